@@ -1,0 +1,31 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+function(quorvex_add_folder dir)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# quorvex_unit_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable whose cases ctest lists one by one under the label "unit".
+function(quorvex_unit_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}"
+               ENVIRONMENT "QUORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVEX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()
+
+# quorvex_scenario_test(<name> SOURCES <files...> LIBS <targets...>)
+function(quorvex_scenario_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "scenario"
+               ENVIRONMENT "QUORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVEX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()
