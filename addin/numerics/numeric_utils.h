@@ -1,0 +1,26 @@
+// Small stateless helpers on doubles shared by the numerics, the result records and the charts.
+#pragma once
+
+// x printed with "%.*g" at the given number of significant digits and read back.
+double RoundSignificant(double x, int digits);
+
+// The smallest multiple of step not below x; x itself when x/step is within 1e-14 of a whole number.
+double RoundUpToMultiple(double x, double step);
+
+// The largest multiple of step not above x; x itself when x/step is within 1e-14 of a whole number.
+double RoundDownToMultiple(double x, double step);
+
+// Integer part plus 1 when the fractional part is at least 0.5; negative x is truncated toward zero.
+double RoundHalfUp(double x);
+
+// |x| < 1e-14.
+bool IsNearlyZero(double x);
+
+// a - b keeping only the digits that survive the cancellation (0 when a == b or either is NaN).
+double RoundedDifference(double a, double b);
+
+// ln n! (about 1e-11 absolute accuracy); +infinity for negative n.
+double LogFactorial(int n);
+
+// n choose k as a whole number held in a double; 0 when k < 0 or k > n.
+double BinomialCoefficient(int n, int k);
