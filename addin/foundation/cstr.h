@@ -85,7 +85,9 @@ class CStr {
   void FormatV(const char* format, va_list args);
   static CStr Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-  // The string-table text of id; "" when there is none.
+  // The string-table text of id in the add-in's module (kModuleName); "" when there is
+  // none.
+  static constexpr std::string_view kModuleName = "quorvex.xll";
   static CStr Load(uint32_t id);
   // Loads the text of id into this string; answers whether there was one.
   bool LoadV(uint32_t id);
@@ -133,9 +135,3 @@ void AppendCommaSeparated(CStr& list, const char* item);
 // length + 1, the font name, the text and 255 (the offsets keep the number bytes
 // non-zero).
 CStr RichTextRun(const char* text, int32_t a, int32_t b, const char* fontName);
-
-// Where Load finds its texts. The default looks up the add-in's module "quorvex.xll" in
-// the registered resources; tests and the Windows stand-in may install another lookup.
-// Answers the previous one; null restores the default.
-using StringLookup = bool (*)(uint32_t id, std::string_view* text);
-StringLookup SetStringLookup(StringLookup lookup);

@@ -214,12 +214,13 @@ class CDynArrayOf {
     std::memcpy(static_cast<void*>(slot), &value, sizeof(T));
     return *slot;
   }
-  T* InsertAt(int32_t index, int32_t number = 1) {
+  // Opens a gap of number uninitialised elements at index (CDynArray::kEnd: the end).
+  T* InsertGap(int32_t index, int32_t number) {
     return static_cast<T*>(m_array.InsertAt(index, number, sizeof(T), Step));
   }
   void InsertAt(int32_t index, const T& value) {
     T copy = value;  // value may live in this array
-    std::memcpy(static_cast<void*>(InsertAt(index, 1)), &copy, sizeof(T));
+    std::memcpy(static_cast<void*>(InsertGap(index, 1)), &copy, sizeof(T));
   }
   void RemoveAt(int32_t index, int32_t number = 1) { m_array.RemoveAt(index, number, sizeof(T), Step); }
   void RemoveAll() { m_array.RemoveAll(); }
