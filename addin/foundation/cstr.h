@@ -82,7 +82,7 @@ class CStr {
   int32_t ReverseFind(char ch) const;
 
   // Formats into this string through a buffer of kFormatBuffer characters.
-  void FormatV(const char* format, va_list args);
+  void FormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
   static CStr Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
   // The string-table text of id in the add-in's module (kModuleName); "" when there is

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-CMemoryException theMemoryException;
+constinit CMemoryException theMemoryException;
 
 void CException::Delete() {
   if (m_autoDelete) delete this;

@@ -24,7 +24,7 @@ class CObject {
   virtual ~CObject() = default;
 
  protected:
-  CObject() = default;
+  constexpr CObject() = default;
   CObject(const CObject&) = default;
   CObject& operator=(const CObject&) = default;
 };
@@ -33,7 +33,7 @@ class CObject {
 class CException : public CObject {
  public:
   // autoDelete: Delete frees the object (true for exceptions made with new).
-  explicit CException(bool autoDelete = true) : m_autoDelete(autoDelete) {}
+  constexpr explicit CException(bool autoDelete = true) : m_autoDelete(autoDelete) {}
   ~CException() override = default;
 
   // Ends the exception: deletes it when it was made with new; does nothing otherwise.
@@ -56,7 +56,8 @@ class CException : public CObject {
 // Allocation failure. There is one instance, theMemoryException.
 class CMemoryException : public CException {
  public:
-  CMemoryException() : CException(false) {}
+  // Constant-initialised, so that it exists before any static constructor can fail.
+  constexpr CMemoryException() : CException(false) {}
   bool GetErrorMessage(char* buffer, uint32_t maxLength, uint32_t* helpContext = nullptr) const override;
 };
 
