@@ -21,7 +21,9 @@
 
 #include "win_types.h"
 
-typedef intptr_t(WINAPI* FARPROC)();
+// A procedure of unknown type; callers cast it to the real one (this form casts without
+// a warning about incompatible function types).
+typedef void(WINAPI* FARPROC)();
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

@@ -39,6 +39,9 @@ struct ModuleTable {
   std::vector<std::shared_ptr<Module>> modules;
   std::vector<std::shared_ptr<Module>> attachOrder;  // modules to detach at exit, oldest first
   std::vector<std::unique_ptr<char>> resourceHandles;
+  // Modules freed by their last FreeLibrary: the loader may keep them mapped, but
+  // for Windows they are gone until loaded again.
+  std::map<HMODULE, std::string> unloaded;  // base -> host path
 };
 
 // Never destroyed: modules are detached at exit and may still ask.
@@ -113,6 +116,8 @@ std::shared_ptr<Module> FindModule(ModuleTable& table, HMODULE handle) {
   // A module that the loader mapped without LoadLibrary (linked into the program).
   std::string fileName;
   if (BaseOfAddress(handle, &fileName) == handle) {
+    auto freed = table.unloaded.find(handle);
+    if (freed != table.unloaded.end() && freed->second == Canonical(fileName)) return nullptr;
     ProgramModule(table);
     if (auto module = FindByBase(table, handle)) return module;
     auto module = std::make_shared<Module>();
@@ -246,6 +251,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpFileName) {
     module->base = base;
     table.modules.push_back(module);
   }
+  table.unloaded.erase(base);
   module->handle = handle;
   module->hostPath = host;
   module->name = FileNameOf(host);
@@ -285,11 +291,15 @@ BOOL WINAPI FreeLibrary(HMODULE hModule) {
   void* handle = module->handle;
   bool detach = module->attached && module->dllMain != nullptr;
   module->attached = false;
-  module->handle = nullptr;
   ForgetAttach(table, module);
-  std::erase(table.modules, module);
+  // DllMain may still ask about its module while it detaches.
   guard.unlock();
   if (detach) module->dllMain(module->base, DLL_PROCESS_DETACH, nullptr);
+  guard.lock();
+  module->handle = nullptr;
+  std::erase(table.modules, module);
+  table.unloaded[module->base] = module->hostPath;
+  guard.unlock();
   if (handle != nullptr) dlclose(handle);
   return TRUE;
 }

@@ -382,7 +382,7 @@ std::string WindowsPathOf(std::string_view hostPath) {
   std::string machine = MachineFolder();
   std::string_view rest = host;
   char drive = kHostDrive;
-  if (host.size() > machine.size() + 2 && host.compare(0, machine.size(), machine) == 0 &&
+  if (host.size() >= machine.size() + 2 && host.compare(0, machine.size(), machine) == 0 &&
       host[machine.size()] == '/') {
     std::string_view inside = std::string_view(host).substr(machine.size() + 1);
     char letter = inside[0];
