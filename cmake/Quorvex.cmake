@@ -6,26 +6,30 @@ function(quorvex_add_folder dir)
   endif()
 endfunction()
 
+# A test executable that finds the source tree (QUORVEX_SOURCE_DIR) and the shared folder beside
+# it (QUORVEX_SHARED_DIR) in its environment. The folders are compiled in as defaults rather than
+# set as ctest properties, because discovered tests cannot carry a list of variables.
+function(quorvex_test_executable name)
+  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/test/support/test_environment.cpp)
+  target_compile_definitions(${name} PRIVATE
+    QUORVEX_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUORVEX_TEST_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+endfunction()
+
 # quorvex_unit_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest executable whose cases ctest lists one by one under the label "unit".
 function(quorvex_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  quorvex_test_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(labels unit ${ARG_LABELS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QUORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVEX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}")
 endfunction()
 
 # quorvex_scenario_test(<name> SOURCES <files...> LIBS <targets...>)
 function(quorvex_scenario_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  quorvex_test_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "scenario"
-               ENVIRONMENT "QUORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVEX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "scenario")
 endfunction()
