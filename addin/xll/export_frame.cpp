@@ -1,0 +1,55 @@
+// The export frame.
+#include "xll/export_frame.h"
+
+#include "foundation/stdexception.h"
+#include "xll/xll_application.h"
+#include "xll/xlstatus.h"
+
+namespace {
+
+bool IsVersionRefusal(const CException* e) {
+  const CStdException* own = dynamic_cast<const CStdException*>(e);
+  return own && !dynamic_cast<const XlException*>(e) && own->GetCode() == static_cast<int32_t>(IDS_EXCEL_VERSION);
+}
+
+// The refusal is shown; a failure of the report itself is dropped.
+void ReportRefusal(const CException* e) noexcept {
+  try {
+    ReportException(e);
+  } catch (CException* failure) {
+    failure->Delete();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+WORD ExcelErrorOf(const CException* e) {
+  const XlException* excel = dynamic_cast<const XlException*>(e);
+  return excel ? static_cast<WORD>(excel->GetExcelError()) : static_cast<WORD>(xlerrNA);
+}
+
+ExportOutcome RunInExportFrame(void (*operation)(void*), void* context) noexcept {
+  ExportOutcome outcome;
+  XLL* app = theXll;
+  if (!app) return outcome;  // no application object: nothing to run
+  bool entered = false;
+  try {
+    app->EnterExport();
+    entered = true;
+    XlStatusScope scope(0, false, true);
+    operation(context);
+    app->LeaveExport();
+    outcome.ran = true;
+    return outcome;
+  } catch (CException* e) {
+    if (!entered && IsVersionRefusal(e)) ReportRefusal(e);
+    outcome.failureError = ExcelErrorOf(e);
+    e->Delete();
+  } catch (...) {
+    // Not a framework exception (the ESC interruption, an allocation failure of the
+    // standard library): nothing may leave an export, so it ends here as well.
+  }
+  app->LeaveExport();
+  return outcome;
+}

@@ -1,0 +1,10 @@
+// The statistics add-in's application object.
+#include "xll/xll_quorvex.h"
+
+namespace {
+constexpr uint32_t IDS_APP_NAME = 1;
+}
+
+XllQuorvex::XllQuorvex() : XLL(IDS_APP_NAME, nullptr) {}
+
+XllQuorvex theQuorvexApp;

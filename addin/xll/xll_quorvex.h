@@ -1,0 +1,13 @@
+// The statistics add-in's application object: the one XLL of the library. It is
+// constructed when the library is loaded and installs itself as theXll.
+#pragma once
+
+#include "xll/xll_application.h"
+
+class XllQuorvex : public XLL {
+ public:
+  // The name is string 1, "Quorvex"; there is no derived registration table.
+  XllQuorvex();
+};
+
+extern XllQuorvex theQuorvexApp;
