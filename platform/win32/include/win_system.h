@@ -86,6 +86,29 @@ HLOCAL WINAPI LocalAlloc(UINT uFlags, size_t uBytes);
 // Null on success, as Windows answers.
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
 
+// ---- code pages ----------------------------------------------------------------
+// The system's code page is Windows-1252; its 256 bytes and their UTF-16 characters map
+// one to one (the five bytes that name no character map to U+0081, U+008D, U+008F,
+// U+0090 and U+009D). A character outside it becomes the default character ('?', or
+// lpDefaultChar), one per character (a surrogate pair counts as one).
+
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_THREAD_ACP 3
+#define CP_WINDOWS_1252 1252
+#define MB_PRECOMPOSED 0x00000001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+
+UINT WINAPI GetACP();  // 1252
+// CP_ACP, CP_THREAD_ACP and 1252 only (ERROR_INVALID_PARAMETER otherwise). A length of
+// -1 takes the text up to and with its terminator. A count of 0 asks for the size
+// needed; a short buffer answers 0 with ERROR_INSUFFICIENT_BUFFER.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+
 // ---- version -------------------------------------------------------------------
 
 #define VER_PLATFORM_WIN32s 0
