@@ -1,0 +1,307 @@
+// The scripted user: turns offered to the script when a loop waits, the actions a turn
+// can take, and the step list that most scripts are made of.
+#include <deque>
+
+#include "ui_internal.h"
+
+namespace qvui {
+namespace {
+
+qvwin::UserScript& TheScript() {
+  static auto* script = new qvwin::UserScript();
+  return *script;
+}
+
+LPARAM KeyData(bool up, bool alt) {
+  uint32_t data = 1;  // repeat count
+  if (alt) data |= 1u << 29;
+  if (up) data |= (1u << 30) | (1u << 31);
+  return static_cast<LPARAM>(static_cast<int32_t>(data));
+}
+
+HWND InputTarget() {
+  HWND focus = GetFocus();
+  return focus != nullptr ? focus : GetActiveWindow();
+}
+
+// Delivers queued input the way the waiting loop would, before the turn goes on.
+void DeliverInput(HWND waiting) {
+  MSG m;
+  while (TakeMessage(&m, nullptr, 0, 0, true)) {
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      return;
+    }
+    if (DialogOf(waiting) != nullptr && IsDialogMessageA(waiting, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+}  // namespace
+
+TurnOutcome OfferTurn(qvwin::WaitKind kind, HWND window, int round, const qvwin::MessageBoxRecord* box,
+                      uint64_t* waitUntil) {
+  qvwin::UserScript script = TheScript();  // the script may replace itself
+  if (!script) return TurnOutcome::Nothing;
+  qvwin::UserTurn turn(kind, window, round, box);
+  bool acted = script(turn);
+  if (turn.WaitUntil() > Now()) {
+    *waitUntil = turn.WaitUntil();
+    return TurnOutcome::Waited;
+  }
+  return acted ? TurnOutcome::Acted : TurnOutcome::Nothing;
+}
+
+void ResetScript() { TheScript() = nullptr; }
+
+void PostKeyPress(UINT vk, unsigned modifiers) {
+  HWND target = InputTarget();
+  if (target == nullptr) return;
+  bool alt = (modifiers & qvwin::kAlt) != 0;
+  if (modifiers & qvwin::kShift) Post(target, WM_KEYDOWN, VK_SHIFT, KeyData(false, alt));
+  if (modifiers & qvwin::kControl) Post(target, WM_KEYDOWN, VK_CONTROL, KeyData(false, alt));
+  if (alt) Post(target, WM_SYSKEYDOWN, VK_MENU, KeyData(false, true));
+  Post(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyData(false, alt));
+  Post(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(true, alt));
+  if (alt) Post(target, WM_KEYUP, VK_MENU, KeyData(true, false));
+  if (modifiers & qvwin::kControl) Post(target, WM_KEYUP, VK_CONTROL, KeyData(true, false));
+  if (modifiers & qvwin::kShift) Post(target, WM_KEYUP, VK_SHIFT, KeyData(true, false));
+}
+
+void PostChar(char ch) {
+  HWND target = InputTarget();
+  if (target != nullptr) Post(target, WM_CHAR, static_cast<unsigned char>(ch), KeyData(false, false));
+}
+
+void PostKeyTo(HWND target, UINT vk) {
+  Post(target, WM_KEYDOWN, vk, KeyData(false, false));
+  Post(target, WM_KEYUP, vk, KeyData(true, false));
+}
+
+}  // namespace qvui
+
+namespace qvwin {
+
+using namespace qvui;
+
+UserTurn::UserTurn(WaitKind kind, HWND window, int round, const MessageBoxRecord* box)
+    : kind_(kind), window_(window), round_(round), box_(box) {}
+
+std::string UserTurn::Caption() const {
+  qvui::Window* w = Find(window_);
+  return w != nullptr ? w->text : std::string();
+}
+
+HWND UserTurn::Item(int id) const {
+  for (HWND h : DescendantsOf(window_)) {
+    qvui::Window* w = Find(h);
+    if (w != nullptr && (w->style & WS_CHILD) && static_cast<int>(w->id) == id) return h;
+  }
+  return nullptr;
+}
+
+std::string UserTurn::Text(int id) const {
+  HWND item = Item(id);
+  if (item == nullptr) return std::string();
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+  int n = GetWindowTextA(item, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+bool UserTurn::IsChecked(int id) const {
+  HWND item = Item(id);
+  return item != nullptr && SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool UserTurn::IsEnabled(int id) const { return ReallyEnabled(Item(id)); }
+
+bool UserTurn::IsVisible(int id) const { return ReallyVisible(Item(id)); }
+
+HWND UserTurn::Focus() const { return GetFocus(); }
+
+bool UserTurn::ClickAt(int id, int x, int y) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
+  POINT screen{x, y};
+  ClientToScreen(item, &screen);
+  SetCursorPos(screen.x, screen.y);
+  LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  SendMessageA(item, WM_MOUSEMOVE, 0, at);
+  SendMessageA(item, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(item, WM_LBUTTONUP, 0, at);
+  DeliverInput(window_);
+  return true;
+}
+
+bool UserTurn::Click(int id) {
+  HWND item = Item(id);
+  if (item == nullptr) return false;
+  RECT r;
+  GetClientRect(item, &r);
+  return ClickAt(id, r.right / 2, r.bottom / 2);
+}
+
+bool UserTurn::DoubleClickAt(int id, int x, int y) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
+  LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  SendMessageA(item, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(item, WM_LBUTTONUP, 0, at);
+  SendMessageA(item, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(item, WM_LBUTTONUP, 0, at);
+  DeliverInput(window_);
+  return true;
+}
+
+bool UserTurn::Tick(int id, bool ticked) {
+  for (int i = 0; i < 3; ++i) {
+    if (IsChecked(id) == ticked) return true;
+    if (!Click(id)) return false;
+  }
+  return IsChecked(id) == ticked;
+}
+
+bool UserTurn::SetFocus(int id) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
+  if (DialogOf(window_) != nullptr && IsChild(window_, item))
+    SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+  else
+    ::SetFocus(item);
+  return GetFocus() == item;
+}
+
+bool UserTurn::Type(int id, std::string_view text) {
+  if (!SetFocus(id)) return false;
+  for (char c : text) {
+    switch (c) {
+      case '\n': PostKeyPress(VK_RETURN, 0); break;
+      case '\t': PostKeyPress(VK_TAB, 0); break;
+      case '\b': PostKeyPress(VK_BACK, 0); break;
+      default: PostChar(c); break;
+    }
+    DeliverInput(window_);
+  }
+  return true;
+}
+
+void UserTurn::Press(uint32_t virtualKey, unsigned modifiers) {
+  PostKeyPress(virtualKey, modifiers);
+  DeliverInput(window_);
+}
+
+void UserTurn::Close() {
+  if (Find(window_) == nullptr) return;
+  SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  DeliverInput(window_);
+}
+
+void UserTurn::Wait(uint32_t milliseconds) { waitUntil_ = Now() + milliseconds; }
+
+LRESULT UserTurn::Send(int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND item = Item(id);
+  return item != nullptr ? SendMessageA(item, message, wParam, lParam) : 0;
+}
+
+UserScript SetUserScript(UserScript script) {
+  UserScript old = TheScript();
+  TheScript() = std::move(script);
+  return old;
+}
+
+// ---- scripts made of steps ---------------------------------------------------------------
+
+struct ScriptedUser::Steps {
+  std::deque<Step> queue;
+};
+
+ScriptedUser::ScriptedUser() : steps_(std::make_shared<Steps>()) {}
+
+ScriptedUser& ScriptedUser::Then(Step step) {
+  steps_->queue.push_back(std::move(step));
+  return *this;
+}
+
+namespace {
+
+void Require(bool done, const std::string& what) {
+  if (!done) NoteProblem("the scripted user could not " + what);
+}
+
+}  // namespace
+
+ScriptedUser& ScriptedUser::Click(int id) {
+  return Then([id](UserTurn& t) { Require(t.Click(id), "click control " + std::to_string(id)); });
+}
+
+ScriptedUser& ScriptedUser::Tick(int id, bool ticked) {
+  return Then([id, ticked](UserTurn& t) { Require(t.Tick(id, ticked), "tick control " + std::to_string(id)); });
+}
+
+ScriptedUser& ScriptedUser::Type(int id, std::string text) {
+  return Then([id, text](UserTurn& t) { Require(t.Type(id, text), "type into control " + std::to_string(id)); });
+}
+
+ScriptedUser& ScriptedUser::Press(uint32_t virtualKey, unsigned modifiers) {
+  return Then([virtualKey, modifiers](UserTurn& t) { t.Press(virtualKey, modifiers); });
+}
+
+ScriptedUser& ScriptedUser::Answer(int buttonId) {
+  return Then([buttonId](UserTurn& t) {
+    Require(t.Kind() == WaitKind::MessageBox && t.Click(buttonId),
+            "answer a message box with button " + std::to_string(buttonId));
+  });
+}
+
+ScriptedUser& ScriptedUser::Close() {
+  return Then([](UserTurn& t) { t.Close(); });
+}
+
+ScriptedUser& ScriptedUser::Wait(uint32_t milliseconds) {
+  return Then([milliseconds](UserTurn& t) { t.Wait(milliseconds); });
+}
+
+size_t ScriptedUser::Remaining() const { return steps_->queue.size(); }
+
+UserScript ScriptedUser::Script() const {
+  std::shared_ptr<Steps> steps = steps_;
+  return [steps](UserTurn& turn) {
+    if (steps->queue.empty()) return false;
+    Step step = std::move(steps->queue.front());
+    steps->queue.pop_front();
+    step(turn);
+    return true;
+  };
+}
+
+// ---- problems and reset -------------------------------------------------------------------
+
+std::vector<std::string> UiProblems() { return Ui().problems; }
+
+void ClearUiProblems() { Ui().problems.clear(); }
+
+void ResetUi() {
+  ResetScript();
+  UiState& ui = Ui();
+  for (HWND top : TopLevelWindows())
+    if (Find(top) != nullptr) DestroyWindow(top);
+  ui.queue.clear();
+  ui.quitPosted = false;
+  ui.quitCode = 0;
+  ui.timers.clear();
+  ui.hooks.clear();
+  for (BYTE& k : ui.keys) k = 0;
+  ui.cursor = nullptr;
+  ui.cursorPos = POINT{};
+  ui.focus = ui.active = ui.capture = nullptr;
+  ui.boxes.clear();
+  ui.problems.clear();
+  ui.lastActivity = 0;
+  DestroyAllMenus();
+  ResetClock();
+  qvgdi::ResetGdi();
+}
+
+}  // namespace qvwin
