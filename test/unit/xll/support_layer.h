@@ -1,0 +1,82 @@
+// Shared fixture of the Excel-layer tests: a simulated Excel of a chosen version with a
+// workbook open, an add-in call under way, and helpers to read the recorded calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/exception.h"
+#include "simexcel/host.h"
+
+namespace layer_test {
+
+class ExcelTest : public testing::Test {
+ protected:
+  // Excel 8 with the workbook "Book1.xls" of the sheets "Data" and "Other"; "Data" is
+  // active.
+  void SetUp() override { Start(8); }
+  void TearDown() override;
+
+  // Starts (or restarts) Excel of a version; sets theLastRow as the export frame does.
+  void Start(int version);
+
+  simexcel::Host& host() { return *m_host; }
+  simexcel::Model& model() { return m_host->model(); }
+  simexcel::Sheet& data() { return *m_data; }
+  simexcel::Sheet& other() { return *m_other; }
+
+  // The calls recorded since the last ClearLog, as "NAME(args) -> answer" texts.
+  std::vector<std::string> Calls() const { return m_host->LogTexts(); }
+  // Only the names of the calls.
+  std::vector<std::string> CallNames() const;
+  // The calls of one function name.
+  std::vector<std::string> CallsOf(const std::string& name) const;
+  void ClearLog() { m_host->ClearLog(); }
+
+ private:
+  std::unique_ptr<simexcel::Host> m_host;
+  std::unique_ptr<simexcel::Host::AddinCall> m_call;
+  simexcel::Sheet* m_data = nullptr;
+  simexcel::Sheet* m_other = nullptr;
+};
+
+// Runs f and answers the text of the XlException it threw ("" and a failure when it
+// threw nothing or something else).
+template <typename F>
+std::string XlExceptionText(F f);
+
+// Runs f and answers whether it threw the framework's memory exception.
+template <typename F>
+bool ThrowsMemoryException(F f) {
+  try {
+    f();
+  } catch (CMemoryException* e) {
+    e->Delete();
+    return e == &theMemoryException;
+  }
+  return false;
+}
+
+}  // namespace layer_test
+
+#include "foundation/stdexception.h"
+
+template <typename F>
+std::string layer_test::XlExceptionText(F f) {
+  try {
+    f();
+  } catch (XlException* e) {
+    std::string text = e->GetMessage().c_str();
+    e->Delete();
+    return text;
+  } catch (CException* e) {
+    e->Delete();
+    ADD_FAILURE() << "another framework exception";
+    return "";
+  }
+  ADD_FAILURE() << "nothing thrown";
+  return "";
+}
