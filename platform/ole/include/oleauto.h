@@ -204,6 +204,14 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // pvargDest may be pvarSrc.
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);
 
+// For automation objects: the argument at `position` (0 = the first the caller wrote),
+// taken from the named arguments when one has the dispatch id `position`, else from the
+// positional ones (which DISPPARAMS holds last first, after the named ones), converted
+// to vtTarg into *pvarResult (which the caller clears). DISP_E_PARAMNOTFOUND when the
+// call has no such argument; a failed conversion answers its error and puts the
+// argument's index in rgvarg into *puArgErr.
+HRESULT DispGetParam(DISPPARAMS* pdispparams, UINT position, VARTYPE vtTarg, VARIANT* pvarResult, UINT* puArgErr);
+
 // ---- helpers of this stand-in ----------------------------------------------------
 
 namespace qvole {

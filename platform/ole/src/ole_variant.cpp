@@ -274,3 +274,22 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
   *pvargDest = converted;
   return S_OK;
 }
+
+HRESULT DispGetParam(DISPPARAMS* pdispparams, UINT position, VARTYPE vtTarg, VARIANT* pvarResult, UINT* puArgErr) {
+  if (pdispparams == nullptr || pvarResult == nullptr) return E_INVALIDARG;
+  VariantInit(pvarResult);
+  const DISPPARAMS& params = *pdispparams;
+  if (params.cNamedArgs > params.cArgs || (params.cArgs > 0 && params.rgvarg == nullptr) ||
+      (params.cNamedArgs > 0 && params.rgdispidNamedArgs == nullptr)) {
+    return E_INVALIDARG;
+  }
+  UINT index = params.cArgs;  // none
+  for (UINT i = 0; i < params.cNamedArgs; ++i) {
+    if (params.rgdispidNamedArgs[i] == static_cast<DISPID>(position)) index = i;
+  }
+  if (index == params.cArgs && position < params.cArgs - params.cNamedArgs) index = params.cArgs - 1 - position;
+  if (index == params.cArgs) return DISP_E_PARAMNOTFOUND;
+  HRESULT result = VariantChangeType(pvarResult, &params.rgvarg[index], 0, vtTarg);
+  if (FAILED(result) && puArgErr != nullptr) *puArgErr = index;
+  return result;
+}

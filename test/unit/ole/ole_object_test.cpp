@@ -273,6 +273,37 @@ TEST(VariantTest, ChangeTypeInPlaceReadsReferencesAndAsksObjectsForTheirValue) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST(VariantTest, DispGetParamFindsArgumentsByPositionOrName) {
+  // Open("Book.xls", 3) with a named argument 5 = TRUE: named ones first, then the
+  // positional ones last first.
+  VARIANT args[] = {Of(VT_BOOL, 1), Of(VT_I4, 3), Text("Book.xls")};
+  DISPID named[] = {5};
+  DISPPARAMS call{args, named, 3, 1};
+  VARIANT value;
+  UINT argErr = 99;
+  ASSERT_EQ(DispGetParam(&call, 0, VT_BSTR, &value, &argErr), S_OK);
+  EXPECT_EQ(Shown(value), "\"Book.xls\"");
+  VariantClear(&value);
+  ASSERT_EQ(DispGetParam(&call, 1, VT_R8, &value, &argErr), S_OK);
+  EXPECT_EQ(Shown(value), "r8 3.000000");
+  ASSERT_EQ(DispGetParam(&call, 5, VT_BOOL, &value, &argErr), S_OK);
+  EXPECT_EQ(Shown(value), "bool -1");
+  EXPECT_EQ(DispGetParam(&call, 2, VT_I4, &value, &argErr), DISP_E_PARAMNOTFOUND);  // only two positional
+  EXPECT_EQ(argErr, 99u);
+  EXPECT_EQ(DispGetParam(&call, 0, VT_I4, &value, &argErr), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(argErr, 2u);  // the index in rgvarg
+  EXPECT_EQ(value.vt, VT_EMPTY);
+
+  // A property put carries its value as the named argument DISPID_PROPERTYPUT.
+  VARIANT put[] = {Of(VT_BOOL, 0)};
+  DISPID putName[] = {DISPID_PROPERTYPUT};
+  DISPPARAMS putCall{put, putName, 1, 1};
+  ASSERT_EQ(DispGetParam(&putCall, static_cast<UINT>(DISPID_PROPERTYPUT), VT_BOOL, &value, nullptr), S_OK);
+  EXPECT_EQ(Shown(value), "bool 0");
+  EXPECT_EQ(DispGetParam(&putCall, 0, VT_BOOL, &value, nullptr), DISP_E_PARAMNOTFOUND);
+  for (VARIANT& arg : args) VariantClear(&arg);
+}
+
 // Each test starts with no running objects and OLE not started on this thread.
 class RunningObjectTest : public ::testing::Test {
  protected:
