@@ -108,6 +108,25 @@ void Host::WriteAnswer(const Value& v, XLOPER* result) {
   if (key) blocks_->blocks[key] = std::move(memory);
 }
 
+// The key of the answer block behind a value: its string, area list or element array.
+static const void* AnswerKey(const XLOPER* x) {
+  switch (x->xltype & static_cast<WORD>(~(xlbitXLFree | xlbitDLLFree))) {
+    case xltypeStr:
+      return x->val.str;
+    case xltypeRef:
+      return x->val.mref.lpmref;
+    case xltypeMulti:
+      return x->val.array.lparray;
+    default:
+      return nullptr;
+  }
+}
+
+bool Host::IsOutstanding(const XLOPER* x) const {
+  const void* key = AnswerKey(x);
+  return !key || blocks_->blocks.count(key) != 0;
+}
+
 void Host::FreeAnswer(const XLOPER* x) {
   if (!x) return;
   const void* key = nullptr;
@@ -178,11 +197,15 @@ int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* o
   if (!IsValidCount(count)) return xlretInvCount;
   if (count > 0 && !opers) return xlretInvXloper;
   std::vector<Value> args(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
+    // xlFree may be given memory that was already given back (a double free, which is
+    // counted): only values whose memory is still outstanding are read for the log.
+    if (function == xlFree && opers[i] && !IsOutstanding(opers[i])) continue;
     if (!DecodeXloper(opers[i], args[size_t(i)])) {
       record.args.clear();
       return xlretInvXloper;
     }
+  }
   record.args = args;
 
   const HandlerInfo* info = HandlerRegistry::Find(function);

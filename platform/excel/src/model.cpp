@@ -39,10 +39,27 @@ Value Sheet::ValueAt(int32_t row, int32_t col) const {
 }
 
 void Sheet::SetValue(int32_t row, int32_t col, const Value& v) {
+  // A cell holds a number, a text of at most 255 bytes, a bool, an error or nothing.
+  Value held;
+  switch (v.type()) {
+    case ValueType::Num:
+    case ValueType::Bool:
+    case ValueType::Err:
+      held = v;
+      break;
+    case ValueType::Int:
+      held = Value::Number(v.integer());
+      break;
+    case ValueType::Str:
+      held = v.str().size() > 255 ? Value::Text(std::string_view(v.str()).substr(0, 255)) : v;
+      break;
+    default:
+      break;
+  }
   Cell& c = CellAt(row, col);
   c.formula.clear();
-  c.value = v;
-  if (v.IsNil() && c.format == CellFormat()) cells_.erase({row, col});
+  c.value = std::move(held);
+  if (c.value.IsNil() && c.format == CellFormat()) cells_.erase({row, col});
 }
 
 std::string Sheet::DisplayText(int32_t row, int32_t col) const {
@@ -372,6 +389,15 @@ void Model::ActivateSheet(Sheet* sheet) {
   if (windows.empty()) return;
   windows.front()->SetActiveSheet(sheet);
   Activate(windows.front());
+}
+
+void Model::Hide(Window* window) {
+  auto it = std::find(windows_.begin(), windows_.end(), window);
+  if (it == windows_.end()) return;
+  window->hidden = true;
+  windows_.erase(it);
+  auto firstHidden = std::find_if(windows_.begin(), windows_.end(), [](Window* x) { return x->hidden; });
+  windows_.insert(firstHidden, window);
 }
 
 std::string Model::NextBookName(const std::string& base) {

@@ -140,6 +140,8 @@ class Host {
   size_t BadFrees() const { return badFrees_; }
   // What xlFree does with one value: gives its answer memory back.
   void FreeAnswer(const XLOPER* x);
+  // True when a value owns no memory, or memory that is an outstanding answer block.
+  bool IsOutstanding(const XLOPER* x) const;
 
   // The call log.
   const std::vector<CallRecord>& Log() const { return log_; }

@@ -352,10 +352,14 @@ class Model {
   void Activate(Window* window);
   // Makes a sheet active in its workbook's window and that window active.
   void ActivateSheet(Sheet* sheet);
+  // Hides a window: it goes behind the visible windows, the next visible one becomes
+  // active.
+  void Hide(Window* window);
   // Creates a workbook "Book<n>" (or `name`) with `sheetCount` sheets of a type, and
   // one window, which becomes active unless `hidden`.
   Workbook* NewWorkbook(int sheetType, int sheetCount, std::string name = {}, bool hidden = false);
-  // Adds a workbook built elsewhere (a file reader) with one window.
+  // Adds a workbook built elsewhere (a file reader, or an empty one that sheets are
+  // about to be moved into) with one window.
   Workbook* AdoptWorkbook(std::unique_ptr<Workbook> book, bool hidden, Sheet* active);
   void CloseWorkbook(Workbook* book);
   // Moves a sheet to another workbook at a 0-based position; a clashing name becomes

@@ -1,0 +1,30 @@
+// Moving cells: inserting and deleting cells with the references that follow them,
+// and the offsets of relative references when formulas are copied.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "simexcel/model.h"
+
+namespace simexcel {
+
+struct Shift {
+  enum Kind { kInsertDown, kInsertRight, kDeleteUp, kDeleteLeft };
+  Kind kind;
+  Area band;  // the cells inserted, or deleted
+};
+
+// Where an area goes when cells shift: moved, grown or shrunk, or deleted (nullopt).
+std::optional<Area> ShiftArea(const Area& a, const Shift& shift, int32_t lastRow);
+
+// Inserts or deletes the band's cells on a sheet; every reference to the sheet in
+// names and formulas of all open workbooks follows. False (and nothing changed) when
+// cells with content would be pushed off the sheet.
+bool ShiftCells(Sheet& sheet, const Shift& shift);
+
+// A formula copied by (rows, cols): its relative references move with it; one that
+// leaves the sheet becomes #REF!.
+std::string OffsetFormula(const std::string& formula, int32_t rows, int32_t cols, int32_t lastRow);
+
+}  // namespace simexcel
