@@ -33,23 +33,37 @@ ExportOutcome RunInExportFrame(void (*operation)(void*), void* context) noexcept
   ExportOutcome outcome;
   XLL* app = theXll;
   if (!app) return outcome;  // no application object: nothing to run
-  bool entered = false;
+
   try {
     app->EnterExport();
-    entered = true;
-    XlStatusScope scope(0, false, true);
-    operation(context);
-    app->LeaveExport();
-    outcome.ran = true;
-    return outcome;
   } catch (CException* e) {
-    if (!entered && IsVersionRefusal(e)) ReportRefusal(e);
+    // Only the entry guard's refusal of an Excel version is shown to the user.
+    if (IsVersionRefusal(e)) ReportRefusal(e);
     outcome.failureError = ExcelErrorOf(e);
     e->Delete();
+    app->LeaveExport();
+    return outcome;
   } catch (...) {
-    // Not a framework exception (the ESC interruption, an allocation failure of the
-    // standard library): nothing may leave an export, so it ends here as well.
+    app->LeaveExport();
+    return outcome;
   }
-  app->LeaveExport();
+
+  {
+    // The scope's settings are applied without throwing; closing it applies the
+    // enclosing scope's again after the exit guard ran.
+    XlStatusScope scope(0, false, true);
+    try {
+      operation(context);
+      outcome.ran = true;
+    } catch (CException* e) {
+      outcome.failureError = ExcelErrorOf(e);
+      e->Delete();
+    } catch (...) {
+      // Not a framework exception (the ESC interruption, a failure of the standard
+      // library): nothing may leave an export, so it ends here as well. The ESC
+      // exception is a global object and is not deleted.
+    }
+    app->LeaveExport();
+  }
   return outcome;
 }

@@ -59,12 +59,15 @@ const XllRegistration theXllRegistrations[] = {
     {nullptr, nullptr, 0, 0, 0, 0},
 };
 
-XLL::XLL(uint32_t nameId, const XllRegistration* derivedTable) : m_nameId(nameId), m_derivedTable(derivedTable) {
+XLL::XLL(uint32_t nameId, const XllRegistration* derivedTable)
+    : m_nameId(nameId), m_derivedTable(derivedTable), m_previousXll(theXll), m_previousServices(nullptr) {
   theXll = this;
+  m_previousServices = SetXlServices(&m_services);
 }
 
 XLL::~XLL() {
-  if (theXll == this) theXll = nullptr;
+  if (theXll == this) theXll = m_previousXll;
+  if (GetXlServices() == &m_services) SetXlServices(m_previousServices);
 }
 
 // ---- slots ------------------------------------------------------------------------
@@ -77,7 +80,7 @@ void XLL::OnAutoOpen() {
 }
 
 void XLL::OnAutoClose() {
-  XlSetSheetHooks(m_sheetHooks, false);
+  SetSheetHooks(false);
   for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) UnregisterProcedure(*r);
   if (m_derivedTable) {
     for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) UnregisterProcedure(*r);
@@ -175,6 +178,21 @@ void XLL::EnterExport() {
 void XLL::LeaveExport() noexcept {
   DropFailure([] { XlCall(xlfError, XlOper::True); });
 }
+
+void XLL::SetSheetHooks(bool on) { XlSetSheetHooks(m_sheetHooks, on); }
+
+// ---- services to the Excel layer --------------------------------------------------------
+
+int32_t XLL::Services::GetExcelVersion() {
+  if (m_app.m_excelVersion != 0) return m_app.m_excelVersion;
+  return theLastRow == kLastRowExcel7 ? 7 : 8;
+}
+
+void XLL::Services::SetCommandBarEnabled(const char* /*name*/, bool /*on*/) {
+  XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+}
+
+void XLL::Services::UnMergeActiveCell() { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
 
 // ---- cached answers -----------------------------------------------------------------
 

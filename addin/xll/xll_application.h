@@ -7,12 +7,16 @@
 // The virtual operations are the slots the exports call; the base does the
 // registration half of opening and closing and nothing else. The statistics add-in's
 // subclass (XllQuorvex) overrides them.
+//
+// The object also answers the Excel layer's questions of the application
+// (xlservices.h) while it lives.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/cstr.h"
 #include "xll/xloper.h"
+#include "xll/xlservices.h"
 
 // One command function that the add-in registers with Excel's REGISTER. A table of
 // them ends with a record whose procedure name is null.
@@ -31,7 +35,9 @@ extern const XllRegistration theXllRegistrations[];
 class XLL {
  public:
   // nameId: the string id of the application's name. derivedTable: a second table of
-  // command functions registered after the base one, or null.
+  // command functions registered after the base one, or null. The object becomes
+  // theXll and the Excel layer's services; destroying it gives both back to whatever
+  // held them before (the library's one object, when a test made another for a while).
   explicit XLL(uint32_t nameId, const XllRegistration* derivedTable = nullptr);
   virtual ~XLL();
   XLL(const XLL&) = delete;
@@ -91,12 +97,46 @@ class XLL {
   // Excel's major version: the leading digits of GET.WORKSPACE(2), cached once known.
   int32_t GetExcelVersion();
 
+  // Switches Excel's sheet hooks (ON.SHEET for the two sheet functions) on or off;
+  // nothing happens when they already are.
+  void SetSheetHooks(bool on);
+  bool GetSheetHooks() const { return m_sheetHooks != 0; }
+
+  // Whether the automation link to Excel's Application object exists. Running a
+  // macro from outside an Excel call (ExecuteExcel4Macro) and the command-bar and
+  // merge operations of the Excel layer go through that link; until the automation
+  // bridge makes one there is none.
+  virtual bool HasAutomationLink() const { return false; }
+
  protected:
   uint32_t m_nameId;
   const XllRegistration* m_derivedTable;
   CStr m_libraryPath;
   int32_t m_excelVersion = 0;
   int32_t m_sheetHooks = 0;  // whether the ON.SHEET hooks are on
+
+ private:
+  // The Excel layer's view of this object.
+  class Services : public XlServices {
+   public:
+    explicit Services(XLL& app) : m_app(app) {}
+    // The version read by the first framed call; before that, the one the layer
+    // derives from its last row.
+    int32_t GetExcelVersion() override;
+    HWND GetExcelHwnd() override { return nullptr; }
+    bool HasAutomationLink() override { return m_app.HasAutomationLink(); }
+    // Without the link the layer never asks for these; they fail as a failed Excel
+    // operation does.
+    void SetCommandBarEnabled(const char* name, bool on) override;
+    void UnMergeActiveCell() override;
+
+   private:
+    XLL& m_app;
+  };
+
+  Services m_services{*this};
+  XLL* m_previousXll;
+  XlServices* m_previousServices;
 };
 
 // The application object, or null before it is constructed and after it is gone.

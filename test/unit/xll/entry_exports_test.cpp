@@ -1,0 +1,415 @@
+// The exports and the export frame against the simulated Excel: the version guard, the
+// order of the guards around an operation, the registration of the command functions,
+// the values handed back, and that nothing thrown by an operation leaves an export.
+//
+// The add-in's own path (xlGetName), REGISTER and REGISTER.ID are answered by probes
+// here: the real ones need the add-in loaded as a library, which the scenario tests do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/stdexception.h"
+#include "support_layer.h"
+#include "win_testing_ui.h"
+#include "xll/exports.h"
+#include "xll/xll_application.h"
+#include "xll/xlref.h"
+#include "xll/xlstatus.h"
+
+using namespace layer_test;
+
+namespace {
+
+constexpr const char* kAddinPath = "C:\\Addins\\quorvex.xll";
+constexpr double kExecuteCommandId = 4242;
+constexpr const char* kRefusal =
+    "This version of Quorvex is for Excel 95/97.  Please contact your supplier for the appropriate version.";
+
+double g_nextRegisterId = 1;
+
+int ProbeGetName(simexcel::CallContext& ctx) { return ctx.AnswerText(kAddinPath); }
+int ProbeRegister(simexcel::CallContext& ctx) { return ctx.AnswerNumber(g_nextRegisterId++); }
+int ProbeRegisterId(simexcel::CallContext& ctx) {
+  if (!ctx.Arg(1).IsText() || ctx.Arg(1).str() != "xlExecuteCommand") return ctx.AnswerError(xlerrValue);
+  return ctx.AnswerNumber(kExecuteCommandId);
+}
+
+const simexcel::HandlerRegistration kGetNameProbe(xlGetName, "xlGetName", ProbeGetName, 0, 0);
+const simexcel::HandlerRegistration kRegisterProbe(xlfRegister, "REGISTER", ProbeRegister, 1, 30);
+const simexcel::HandlerRegistration kRegisterIdProbe(xlfRegisterId, "REGISTER.ID", ProbeRegisterId, 2, 3);
+
+// What an operation throws.
+enum class Failure { kNone, kStd, kExcel, kMemory, kCancelKey, kStandardLibrary };
+
+[[noreturn]] void Raise(Failure failure) {
+  switch (failure) {
+    case Failure::kStd: CStdException::Throw("operation failed", 64);
+    case Failure::kExcel: XlException::ThrowId(IDS_EXCEL_FAILED, xlerrRef);
+    case Failure::kMemory: ThrowMemoryException();
+    case Failure::kCancelKey: throw &theCancelKeyException;
+    case Failure::kStandardLibrary:
+    case Failure::kNone: throw std::bad_alloc();
+  }
+  throw std::bad_alloc();
+}
+
+// An application whose slots record that they ran and fail when asked.
+class RecordingXll : public XLL {
+ public:
+  explicit RecordingXll(const XllRegistration* derived = nullptr) : XLL(1, derived) {}
+
+  void OnAutoOpen() override { Run("open", [this] { XLL::OnAutoOpen(); }); }
+  void OnAutoClose() override { Run("close", [this] { XLL::OnAutoClose(); }); }
+  bool OnCommand(int32_t id) override {
+    Run("command " + std::to_string(id), [] {});
+    return commandResult;
+  }
+  void OnTCard(int32_t code) override { Run("tcard " + std::to_string(code), [] {}); }
+  void OnSheetActivated() override { Run("activated", [] {}); }
+  void OnSheetDeactivated() override { Run("deactivated", [] {}); }
+  void OnAutoAdd() override { Run("add", [] {}); }
+  void OnAutoRemove() override { Run("remove", [] {}); }
+  XlOper OnAutoRegister(const char* procedure) override {
+    XlOper result;
+    Run(std::string("register ") + procedure, [&] { result = XLL::OnAutoRegister(procedure); });
+    return result;
+  }
+
+  std::vector<std::string> ran;
+  Failure failure = Failure::kNone;
+  bool commandResult = false;
+
+ private:
+  template <typename F>
+  void Run(const std::string& what, F base) {
+    ran.push_back(what);
+    if (failure != Failure::kNone) Raise(failure);
+    base();
+  }
+};
+
+class ExportTest : public ExcelTest {
+ protected:
+  void SetUp() override {
+    ExcelTest::SetUp();
+    Restart(8);
+  }
+  void TearDown() override {
+    m_app.reset();
+    ExcelTest::TearDown();
+  }
+
+  // Excel of a version, and a newly loaded add-in: no framed call has run yet.
+  void Restart(int version, const XllRegistration* derived = nullptr) {
+    m_app.reset();
+    Start(version);
+    theLastRow = 0;
+    m_app = std::make_unique<RecordingXll>(derived);
+    g_nextRegisterId = 1;
+    theCommandId = 0;
+    qvwin::ClearMessageBoxes();
+  }
+
+  RecordingXll& app() { return *m_app; }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const qvwin::MessageBoxRecord& box : qvwin::MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+ private:
+  std::unique_ptr<RecordingXll> m_app;
+};
+
+// ---- the entry guard --------------------------------------------------------------------
+
+TEST_F(ExportTest, FirstFramedCallSetsTheLastRowAndRefusesOtherVersionsOnce) {
+  struct Case {
+    int version;
+    uint16_t lastRow;
+    bool refused;
+  } cases[] = {{7, 0x3FFF, false}, {8, 0xFFFF, false}, {6, 0x3FFF, true}, {9, 0xFFFF, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Restart(c.version);
+    EXPECT_EQ(xlOnTCard(5), 1);
+    EXPECT_EQ(theLastRow, c.lastRow);
+    if (c.refused) {
+      // Shown once, with the message's id as help topic; the operation did not run.
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRefusal});
+      EXPECT_EQ(qvwin::MessageBoxes().at(0).helpId, 57499u);
+      EXPECT_TRUE(app().ran.empty());
+      EXPECT_TRUE(CallsOf("ERROR") == std::vector<std::string>{"ERROR(TRUE) -> TRUE"});
+    } else {
+      EXPECT_TRUE(MessageTexts().empty());
+      EXPECT_EQ(app().ran, std::vector<std::string>{"tcard 5"});
+    }
+    // Later calls run normally, and the version is read only once.
+    EXPECT_EQ(xlOnTCard(6), 1);
+    EXPECT_EQ(app().ran.back(), "tcard 6");
+    EXPECT_EQ(MessageTexts().size(), c.refused ? 1u : 0u);
+    EXPECT_EQ(CallsOf("GET.WORKSPACE").front(), "GET.WORKSPACE(2) -> \"" + std::to_string(c.version) + ".0\"");
+    EXPECT_EQ(CallNames().front(), "GET.WORKSPACE");
+    size_t versionReads = 0;
+    for (const std::string& call : CallsOf("GET.WORKSPACE"))
+      if (call.rfind("GET.WORKSPACE(2)", 0) == 0) ++versionReads;
+    EXPECT_EQ(versionReads, 1u);
+  }
+}
+
+TEST_F(ExportTest, RefusedFirstCallReturnsTheExportsUsualValues) {
+  Restart(9);
+  LPXLOPER result = xlAutoRegister(&XlOper::Missing);
+  EXPECT_EQ(result, &theRegisterResult);
+  EXPECT_TRUE(theRegisterResult.EqualsError(xlerrNA));
+  EXPECT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(xlAutoOpen(), 1);
+  EXPECT_EQ(app().ran, std::vector<std::string>{"open"});
+}
+
+// ---- the frame's order ------------------------------------------------------------------------
+
+TEST_F(ExportTest, GuardsRunInsideTheFramesStatusScope) {
+  ASSERT_EQ(xlOnWindow(), 1);  // the version is known from here on
+  {
+    // An enclosing scope that allows ESC: the frame's own scope refuses it, and the
+    // enclosing one is applied again only after the exit guard.
+    XlStatusScope outer(0, true, true);
+    for (Failure failure : {Failure::kNone, Failure::kStd}) {
+      SCOPED_TRACE(static_cast<int>(failure));
+      app().failure = failure;
+      ClearLog();
+      EXPECT_EQ(xlOnSheetActivated(), 1);
+      std::vector<std::string> calls = Calls();
+      ASSERT_GE(calls.size(), 4u);
+      EXPECT_EQ(calls.front(), "ERROR(FALSE) -> TRUE");
+      EXPECT_EQ(calls[1], "CANCEL.KEY(0) -> TRUE");
+      size_t exitGuard = 0, reapplied = 0;
+      for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == "ERROR(TRUE) -> TRUE") exitGuard = i;
+        if (calls[i] == "CANCEL.KEY(1) -> TRUE") reapplied = i;
+      }
+      EXPECT_GT(exitGuard, 1u);
+      EXPECT_GT(reapplied, exitGuard);
+      EXPECT_EQ(XlStatusScope::current, &outer);
+    }
+  }
+  EXPECT_EQ(app().ran, (std::vector<std::string>{"activated", "activated"}));
+}
+
+TEST_F(ExportTest, NothingThrownByAnOperationLeavesAnExport) {
+  const Failure failures[] = {Failure::kStd, Failure::kExcel, Failure::kMemory, Failure::kCancelKey,
+                              Failure::kStandardLibrary};
+  for (Failure failure : failures) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    Restart(8);
+    app().failure = failure;
+    app().commandResult = true;
+    XlOper procedure("xlOnWindow");
+    EXPECT_EQ(xlAutoOpen(), 1);
+    EXPECT_EQ(xlAutoClose(), 1);
+    EXPECT_EQ(xlAutoAdd(), 1);
+    EXPECT_EQ(xlAutoRemove(), 1);
+    EXPECT_EQ(xlExecuteCommand(), 0);
+    EXPECT_EQ(xlOnSheetActivated(), 1);
+    EXPECT_EQ(xlOnSheetDeactivated(), 1);
+    EXPECT_EQ(xlOnTCard(3), 1);
+    // A failed registration answers the XlException's own error, else #N/A.
+    EXPECT_EQ(xlAutoRegister(&procedure), &theRegisterResult);
+    EXPECT_TRUE(theRegisterResult.EqualsError(failure == Failure::kExcel ? xlerrRef : xlerrNA));
+    EXPECT_EQ(app().ran.size(), 9u);
+    // Deleted without a message; every exit guard ran.
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(CallsOf("ERROR").size(), 2 * 9u);
+    EXPECT_EQ(CallsOf("ERROR").back(), "ERROR(TRUE) -> TRUE");
+    EXPECT_EQ(XlStatusScope::current, nullptr);
+  }
+}
+
+TEST_F(ExportTest, ExecuteCommandHandsOverTheStoredIdAndTheDispatchersAnswer) {
+  EXPECT_EQ(theCommandId, 0);
+  LPXLOPER answer = xlPreExecuteCommand(1043);
+  EXPECT_EQ(answer, &theCommandResult);
+  EXPECT_TRUE(theCommandResult.EqualsNumber(kExecuteCommandId));
+  EXPECT_EQ(theCommandId, 1043);
+  // Called outside the frame: no guard, just the register id.
+  EXPECT_EQ(CallNames(), (std::vector<std::string>{"xlGetName", "xlFree", "REGISTER.ID"}));
+  EXPECT_EQ(CallsOf("REGISTER.ID").at(0), std::string("REGISTER.ID(\"") + kAddinPath +
+                                              "\", \"xlExecuteCommand\") -> " + std::to_string(4242));
+
+  EXPECT_EQ(xlExecuteCommand(), 0);
+  app().commandResult = true;
+  EXPECT_EQ(xlExecuteCommand(), 1);
+  EXPECT_EQ(app().ran, (std::vector<std::string>{"command 1043", "command 1043"}));
+
+  // The base application knows no command.
+  {
+    XLL plain(1);
+    EXPECT_EQ(theXll, &plain);
+    EXPECT_EQ(xlExecuteCommand(), 0);
+  }
+  EXPECT_EQ(theXll, &app());
+}
+
+TEST_F(ExportTest, PreExecuteCommandKeepsFailuresInside) {
+  // REGISTER.ID failing, and the add-in's path unknown: an error value goes back to
+  // Excel, which then runs no command.
+  struct Case {
+    int function;
+    int returnCode;
+  } cases[] = {{xlfRegisterId, xlretFailed}, {xlfRegisterId, xlretAbort}, {xlGetName, xlretFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    Restart(8);
+    host().InjectReturnCode(c.function, 1, c.returnCode);
+    LPXLOPER answer = nullptr;
+    EXPECT_NO_THROW(answer = xlPreExecuteCommand(20116));
+    EXPECT_EQ(answer, &theCommandResult);
+    EXPECT_TRUE(theCommandResult.IsError());
+    EXPECT_EQ(theCommandId, 20116);
+    EXPECT_TRUE(MessageTexts().empty());
+    // The next one succeeds.
+    xlPreExecuteCommand(20117);
+    EXPECT_TRUE(theCommandResult.EqualsNumber(kExecuteCommandId));
+  }
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+TEST_F(ExportTest, OpeningRegistersTheTableAndClosingDeletesTheNames) {
+  EXPECT_EQ(xlAutoOpen(), 1);
+  const std::string path = std::string("\"") + kAddinPath + "\", ";
+  EXPECT_EQ(CallsOf("REGISTER"),
+            (std::vector<std::string>{
+                "REGISTER(" + path + "\"xlPreExecuteCommand\", \"PJ\", \"QUORVEX.COMMAND\", \"\", 0) -> 1",
+                "REGISTER(" + path + "\"xlExecuteCommand\", \"A\") -> 2",
+                "REGISTER(" + path + "\"xlOnSheetActivated\", \"A\", \"QUORVEX.ONSHEET.ACTIVATED\", \"\", 0) -> 3",
+                "REGISTER(" + path + "\"xlOnSheetDeactivated\", \"A\", \"QUORVEX.ONSHEET.DEACTIVATED\", \"\", 0) -> 4",
+                "REGISTER(" + path + "\"xlOnWindow\", \"A\", \"QUORVEX.ONWINDOW\", \"\", 0) -> 5",
+                "REGISTER(" + path + "\"xlOnTCard\", \"AJ\", \"QUORVEX.TCARD\", \"\", 0) -> 6",
+                "REGISTER(" + path + "\"xlInitialiseOLE\", \"A\", \"QUORVEX.INITIALISE.OLE\", \"\", 0) -> 7",
+            }));
+  // The path is asked once and kept.
+  EXPECT_EQ(CallsOf("xlGetName").size(), 1u);
+
+  // Closing switches the sheet hooks off (when on) and deletes the six names; the
+  // functions stay registered.
+  app().SetSheetHooks(true);
+  ClearLog();
+  EXPECT_EQ(xlAutoClose(), 1);
+  EXPECT_FALSE(app().GetSheetHooks());
+  EXPECT_EQ(CallsOf("ON.SHEET").size(), 2u);
+  EXPECT_EQ(CallsOf("SET.NAME"), (std::vector<std::string>{
+                                     "SET.NAME(\"QUORVEX.COMMAND\") -> TRUE",
+                                     "SET.NAME(\"QUORVEX.ONSHEET.ACTIVATED\") -> TRUE",
+                                     "SET.NAME(\"QUORVEX.ONSHEET.DEACTIVATED\") -> TRUE",
+                                     "SET.NAME(\"QUORVEX.ONWINDOW\") -> TRUE",
+                                     "SET.NAME(\"QUORVEX.TCARD\") -> TRUE",
+                                     "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
+                                 }));
+  EXPECT_TRUE(CallsOf("REGISTER").empty());
+  EXPECT_TRUE(CallsOf("UNREGISTER").empty());
+}
+
+// A derived table with the long form: a macro type, a category by string id (15 and
+// above) and help texts take the texts of the ids after the function text.
+const XllRegistration kDerivedTable[] = {
+    {"xlDerivedCommand", "AJ", 2, 57350, 57345, 2},
+    {"xlDerivedHidden", "A", 0, 57350, 0, 0},
+    {nullptr, nullptr, 0, 0, 0, 0},
+};
+
+TEST_F(ExportTest, DerivedTableFollowsTheBaseOneWithAllRegisterArguments) {
+  Restart(8, kDerivedTable);
+  EXPECT_EQ(xlAutoOpen(), 1);
+  std::vector<std::string> calls = CallsOf("REGISTER");
+  ASSERT_EQ(calls.size(), 9u);
+  EXPECT_EQ(calls[7], std::string("REGISTER(\"") + kAddinPath +
+                          "\", \"xlDerivedCommand\", \"AJ\", \"QUORVEX.COMMAND\", \"QUORVEX.TCARD\", 2, "
+                          "\"QUORVEX.INITIALISE.OLE\", \"\", \"\", \"QUORVEX.ONSHEET.ACTIVATED\", "
+                          "\"QUORVEX.ONSHEET.DEACTIVATED\", \"QUORVEX.ONWINDOW\") -> 8");
+  EXPECT_EQ(calls[8], std::string("REGISTER(\"") + kAddinPath + "\", \"xlDerivedHidden\", \"A\") -> 9");
+  ClearLog();
+  xlAutoClose();
+  std::vector<std::string> names = CallsOf("SET.NAME");
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(names.back(), "SET.NAME(\"QUORVEX.COMMAND\") -> TRUE");
+}
+
+TEST_F(ExportTest, AutoRegisterFindsTheProcedureWithoutRegardToCase) {
+  Restart(8, kDerivedTable);
+  struct Case {
+    XlOper name;
+    const char* registered;  // null: nothing is registered
+  } cases[] = {
+      {XlOper("XLONTCARD"), "xlOnTCard"},
+      {XlOper("xldERIVEDcommand"), "xlDerivedCommand"},  // found in the derived table
+      {XlOper("xlNoSuchFunction"), nullptr},
+      {XlOper::FromNumber(5), nullptr},  // coerced to the text "5"
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.registered ? c.registered : "none");
+    ClearLog();
+    EXPECT_EQ(xlAutoRegister(&c.name), &theRegisterResult);
+    std::vector<std::string> calls = CallsOf("REGISTER");
+    if (c.registered) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_NE(calls[0].find(std::string("\"") + c.registered + "\""), std::string::npos);
+      EXPECT_TRUE(theRegisterResult.EqualsNumber(g_nextRegisterId - 1));
+    } else {
+      EXPECT_TRUE(calls.empty());
+      EXPECT_TRUE(theRegisterResult.EqualsError(xlerrValue));
+    }
+  }
+
+  // REGISTER itself failing ends the export with #N/A.
+  host().InjectReturnCode(xlfRegister, 1, xlretFailed);
+  XlOper name("xlOnWindow");
+  xlAutoRegister(&name);
+  EXPECT_TRUE(theRegisterResult.EqualsError(xlerrNA));
+}
+
+// ---- values handed to Excel -------------------------------------------------------------------
+
+TEST_F(ExportTest, AddInManagerInfoAnswersTheNameForActionOne) {
+  struct Case {
+    XlOper action;
+    const char* text;  // the answer's text, or null for an error
+    WORD error;
+    bool inRegisterResult;  // a failure answers theRegisterResult
+  } cases[] = {
+      {XlOper::FromNumber(1), "Quorvex", 0, false},
+      {XlOper("1"), "Quorvex", 0, false},
+      {XlOper::FromNumber(2), nullptr, xlerrValue, false},
+      {XlOper("one"), nullptr, xlerrNA, true},  // Excel refuses the coercion: a failed call
+      {XlOper::FromError(xlerrDiv0), nullptr, xlerrDiv0, true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action.GetText()));
+    LPXLOPER answer = xlAddInManagerInfo(&c.action);
+    EXPECT_EQ(answer, c.inRegisterResult ? &theRegisterResult : &theCommandResult);
+    const XlOper& value = *static_cast<XlOper*>(answer);
+    if (c.text)
+      EXPECT_TRUE(value.EqualsText(c.text));
+    else
+      EXPECT_TRUE(value.EqualsError(c.error));
+  }
+  // xlAutoFree gives back what a value owns; the static storage stays.
+  XlOper one = XlOper::FromNumber(1);
+  ASSERT_TRUE(xlAddInManagerInfo(&one)->xltype == xltypeStr);
+  xlAutoFree(&theCommandResult);
+  EXPECT_EQ(theCommandResult.xltype, xltypeNil);
+}
+
+TEST_F(ExportTest, InitialiseOleOnlyConfirmsTheLink) {
+  theOleConfirmed = 0;
+  EXPECT_EQ(xlInitialiseOLE(), 1);
+  EXPECT_EQ(theOleConfirmed, 1);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(app().ran.empty());
+}
+
+}  // namespace
