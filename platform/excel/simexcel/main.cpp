@@ -1,0 +1,174 @@
+// simexcel: the simulated Excel as a program. Starts Excel, opens the add-ins and
+// workbooks named on the command line, runs a script of user actions and closes the
+// add-ins again. See README.md in this folder.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "../src/shell_script.h"
+#include "../src/shell_session.h"
+#include "simexcel/host.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: simexcel [options] [WORKBOOK...]\n"
+    "  --excel N       Excel's major version: 7 or 8 (default 8); any other number\n"
+    "                  starts an Excel that the add-in must refuse\n"
+    "  --localised     the Data and Help menus carry the names of a non-English Excel\n"
+    "  --addin PATH    open an add-in before the workbooks (may be repeated)\n"
+    "  --script PATH   run a script of user actions after the workbooks opened\n"
+    "  --now WHEN      Excel's clock: a serial date or YYYY-MM-DD[THH:MM[:SS]]\n"
+    "  --user NAME     the user's name as Excel knows it\n"
+    "  --log           print every C API call to standard error at the end\n";
+
+// Days from 1899-12-30 (serial date 0) to a civil date.
+long SerialDay(int year, int month, int day) {
+  auto daysFromCivil = [](long y, long m, long d) {
+    y -= m <= 2;
+    long era = (y >= 0 ? y : y - 399) / 400;
+    long yoe = y - era * 400;
+    long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+  };
+  return daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
+}
+
+bool ParseWhen(const std::string& text, double& serial) {
+  int year, month, day, hour = 0, minute = 0, second = 0;
+  char tail;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) >= 3 && text.size() >= 10 &&
+      text[4] == '-') {
+    if (text.size() > 10 &&
+        std::sscanf(text.c_str() + 10, "T%2d:%2d:%2d", &hour, &minute, &second) < 2)
+      return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
+    serial = static_cast<double>(SerialDay(year, month, day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return true;
+  }
+  char* end = nullptr;
+  serial = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == '\0';
+}
+
+int Run(int argc, char** argv) {
+  int version = 8;
+  bool localised = false, log = false;
+  std::vector<std::string> addins, workbooks;
+  std::string script, user;
+  double now = 0;
+  bool haveNow = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--excel") {
+      char* end = nullptr;
+      if (!value(text) || (version = static_cast<int>(std::strtol(text.c_str(), &end, 10))) <= 0 || *end) {
+        std::cerr << "simexcel: --excel needs a version number\n" << kUsage;
+        return 2;
+      }
+    } else if (arg == "--localised") {
+      localised = true;
+    } else if (arg == "--addin") {
+      if (!value(text)) {
+        std::cerr << "simexcel: --addin needs a path\n" << kUsage;
+        return 2;
+      }
+      addins.push_back(text);
+    } else if (arg == "--script") {
+      if (!value(script)) {
+        std::cerr << "simexcel: --script needs a path\n" << kUsage;
+        return 2;
+      }
+    } else if (arg == "--now") {
+      if (!value(text) || !ParseWhen(text, now)) {
+        std::cerr << "simexcel: --now needs a serial date or YYYY-MM-DD[THH:MM[:SS]]\n" << kUsage;
+        return 2;
+      }
+      haveNow = true;
+    } else if (arg == "--user") {
+      if (!value(user)) {
+        std::cerr << "simexcel: --user needs a name\n" << kUsage;
+        return 2;
+      }
+    } else if (arg == "--log") {
+      log = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::cerr << "simexcel: unknown option " << arg << "\n" << kUsage;
+      return 2;
+    } else {
+      workbooks.push_back(arg);
+    }
+  }
+
+  simexcel::Host host(version);
+  if (haveNow) host.app().clock = now;
+  if (!user.empty()) host.app().userName = user;
+  host.SetAlertSink([](const std::string& text) { std::cout << "alert: " << text << "\n"; });
+  auto& shell = simexcel::shell::Shell::Of(host);
+  shell.SetLocalisedMenus(localised);
+
+  int status = 0;
+  for (const std::string& path : addins) {
+    std::string error;
+    if (!shell.addins().Open(path, error)) {
+      std::cerr << "simexcel: " << error << "\n";
+      status = 2;
+      break;
+    }
+  }
+  for (size_t i = 0; status == 0 && i < workbooks.size(); ++i) {
+    std::string error;
+    host.OpenFile(workbooks[i], &error);
+    host.CheckActiveSheet();
+    if (!error.empty()) {
+      std::cerr << "simexcel: " << error << "\n";
+      status = 2;
+    }
+  }
+  if (status == 0 && !script.empty() && !std::ifstream(script)) {
+    std::cerr << "simexcel: " << script << ": cannot read the script\n";
+    status = 2;
+  }
+  if (status == 0 && !script.empty()) {
+    simexcel::shell::ScriptRunner runner(host, std::cout);
+    std::string error;
+    if (!runner.RunFile(script, error)) {
+      std::cout.flush();
+      std::cerr << "simexcel: " << error << "\n";
+      status = 1;
+    }
+  }
+  // Excel closes its add-ins when it quits.
+  shell.addins().CloseAll();
+  if (log) {
+    for (const std::string& line : host.LogTexts()) std::cerr << line << "\n";
+  }
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "simexcel: internal error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "simexcel: internal error\n";
+  }
+  return 3;
+}

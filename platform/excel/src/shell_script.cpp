@@ -1,0 +1,298 @@
+#include "shell_script.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "formula.h"
+#include "refs.h"
+#include "shell_session.h"
+#include "simexcel/fileformat.h"
+#include "simexcel/host.h"
+#include "text_util.h"
+
+namespace simexcel::shell {
+
+namespace {
+
+// The widest a column of the printed grid gets; longer texts are cut.
+constexpr size_t kMaxColumnWidth = 40;
+// Array constants of names are printed up to this many characters.
+constexpr size_t kMaxDefinitionLength = 200;
+
+std::string WordText(const std::string& word) {
+  std::string text;
+  if (!word.empty() && word[0] == '"' && Unquote(word, text)) return text;
+  return word;
+}
+
+bool IsWholeNumber(const std::string& word, int& n) {
+  if (word.empty() || word.size() > 9 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  n = std::stoi(word);
+  return true;
+}
+
+std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
+  std::string text;
+  switch (name.kind) {
+    case NameDef::kReference:
+      if (name.value.IsRef() && ReferenceText(sheet.model(), name.value, true, text)) return "=" + text;
+      return "=" + ConstantText(name.value.IsError() ? name.value : Value::Error(xlerrRef));
+    case NameDef::kArray:
+      text = "=" + ArrayConstantText(name.value);
+      if (text.size() > kMaxDefinitionLength) {
+        text = text.substr(0, kMaxDefinitionLength) + "... (" + std::to_string(name.value.elements().size()) +
+               " values)";
+      }
+      return text;
+    case NameDef::kFormula: return name.formula;
+    default: return "=" + ConstantText(name.value);
+  }
+}
+
+}  // namespace
+
+void PrintSheet(const Sheet& sheet, std::ostream& out) {
+  out << "sheet " << sheet.FullName() << "\n";
+  Area used;
+  if (sheet.UsedArea(used)) {
+    int32_t rows = used.rowLast + 1, cols = used.colLast + 1;
+    std::vector<std::vector<std::string>> texts(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols)));
+    std::vector<size_t> widths(static_cast<size_t>(cols));
+    for (int32_t c = 0; c < cols; ++c) widths[size_t(c)] = ColumnLetters(c).size();
+    for (const auto& [key, cell] : sheet.cells()) {
+      auto [row, col] = key;
+      if (row >= rows || col >= cols || !cell.HasContent()) continue;
+      std::string text = sheet.DisplayText(row, col);
+      if (text.size() > kMaxColumnWidth) text.resize(kMaxColumnWidth);
+      widths[size_t(col)] = std::max(widths[size_t(col)], text.size());
+      texts[size_t(row)][size_t(col)] = std::move(text);
+    }
+    size_t labelWidth = std::to_string(rows).size();
+    auto emit = [&](const std::string& label, const std::vector<std::string>& cells) {
+      std::string line = std::string(labelWidth - label.size(), ' ') + label;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        line += "  " + cells[c];
+        if (c + 1 < cells.size()) line += std::string(widths[c] - cells[c].size(), ' ');
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out << line << "\n";
+    };
+    std::vector<std::string> letters;
+    for (int32_t c = 0; c < cols; ++c) letters.push_back(ColumnLetters(c));
+    emit("", letters);
+    for (int32_t r = 0; r < rows; ++r) emit(std::to_string(r + 1), texts[size_t(r)]);
+  }
+  std::vector<const NameDef*> names;
+  for (const NameDef& name : sheet.names()) names.push_back(&name);
+  std::sort(names.begin(), names.end(), [](const NameDef* a, const NameDef* b) { return LessNoCase(a->name, b->name); });
+  for (const NameDef* name : names) {
+    out << "name " << name->name << " " << NameDefinition(sheet, *name) << (name->hidden ? " hidden" : "") << "\n";
+  }
+}
+
+std::string ScriptRunner::PathOf(const std::string& word) const {
+  std::filesystem::path path(WordText(word));
+  if (baseFolder_.empty() || path.is_absolute()) return path.string();
+  return (std::filesystem::path(baseFolder_) / path).string();
+}
+
+bool ScriptRunner::RunFile(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot read the script";
+    return false;
+  }
+  baseFolder_ = std::filesystem::path(path).parent_path().string();
+  std::stringstream text;
+  text << file.rdbuf();
+  return RunText(path, text.str(), error);
+}
+
+bool ScriptRunner::RunText(const std::string& name, std::string_view text, std::string& error) {
+  int number = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number;
+    std::string reason;
+    if (!RunLine(line, reason)) {
+      error = name + ":" + std::to_string(number) + ": " + reason;
+      return false;
+    }
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
+  std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed[0] == '#') return true;
+  std::vector<std::string> words;
+  if (!SplitWords(trimmed, words)) {
+    error = "unterminated quote";
+    return false;
+  }
+  // A "#" after a blank starts a comment.
+  auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !w.empty() && w[0] == '#'; });
+  words.erase(comment, words.end());
+  const std::string command = words[0];
+  Model& model = host_.model();
+  Shell& shell = Shell::Of(host_);
+
+  if (command == "open") {
+    if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "hidden")) {
+      error = "usage: open PATH [hidden]";
+      return false;
+    }
+    std::string reason;
+    host_.OpenFile(PathOf(words[1]), &reason, words.size() == 3);
+    if (!reason.empty()) {
+      error = reason;
+      return false;
+    }
+    host_.CheckActiveSheet();
+    return true;
+  }
+
+  if (command == "select") {
+    if (words.size() == 3 && words[1] == "object") {
+      Sheet* sheet = model.ActiveSheet();
+      std::string name = WordText(words[2]);
+      if (!sheet) {
+        error = "no sheet is active";
+        return false;
+      }
+      auto it = std::find_if(sheet->objects.begin(), sheet->objects.end(),
+                             [&](const DrawingObject& o) { return EqualsNoCase(o.name, name); });
+      if (it == sheet->objects.end()) {
+        error = "sheet " + sheet->FullName() + " has no drawing object \"" + name + "\"";
+        return false;
+      }
+      sheet->selection.object = it->name;
+      return true;
+    }
+    if (words.size() < 2) {
+      error = "usage: select REFERENCE | select object NAME";
+      return false;
+    }
+    // The reference is the rest of the line: a quoted sheet name may hold blanks.
+    std::string text(Trim(trimmed.substr(command.size())));
+    size_t hash = text.find(" #");
+    if (hash != std::string::npos) text = std::string(Trim(text.substr(0, hash)));
+    Sheet* sheet = model.ActiveSheet();
+    std::string areasText = text;
+    size_t bang = text.rfind('!');
+    if (bang != std::string::npos) {
+      PrefixParts parts;
+      if (!SplitPrefix(text.substr(0, bang), parts)) {
+        error = "bad sheet name in \"" + text + "\"";
+        return false;
+      }
+      Workbook* book = parts.book.empty() ? model.ActiveWorkbook() : model.FindWorkbook(parts.book);
+      sheet = book ? book->FindSheet(parts.sheet) : nullptr;
+      if (!sheet) {
+        error = "no sheet " + text.substr(0, bang) + " is open";
+        return false;
+      }
+      areasText = text.substr(bang + 1);
+    }
+    if (!sheet) {
+      error = "no sheet is active";
+      return false;
+    }
+    Selection selection;
+    selection.areas.clear();
+    std::string_view rest = areasText;
+    while (true) {
+      size_t comma = rest.find(',');
+      Area area;
+      if (!ParseAreaA1(Trim(rest.substr(0, comma)), model.LastRow(), area)) {
+        error = "bad cell reference \"" + areasText + "\"";
+        return false;
+      }
+      selection.areas.push_back(area);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    selection.activeRow = selection.areas[0].rowFirst;
+    selection.activeCol = selection.areas[0].colFirst;
+    model.ActivateSheet(sheet);
+    sheet->selection = selection;
+    host_.CheckActiveSheet();
+    return true;
+  }
+
+  if (command == "menu") {
+    size_t first = 1;
+    int bar = 0;
+    if (words.size() > 1 && IsWholeNumber(words[1], bar)) first = 2;
+    if (words.size() <= first) {
+      error = "usage: menu [BAR] \"Menu\" \"Command\"...";
+      return false;
+    }
+    std::vector<std::string> path;
+    for (size_t i = first; i < words.size(); ++i) path.push_back(WordText(words[i]));
+    return shell.ChooseMenuCommand(path, bar, error);
+  }
+
+  if (command == "button") {
+    int position;
+    if (words.size() != 3 || !IsWholeNumber(words[2], position)) {
+      error = "usage: button \"Toolbar\" POSITION";
+      return false;
+    }
+    return shell.PressToolButton(WordText(words[1]), position, error);
+  }
+
+  if (command == "print") {
+    if (words.size() > 2) {
+      error = "usage: print [SHEET | active]";
+      return false;
+    }
+    Sheet* sheet = words.size() == 1 || words[1] == "active" ? model.ActiveSheet()
+                                                            : model.FindSheetByName(WordText(words[1]));
+    if (!sheet) {
+      error = words.size() == 1 || words[1] == "active" ? "no sheet is active"
+                                                        : "no sheet " + WordText(words[1]) + " is open";
+      return false;
+    }
+    PrintSheet(*sheet, out_);
+    return true;
+  }
+
+  if (command == "save") {
+    if (words.size() < 2 || words.size() > 3) {
+      error = "usage: save [WORKBOOK] PATH";
+      return false;
+    }
+    Workbook* book = words.size() == 2 ? model.ActiveWorkbook() : model.FindWorkbook(WordText(words[1]));
+    if (!book) {
+      error = words.size() == 2 ? "no workbook is open" : "no workbook " + WordText(words[1]) + " is open";
+      return false;
+    }
+    std::string reason;
+    if (!host_.SaveWorkbook(book, PathOf(words.back()), false, &reason)) {
+      error = reason.empty() ? "cannot save " + book->name() : reason;
+      return false;
+    }
+    return true;
+  }
+
+  if (command == "dialog") {
+    error = "dialog answers are not supported yet";
+    return false;
+  }
+
+  error = "unknown command \"" + command + "\"";
+  return false;
+}
+
+}  // namespace simexcel::shell

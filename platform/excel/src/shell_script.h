@@ -1,0 +1,49 @@
+// Scripts of user actions for the simulated Excel (the simexcel program and tests):
+// open files, select cells or a drawing object, choose menu commands, click toolbar
+// buttons, print sheets and save workbooks. The language is described in
+// platform/excel/simexcel/README.md.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace simexcel {
+class Host;
+class Sheet;
+}  // namespace simexcel
+
+namespace simexcel::shell {
+
+class ScriptRunner {
+ public:
+  // Printed output goes to `out`.
+  ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out) {}
+
+  // Runs every line of a script file. Stops at the first line that fails and
+  // answers false with "file:line: message" in `error` (or "file: message" when the
+  // file cannot be read). Relative paths in the script are taken from the script's
+  // folder.
+  bool RunFile(const std::string& path, std::string& error);
+  // The same for a script held in memory; `name` stands for the file in messages.
+  bool RunText(const std::string& name, std::string_view text, std::string& error);
+  // One line (without its number in messages).
+  bool RunLine(std::string_view line, std::string& error);
+
+  // The folder that relative paths of open and save are taken from ("" = the
+  // current folder).
+  void SetBaseFolder(std::string folder) { baseFolder_ = std::move(folder); }
+
+ private:
+  std::string PathOf(const std::string& word) const;
+
+  std::string baseFolder_;
+  Host& host_;
+  std::ostream& out_;
+};
+
+// Prints a sheet as a grid of the texts its cells show, from A1 to the last used
+// cell, followed by its sheet-level names and their definitions.
+void PrintSheet(const Sheet& sheet, std::ostream& out);
+
+}  // namespace simexcel::shell

@@ -1,0 +1,119 @@
+// Scripts of user actions run in-process: what each command does to Excel, how a
+// sheet prints, and the message each kind of bad line gives.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "shell_script.h"
+#include "shell_test_support.h"
+
+namespace simexcel::shell::testing {
+namespace {
+
+class ScriptTest : public ShellTest {
+ protected:
+  // Runs script lines; answers "" or the error.
+  std::string Run(const std::string& text) {
+    ScriptRunner runner(host(), out_);
+    runner.SetBaseFolder(QV_TEST_DATA);
+    std::string error;
+    return runner.RunText("test.script", text, error) ? "" : error;
+  }
+  std::ostringstream out_;
+};
+
+TEST_F(ScriptTest, OpenSelectAndPrintTheExampleWorkbook) {
+  ASSERT_EQ(Run("open Weights.xls\n"
+                "select Data!B2:B4, C5  # two areas\n"
+                "print\n"),
+            "");
+  Sheet* data = host().model().ActiveSheet();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->FullName(), "[Weights.xls]Data");
+  ASSERT_EQ(data->selection.areas.size(), 2u);
+  EXPECT_EQ(data->selection.areas[0], (Area{1, 3, 1, 1}));
+  EXPECT_EQ(data->selection.areas[1], Area::Cell(4, 2));
+  EXPECT_EQ(data->selection.activeRow, 1);
+  EXPECT_EQ(data->selection.activeCol, 1);
+  EXPECT_EQ(out_.str(),
+            "sheet [Weights.xls]Data\n"
+            "   A     B       C\n"
+            "1  Diet  Weight  Gain\n"
+            "2  Low   12.5    25.0%\n"
+            "3  Low   11.75   30.0%\n"
+            "4  Low   13      27.5%\n"
+            "5  High  15      45.0%\n"
+            "6  High  16.25   50.0%\n"
+            "7  High  14.5    42.5%\n"
+            "name Weights =[Weights.xls]Data!$B$2:$B$7\n");
+
+  // Selecting on another sheet makes it active; printing by name leaves it so.
+  ASSERT_EQ(Run("select Notes!A1\nprint Data\n"), "");
+  EXPECT_EQ(host().model().ActiveSheet()->name(), "Notes");
+}
+
+TEST_F(ScriptTest, SavedWorkbookOpensAgainWithTheSameCells) {
+  TempFolder folder;
+  ASSERT_EQ(Run("open Weights.xls\nselect Data!A3\nsave \"" + folder.File("copy.xls") + "\"\n"), "");
+  EXPECT_EQ(host().model().ActiveWorkbook()->name(), "copy.xls");
+  std::string saved = ReadFile(folder.File("copy.xls"));
+  EXPECT_NE(saved.find("selection A3"), std::string::npos) << saved;
+
+  Start();
+  ASSERT_EQ(Run("open \"" + folder.File("copy.xls") + "\"\nprint Data\n"), "");
+  EXPECT_NE(out_.str().find("7  High  14.5    42.5%"), std::string::npos) << out_.str();
+}
+
+TEST_F(ScriptTest, MenuCommandsAndButtonsRunTheAddinsMacros) {
+  std::string error;
+  ASSERT_TRUE(shell().addins().Open(QV_TEST_ADDIN, error)) << error;
+  ASSERT_EQ(Run("menu \"&Test\" \"&Run 7\"\n"), "");
+  EXPECT_EQ(host().app().statusText, "command 7");
+  ASSERT_EQ(Run("menu 10 Test \"Pair 9\"\n"), "");
+  EXPECT_EQ(host().app().statusText, "execute 9");
+  ASSERT_EQ(Run("open report.xlb\n"), "");
+  EXPECT_EQ(Run("button Report 1\n"), "test.script:1: toolbar \"Report\" is hidden");
+  Call(xlcShowToolbar, {T("Report"), B(true)});
+  ASSERT_EQ(Run("button Report 4\n"), "");
+  EXPECT_EQ(host().app().statusText, "command 20095");
+}
+
+TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"open", "test.script:1: usage: open PATH [hidden]"},
+      {"open Missing.xls", "test.script:1: Cannot find the file \"" QV_TEST_DATA "/Missing.xls\"."},
+      {"# fine\n\nfrobnicate 3", "test.script:3: unknown command \"frobnicate\""},
+      {"print \"Data", "test.script:1: unterminated quote"},
+      {"print", "test.script:1: no sheet is active"},
+      {"open Weights.xls\nselect Data!Z0", "test.script:2: bad cell reference \"Z0\""},
+      {"open Weights.xls\nselect Nope!A1", "test.script:2: no sheet Nope is open"},
+      {"open Weights.xls\nselect object \"Chart 1\"",
+       "test.script:2: sheet [Weights.xls]Data has no drawing object \"Chart 1\""},
+      {"open Weights.xls\nprint Nope", "test.script:2: no sheet Nope is open"},
+      {"menu", "test.script:1: usage: menu [BAR] \"Menu\" \"Command\"..."},
+      {"menu \"&File\" \"&Open...\"",
+       "test.script:1: menu command \"&File\" \"&Open...\" is one of Excel's own, which the simulation does not "
+       "carry out"},
+      {"menu \"&Nope\" \"X\"", "test.script:1: no menu item \"&Nope\" on bar 10"},
+      {"menu 4 \"&File\"", "test.script:1: there is no menu bar 4"},
+      {"button Report", "test.script:1: usage: button \"Toolbar\" POSITION"},
+      {"button Report 1", "test.script:1: there is no toolbar \"Report\""},
+      {"save out.xls", "test.script:1: no workbook is open"},
+      {"save Nope.xls out.xls", "test.script:1: no workbook Nope.xls is open"},
+      {"dialog ok", "test.script:1: dialog answers are not supported yet"},
+  };
+  for (const Case& c : cases) {
+    Start();
+    EXPECT_EQ(Run(c.script), c.error) << c.script;
+  }
+  // Lines after the bad one do not run.
+  Start();
+  EXPECT_NE(Run("open Weights.xls\nfrobnicate\nselect Notes!A1"), "");
+  EXPECT_EQ(host().model().ActiveSheet()->name(), "Data");
+}
+
+}  // namespace
+}  // namespace simexcel::shell::testing
