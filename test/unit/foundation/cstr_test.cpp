@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "foundation/dynarray.h"
+#if __has_include("oleauto.h")
+#include "oleauto.h"
+#endif
 #include "test_support.h"
 
 using namespace foundation_test;
@@ -263,5 +266,18 @@ TEST(CStrTest, FromBSTRConvertsToWindows1252) {
   const WCHAR text[] = {u'a', 0x00E9, 0x20AC, 0x2019, 0x0100, 0xD83D, 0xDE00, u'z', 0};
   EXPECT_EQ(Bytes(CStr::FromBSTR(text, false)), "a\xE9\x80\x92??z");
 }
+
+#if __has_include("oleauto.h")
+// An OLE string handed over is freed once (the sanitizer build would report a leak or a
+// double free); one that is only lent stays the caller's.
+TEST(CStrTest, FromBSTRFreesOnlyWhatItIsGiven) {
+  BSTR given = SysAllocString(u"Weight");
+  EXPECT_EQ(Bytes(CStr::FromBSTR(given, true)), "Weight");
+  BSTR lent = SysAllocString(u"Diet");
+  EXPECT_EQ(Bytes(CStr::FromBSTR(lent, false)), "Diet");
+  EXPECT_EQ(SysStringLen(lent), 4u);
+  SysFreeString(lent);
+}
+#endif
 
 }  // namespace
