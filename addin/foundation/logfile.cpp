@@ -1,8 +1,11 @@
 // The diagnostic log.
 #include "foundation/logfile.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "win_files.h"
+#include "win_testing_system.h"
 
 CLogFile theLog;
 
@@ -18,11 +21,16 @@ uint32_t CopyFolder(const char* folder, char* buffer, uint32_t size) {
   return static_cast<uint32_t>(length);
 }
 
+// The Windows directory, as Windows answers it, turned into a path of this machine: the
+// C runtime here opens files by host paths, and the Windows stand-in maps its folders onto
+// the machine folder.
 uint32_t DefaultWindowsFolder(char* buffer, uint32_t size) {
-  const char* folder = std::getenv("QUORVEX_WINDOWS_DIR");
-  if (!folder || !*folder) folder = std::getenv("TMPDIR");
-  if (!folder || !*folder) folder = "/tmp";
-  return CopyFolder(folder, buffer, size);
+  char windows[kFolderBuffer + 1];
+  UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+  if (length == 0 || length >= sizeof windows) return 0;
+  std::string host;
+  if (!qvwin::HostPath(windows, &host)) return 0;
+  return CopyFolder(host.c_str(), buffer, size);
 }
 
 WindowsFolderFunction g_windowsFolder = DefaultWindowsFolder;

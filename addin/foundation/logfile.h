@@ -31,8 +31,8 @@ extern CLogFile theLog;
 
 // The Windows folder, as a path of this machine, into buffer (size characters with the
 // terminator); answers the length, 0 when the folder is not available, or the size
-// needed when the buffer is too small. The default answers the environment variable
-// QUORVEX_WINDOWS_DIR, else the temporary folder (TMPDIR, else /tmp).
+// needed when the buffer is too small. The default answers GetWindowsDirectory, mapped
+// onto this machine by the Windows stand-in.
 using WindowsFolderFunction = uint32_t (*)(char* buffer, uint32_t size);
 // Installs f (null: the default); answers the previous function.
 WindowsFolderFunction SetWindowsFolderFunction(WindowsFolderFunction f);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "win_testing_system.h"
 
 using namespace foundation_test;
 
@@ -77,25 +78,22 @@ TEST_F(LogFileTest, FailuresAreSilentAndTheNextLineTriesAgain) {
   EXPECT_EQ(Unmasked(ReadFile(LogPath())), "kept\r\n");
 }
 
-TEST_F(LogFileTest, DefaultFolderComesFromTheEnvironment) {
-  SetWindowsFolderFunction(nullptr);  // the default
-  const char* old = std::getenv("QUORVEX_WINDOWS_DIR");
-  std::string saved = old ? old : "";
-  setenv("QUORVEX_WINDOWS_DIR", m_temp.Path().c_str(), 1);
+// By default the log lies in the Windows directory of the machine folder.
+TEST_F(LogFileTest, DefaultFolderIsTheWindowsDirectory) {
+  SetWindowsFolderFunction(nullptr);
+  qvwin::SetMachineFolder(m_temp.Path());
+  std::string windows;
+  ASSERT_TRUE(qvwin::HostPath("C:\\WINDOWS", &windows));
   char folder[512];
-  EXPECT_EQ(GetLogFolder(folder, sizeof folder), m_temp.Path().size());
-  EXPECT_EQ(std::string(folder), m_temp.Path());
-  EXPECT_EQ(GetLogFolder(folder, 2), m_temp.Path().size() + 1);  // too small: the size needed
+  EXPECT_EQ(GetLogFolder(folder, sizeof folder), windows.size());
+  EXPECT_EQ(std::string(folder), windows);
+  EXPECT_EQ(GetLogFolder(folder, 2), windows.size() + 1);  // too small: the size needed
   {
     CLogFile log;
-    log.Write("env");
+    log.Write("machine");
   }
-  EXPECT_EQ(Unmasked(ReadFile(LogPath())), "env\r\n");
-  if (old) {
-    setenv("QUORVEX_WINDOWS_DIR", saved.c_str(), 1);
-  } else {
-    unsetenv("QUORVEX_WINDOWS_DIR");
-  }
+  EXPECT_EQ(Unmasked(ReadFile(windows + "/Quorvex.log")), "machine\r\n");
+  qvwin::SetMachineFolder("");
 }
 
 }  // namespace
