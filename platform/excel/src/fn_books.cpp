@@ -415,7 +415,8 @@ int GetWorkbookHandler(CallContext& ctx) {
     case 1: {
       std::vector<Value> names;
       for (const auto& s : book->sheets()) names.push_back(Value::Text(s->FullName()));
-      return ctx.Answer(Value::Array(1, int(names.size()), std::move(names)));
+      const int count = int(names.size());
+      return ctx.Answer(Value::Array(1, count, std::move(names)));
     }
     case 2:
     case 3: {

@@ -282,7 +282,8 @@ int NamesHandler(CallContext& ctx) {
   std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
   std::vector<Value> elements;
   for (const std::string& n : found) elements.push_back(Value::Text(n));
-  return ctx.Answer(Value::Array(1, int(elements.size()), std::move(elements)));
+  const int count = int(elements.size());
+  return ctx.Answer(Value::Array(1, count, std::move(elements)));
 }
 
 HandlerRegistration registrations[] = {

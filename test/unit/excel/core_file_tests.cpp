@@ -1,0 +1,192 @@
+// The host's file format: a workbook with every kind of content survives a save and a
+// reopen byte for byte, templates open as unsaved copies, and malformed files are
+// refused with a message that names the file and the line.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core_test_support.h"
+
+namespace simexcel::core_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    folder_ = fs::temp_directory_path() /
+              ("qv_core_files_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    CoreTest::TearDown();
+    fs::remove_all(folder_);
+  }
+  std::string PathOf(const std::string& name) { return (folder_ / name).string(); }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  fs::path folder_;
+};
+
+TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
+  Workbook* book = model().ActiveWorkbook();
+  Sheet& data = sheet(0);
+  data.SetName("Donn\xE9" "es \xAB" "1\xBB");
+  Fill(data, "A1", {{T("Di\xE8t"), T("Weight"), T("12"), T("\"quoted\"\ttab")},
+                    {T("Low"), N(12.5), B(true), E(xlerrNA)},
+                    {T("end"), N(-0.1), T(" padded "), N(1e-300)}});
+  data.SetValue(5, 6, T(std::string(255, '\xFF')));
+  Cell& head = data.CellAt(0, 1);
+  head.format.font = {"Times New Roman", 9, true, true, true, false, 11};
+  head.format.horizontal = kAlignCentreAcross;
+  head.format.wrap = true;
+  head.format.vertical = 2;
+  head.format.borders[kSideBottom] = {kBorderMedium, 1};
+  head.format.borders[kSideLeft] = {kBorderHairline, 0};
+  head.format.pattern = {1, 15, 2};
+  head.format.numberFormat = "\"to \"0.00;\"to \"-0.00;\"to \"0";
+  data.CellAt(0, 0).format.runs.push_back({2, 2, {"Arial", 10, false, true, false, false, 3}});
+  data.CellAt(3, 1).formula = "=(B2+B3)*2";
+  data.SetColumnWidth(2, 0);
+  data.SetColumnWidth(3, 15.5);
+  data.SetRowHeight(6, 0);
+  data.SetRowLevel(2, 2);
+  data.SetColumnLevel(4, 3);
+  data.standardWidth = 10;
+  EXPECT_TRUE(data.Merge(ParseA1("F1:G2")));
+  data.names().push_back({"__sm_DR_1a", NameDef::kReference, Ref(data, "A1:B3,D1:D3"), "", false});
+  data.names().push_back({"__sm_DV_1a", NameDef::kArray, Col({N(1), T("a;b"), B(false), E(xlerrDiv0)}), "", false});
+  data.names().push_back({"formula", NameDef::kFormula, Value(), "=__sm_DR_1a", true});
+  data.names().push_back({"gone", NameDef::kReference, E(xlerrRef), "", false});
+  data.names().push_back({"other", NameDef::kReference, Ref(sheet(1), "A1"), "", false});
+  data.names().push_back({"label", NameDef::kText, T("caf\xE9 \"x\""), "", false});
+  data.selection = {{ParseA1("B2:C3")}, 2, 2, ""};
+  data.objects.push_back({3, "Chart 3", "chart", ParseA1("H2:M20")});
+  data.pageSetup = {T("&F"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), N(9)};
+  sheet(2).selection.object = "Chart 3";
+  book->names().push_back({"Everything", NameDef::kNumber, N(42), "", false});
+  Window* window = model().ActiveWindow();
+  window->SetCustomTitle("Report 1");
+  window->zoom = 75;
+  window->topRow = 5;
+  window->view.gridlines = false;
+
+  const CellFormat headFormat = head.format;
+  const std::string first = PathOf("Weights.xls"), second = PathOf("Again.xls");
+  std::string error;
+  ASSERT_TRUE(host().SaveWorkbook(book, first, false, &error)) << error;
+  EXPECT_FALSE(book->dirty);
+  Call(xlcClose, {B(false)});
+  ASSERT_EQ(model().workbooks().size(), 0u);
+
+  Workbook* reopened = host().OpenFile(first, &error);
+  ASSERT_NE(reopened, nullptr) << error;
+  EXPECT_EQ(reopened->name(), "Weights.xls");
+  Sheet* again = reopened->SheetAt(0);
+  EXPECT_EQ(again->name(), "Donn\xE9" "es \xAB" "1\xBB");
+  EXPECT_EQ(again->ValueAt(2, 2), T(" padded "));
+  EXPECT_EQ(again->ValueAt(0, 2), T("12"));
+  EXPECT_EQ(again->ValueAt(5, 6), T(std::string(255, '\xFF')));
+  EXPECT_EQ(again->ValueAt(3, 1), N((12.5 - 0.1) * 2));
+  EXPECT_TRUE(again->FindCell(0, 1)->format == headFormat);
+  EXPECT_EQ(Call(xlfGetName, {T("'[Weights.xls]Donn\xE9" "es \xAB" "1\xBB'!__sm_DR_1a")}),
+            T("='Donn\xE9" "es \xAB" "1\xBB'!$A$1:$B$3,'Donn\xE9" "es \xAB" "1\xBB'!$D$1:$D$3"));
+  EXPECT_EQ(Call(xlfGetWindow, {N(1)}), T("Report 1"));
+  ASSERT_TRUE(host().SaveWorkbook(reopened, second, false, &error)) << error;
+  std::string a = ReadAll(first), b = ReadAll(second);
+  // Only the workbook line differs: the book has the second file's name now.
+  ASSERT_EQ(a.substr(0, a.find('\n')), "workbook \"Weights.xls\"");
+  EXPECT_EQ(b.substr(b.find('\n')), a.substr(a.find('\n')));
+  EXPECT_EQ(a.find("\xC3"), std::string::npos);  // nothing was re-encoded
+}
+
+TEST_F(FileTest, ATemplateOpensAsAnUnsavedCopy) {
+  sheet().SetValue(0, 0, T("Report"));
+  const std::string path = PathOf("Descriptives.xlt");
+  ASSERT_TRUE(host().SaveWorkbook(model().ActiveWorkbook(), path, true));
+  EXPECT_EQ(ReadAll(path).substr(0, 9), "template ");
+  Call(xlcClose, {B(false)});
+  EXPECT_EQ(Call(xlcOpen, {T(path)}), B(true));
+  Workbook* copy = model().ActiveWorkbook();
+  EXPECT_EQ(copy->name(), "Descriptives1");
+  EXPECT_EQ(copy->path(), "");
+  EXPECT_EQ(copy->SheetAt(0)->ValueAt(0, 0), T("Report"));
+  EXPECT_EQ(Call(xlfGetDocument, {N(2)}), E(xlerrNA));  // no folder: never saved
+  EXPECT_EQ(Call(xlcOpen, {T(path)}), B(true));
+  EXPECT_EQ(model().ActiveWorkbook()->name(), "Descriptives2");
+  // Saving a workbook that has no file yet is refused by CLOSE(TRUE).
+  EXPECT_EQ(ReturnCode(xlcClose, {B(true)}), xlretFailed);
+}
+
+TEST_F(FileTest, AWorkbookOpenTwiceIsBroughtToTheFront) {
+  const std::string path = PathOf("Data.xls");
+  ASSERT_TRUE(host().SaveWorkbook(model().ActiveWorkbook(), path));
+  Call(xlcNew, {N(1)});
+  EXPECT_EQ(Call(xlcOpen, {T(path)}), B(true));
+  EXPECT_EQ(model().ActiveWorkbook()->name(), "Data.xls");
+  EXPECT_EQ(model().workbooks().size(), 2u);
+}
+
+TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
+  const struct {
+    const char* text;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"sheet \"A\"\n", 1, "no \"workbook\" line"},
+      {"workbook \"x.xls\"\nsheet \"A\"\ngrid A1\n1\t2\n", 3, "no \"end\""},
+      {"workbook \"x.xls\"\nsheet \"A\"\ngrid A1\n\"open\t2\nend\n", 4, "not a value"},
+      {"workbook \"x.xls\"\nsheet \"A\"\ncell A1 colour=99\n", 3, "colour"},
+      {"workbook \"x.xls\"\nsheet \"A\"\ncell ZZZ1 bold\n", 3, "not a cell"},
+      {"workbook \"x.xls\"\nsheet \"A\"\n\n# note\ncell A1 format=\"0.0\n", 5, "not closed"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nname 1bad number 1\n", 3, "not a valid name"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nname n ref =B!A1\n", 3, "no sheet \"B\""},
+      {"workbook \"x.xls\"\nsheet \"A\"\nname n array {1;2\n", 3, "array constant"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nsheet \"a\"\n", 3, "two sheets"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nfrobnicate\n", 3, "unknown keyword"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nwindow sheet=\"B\"\n", 3, "the sheet \"B\""},
+      {"workbook \"x.xls\"\nsheet \"A\"\ncell A1 bold\n  indented\n", 4, "takes no indented lines"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nrow 3 height=500\n", 3, "between 0 and 409"},
+      {"workbook \"x.xls\"\nsheet \"A\"\nmerge A1:B2\nmerge B2:C3\n", 4, "overlap"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = PathOf("bad" + std::to_string(++n) + ".xls");
+    WriteAll(path, c.text);
+    std::string error;
+    EXPECT_EQ(host().OpenFile(path, &error), nullptr) << c.text;
+    const std::string where = path + ":" + std::to_string(c.line) + ":";
+    EXPECT_EQ(error.substr(0, where.size()), where) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(model().workbooks().size(), 1u) << c.text;  // nothing opened
+  }
+  // Through OPEN the message reaches the user and the call fails.
+  host().SetAlertSink(nullptr);
+  EXPECT_EQ(ReturnCode(xlcOpen, {T(PathOf("bad1.xls"))}), xlretFailed);
+  ASSERT_FALSE(host().Alerts().empty());
+  EXPECT_NE(host().Alerts().back().find("bad1.xls:1:"), std::string::npos);
+  EXPECT_EQ(ReturnCode(xlcOpen, {T(PathOf("missing.xls"))}), xlretFailed);
+  EXPECT_NE(host().Alerts().back().find("missing.xls"), std::string::npos);
+  // Merged cells need Excel 8.
+  Start(7);
+  WriteAll(PathOf("merge.xls"), "workbook \"m.xls\"\nsheet \"A\"\nmerge A1:B2\n");
+  std::string error;
+  EXPECT_EQ(host().OpenFile(PathOf("merge.xls"), &error), nullptr);
+  EXPECT_NE(error.find(":3:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace simexcel::core_testing
