@@ -1,0 +1,280 @@
+// Dialogs from resource templates, the dialog manager, message boxes and the scripted
+// user of the headless Windows stand-in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rcdata.h"
+#include "win_testing_ui.h"
+#include "windows.h"
+
+namespace {
+
+using rcdata::DialogControl;
+using rcdata::Name;
+using rcdata::Number;
+
+constexpr int kCheck = 101, kStatic = 102, kRadio1 = 103, kRadio2 = 104, kPlain = 105;
+
+const DialogControl kControls[] = {
+    {Number(rcdata::kClassStatic), Name("&Options:"), -1, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 7, 60, 8, 0},
+    {Number(rcdata::kClassButton), Name("&Tick me"), kCheck, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     7, 20, 80, 10, 0},
+    {Number(rcdata::kClassStatic), Name("value"), kStatic, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 34, 80, 8, 0},
+    {Number(rcdata::kClassButton), Name("One"), kRadio1,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 7, 46, 50, 10, 0},
+    {Number(rcdata::kClassButton), Name("Two"), kRadio2, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 7, 58, 50, 10,
+     0},
+    {Number(rcdata::kClassButton), Name("Plain"), kPlain, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED,
+     0, 60, 46, 40, 14, 0},
+    {Number(rcdata::kClassButton), Name("OK"), IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+     0, 100, 7, 50, 14, 0},
+    {Number(rcdata::kClassButton), Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 100, 24, 50, 14,
+     0},
+};
+
+const rcdata::Dialog kDialogs[] = {{
+    Number(9000), false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 80, 0,
+    "Quorvex", "MS Sans Serif", 8, 0, false, 0, Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0],
+}};
+
+const rcdata::ModuleResources kResources = {nullptr, 0, nullptr, 0, kDialogs, 1, nullptr, 0};
+
+struct Outcome {
+  std::vector<UINT> commands;  // WM_COMMAND ids in order
+  bool checkedAtOk = false;
+  int initCalls = 0;
+};
+Outcome theOutcome;
+
+INT_PTR CALLBACK TestDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      ++theOutcome.initCalls;
+      return TRUE;
+    case WM_COMMAND:
+      theOutcome.commands.push_back(LOWORD(wp));
+      if (LOWORD(wp) == IDOK) {
+        theOutcome.checkedAtOk = IsDlgButtonChecked(dlg, kCheck) == BST_CHECKED;
+        EndDialog(dlg, IDOK);
+      } else if (LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+      }
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvwin::ResetUi();
+    theOutcome = Outcome{};
+    rcdata::RegisterModule("uitest.dll", &kResources);
+    instance_ = qvwin::ResourceModule("uitest.dll");
+  }
+  void TearDown() override {
+    qvwin::ResetUi();
+    rcdata::UnregisterModule("uitest.dll", &kResources);
+  }
+  INT_PTR Run() { return DialogBoxParamA(instance_, MAKEINTRESOURCE(9000), nullptr, TestDialogProc, 0); }
+  HINSTANCE instance_ = nullptr;
+};
+
+TEST_F(DialogTest, AScriptTicksTheBoxAndPressesOk) {
+  qvwin::ScriptedUser user;
+  user.Tick(kCheck).Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_TRUE(theOutcome.checkedAtOk);
+  EXPECT_EQ(theOutcome.initCalls, 1);
+  // The check box told its parent (BN_CLICKED) before OK did.
+  EXPECT_EQ(theOutcome.commands, (std::vector<UINT>{kCheck, IDOK}));
+  EXPECT_EQ(user.Remaining(), 0u);
+  EXPECT_TRUE(qvwin::UiProblems().empty());
+}
+
+TEST_F(DialogTest, WithoutAScriptTheDialogIsLeftWithEscape) {
+  EXPECT_EQ(Run(), IDCANCEL);
+  EXPECT_EQ(theOutcome.commands, (std::vector<UINT>{IDCANCEL}));
+}
+
+TEST_F(DialogTest, AMissingTemplateOrOwnerFails) {
+  EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9999), nullptr, TestDialogProc, 0), -1);
+  HWND gone = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242));
+  EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9000), gone, TestDialogProc, 0), 0);
+  EXPECT_EQ(theOutcome.initCalls, 0);
+}
+
+// The dialog manager: what keys do inside a modal dialog.
+TEST_F(DialogTest, KeysMoveTheFocusAndPressButtonsAsTheDialogManagerDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, unsigned>> keys;
+    int focusId;       // the control with the focus afterwards (0: not checked)
+    INT_PTR result;    // 0: still open
+  };
+  const Case cases[] = {
+      // The first tab stop gets the focus; Tab skips the static and the disabled button.
+      {"tab", {{VK_TAB, 0}}, kRadio1, 0},
+      {"tab twice", {{VK_TAB, 0}, {VK_TAB, 0}}, IDOK, 0},
+      {"shift tab wraps", {{VK_TAB, qvwin::kShift}}, IDCANCEL, 0},
+      // Arrow keys move within the radio group.
+      {"arrow in group", {{VK_TAB, 0}, {VK_DOWN, 0}}, kRadio2, 0},
+      // Enter presses the default push button, Esc cancels.
+      {"enter", {{VK_RETURN, 0}}, 0, IDOK},
+      {"escape", {{VK_ESCAPE, 0}}, 0, IDCANCEL},
+      // Space on the check box ticks it.
+      {"space", {{VK_SPACE, 0}, {VK_RETURN, 0}}, 0, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvwin::ResetUi();
+    theOutcome = Outcome{};
+    int seenFocus = 0;
+    qvwin::SetUserScript([&](qvwin::UserTurn& t) {
+      if (t.Round() > 1) return false;
+      for (auto [key, mods] : c.keys) t.Press(key, mods);
+      seenFocus = GetDlgCtrlID(t.Focus());
+      return c.result != 0;
+    });
+    INT_PTR result = Run();
+    if (c.focusId != 0) {
+      EXPECT_EQ(seenFocus, c.focusId);
+    }
+    if (c.result != 0) {
+      EXPECT_EQ(result, c.result);
+    }
+    if (std::string(c.name) == "space") {
+      EXPECT_TRUE(theOutcome.checkedAtOk);
+    }
+  }
+}
+
+TEST_F(DialogTest, TheDialogManagerAnswersItsMessages) {
+  qvwin::SetUserScript([&](qvwin::UserTurn& t) {
+    HWND dlg = t.Window();
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    EXPECT_EQ(SendMessageA(GetDlgItem(dlg, kRadio1), WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dlg, IDOK), WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, GetDlgItem(dlg, kCheck), FALSE), GetDlgItem(dlg, kRadio1));
+    EXPECT_EQ(GetNextDlgGroupItem(dlg, GetDlgItem(dlg, kRadio1), FALSE), GetDlgItem(dlg, kRadio2));
+    EXPECT_FALSE(t.Click(kPlain));  // disabled: the user cannot click it
+    EXPECT_EQ(t.Text(kStatic), "value");
+    CheckRadioButton(dlg, kRadio1, kRadio2, kRadio2);
+    EXPECT_TRUE(t.IsChecked(kRadio2));
+    EXPECT_FALSE(t.IsChecked(kRadio1));
+    t.Close();  // the close box is Cancel
+    return true;
+  });
+  EXPECT_EQ(Run(), IDCANCEL);
+}
+
+UINT theTimerFires = 0;
+INT_PTR CALLBACK TimerDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetTimer(dlg, 7, 1500, nullptr);
+    return TRUE;
+  }
+  if (msg == WM_TIMER && wp == 7) {
+    ++theTimerFires;
+    KillTimer(dlg, 7);
+    EndDialog(dlg, 55);
+    return TRUE;
+  }
+  return TestDialogProc(dlg, msg, wp, lp);
+}
+
+TEST_F(DialogTest, AWaitingUserLetsTimeRunToTheDialogsTimer) {
+  theTimerFires = 0;
+  uint32_t start = GetTickCount();
+  qvwin::ScriptedUser user;
+  user.Wait(5000);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9000), nullptr, TimerDialogProc, 0), 55);
+  EXPECT_EQ(theTimerFires, 1u);
+  EXPECT_EQ(GetTickCount() - start, 1500u);  // the clock stopped when the dialog ended
+}
+
+// ---- message boxes ---------------------------------------------------------------------
+
+TEST_F(DialogTest, MessageBoxesAreRecordedAndAnsweredByTheirDefaultButton) {
+  struct Case {
+    UINT style;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL | MB_ICONQUESTION, IDOK},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONEXCLAMATION, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+      {MB_RETRYCANCEL | MB_ICONINFORMATION, IDRETRY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    qvwin::ClearMessageBoxes();
+    EXPECT_EQ(MessageBoxA(nullptr, "Text\nsecond line", "Caption", c.style), c.answer);
+    auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Text\nsecond line");
+    EXPECT_EQ(boxes[0].caption, "Caption");
+    EXPECT_EQ(boxes[0].style, c.style);
+    EXPECT_EQ(boxes[0].answer, c.answer);
+  }
+  EXPECT_TRUE(qvwin::UiProblems().empty());
+}
+
+TEST_F(DialogTest, AScriptAnswersMessageBoxesAndSeesTheirRecords) {
+  MSGBOXPARAMSA p{};
+  p.cbSize = sizeof p;
+  p.lpszText = "Save the changes?";
+  p.lpszCaption = "Quorvex";
+  p.dwStyle = MB_YESNO | MB_ICONQUESTION;
+  p.dwContextHelpId = 57503;
+  std::string seen;
+  uint64_t helpSeen = 0;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& t) {
+        ASSERT_EQ(t.Kind(), qvwin::WaitKind::MessageBox);
+        seen = t.Box()->text;
+        helpSeen = t.Box()->helpId;
+      })
+      .Answer(IDNO);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(MessageBoxIndirectA(&p), IDNO);
+  EXPECT_EQ(seen, "Save the changes?");
+  EXPECT_EQ(helpSeen, 57503u);
+  auto boxes = qvwin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].helpId, 57503u);
+  EXPECT_EQ(boxes[0].answer, IDNO);
+  // A box without a caption is titled "Error"; a bad owner fails.
+  qvwin::SetUserScript(nullptr);
+  MessageBoxA(nullptr, "x", nullptr, MB_OK);
+  EXPECT_EQ(qvwin::MessageBoxes().back().caption, "Error");
+  EXPECT_EQ(MessageBoxA(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4243)), "x", "y", MB_OK), 0);
+}
+
+TEST_F(DialogTest, AMessageBoxFromADialogNestsAndDisablesTheDialog) {
+  bool dialogEnabledDuringBox = true;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& t) {
+        HWND dlg = t.Window();
+        // A click handler that asks the user: the box gets the next step.
+        EXPECT_EQ(MessageBoxA(dlg, "Sure?", "Quorvex", MB_OKCANCEL), IDCANCEL);
+        EXPECT_TRUE(IsWindowEnabled(dlg));
+      })
+      .Then([&](qvwin::UserTurn& t) {
+        dialogEnabledDuringBox = IsWindowEnabled(t.Box()->owner) != 0;
+        t.Click(IDCANCEL);
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_FALSE(dialogEnabledDuringBox);
+  EXPECT_EQ(user.Remaining(), 0u);
+}
+
+}  // namespace
