@@ -79,7 +79,7 @@ int GetName(CallContext& ctx) {
   return ctx.AnswerText(*module);
 }
 
-int GetHwnd(CallContext& ctx) { return ctx.Answer(Value::Int(kExcelWindowLow)); }
+int GetHwnd(CallContext& ctx) { return ctx.Answer(Value::Int(Shell::Of(ctx.host).mainWindowLow())); }
 
 int EnableMessages(CallContext& ctx) {
   ctx.host.app().excelMessages = true;

@@ -3,6 +3,7 @@
 // and goes with the host.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ class Host;
 
 namespace simexcel::shell {
 
-// The low 16 bits of Excel's main window handle, as xlGetHwnd answers them.
+// The low 16 bits of Excel's main window handle that xlGetHwnd answers until the
+// program that runs Excel gives it the handle of a real window.
 constexpr int kExcelWindowLow = 0x0A5C;
 
 class Shell {
@@ -39,6 +41,13 @@ class Shell {
   void SetLocalisedMenus(bool on);
   bool localisedMenus() const { return localised_; }
 
+  // The low 16 bits of Excel's main window handle, as xlGetHwnd answers them (a
+  // signed 16-bit integer, so 0x8000 and above are negative). A
+  // program that makes Excel's main window ("XLMAIN") sets them from its handle, so
+  // that an add-in looking for that window finds it.
+  int mainWindowLow() const { return mainWindowLow_; }
+  void SetMainWindowLow(int low) { mainWindowLow_ = static_cast<int16_t>(low & 0xFFFF); }
+
   // The menu bar Excel shows: 3 under Excel 7 while no workbook is open, else 10.
   int ActiveBar() const;
 
@@ -57,6 +66,7 @@ class Shell {
   int menusVersion_ = 0;  // the version the bars were built for; 0 = not built
   bool menusLocalised_ = false;
   bool localised_ = false;
+  int mainWindowLow_ = kExcelWindowLow;
   ToolbarSystem toolbars_;
   AddinManager addins_;
 };

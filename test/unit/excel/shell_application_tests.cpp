@@ -94,6 +94,10 @@ TEST_F(ApplicationTest, ClockWindowAndNameAnswers) {
   host().app().clock = 36068.75;  // 30 Sep 1998, 18:00
   EXPECT_EQ(Call(xlfNow), N(36068.75));
   EXPECT_EQ(Call(xlGetHwnd), Value::Int(kExcelWindowLow));
+  shell().SetMainWindowLow(0x12345);
+  EXPECT_EQ(Call(xlGetHwnd), Value::Int(0x2345));
+  shell().SetMainWindowLow(0xBEEF);
+  EXPECT_EQ(Call(xlGetHwnd), Value::Int(0xBEEF - 0x10000));
   EXPECT_EQ(ReturnCode(xlGetName), xlretFailed);  // no add-in code is running
 }
 

@@ -105,6 +105,29 @@ TEST_F(MenuTest, LocalisedDataMenuIsFoundByPosition) {
   EXPECT_EQ(Bar(10).menus[6].items.back().name, "&Dataset...");
 }
 
+TEST_F(MenuTest, HelpSubmenuGoesToTheNoDocumentBarOnlyUnderExcel7) {
+  // The add-in adds its help submenu to bar 10, and to bar 3 unless Excel is 8.
+  struct Case {
+    int version;
+    Value expected;
+  } cases[] = {{7, N(2)}, {8, E(xlerrValue)}};
+  for (const Case& c : cases) {
+    Start(c.version);
+    EXPECT_EQ(Call(xlfAddMenu, {N(3), Row({"Quorvex Help", ""}), T("Help"), N(2)}), c.expected) << c.version;
+    EXPECT_EQ(Call(xlfAddMenu, {N(10), Row({"Quorvex Help", ""}), T("Help"), N(2)}), N(2)) << c.version;
+  }
+  Start(7);
+  Call(xlfAddMenu, {N(3), Row({"Quorvex Help", ""}), T("Help"), N(2)});
+  Call(xlfAddCommand, {N(3), T("Help"), Row({"About &Quorvex", "QUORVEX.COMMAND(10002)"}), T("Quorvex Help")});
+  EXPECT_EQ(Outline(Bar(3).menus[1]),
+            "&Help{Microsoft Excel &Help Topics|Quorvex Help{About &Quorvex}|&Answer Wizard|-|&About Microsoft Excel}");
+  // With no workbook open Excel 7 shows bar 3, so the user reaches the command there.
+  std::string macro, error;
+  EXPECT_TRUE(shell().menus().Choose(shell().ActiveBar(), {"Help", "Quorvex Help", "About Quorvex"}, macro, error))
+      << error;
+  EXPECT_EQ(macro, "QUORVEX.COMMAND(10002)");
+}
+
 TEST_F(MenuTest, MenusSubmenusSeparatorsAndCommandsLandWhereAsked) {
   AddTestsMenu();
   EXPECT_EQ(Outline(Bar(10).menus[7]),
