@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kDwordSize = 4;
+// A REG_DWORD value: one 32-bit number, little-endian.
+constexpr uint32_t kDwordSize = sizeof(uint32_t);
 
 // Closes a registry handle when it goes out of scope.
 class KeyHolder {
