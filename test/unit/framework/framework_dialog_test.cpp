@@ -1,0 +1,150 @@
+// CDialog run modally from a resource template, with data exchange and its parse-error
+// messages, answered by the scripted user.
+#include <cmath>
+#include <string>
+
+#include "framework_fixture.h"
+
+namespace {
+
+class OptionsDialog : public CDialog {
+ public:
+  explicit OptionsDialog(UINT id = 9000) : CDialog(id) {}
+  int m_check = 0;
+  int m_radio = 1;
+  int m_number = 0;
+  double m_real = 0;
+  bool useReal = false;
+  bool throwInOk = false;
+  int initCalls = 0;
+
+  BOOL OnInitDialog() override {
+    ++initCalls;
+    return CDialog::OnInitDialog();
+  }
+  void OnOK() override {
+    if (throwInOk) ThrowOleException(E_FAIL);
+    CDialog::OnOK();
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Check(dx, kAutoLoadCheck, m_check);
+    DDX_Radio(dx, kRadioA, m_radio);
+    if (useReal)
+      DDX_Text(dx, kNumberText, m_real);
+    else
+      DDX_Text(dx, kNumberText, m_number);
+  }
+};
+
+LRESULT SetText(qvwin::UserTurn& t, int id, const char* text) {
+  return t.Send(id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+TEST_F(FrameworkTest, ATickedBoxAndOkReachTheMembersThroughDataExchange) {
+  OptionsDialog dlg;
+  bool startedTicked = true, startedOnB = false;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& t) {
+        startedTicked = t.IsChecked(kAutoLoadCheck);
+        startedOnB = t.IsChecked(kRadioB);
+        t.Tick(kAutoLoadCheck);
+        t.Click(kRadioA);
+        SetText(t, kNumberText, " 42 ");
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(startedTicked);  // OnInitDialog loaded the members into the controls
+  EXPECT_TRUE(startedOnB);
+  EXPECT_EQ(dlg.initCalls, 1);
+  EXPECT_EQ(dlg.m_check, BST_CHECKED);
+  EXPECT_EQ(dlg.m_radio, 0);
+  EXPECT_EQ(dlg.m_number, 42);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+}
+
+TEST_F(FrameworkTest, CancelLeavesTheMembersAlone) {
+  OptionsDialog dlg;
+  dlg.m_check = BST_CHECKED;
+  qvwin::ScriptedUser user;
+  user.Tick(kAutoLoadCheck, false).Press(VK_ESCAPE);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.m_check, BST_CHECKED);
+}
+
+TEST_F(FrameworkTest, ATextThatIsNoNumberShowsTheParseMessageAndKeepsTheDialogOpen) {
+  struct Case {
+    const char* text;
+    bool real;
+    bool valid;
+    double value;
+  };
+  const Case cases[] = {
+      {"42", false, true, 42},         {"  -12 ", false, true, -12},    {"+7", false, true, 7},
+      {"4.5", false, false, 0},        {"", false, false, 0},           {"12x", false, false, 0},
+      {"3000000000", false, false, 0}, {"+-1", false, false, 0},        {"1e3", true, true, 1000},
+      {" -2.5 ", true, true, -2.5},    {"1,5", true, false, 0},         {"nan", true, false, 0},
+      {"1e999", true, false, 0},       {".", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    qvwin::ResetUi();
+    OptionsDialog dlg;
+    dlg.useReal = c.real;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& t) {
+      SetText(t, kNumberText, c.text);
+      t.Click(IDOK);
+    });
+    if (!c.valid) user.Answer(IDOK).Press(VK_ESCAPE);
+    qvwin::SetUserScript(user.Script());
+    INT_PTR result = dlg.DoModal();
+    auto boxes = qvwin::MessageBoxes();
+    if (c.valid) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(c.real ? dlg.m_real : dlg.m_number, c.value);
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.real ? "Please enter a number." : "Please enter an integer.");
+      EXPECT_EQ(boxes[0].caption, "Quorvex Test");
+      EXPECT_EQ(boxes[0].style, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+      EXPECT_EQ(boxes[0].helpId, HID_BASE_PROMPT + (c.real ? AFX_IDP_PARSE_REAL : AFX_IDP_PARSE_INT));
+    }
+    EXPECT_EQ(user.Remaining(), 0u);
+  }
+}
+
+TEST_F(FrameworkTest, NumbersAreWrittenInTheCLocale) {
+  OptionsDialog dlg;
+  dlg.useReal = true;
+  dlg.m_real = 0.1;
+  std::string shown;
+  qvwin::SetUserScript([&](qvwin::UserTurn& t) {
+    shown = t.Text(kNumberText);
+    return false;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(shown, "0.1");  // 15 significant digits, as the framework writes doubles
+}
+
+TEST_F(FrameworkTest, AnExceptionInAHandlerIsCaughtAndTheDialogGoesOn) {
+  OptionsDialog dlg;
+  dlg.throwInOk = true;
+  qvwin::ScriptedUser user;
+  user.Click(IDOK).Press(VK_ESCAPE);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(qvfw::WndProcExceptions().size(), 1u);
+}
+
+TEST_F(FrameworkTest, AMissingTemplateFailsAtOnce) {
+  OptionsDialog dlg(9999);
+  EXPECT_EQ(dlg.DoModal(), -1);
+  EXPECT_EQ(dlg.initCalls, 0);
+}
+
+}  // namespace
