@@ -232,12 +232,13 @@ XlWindowGuard::XlWindowGuard(const XlSheet& sheet, bool saveSelection) {
 XlWindowGuard::~XlWindowGuard() { Restore(); }
 
 void XlWindowGuard::Activate(const char* title) {
-  CStr active = XlCallString(xlfGetWindow, Number(1));
+  // What the user sees is a sheet in a window: remembering the window's sheet (as
+  // "[Book]Sheet", which ACTIVATE takes) puts back both, also when the guard only
+  // switches sheets within one window.
+  XlOper shown = XlCallOper(xlfGetWindow, Number(30));
+  CStr active = shown.IsString() ? shown.GetString() : CStr();
   if (active == title) return;
-  if (!active.IsEmpty()) {
-    int32_t number = XlCallInt(xlfGetWindow, Number(2));
-    m_previousWindow = CStr::Format("%s:%d", active.c_str(), static_cast<int>(number));
-  }
+  if (!active.IsEmpty()) m_previousWindow = active;
   XlCall(xlcActivate, XlOper(title));
 }
 

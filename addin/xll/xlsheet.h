@@ -111,13 +111,13 @@ class XlWindowGuard {
   // Guards that activate a window by its title (an embedded chart's window) start
   // here and call Activate.
   XlWindowGuard() = default;
-  // Activates the window of that title unless it is active, remembering the one that
-  // was ("Title:n").
+  // Activates the window of that title ("[Book]Sheet" for a sheet's window) unless it
+  // already shows it, remembering the sheet the active window showed.
   void Activate(const char* title);
 
  private:
   void Restore() noexcept;
-  CStr m_previousWindow;
+  CStr m_previousWindow;  // "[Book]Sheet" of the view to put back; "" for none
   XlRef m_selection;
   int32_t m_topRow = 0;
   int32_t m_leftColumn = 0;

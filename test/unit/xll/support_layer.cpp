@@ -1,9 +1,47 @@
 #include "support_layer.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/logfile.h"
 #include "xll/xlref.h"
 #include "xll/xlstatus.h"
 
 namespace layer_test {
+
+namespace {
+
+// The log goes to a folder of this process, made on first use.
+const std::string& LogFolder() {
+  static const std::string folder = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvex_layer_XXXXXX";
+    if (!mkdtemp(pattern.data())) pattern.clear();
+    return pattern;
+  }();
+  return folder;
+}
+
+uint32_t TestLogFolder(char* buffer, uint32_t size) {
+  const std::string& folder = LogFolder();
+  if (folder.empty()) return 0;
+  if (folder.size() + 1 > size) return static_cast<uint32_t>(folder.size() + 1);
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return static_cast<uint32_t>(folder.size());
+}
+
+const WindowsFolderFunction kInstalled = SetWindowsFolderFunction(TestLogFolder);
+
+}  // namespace
+
+std::string ReadLog() {
+  std::ifstream in(LogFolder() + "/" + kLogFileName, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kLogMask);
+  return bytes;
+}
 
 void ExcelTest::Start(int version) {
   m_call.reset();

@@ -43,6 +43,10 @@ class ExcelTest : public testing::Test {
   simexcel::Sheet* m_other = nullptr;
 };
 
+// The diagnostic log's lines so far, unmasked, each ending CR LF. Every test binary
+// that links this support writes its log into a temporary folder of its own.
+std::string ReadLog();
+
 // Runs f and answers the text of the XlException it threw ("" and a failure when it
 // threw nothing or something else).
 template <typename F>
