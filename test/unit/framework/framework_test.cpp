@@ -220,6 +220,70 @@ TEST_F(FrameworkTest, TemporaryWrappersAttachAndSubclassing) {
   EXPECT_STRNE(a, AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW)));
 }
 
+class BoxWnd : public CWnd {
+ public:
+  std::vector<UINT> seen;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs) {
+    seen.push_back(WM_CREATE);
+    return CWnd::OnCreate(cs);
+  }
+  void OnShowWindow(BOOL show, UINT status) {
+    seen.push_back(WM_SHOWWINDOW);
+    CWnd::OnShowWindow(show, status);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BoxWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SHOWWINDOW()
+END_MESSAGE_MAP()
+
+TEST_F(FrameworkTest, TheCreationHookAttachesTheNextWindowAMessageBoxIncluded) {
+  BoxWnd box;
+  AfxHookWindowCreate(&box);
+  HWND seenWindow = nullptr;
+  qvwin::SetUserScript([&](qvwin::UserTurn& t) {
+    seenWindow = box.m_hWnd;
+    EXPECT_EQ(seenWindow, t.Window());
+    return false;
+  });
+  EXPECT_EQ(AfxMessageBox("Hello", MB_OK), IDOK);
+  EXPECT_FALSE(AfxUnhookWindowCreate());  // the box took it
+  EXPECT_NE(seenWindow, nullptr);
+  EXPECT_EQ(box.m_hWnd, nullptr);  // detached when the box went
+  ASSERT_GE(box.seen.size(), 2u);
+  EXPECT_EQ(box.seen[0], static_cast<UINT>(WM_CREATE));
+  EXPECT_EQ(box.seen[1], static_cast<UINT>(WM_SHOWWINDOW));
+}
+
+TEST_F(FrameworkTest, CenterWindowCentresOnTheOwnerOrTheScreen) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300, nullptr,
+                             nullptr));
+  CWnd popup;
+  ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Popup", WS_POPUP, 0, 0, 200, 100, owner.m_hWnd, nullptr));
+  popup.CenterWindow();
+  RECT r;
+  popup.GetWindowRect(&r);
+  EXPECT_EQ(r.left, 100 + 200 - 100);
+  EXPECT_EQ(r.top, 50 + 150 - 50);
+  owner.ShowWindow(SW_HIDE);  // a hidden owner: the screen
+  popup.CenterWindow();
+  popup.GetWindowRect(&r);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200) / 2);
+  CWnd child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "", WS_VISIBLE, CRect(0, 0, 40, 20), &owner, 5));
+  child.CenterWindow();
+  RECT client;
+  owner.GetClientRect(&client);
+  child.GetWindowRect(&r);
+  owner.ScreenToClient(&r);
+  EXPECT_EQ(r.left, client.right / 2 - 20);
+}
+
 // ---- graphics wrappers ------------------------------------------------------------------
 
 class PaintedWnd : public CWnd {

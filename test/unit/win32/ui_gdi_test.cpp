@@ -259,6 +259,25 @@ TEST_F(GdiTest, BitmapsDecodeFromResourcesAndMissingOnesFail) {
   rcdata::UnregisterModule("gditest.dll", &resources);
 }
 
+TEST_F(GdiTest, DeviceIndependentBitsAreDrawnWithTheirGeometryRecorded) {
+  std::vector<unsigned char> bmp = SmallBmp();
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data());
+  const unsigned char* bits = bmp.data() + 40 + 4 * 4;
+  qvwin::ClearDrawRecords();
+  SetStretchBltMode(dc_, COLORONCOLOR);
+  EXPECT_EQ(SetDIBitsToDevice(dc_, 5, 6, 2, 2, 0, 0, 0, 2, bits, info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(StretchDIBits(dc_, 0, 0, 3, 2, 0, 0, 2, 2, bits, info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(StretchDIBits(dc_, 0, 0, 3, 2, 0, 0, 2, 2, nullptr, info, DIB_RGB_COLORS, SRCCOPY), 0);
+  auto recs = qvwin::DrawRecords();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].op, "SetDIBitsToDevice");
+  EXPECT_EQ(recs[0].args, (std::vector<int32_t>{5, 6, 2, 2, 0, 0, 0, 2, 2, 2, 8}));
+  EXPECT_EQ(recs[1].op, "StretchDIBits");
+  EXPECT_EQ(recs[1].args, (std::vector<int32_t>{0, 0, 3, 2, 0, 0, 2, 2, 2, 2, 8}));
+  EXPECT_EQ(recs[1].rop, SRCCOPY);
+  EXPECT_EQ(GetStretchBltMode(dc_), COLORONCOLOR);
+}
+
 TEST_F(GdiTest, PalettesAreSelectedAndRealizedWithTheDisplaysAnswer) {
   std::vector<unsigned char> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
   auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
