@@ -3,6 +3,7 @@
 // add-ins again. See README.md in this folder.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -131,6 +132,12 @@ int Run(int argc, char** argv) {
   }
   for (size_t i = 0; status == 0 && i < workbooks.size(); ++i) {
     std::string error;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(workbooks[i], ignored)) {
+      std::cerr << "simexcel: " << workbooks[i] << " is a folder, not a file\n";
+      status = 2;
+      break;
+    }
     host.OpenFile(workbooks[i], &error);
     host.CheckActiveSheet();
     if (!error.empty()) {
@@ -138,7 +145,8 @@ int Run(int argc, char** argv) {
       status = 2;
     }
   }
-  if (status == 0 && !script.empty() && !std::ifstream(script)) {
+  std::error_code ignored;
+  if (status == 0 && !script.empty() && (!std::ifstream(script) || std::filesystem::is_directory(script, ignored))) {
     std::cerr << "simexcel: " << script << ": cannot read the script\n";
     status = 2;
   }

@@ -102,7 +102,8 @@ std::string ScriptRunner::PathOf(const std::string& word) const {
 
 bool ScriptRunner::RunFile(const std::string& path, std::string& error) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::error_code ignored;
+  if (!file || std::filesystem::is_directory(path, ignored)) {
     error = path + ": cannot read the script";
     return false;
   }
@@ -152,8 +153,13 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       error = "usage: open PATH [hidden]";
       return false;
     }
-    std::string reason;
-    host_.OpenFile(PathOf(words[1]), &reason, words.size() == 3);
+    std::string path = PathOf(words[1]), reason;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+      error = path + " is a folder, not a file";
+      return false;
+    }
+    host_.OpenFile(path, &reason, words.size() == 3);
     if (!reason.empty()) {
       error = reason;
       return false;

@@ -85,6 +85,7 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   } cases[] = {
       {"open", "test.script:1: usage: open PATH [hidden]"},
       {"open Missing.xls", "test.script:1: Cannot find the file \"" QV_TEST_DATA "/Missing.xls\"."},
+      {"open .", "test.script:1: " QV_TEST_DATA "/. is a folder, not a file"},
       {"# fine\n\nfrobnicate 3", "test.script:3: unknown command \"frobnicate\""},
       {"print \"Data", "test.script:1: unterminated quote"},
       {"print", "test.script:1: no sheet is active"},

@@ -76,6 +76,8 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
        2, data + "/Missing.xls"},
       {"malformed workbook", Quoted(data + "/bad_line.script"), 2,
        data + "/bad_line.script:1: "},
+      {"folder as workbook", Quoted(data), 2, data + " is a folder, not a file"},
+      {"folder as script", "--script " + Quoted(data), 2, data + ": cannot read the script"},
       {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll"},
       {"unknown option", "--colour", 2, "unknown option --colour"},
       {"option without its value", "--script", 2, "--script needs a path"},
