@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "foundation/cstr.h"
+#include "framework/app.h"
 #include "xll/xloper.h"
 #include "xll/xlservices.h"
 
@@ -32,14 +33,16 @@ struct XllRegistration {
 // The add-in's own command functions, in registration order.
 extern const XllRegistration theXllRegistrations[];
 
-class XLL {
+// The framework's application object of the library: the framework starts it when the
+// library is loaded (InitInstance) and ends it at unload.
+class XLL : public CWinApp {
  public:
   // nameId: the string id of the application's name. derivedTable: a second table of
   // command functions registered after the base one, or null. The object becomes
   // theXll and the Excel layer's services; destroying it gives both back to whatever
   // held them before (the library's one object, when a test made another for a while).
   explicit XLL(uint32_t nameId, const XllRegistration* derivedTable = nullptr);
-  virtual ~XLL();
+  ~XLL() override;
   XLL(const XLL&) = delete;
   XLL& operator=(const XLL&) = delete;
 
