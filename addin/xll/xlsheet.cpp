@@ -93,7 +93,14 @@ void XlSheet::SetViewOptions(bool pageBreaks, bool headers, bool gridlines, bool
 }
 
 void XlSheet::Activate() const {
-  XlCall(xlcActivate, XlOper(GetWorkbookName()));
+  // A window with a title of its own ("Unfiled reports") is not found by the book's
+  // name; the sheet's full name finds it.
+  try {
+    XlCall(xlcActivate, XlOper(GetWorkbookName()));
+  } catch (XlException* e) {
+    e->Delete();
+    XlCall(xlcActivate, XlOper(GetFullName()));
+  }
   XlCall(xlcWorkbookSelect, XlOper(GetName()));
 }
 

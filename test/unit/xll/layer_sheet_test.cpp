@@ -128,6 +128,15 @@ TEST_F(SheetTest, WorkbooksAreMadeCountedAndSearched) {
   EXPECT_EQ(XlWindow("Unfiled reports").GetWorkbookName(), reports.GetName());
 }
 
+TEST_F(SheetTest, ActivatingASheetShowsItAlsoInAWindowWithATitleOfItsOwn) {
+  XlWorkbook reports = XlWorkbook::New(1, "Unfiled reports");
+  XlSheet report = reports.GetSheet(1);
+  Other().Activate();
+  EXPECT_EQ(model().ActiveSheet(), &other());
+  report.Activate();
+  EXPECT_EQ(model().ActiveSheet()->id(), report.GetId());
+}
+
 TEST_F(SheetTest, AWorkbookOpensHiddenWithTheScreenLeftAsItWas) {
   const std::string path = std::string(::testing::TempDir()) + "layer_sheet_open.xls";
   ASSERT_TRUE(host().SaveWorkbook(&Book1(), path));
