@@ -3,10 +3,12 @@
 #include "edit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "formula.h"
 #include "handler_util.h"
 #include "simexcel/host.h"
+#include "text_util.h"
 
 namespace simexcel {
 
@@ -187,6 +189,69 @@ bool ShiftCells(Sheet& sheet, const Shift& shift) {
   AdjustReferences(model, sheet, shift);
   if (sheet.workbook()) sheet.workbook()->dirty = true;
   return true;
+}
+
+namespace {
+
+// Calls fn on every formula text of the open workbooks, with the sheet whose
+// unqualified references it means.
+void ForEachFormula(Model& model, const std::function<void(std::string&, const Sheet*)>& fn) {
+  for (const auto& book : model.workbooks()) {
+    for (NameDef& n : book->names())
+      if (n.kind == NameDef::kFormula) fn(n.formula, book->SheetAt(0));
+    for (const auto& sheet : book->sheets()) {
+      for (NameDef& n : sheet->names())
+        if (n.kind == NameDef::kFormula) fn(n.formula, sheet.get());
+      for (auto& [key, cell] : sheet->cells())
+        if (!cell.formula.empty()) fn(cell.formula, sheet.get());
+    }
+  }
+}
+
+// The file name of a book part as written, which may carry a folder in front.
+std::string_view BookFileName(std::string_view book) {
+  size_t slash = book.find_last_of("\\/");
+  return slash == std::string_view::npos ? book : book.substr(slash + 1);
+}
+
+std::string WithoutBang(const std::string& prefix) { return prefix.substr(0, prefix.size() - 1); }
+
+}  // namespace
+
+void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName) {
+  const Workbook* book = sheet.workbook();
+  if (!book) return;
+  ForEachFormula(model, [&](std::string& formula, const Sheet* context) {
+    formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+      PrefixParts parts;
+      if (!SplitPrefix(WithoutBang(prefix), parts) || !EqualsNoCase(parts.sheet, oldName)) return false;
+      bool sameBook = parts.book.empty() ? (context && context->workbook() == book)
+                                         : EqualsNoCase(BookFileName(parts.book), book->name());
+      if (!sameBook) return false;
+      prefix = SheetPrefix(parts.book, sheet.name());
+      return true;
+    });
+  });
+}
+
+void FollowWorkbookRename(Model& model, const Workbook& book, const std::string& oldName) {
+  if (EqualsNoCase(oldName, book.name())) return;
+  ForEachFormula(model, [&](std::string& formula, const Sheet*) {
+    formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+      PrefixParts parts;
+      if (!SplitPrefix(WithoutBang(prefix), parts)) return false;
+      if (!parts.book.empty() && EqualsNoCase(BookFileName(parts.book), oldName)) {
+        prefix = SheetPrefix(book.name(), parts.sheet);
+        return true;
+      }
+      // "Book.xls!name": a book-level name of the renamed book.
+      if (parts.book.empty() && EqualsNoCase(parts.sheet, oldName) && !book.FindSheet(oldName)) {
+        prefix = SheetPrefix({}, book.name());
+        return true;
+      }
+      return false;
+    });
+  });
 }
 
 std::string OffsetFormula(const std::string& formula, int32_t rows, int32_t cols, int32_t lastRow) {

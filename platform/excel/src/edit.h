@@ -23,6 +23,12 @@ std::optional<Area> ShiftArea(const Area& a, const Shift& shift, int32_t lastRow
 // cells with content would be pushed off the sheet.
 bool ShiftCells(Sheet& sheet, const Shift& shift);
 
+// After a sheet or a workbook got a new name, the sheet prefixes in the formulas of
+// every open workbook (cells and names) that named it by its old name name it by the
+// new one, as Excel keeps its formulas pointing at what they pointed at.
+void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName);
+void FollowWorkbookRename(Model& model, const Workbook& book, const std::string& oldName);
+
 // A formula copied by (rows, cols): its relative references move with it; one that
 // leaves the sheet becomes #REF!.
 std::string OffsetFormula(const std::string& formula, int32_t rows, int32_t cols, int32_t lastRow);

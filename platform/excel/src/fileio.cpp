@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "edit.h"
 #include "formula.h"
 #include "names.h"
 #include "refs.h"
@@ -1137,6 +1138,7 @@ bool Host::SaveWorkbook(Workbook* book, const std::string& path, bool asTemplate
   // are written with the name it will have.
   std::string oldName = book->name(), oldPath = book->path();
   book->SetName(fileName);
+  FollowWorkbookRename(*model_, *book, oldName);
   Writer w(*this, book);
   w.Line(std::string(asTemplate ? "template " : "workbook ") + Quote(fileName));
   // Book-level names come before the first sheet; a name line after a sheet line
@@ -1165,6 +1167,7 @@ bool Host::SaveWorkbook(Workbook* book, const std::string& path, bool asTemplate
   for (auto& [name, writer] : Writers()) writer(w);
   if (!WriteText(path, w.text(), error)) {
     book->SetName(oldName);
+    FollowWorkbookRename(*model_, *book, fileName);
     book->SetPath(oldPath);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "edit.h"
 #include "handler_util.h"
 #include "text_util.h"
 
@@ -268,7 +269,9 @@ int WorkbookNameHandler(CallContext& ctx) {
   if (!ValidSheetName(name)) return xlretFailed;
   Sheet* other = sheet->workbook()->FindSheet(name);
   if (other && other != sheet) return xlretFailed;
+  const std::string oldName = sheet->name();
   sheet->SetName(name);
+  FollowSheetRename(ctx.host.model(), *sheet, oldName);
   sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }

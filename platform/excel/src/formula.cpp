@@ -666,6 +666,9 @@ const NameDef* LookupName(const Sheet* sheet, std::string_view name, const Sheet
 }
 
 Value NameValue(EvalContext& ctx, const NameDef& name, const Sheet* owner) {
+  if (name.kind == NameDef::kReference && name.value.type() == ValueType::Ref &&
+      !ctx.model.FindSheet(name.value.sheetId()))
+    return Value::Error(xlerrRef);  // its sheet was deleted
   if (name.kind != NameDef::kFormula) return name.value;
   if (ctx.depth >= kMaxNameDepth) return Value::Error(xlerrName);
   EvalContext inner{ctx.model, owner, ctx.depth + 1};
@@ -852,6 +855,26 @@ bool ParseReferenceText(const Model& model, std::string_view text, bool a1, Valu
   if (!sheet) return false;
   out = Value::Reference(sheet->id(), std::move(areas));
   return true;
+}
+
+std::string RewriteFormulaPrefixes(std::string_view formula, int32_t lastRow,
+                                   const std::function<bool(std::string& prefix)>& fn) {
+  std::string out;
+  Lexer lex(formula, lastRow);
+  size_t copied = 0;
+  bool changed = false;
+  for (Token t = lex.Next(); t.kind != Tok::End && t.kind != Tok::Bad; t = lex.Next()) {
+    if ((t.kind != Tok::Ref && t.kind != Tok::Name) || t.prefix.empty() || t.prefix == "!") continue;
+    std::string prefix = t.prefix;
+    if (!fn(prefix)) continue;
+    changed = true;
+    out.append(formula.substr(copied, t.start - copied));
+    out += prefix;
+    copied = t.start + t.prefix.size();
+  }
+  if (!changed) return std::string(formula);
+  out.append(formula.substr(copied));
+  return out;
 }
 
 std::string RewriteFormulaRefs(std::string_view formula, int32_t lastRow, const std::function<bool(FormulaRef&)>& fn) {

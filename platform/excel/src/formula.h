@@ -69,4 +69,9 @@ struct FormulaRef {
 // prefix, or mark the reference deleted, and answers whether it changed anything.
 std::string RewriteFormulaRefs(std::string_view formula, int32_t lastRow, const std::function<bool(FormulaRef&)>& fn);
 
+// Rewrites the sheet prefixes (with their '!') of the references and names in a
+// formula text; `fn` answers whether it replaced the prefix it was given.
+std::string RewriteFormulaPrefixes(std::string_view formula, int32_t lastRow,
+                                   const std::function<bool(std::string& prefix)>& fn);
+
 }  // namespace simexcel

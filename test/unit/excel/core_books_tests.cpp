@@ -145,6 +145,38 @@ TEST_F(BooksTest, WindowsHaveTitlesOfTheirOwnAndHiddenWindowsStayHidden) {
   Start();
 }
 
+// The calls of a window guard that works on another workbook's sheet and then puts
+// the user's view back: the window comes back by its title and number.
+TEST_F(BooksTest, AGuardOnAnotherWindowRestoresTheUsersView) {
+  Call(xlcNew, {N(1)});
+  Call(xlfWindowTitle, {T("Report 1")});
+  host().ClearLog();
+  const Value title = Call(xlfGetWindow, {N(1)});
+  const Value number = Call(xlfGetWindow, {N(2)});
+  const std::string remembered = title.str() + ":" + std::to_string(int(number.num()));
+  Call(xlcActivate, {T("[Book1]Sheet2")});
+  const Value selection = Call(xlfSelection);
+  Call(xlcSelect, {Ref(sheet(1), "C3")});
+  Call(xlcSelect, {selection});
+  Call(xlcVscroll, {N(1), B(true)});
+  Call(xlcHscroll, {N(1), B(true)});
+  Call(xlcActivate, {T(remembered)});
+  EXPECT_EQ(model().ActiveWindow()->Title(), "Report 1");
+  EXPECT_EQ(model().FindWorkbook("Book1")->SheetAt(1)->selection.areas, std::vector<Area>{ParseA1("A1")});
+  const std::vector<std::string> expected = {
+      "GET.WINDOW(1) -> \"Report 1\" [outside]",
+      "GET.WINDOW(2) -> 1 [outside]",
+      "ACTIVATE(\"[Book1]Sheet2\") -> TRUE [outside]",
+      "SELECTION() -> REF(2:R1C1) [outside]",
+      "SELECT(REF(2:R3C3)) -> TRUE [outside]",
+      "SELECT(REF(2:R1C1)) -> TRUE [outside]",
+      "VSCROLL(1, TRUE) -> TRUE [outside]",
+      "HSCROLL(1, TRUE) -> TRUE [outside]",
+      "ACTIVATE(\"Report 1:1\") -> TRUE [outside]",
+  };
+  EXPECT_EQ(host().LogTexts(), expected);
+}
+
 TEST_F(BooksTest, ViewCommandsAndTheirInformation) {
   EXPECT_EQ(Call(xlcZoom, {N(75)}), B(true));
   EXPECT_EQ(Call(xlcVscroll, {N(20), B(true)}), B(true));

@@ -1,6 +1,10 @@
 // Defined names: DEFINE.NAME of every kind of definition, GET.NAME, EVALUATE with its
 // chains, NAMES with wildcards, DELETE.NAME, and references in names and formulas
 // following INSERT and EDIT.DELETE.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "core_test_support.h"
 
 namespace simexcel::core_testing {
@@ -13,6 +17,7 @@ class NamesTest : public CoreTest {
     EXPECT_EQ(Call(xlcDefineName, {T(name), refersTo, M(), M(), B(hidden), M(), B(true)}), B(true)) << name;
   }
   std::string QualifiedName(const Sheet& s, const std::string& name) { return "'" + s.FullName() + "'!" + name; }
+  std::string fs_path_;
 };
 
 TEST_F(NamesTest, DefinitionsOfEveryKindReadBackAndEvaluate) {
@@ -63,6 +68,11 @@ TEST_F(NamesTest, UnknownNamesAndBadDefinitions) {
     EXPECT_EQ(ReturnCode(xlcDefineName, {T(name), N(1), M(), M(), B(false), M(), B(true)}), xlretFailed) << name;
   EXPECT_EQ(ReturnCode(xlcDefineName, {N(1), N(1)}), xlretFailed);
   EXPECT_EQ(ReturnCode(xlcDeleteName, {T("missing")}), xlretFailed);
+  // A name on a sheet that was deleted refers to nothing.
+  Define("on_sheet3", Ref(sheet(2), "A1"));
+  Call(xlcWorkbookDelete, {T("Sheet3")});
+  EXPECT_EQ(Call(xlfGetName, {T("on_sheet3")}), T("=#REF!"));
+  EXPECT_EQ(Call(xlfEvaluate, {T("on_sheet3")}), E(xlerrRef));
 }
 
 TEST_F(NamesTest, RedefiningKeepsOneNameAndDeleteRemovesIt) {
@@ -102,6 +112,45 @@ TEST_F(NamesTest, NamesMatchesWildcardsWithoutRegardToCase) {
   }
   EXPECT_EQ(Call(xlfNames, {T(doc), N(3), T("__sm_Q*")}), E(xlerrNA));
   EXPECT_EQ(Call(xlfNames, {T(sheet(1).FullName()), N(3)}), E(xlerrNA));
+}
+
+TEST_F(NamesTest, EvaluateReadsReferenceTextsAndConstants) {
+  sheet().SetValue(0, 0, N(4));
+  const struct {
+    const char* text;
+    Value value;
+  } cases[] = {
+      {"Sheet1!A1:B2", Ref(sheet(), "A1:B2")},
+      {"='[Book1]Sheet2'!$C$3", Ref(sheet(1), "C3")},
+      {"[Book1]Sheet1!A1,[Book1]Sheet1!C1", Ref(sheet(), "A1,C1")},
+      {"B2", Ref(sheet(), "B2")},
+      {"=A1*2+1", N(9)},
+      {"\"text\"", T("text")},
+      {"{1;2}", Col({N(1), N(2)})},
+      {"'[Nobook.xls]Sheet1'!A1", E(xlerrRef)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Call(xlfEvaluate, {T(c.text)}), c.value) << c.text;
+}
+
+// A report's link to its dataset is a formula naming the dataset's range name; it keeps
+// working when the dataset's sheet or workbook is renamed, as cell formulas do.
+TEST_F(NamesTest, LinksFollowRenamedSheetsAndWorkbooks) {
+  Define("__sm_DR_1a", Ref(sheet(), "A1:B3"));
+  sheet(1).CellAt(0, 0).formula = "=Sheet1!A1+[Book1]Sheet1!B1";
+  Call(xlcNew, {N(1)});
+  Define("__sm_EV_0", T("='[Book1]Sheet1'!__sm_DR_1a"));
+  Workbook* book1 = model().FindWorkbook("Book1");
+  Call(xlcActivate, {T("Book1")});
+  EXPECT_EQ(Call(xlcWorkbookName, {T("Sheet1"), T("Data set")}), B(true));
+  Call(xlcActivate, {T("Book2")});
+  EXPECT_EQ(Call(xlfGetName, {T("__sm_EV_0")}), T("='[Book1]Data set'!__sm_DR_1a"));
+  EXPECT_EQ(book1->SheetAt(1)->FindCell(0, 0)->formula, "='Data set'!A1+'[Book1]Data set'!B1");
+  fs_path_ = ::testing::TempDir() + "Weights_" + std::to_string(::getpid()) + ".xls";
+  ASSERT_TRUE(host().SaveWorkbook(book1, fs_path_));
+  std::remove(fs_path_.c_str());
+  const std::string saved = "Weights_" + std::to_string(::getpid()) + ".xls";
+  EXPECT_EQ(Call(xlfGetName, {T("__sm_EV_0")}), T("='[" + saved + "]Data set'!__sm_DR_1a"));
+  EXPECT_EQ(Call(xlfEvaluate, {Call(xlfGetName, {T("__sm_EV_0")})}), Ref(*book1->SheetAt(0), "A1:B3"));
 }
 
 // Where a name of the range A2:B5 on Sheet1 goes when cells move.
