@@ -89,6 +89,33 @@ TEST_F(RefTest, ReferencesFromTextsAreRefErrorsUnlessTheTextNamesARange) {
   EXPECT_FALSE(onData.Overlaps(On(Area(3, 5, 0, 9))));
 }
 
+TEST_F(RefTest, AReferenceToTheCurrentSheetBecomesOneWithTheSheetsId) {
+  XlOper current;
+  current.val.sref.count = 1;
+  current.val.sref.ref = Area(1, 2, 3, 4);
+  current.xltype = xltypeSRef;
+  XlRef ref(std::move(current));
+  EXPECT_EQ(ref.GetAreaCount(), 1);
+  EXPECT_EQ(ref.GetSheetId(), 0u);
+  EXPECT_EQ(ref.GetCellCount(), 4);
+  ref.MakeRef();
+  EXPECT_EQ(ref.GetType(), xltypeRef);
+  EXPECT_EQ(ref.GetSheetId(), data().id());  // the active sheet
+  EXPECT_EQ(ref.GetArea(0), Area(1, 2, 3, 4));
+
+  // The selection comes back in the add-in's form.
+  data().selection.areas = {simexcel::Area{4, 5, 0, 0}};
+  XlRef selection;
+  XlRef::GetSelection(selection);
+  EXPECT_EQ(selection.GetType(), xltypeRef);
+  EXPECT_EQ(selection.GetSheetId(), data().id());
+  EXPECT_EQ(selection.GetArea(0), Area(4, 5, 0, 0));
+  // A drawing object selected: no reference.
+  data().selection.object = "Chart 1";
+  XlRef::GetSelection(selection);
+  EXPECT_TRUE(selection.IsRefError());
+}
+
 TEST_F(RefTest, ATextOnASheetWhoseNameHoldsAQuoteIsEvaluatedWithTheQuoteDoubled) {
   other().SetName("O'Brien");
   XlRef ref(XlSheet(other().id()), "$A$1:$A$3");
