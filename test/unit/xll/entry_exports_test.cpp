@@ -17,6 +17,7 @@
 #include "xll/exports.h"
 #include "xll/xll_application.h"
 #include "xll/xlref.h"
+#include "xll/xlservices.h"
 #include "xll/xlstatus.h"
 
 using namespace layer_test;
@@ -168,6 +169,31 @@ TEST_F(ExportTest, RefusedFirstCallReturnsTheExportsUsualValues) {
   EXPECT_EQ(MessageTexts().size(), 1u);
   EXPECT_EQ(xlAutoOpen(), 1);
   EXPECT_EQ(app().ran, std::vector<std::string>{"open"});
+}
+
+TEST_F(ExportTest, ExcelLayerSeesTheVersionTheEntryGuardRead) {
+  // Before the first framed call the layer goes by its last row, without asking Excel.
+  XlServices* services = GetXlServices();
+  ASSERT_NE(services, nullptr);
+  theLastRow = kLastRowExcel7;
+  EXPECT_EQ(XlExcelVersion(), 7);
+  theLastRow = 0;
+  EXPECT_TRUE(Calls().empty());
+
+  Restart(9);
+  xlOnWindow();
+  EXPECT_EQ(XlExcelVersion(), 9);
+  EXPECT_FALSE(GetXlServices()->HasAutomationLink());
+  EXPECT_EQ(GetXlServices()->GetExcelHwnd(), nullptr);
+
+  // An application made for a while hands theXll and the services back when it goes.
+  XlServices* before = GetXlServices();
+  {
+    XLL other(1);
+    EXPECT_NE(GetXlServices(), before);
+  }
+  EXPECT_EQ(GetXlServices(), before);
+  EXPECT_EQ(theXll, &app());
 }
 
 // ---- the frame's order ------------------------------------------------------------------------
