@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -13,19 +14,28 @@ namespace layer_test {
 
 namespace {
 
-// The log goes to a folder of this process, made on first use.
-const std::string& LogFolder() {
-  static const std::string folder = [] {
+// The log goes to a folder of this process, made on first use and removed at exit. (A
+// plain array: it must outlive the exit handler.)
+char g_logFolder[512];
+
+void RemoveLogFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_logFolder, ignored);
+}
+
+std::string LogFolder() {
+  if (!g_logFolder[0]) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvex_layer_XXXXXX";
-    if (!mkdtemp(pattern.data())) pattern.clear();
-    return pattern;
-  }();
-  return folder;
+    if (pattern.size() >= sizeof(g_logFolder) || !mkdtemp(pattern.data())) return std::string();
+    std::memcpy(g_logFolder, pattern.c_str(), pattern.size() + 1);
+    std::atexit(RemoveLogFolder);
+  }
+  return g_logFolder;
 }
 
 uint32_t TestLogFolder(char* buffer, uint32_t size) {
-  const std::string& folder = LogFolder();
+  const std::string folder = LogFolder();
   if (folder.empty()) return 0;
   if (folder.size() + 1 > size) return static_cast<uint32_t>(folder.size() + 1);
   std::memcpy(buffer, folder.c_str(), folder.size() + 1);
