@@ -264,8 +264,7 @@ int TextHandler(CallContext& ctx) {
   if (!ArgText(ctx.host, ctx.Arg(1), format)) return ctx.AnswerError(xlerrValue);
   double d;
   if (v.IsText() && ParseNumber(v.str(), d)) v = Value::Number(d);
-  if (v.IsBool()) v = Value::Number(v.boolean() ? 1 : 0);
-  std::string text = FormatValue(v, format);
+  std::string text = FormatValue(v, format);  // a bool shows as TRUE or FALSE whatever the format
   if (text.size() > 255) text.resize(255);
   return ctx.AnswerText(text);
 }
@@ -312,8 +311,26 @@ int RefTextHandler(CallContext& ctx) {
 
 // ---- selection ----
 
+// Excel extends a selection over every merged area that it touches.
+std::vector<Area> WithMergedAreas(const Sheet& sheet, std::vector<Area> areas) {
+  for (Area& a : areas)
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const Area& m : sheet.merged()) {
+        if (!a.Intersects(m)) continue;
+        Area u{std::min(a.rowFirst, m.rowFirst), std::max(a.rowLast, m.rowLast), std::min(a.colFirst, m.colFirst),
+               std::max(a.colLast, m.colLast)};
+        if (!(u == a)) {
+          a = u;
+          grown = true;
+        }
+      }
+    }
+  return areas;
+}
+
 void SelectAreas(Sheet& sheet, const std::vector<Area>& areas, int32_t activeRow, int32_t activeCol) {
-  sheet.selection.areas = areas;
+  sheet.selection.areas = WithMergedAreas(sheet, areas);
   sheet.selection.object.clear();
   sheet.selection.activeRow = activeRow;
   sheet.selection.activeCol = activeCol;

@@ -47,6 +47,8 @@ TEST_F(CellsTest, TextFormatsNumbersAsExcelDoes) {
   for (const Case& c : cases)
     EXPECT_EQ(Call(xlfText, {N(c.value), T(c.format)}), T(c.text)) << c.value << " as " << c.format;
   EXPECT_EQ(Call(xlfText, {T("abc"), T("0.00")}), T("abc"));
+  EXPECT_EQ(Call(xlfText, {T("1.5"), T("0.00")}), T("1.50"));
+  EXPECT_EQ(Call(xlfText, {B(true), T("0.00")}), T("TRUE"));
   EXPECT_EQ(Call(xlfText, {T("abc"), T("\"x\"@")}), T("xabc"));
   EXPECT_EQ(Call(xlfText, {E(xlerrNA), T("0")}), E(xlerrNA));
 }
@@ -144,6 +146,15 @@ TEST_F(CellsTest, SizesOutlinesAndMergesAsGetCellSeesThem) {
   EXPECT_TRUE(sheet().Merge(ParseA1("A1:B2")));
   EXPECT_FALSE(sheet().Merge(ParseA1("B2:C3")));  // overlaps
   ASSERT_NE(sheet().MergedAreaAt(1, 1), nullptr);
+  // Selecting a cell of a merged area selects the whole area, as Excel 8 does.
+  EXPECT_TRUE(sheet().Merge(ParseA1("C2:D2")));
+  Select(sheet(), "B2");
+  EXPECT_EQ(Call(xlfSelection), Ref(sheet(), "A1:B2"));
+  Select(sheet(), "B3:C3");
+  EXPECT_EQ(Call(xlfSelection), Ref(sheet(), "B3:C3"));
+  Select(sheet(), "B2:C2");
+  EXPECT_EQ(Call(xlfSelection), Ref(sheet(), "A1:D2"));
+  sheet().UnMerge(ParseA1("C2"));
   sheet().UnMerge(ParseA1("B2"));
   EXPECT_EQ(sheet().MergedAreaAt(0, 0), nullptr);
   Start(7);
