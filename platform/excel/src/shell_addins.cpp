@@ -346,6 +346,30 @@ Value AddinManager::CallProcedure(const Registration& registration, const std::v
   }
 }
 
+bool AddinManager::CallExport(const std::string& path, const std::string& procedure, const std::string& typeText,
+                              const std::vector<Value>& arguments, Value& result, std::string& error) {
+  Library* library = FindLibrary(path);
+  if (!library || !library->addin) {
+    error = "no add-in " + path + " is open";
+    return false;
+  }
+  Registration call;
+  call.module = library->path;
+  call.library = library->handle;
+  call.procedure = procedure;
+  call.address = FindSymbol(library->handle, procedure.c_str());
+  if (!call.address) {
+    error = path + " exports no " + procedure;
+    return false;
+  }
+  if (!call.signature.Parse(typeText)) {
+    error = "\"" + typeText + "\" is not a type text that can be called";
+    return false;
+  }
+  result = CallProcedure(call, arguments);
+  return true;
+}
+
 bool AddinManager::RunMacro(std::string_view text, Value& result, std::string& error) {
   MacroCall call;
   if (!ParseMacroText(text, call, error)) return false;

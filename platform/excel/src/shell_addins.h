@@ -69,6 +69,13 @@ class AddinManager {
   // registered procedure; otherwise `result` holds the last answer.
   bool RunMacro(std::string_view text, Value& result, std::string& error);
 
+  // Calls an export of an open add-in by its name and type text, as Excel calls the
+  // exports it knows (xlAddInManagerInfo, xlAutoAdd, ...), inside an add-in call.
+  // False with the reason when no add-in of that path is open, it has no such export
+  // or the type text is not one that can be called.
+  bool CallExport(const std::string& path, const std::string& procedure, const std::string& typeText,
+                  const std::vector<Value>& arguments, Value& result, std::string& error);
+
   const Registration* FindByName(std::string_view name) const;
   const Registration* FindById(double id) const;
   // The path of the library whose code is running (the innermost call), or null.

@@ -88,6 +88,36 @@ TEST_F(AddinTest, AnswersInTheAddinsMemoryGoBackThroughAutoFree) {
   EXPECT_EQ(State().freed, freed + 2);
 }
 
+TEST_F(AddinTest, ExportsAreCalledByNameAndTypeText) {
+  OpenAddin();
+  int freed = State().freed;
+  struct Case {
+    const char* procedure;
+    const char* type;
+    std::vector<Value> args;
+    std::string expected;  // the answer's text, or "error: " and the reason
+  } cases[] = {
+      {"testEcho", "PP", {T("x")}, "\"echo:x\""},
+      {"testCommand", "AJ", {N(4)}, "TRUE"},
+      {"noSuchExport", "A", {}, std::string("error: ") + QV_TEST_ADDIN + " exports no noSuchExport"},
+      {"testEcho", "PQ", {}, "error: \"PQ\" is not a type text that can be called"},
+  };
+  for (const Case& c : cases) {
+    Value result;
+    std::string error;
+    bool called = shell().addins().CallExport(QV_TEST_ADDIN, c.procedure, c.type, c.args, result, error);
+    EXPECT_EQ(called ? result.DebugText() : "error: " + error, c.expected) << c.procedure;
+  }
+  EXPECT_EQ(State().freed, freed + 1);
+  EXPECT_EQ(State().lastCommand, 4);
+  // The call was an add-in call: what the add-in called is not flagged.
+  EXPECT_FALSE(host().Log().back().outsideAddinCall) << host().Log().back().Text();
+  Value result;
+  std::string error;
+  EXPECT_FALSE(shell().addins().CallExport("/no/such.xll", "xlAutoOpen", "J", {}, result, error));
+  EXPECT_EQ(error, "no add-in /no/such.xll is open");
+}
+
 TEST_F(AddinTest, MenuCommandsRunTheirMacros) {
   OpenAddin();
   std::string error;
@@ -162,7 +192,8 @@ TEST_F(AddinTest, RegistrationFailuresAnswerErrorValues) {
        E(xlerrValue)},
       {"module alone", xlfRegister, {module}, E(xlerrValue)},
       {"missing library", xlfRegister, {T("/no/such/library.xll"), T("f"), T("A")}, E(xlerrValue)},
-      {"unregistered, no type, no xlAutoRegister", xlfRegisterId, {module, T("testaddin_State")}, E(xlerrValue)},
+      {"unregistered, no type, refused by xlAutoRegister", xlfRegisterId, {module, T("testaddin_State")},
+       E(xlerrValue)},
       {"unknown id", xlfUnregister, {N(12345)}, B(false)},
       {"SET.NAME with a value", xlfSetName, {T("X"), N(1)}, E(xlerrValue)},
       {"ON.SHEET with a number as macro", xlcOnSheet, {M(), N(1)}, E(xlerrValue)},
@@ -173,6 +204,11 @@ TEST_F(AddinTest, RegistrationFailuresAnswerErrorValues) {
   ASSERT_TRUE(id.IsNumber());
   EXPECT_EQ(shell().addins().FindById(id.num())->procedure, "testExecute");
   EXPECT_EQ(Call(xlfRegister, {module, T("testExecute"), T("A")}), id);
+  // A procedure that was never registered: Excel asks the add-in's xlAutoRegister.
+  Value late = Call(xlfRegisterId, {module, T("testLate")});
+  ASSERT_TRUE(late.IsNumber()) << late.DebugText();
+  EXPECT_EQ(shell().addins().FindById(late.num())->signature.Text(), "A");
+  EXPECT_EQ(Call(xlfRegisterId, {module, T("testLate")}), late);
   // Unregistering an id: the procedure and its names are gone.
   Value command = Call(xlfRegisterId, {module, T("testCommand")});
   EXPECT_EQ(Call(xlfUnregister, {command}), B(true));

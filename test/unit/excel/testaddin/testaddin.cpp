@@ -8,6 +8,7 @@
 //   TESTADDIN.ECHO(x)     "PP"  answers "echo:" and the text of x in memory of its
 //                               own (xlbitDLLFree), given back through xlAutoFree
 //   TESTADDIN.ONSHEET     "A"   counts sheet activations
+//   testLate              "A"   registered only when Excel asks xlAutoRegister for it
 //
 // xlAutoOpen also adds the menu "&Test" to the worksheet bar with the commands
 // "&Run 7" (TESTADDIN.COMMAND(7)) and "&Pair 9" (TESTADDIN.PRE(9)), and switches the
@@ -194,6 +195,24 @@ __attribute__((visibility("default"))) void xlAutoFree(LPXLOPER x) {
 
 __attribute__((visibility("default"))) short testOnSheet() {
   ++theState.sheetActivations;
+  return 1;
+}
+
+// Excel asks for a procedure that was never registered: only testLate is known.
+__attribute__((visibility("default"))) LPXLOPER xlAutoRegister(LPXLOPER name) {
+  static XLOPER result;
+  result.xltype = xltypeErr;
+  result.val.err = xlerrValue;
+  if (name && (name->xltype & 0xFFF) == xltypeStr &&
+      std::string(name->val.str + 1, static_cast<unsigned char>(name->val.str[0])) == "testLate") {
+    Text module(OwnPath()), proc("testLate"), type("A");
+    Excel4(xlfRegister, &result, 3, &module.oper, &proc.oper, &type.oper);
+  }
+  return &result;
+}
+
+__attribute__((visibility("default"))) short testLate() {
+  theState.lastCommand = -1;
   return 1;
 }
 
