@@ -66,23 +66,26 @@ XlStatusScope::~XlStatusScope() {
     current = nullptr;
 }
 
+namespace {
+
+// Runs one step of applying a scope; whatever it raises ends here.
+template <typename Step>
+void ApplyStep(Step step) noexcept {
+  try {
+    step();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 void XlStatusScope::Apply() noexcept {
   // Each setting on its own: one that Excel refuses does not keep the others back.
-  try {
-    XlCall(xlfCancelKey, XlOper::FromNumber(m_escAllowed));
-  } catch (CException* e) {
-    e->Delete();
-  }
-  try {
-    SetScreenUpdating(m_screenUpdating != 0);
-  } catch (CException* e) {
-    e->Delete();
-  }
-  try {
-    SetMessage(m_message);
-  } catch (CException* e) {
-    e->Delete();
-  }
+  ApplyStep([this] { XlCall(xlfCancelKey, XlOper::FromNumber(m_escAllowed)); });
+  ApplyStep([this] { SetScreenUpdating(m_screenUpdating != 0); });
+  ApplyStep([this] { SetMessage(m_message); });
   current = this;
 }
 
