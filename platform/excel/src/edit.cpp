@@ -218,17 +218,22 @@ std::string WithoutBang(const std::string& prefix) { return prefix.substr(0, pre
 
 }  // namespace
 
-void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName) {
+void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName, const std::string& oldBook) {
   const Workbook* book = sheet.workbook();
   if (!book) return;
+  const std::string& fromBook = oldBook.empty() ? book->name() : oldBook;
   ForEachFormula(model, [&](std::string& formula, const Sheet* context) {
+    const Workbook* contextBook = context ? context->workbook() : nullptr;
     formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
       PrefixParts parts;
       if (!SplitPrefix(WithoutBang(prefix), parts) || !EqualsNoCase(parts.sheet, oldName)) return false;
-      bool sameBook = parts.book.empty() ? (context && context->workbook() == book)
-                                         : EqualsNoCase(BookFileName(parts.book), book->name());
-      if (!sameBook) return false;
-      prefix = SheetPrefix(parts.book, sheet.name());
+      bool named = parts.book.empty() ? (contextBook && EqualsNoCase(contextBook->name(), fromBook) &&
+                                         (contextBook == book || !oldBook.empty()))
+                                      : EqualsNoCase(BookFileName(parts.book), fromBook);
+      if (!named) return false;
+      // As Excel writes it: the book part only when the formula lies in another book.
+      std::string bookPart = contextBook == book ? std::string() : book->name();
+      prefix = SheetPrefix(bookPart, sheet.name());
       return true;
     });
   });

@@ -26,7 +26,9 @@ bool ShiftCells(Sheet& sheet, const Shift& shift);
 // After a sheet or a workbook got a new name, the sheet prefixes in the formulas of
 // every open workbook (cells and names) that named it by its old name name it by the
 // new one, as Excel keeps its formulas pointing at what they pointed at.
-void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName);
+// A sheet that moved to another workbook is followed the same way: pass its old book's
+// name as `oldBook`.
+void FollowSheetRename(Model& model, const Sheet& sheet, const std::string& oldName, const std::string& oldBook = {});
 void FollowWorkbookRename(Model& model, const Workbook& book, const std::string& oldName);
 
 // A formula copied by (rows, cols): its relative references move with it; one that

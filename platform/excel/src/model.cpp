@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "edit.h"
 #include "formula.h"
 #include "numfmt.h"
 #include "simexcel/host.h"
@@ -462,6 +463,7 @@ void Model::MoveSheet(Sheet* sheet, Workbook* to, int position) {
   int index = from->IndexOf(sheet);
   std::unique_ptr<Sheet> owned = std::move(from->sheets_[size_t(index)]);
   from->sheets_.erase(from->sheets_.begin() + index);
+  const std::string oldName = owned->name();
   if (from != to) owned->SetName(to->UniqueSheetName(owned->name()));
   owned->book_ = to;
   if (position < 0 || position > int(to->sheets_.size())) position = int(to->sheets_.size());
@@ -471,6 +473,8 @@ void Model::MoveSheet(Sheet* sheet, Workbook* to, int position) {
     if (w->activeSheet() == sheet) w->SetActiveSheet(from->SheetAt(std::min(index, from->SheetCount() - 1)));
   from->dirty = true;
   to->dirty = true;
+  // Formulas that named the sheet in its old book name it where it is now.
+  if (from != to) FollowSheetRename(*this, *sheet, oldName, from->name());
   if (from != to && from->SheetCount() == 0) CloseWorkbook(from);
 }
 

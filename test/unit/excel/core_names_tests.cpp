@@ -144,13 +144,32 @@ TEST_F(NamesTest, LinksFollowRenamedSheetsAndWorkbooks) {
   EXPECT_EQ(Call(xlcWorkbookName, {T("Sheet1"), T("Data set")}), B(true));
   Call(xlcActivate, {T("Book2")});
   EXPECT_EQ(Call(xlfGetName, {T("__sm_EV_0")}), T("='[Book1]Data set'!__sm_DR_1a"));
-  EXPECT_EQ(book1->SheetAt(1)->FindCell(0, 0)->formula, "='Data set'!A1+'[Book1]Data set'!B1");
+  EXPECT_EQ(book1->SheetAt(1)->FindCell(0, 0)->formula, "='Data set'!A1+'Data set'!B1");
   fs_path_ = ::testing::TempDir() + "Weights_" + std::to_string(::getpid()) + ".xls";
   ASSERT_TRUE(host().SaveWorkbook(book1, fs_path_));
   std::remove(fs_path_.c_str());
   const std::string saved = "Weights_" + std::to_string(::getpid()) + ".xls";
   EXPECT_EQ(Call(xlfGetName, {T("__sm_EV_0")}), T("='[" + saved + "]Data set'!__sm_DR_1a"));
   EXPECT_EQ(Call(xlfEvaluate, {Call(xlfGetName, {T("__sm_EV_0")})}), Ref(*book1->SheetAt(0), "A1:B3"));
+}
+
+TEST_F(NamesTest, LinksFollowASheetMovedToAnotherWorkbook) {
+  Define("__sm_DR_1a", Ref(sheet(), "A1:B3"));
+  sheet(1).CellAt(0, 0).formula = "=Sheet1!A1";
+  Call(xlcNew, {N(1)});  // Book2 with its own Sheet1
+  Define("__sm_EV_0", T("='[Book1]Sheet1'!__sm_DR_1a"));
+  Call(xlcActivate, {T("Book1")});
+  Call(xlcWorkbookMove, {T("Sheet1"), T("Book2"), N(1)});  // becomes "Sheet1 (2)"
+  Workbook* book2 = model().FindWorkbook("Book2");
+  Sheet* moved = book2->SheetAt(0);
+  EXPECT_EQ(moved->name(), "Sheet1 (2)");
+  EXPECT_EQ(model().FindWorkbook("Book1")->SheetAt(0)->FindCell(0, 0)->formula, "='[Book2]Sheet1 (2)'!A1");
+  const NameDef* link = book2->SheetAt(1)->FindName("__sm_EV_0");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->formula, "='Sheet1 (2)'!__sm_DR_1a");
+  Call(xlcActivate, {T("Book2")});
+  Call(xlcWorkbookSelect, {T("Sheet1")});
+  EXPECT_EQ(Call(xlfEvaluate, {T(link->formula)}), Ref(*moved, "A1:B3"));
 }
 
 // Where a name of the range A2:B5 on Sheet1 goes when cells move.
