@@ -33,8 +33,8 @@ struct XllRegistration {
 // The add-in's own command functions, in registration order.
 extern const XllRegistration theXllRegistrations[];
 
-// The framework's application object of the library: the framework starts it when the
-// library is loaded (InitInstance) and ends it at unload.
+// The framework's application object of the library (its InitInstance is the
+// subclass's start-up when the library is loaded).
 class XLL : public CWinApp {
  public:
   // nameId: the string id of the application's name. derivedTable: a second table of
