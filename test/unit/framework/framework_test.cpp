@@ -125,7 +125,8 @@ ON_MESSAGE(WM_USER + 1, OnThrow)
 END_MESSAGE_MAP()
 
 BOOL CreateChannel(CWnd& wnd) {
-  return wnd.CreateEx(0, AfxRegisterWndClass(0), "QuorvexChannel", 0x00CF0000, 0, 0, 0, 0, nullptr, nullptr);
+  // As the channel window is made: hidden, no size, the desktop as parent.
+  return wnd.CreateEx(0, AfxRegisterWndClass(0), "QuorvexChannel", 0x00CF0000, 0, 0, 0, 0, GetDesktopWindow(), nullptr);
 }
 
 TEST_F(FrameworkTest, AWindowRoutesItsMessagesThroughTheMessageMap) {
