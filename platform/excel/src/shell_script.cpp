@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -57,34 +58,47 @@ std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
 
 void PrintSheet(const Sheet& sheet, std::ostream& out) {
   out << "sheet " << sheet.FullName() << "\n";
-  Area used;
-  if (sheet.UsedArea(used)) {
-    int32_t rows = used.rowLast + 1, cols = used.colLast + 1;
-    std::vector<std::vector<std::string>> texts(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols)));
-    std::vector<size_t> widths(static_cast<size_t>(cols));
-    for (int32_t c = 0; c < cols; ++c) widths[size_t(c)] = ColumnLetters(c).size();
-    for (const auto& [key, cell] : sheet.cells()) {
-      auto [row, col] = key;
-      if (row >= rows || col >= cols || !cell.HasContent()) continue;
-      std::string text = sheet.DisplayText(row, col);
-      if (text.size() > kMaxColumnWidth) text.resize(kMaxColumnWidth);
-      widths[size_t(col)] = std::max(widths[size_t(col)], text.size());
-      texts[size_t(row)][size_t(col)] = std::move(text);
+  // Only cells with content are kept, so that one far-away cell costs one line per
+  // row, not a row-by-column table.
+  std::map<int32_t, std::map<int32_t, std::string>> rows;
+  int32_t lastRow = -1, lastCol = -1;
+  for (const auto& [key, cell] : sheet.cells()) {
+    if (!cell.HasContent()) continue;
+    auto [row, col] = key;
+    std::string text = sheet.DisplayText(row, col);
+    if (text.size() > kMaxColumnWidth) text.resize(kMaxColumnWidth);
+    // A line break or tab in a cell would break the grid's lines.
+    std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    rows[row][col] = std::move(text);
+    lastRow = std::max(lastRow, row);
+    lastCol = std::max(lastCol, col);
+  }
+  if (lastRow >= 0) {
+    std::vector<size_t> widths(static_cast<size_t>(lastCol) + 1);
+    for (int32_t c = 0; c <= lastCol; ++c) widths[size_t(c)] = ColumnLetters(c).size();
+    for (const auto& [row, cells] : rows) {
+      for (const auto& [col, text] : cells) widths[size_t(col)] = std::max(widths[size_t(col)], text.size());
     }
-    size_t labelWidth = std::to_string(rows).size();
-    auto emit = [&](const std::string& label, const std::vector<std::string>& cells) {
+    const size_t labelWidth = std::to_string(lastRow + 1).size();
+    // Where each column's text starts on a line: two blanks after the column before.
+    std::vector<size_t> starts(widths.size());
+    for (size_t c = 0, at = labelWidth + 2; c < widths.size(); at += widths[c] + 2, ++c) starts[c] = at;
+    const std::map<int32_t, std::string> empty;
+    auto emit = [&](const std::string& label, const std::map<int32_t, std::string>& cells) {
       std::string line = std::string(labelWidth - label.size(), ' ') + label;
-      for (size_t c = 0; c < cells.size(); ++c) {
-        line += "  " + cells[c];
-        if (c + 1 < cells.size()) line += std::string(widths[c] - cells[c].size(), ' ');
+      for (const auto& [col, text] : cells) {
+        line.resize(starts[size_t(col)], ' ');
+        line += text;
       }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
       out << line << "\n";
     };
-    std::vector<std::string> letters;
-    for (int32_t c = 0; c < cols; ++c) letters.push_back(ColumnLetters(c));
+    std::map<int32_t, std::string> letters;
+    for (int32_t c = 0; c <= lastCol; ++c) letters[c] = ColumnLetters(c);
     emit("", letters);
-    for (int32_t r = 0; r < rows; ++r) emit(std::to_string(r + 1), texts[size_t(r)]);
+    for (int32_t r = 0; r <= lastRow; ++r) {
+      auto found = rows.find(r);
+      emit(std::to_string(r + 1), found == rows.end() ? empty : found->second);
+    }
   }
   std::vector<const NameDef*> names;
   for (const NameDef& name : sheet.names()) names.push_back(&name);

@@ -42,8 +42,8 @@ class ScriptRunner {
   std::ostream& out_;
 };
 
-// Prints a sheet as a grid of the texts its cells show, from A1 to the last used
-// cell, followed by its sheet-level names and their definitions.
+// Prints a sheet as a grid of the texts its cells show, from A1 to the last cell
+// with content, followed by its sheet-level names and their definitions.
 void PrintSheet(const Sheet& sheet, std::ostream& out);
 
 }  // namespace simexcel::shell

@@ -52,6 +52,21 @@ TEST_F(ScriptTest, OpenSelectAndPrintTheExampleWorkbook) {
   EXPECT_EQ(host().model().ActiveSheet()->name(), "Notes");
 }
 
+TEST_F(ScriptTest, GridHoldsOnlyCellsWithContentAndKeepsOneLinePerRow) {
+  Workbook* book = host().model().NewWorkbook(kWorksheet, 1);
+  Sheet* sheet = book->SheetAt(0);
+  sheet->SetValue(0, 0, T("a\tb"));
+  sheet->SetValue(3, 4, N(5));
+  sheet->CellAt(200, 100).format.numberFormat = "0.00";  // a format alone prints nothing
+  PrintSheet(*sheet, out_);
+  EXPECT_EQ(out_.str(), "sheet " + sheet->FullName() + "\n"
+                        "   A    B  C  D  E\n"
+                        "1  a b\n"
+                        "2\n"
+                        "3\n"
+                        "4                5\n");
+}
+
 TEST_F(ScriptTest, SavedWorkbookOpensAgainWithTheSameCells) {
   TempFolder folder;
   ASSERT_EQ(Run("open Weights.xls\nselect Data!A3\nsave \"" + folder.File("copy.xls") + "\"\n"), "");
