@@ -192,14 +192,16 @@ Area Sheet::CurrentRegion(int32_t row, int32_t col) const {
   Area a = Area::Cell(row, col);
   const int32_t lastRow = model_.LastRow();
   // Grow by any neighbouring row or column (diagonals included) that holds content,
-  // until the area is ringed by empty cells.
+  // until the area is ringed by empty cells. Rows grow as far as they go before the
+  // columns are looked at, so that a long list costs one column test per round.
   for (bool grown = true; grown;) {
     grown = false;
-    if (a.rowFirst > 0 && AnyContent(cells_, a.rowFirst - 1, a.rowFirst - 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
+    while (a.rowFirst > 0 && AnyContent(cells_, a.rowFirst - 1, a.rowFirst - 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
       --a.rowFirst;
       grown = true;
     }
-    if (a.rowLast < lastRow && AnyContent(cells_, a.rowLast + 1, a.rowLast + 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
+    while (a.rowLast < lastRow &&
+           AnyContent(cells_, a.rowLast + 1, a.rowLast + 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
       ++a.rowLast;
       grown = true;
     }

@@ -317,6 +317,14 @@ TEST_F(CellsTest, SelectSpecialFiveSelectsExcelsCurrentRegion) {
   }
 }
 
+TEST_F(CellsTest, TheCurrentRegionOfALongListIsFoundQuickly) {
+  for (int32_t r = 0; r < 30000; ++r)
+    for (int32_t c = 0; c < 4; ++c) sheet().SetValue(r, c, N(r + c));
+  Select(sheet(), "B100");
+  Call(xlcSelectSpecial, {N(5)});
+  EXPECT_EQ(Call(xlfSelection), Ref(sheet(), "A1:D30000"));
+}
+
 TEST_F(CellsTest, CopyAndPasteSpecialCarryValuesFormulasAndFormats) {
   Fill(sheet(), "A1", {{N(1), N(2)}});
   sheet().CellAt(0, 2).formula = "=A1+B1";
