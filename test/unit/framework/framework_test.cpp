@@ -75,6 +75,40 @@ TEST_F(FrameworkTest, FrameworkMessageBoxesCarryTheTitleStyleAndHelpId) {
   EXPECT_EQ(boxes[1].helpId, HID_BASE_PROMPT + 300);
 }
 
+class ProgramApp : public CWinApp {
+ public:
+  bool refuse = false;
+  int inits = 0, exits = 0;
+  BOOL InitInstance() override {
+    ++inits;
+    if (refuse) return FALSE;
+    PostQuitMessage(0);  // the program's work is done: Run ends at once
+    return TRUE;
+  }
+  int ExitInstance() override {
+    ++exits;
+    return 7;
+  }
+};
+
+TEST_F(FrameworkTest, AProgramStartsItsApplicationAndRunsItsLoop) {
+  {
+    ProgramApp program;
+    EXPECT_EQ(AfxGetApp(), &program);
+    EXPECT_EQ(AfxWinMain(), 7);
+    EXPECT_EQ(program.inits, 1);
+    EXPECT_EQ(program.exits, 1);
+  }
+  {
+    ProgramApp refusing;
+    refusing.refuse = true;
+    EXPECT_EQ(AfxWinMain(), -1);
+    EXPECT_EQ(refusing.exits, 1);
+  }
+  EXPECT_EQ(AfxGetApp(), &theTestApp);
+  EXPECT_TRUE(qvwin::UiProblems().empty());
+}
+
 // ---- windows ---------------------------------------------------------------------------
 
 int theDestroyedObjects = 0;
