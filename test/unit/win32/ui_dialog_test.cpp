@@ -100,6 +100,24 @@ TEST_F(DialogTest, WithoutAScriptTheDialogIsLeftWithEscape) {
   EXPECT_EQ(theOutcome.commands, (std::vector<UINT>{IDCANCEL}));
 }
 
+TEST_F(DialogTest, UnknownResourcesAnswerNullWithTheLastError) {
+  HINSTANCE unknownModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5150));
+  for (HINSTANCE instance : {instance_, unknownModule}) {
+    SCOPED_TRACE(reinterpret_cast<uintptr_t>(instance));
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCE(4711)), nullptr);
+    EXPECT_EQ(LoadCursorA(instance, MAKEINTRESOURCE(4711)), nullptr);
+    EXPECT_EQ(LoadMenuA(instance, MAKEINTRESOURCE(4711)), nullptr);
+    EXPECT_EQ(LoadBitmapA(instance, MAKEINTRESOURCE(4711)), nullptr);
+    EXPECT_EQ(LoadMenuA(instance, "NOSUCHMENU"), nullptr);
+  }
+  SetLastError(0);
+  EXPECT_EQ(LoadIconA(instance_, MAKEINTRESOURCE(4711)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  // The system's own icons and cursors exist without a module.
+  EXPECT_NE(LoadIconA(nullptr, IDI_EXCLAMATION), nullptr);
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), LoadCursorA(nullptr, IDC_WAIT));
+}
+
 TEST_F(DialogTest, AMissingTemplateOrOwnerFails) {
   EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9999), nullptr, TestDialogProc, 0), -1);
   HWND gone = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242));
