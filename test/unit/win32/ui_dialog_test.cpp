@@ -39,7 +39,19 @@ const rcdata::Dialog kDialogs[] = {{
     "Quorvex", "MS Sans Serif", 8, 0, false, 0, Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0],
 }};
 
-const rcdata::ModuleResources kResources = {nullptr, 0, nullptr, 0, kDialogs, 1, nullptr, 0};
+const rcdata::MenuItem kOptions[] = {
+    {rcdata::kMenuGrayed, 20101, "&Grayed", nullptr, 0},
+    {rcdata::kMenuChecked, 20102, "&Checked", nullptr, 0},
+};
+const rcdata::MenuItem kDataItems[] = {
+    {0, 20100, "&Tests...\tCtrl+T", nullptr, 0},
+    {rcdata::kMenuSeparator, 0, "", nullptr, 0},
+    {rcdata::kMenuPopup, 0, "&Options", kOptions, 2},
+};
+const rcdata::MenuItem kTop[] = {{rcdata::kMenuPopup, 0, "&Data", kDataItems, 3}};
+const rcdata::Menu kMenus[] = {{Number(121), kTop, 1}};
+
+const rcdata::ModuleResources kResources = {nullptr, 0, kMenus, 1, kDialogs, 1, nullptr, 0};
 
 struct Outcome {
   std::vector<UINT> commands;  // WM_COMMAND ids in order
@@ -98,6 +110,44 @@ TEST_F(DialogTest, AScriptTicksTheBoxAndPressesOk) {
 TEST_F(DialogTest, WithoutAScriptTheDialogIsLeftWithEscape) {
   EXPECT_EQ(Run(), IDCANCEL);
   EXPECT_EQ(theOutcome.commands, (std::vector<UINT>{IDCANCEL}));
+}
+
+TEST_F(DialogTest, MenusLoadFromResourcesAndAnswerTheReadingCalls) {
+  HMENU bar = LoadMenuA(instance_, MAKEINTRESOURCE(121));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), 1);
+  HMENU data = GetSubMenu(bar, 0);
+  ASSERT_NE(data, nullptr);
+  char text[64];
+  EXPECT_EQ(GetMenuStringA(bar, 0, text, sizeof text, MF_BYPOSITION), 5);
+  EXPECT_STREQ(text, "&Data");
+  struct Case {
+    int position;
+    UINT id;          // GetMenuItemID: -1 (as UINT) for a popup
+    const char* text;
+    UINT stateBits;   // bits of GetMenuState that must be set
+  };
+  const Case cases[] = {
+      {0, 20100, "&Tests...\tCtrl+T", 0},
+      {1, 0, "", MF_SEPARATOR},
+      {2, static_cast<UINT>(-1), "&Options", MF_POPUP},
+  };
+  ASSERT_EQ(GetMenuItemCount(data), 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(GetMenuItemID(data, c.position), c.id);
+    GetMenuStringA(data, static_cast<UINT>(c.position), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(GetMenuState(data, static_cast<UINT>(c.position), MF_BYPOSITION) & c.stateBits, c.stateBits);
+  }
+  // By command, the items of nested popups are found too.
+  EXPECT_NE(GetMenuState(bar, 20101, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(GetMenuState(bar, 20102, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetMenuState(bar, 4242, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetSubMenu(data, 0), nullptr);
+  EXPECT_TRUE(DestroyMenu(bar));
+  EXPECT_FALSE(IsMenu(bar));
+  EXPECT_EQ(GetMenuItemCount(bar), -1);
 }
 
 TEST_F(DialogTest, UnknownResourcesAnswerNullWithTheLastError) {
