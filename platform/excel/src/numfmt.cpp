@@ -570,8 +570,116 @@ std::string FormatNumberSection(const std::string& s, double x) {
   return out;
 }
 
+// A fraction section: "# ?/?", "?/??", "0 ?/8": an optional whole-number part, then a
+// numerator and a denominator of placeholders, or a fixed denominator. Answers false
+// for a section that is no fraction.
+bool FormatFraction(const std::string& s, double x, std::string& out) {
+  enum Kind { kLiteral, kPlaces, kSlash, kFixed };
+  struct Token {
+    Kind kind;
+    std::string text;
+  };
+  std::vector<Token> tokens;
+  auto add = [&](Kind kind, char c) {
+    if (!tokens.empty() && tokens.back().kind == kind && kind != kSlash)
+      tokens.back().text += c;
+    else
+      tokens.push_back({kind, std::string(1, c)});
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    bool afterSlash = !tokens.empty() && (tokens.back().kind == kSlash || tokens.back().kind == kFixed);
+    if (c == '"') {
+      size_t close = s.find('"', i + 1);
+      if (close == std::string::npos) close = s.size();
+      for (size_t j = i + 1; j < close; ++j) add(kLiteral, s[j]);
+      i = close;
+    } else if (c == '\\' && i + 1 < s.size()) {
+      add(kLiteral, s[++i]);
+    } else if (c == '/') {
+      add(kSlash, c);
+    } else if (afterSlash && std::isdigit(static_cast<unsigned char>(c)) &&
+               (tokens.back().kind == kFixed || c != '0')) {
+      add(kFixed, c);
+    } else if (c == '?' || c == '#' || c == '0') {
+      add(kPlaces, c);
+    } else {
+      add(kLiteral, c);
+    }
+  }
+  size_t slash = tokens.size();
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].kind == kSlash) slash = i;
+  if (slash == tokens.size() || slash == 0 || slash + 1 >= tokens.size() || tokens[slash - 1].kind != kPlaces ||
+      (tokens[slash + 1].kind != kPlaces && tokens[slash + 1].kind != kFixed))
+    return false;
+  const size_t numerator = slash - 1, denominator = slash + 1;
+  size_t whole = tokens.size();
+  for (size_t i = 0; i < numerator; ++i)
+    if (tokens[i].kind == kPlaces) whole = i;
+  const bool hasWhole = whole != tokens.size();
+
+  double integer = hasWhole ? std::floor(x) : 0;
+  double part = x - integer;
+  long long num = 0, den = 1;
+  if (tokens[denominator].kind == kFixed) {
+    den = std::atoll(tokens[denominator].text.c_str());
+    num = std::llround(part * double(den));
+  } else {
+    long long maxDen = 1;
+    for (size_t i = 0; i < std::min<size_t>(tokens[denominator].text.size(), 4); ++i) maxDen *= 10;
+    double best = 2;
+    for (long long d = 1; d < maxDen; ++d) {
+      long long n = std::llround(part * double(d));
+      double error = std::fabs(part - double(n) / double(d));
+      if (error < best - 1e-12) {
+        best = error;
+        num = n;
+        den = d;
+      }
+    }
+  }
+  if (hasWhole && num == den) {
+    integer += 1;
+    num = 0;
+  }
+  // Places: '0' shows a digit, '?' a blank, '#' nothing; numbers align right, the
+  // denominator left.
+  auto placed = [](const std::string& digits, const std::string& places, bool left) {
+    std::string pad;
+    for (size_t i = digits.size(); i < places.size(); ++i) {
+      char c = places[left ? i : places.size() - 1 - i];
+      if (c == '0')
+        pad += '0';
+      else if (c == '?')
+        pad += ' ';
+    }
+    return left ? digits + pad : pad + digits;
+  };
+  const bool noFraction = hasWhole && num == 0;
+  out.clear();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (i == whole) {
+      std::string digits = integer == 0 && !noFraction ? std::string() : std::to_string((long long)integer);
+      out += placed(digits, t.text, false);
+    } else if (i == numerator || i == slash || i == denominator) {
+      std::string text = i == slash ? "/"
+                         : i == numerator ? placed(std::to_string(num), t.text, false)
+                         : t.kind == kFixed ? t.text
+                                            : placed(std::to_string(den), t.text, true);
+      out += noFraction ? std::string(text.size(), ' ') : text;
+    } else {
+      out += t.text;
+    }
+  }
+  return true;
+}
+
 std::string FormatSection(const std::string& s, double x) {
   if (IsDateSection(s)) return FormatDate(s, x);
+  std::string fraction;
+  if (FormatFraction(s, x, fraction)) return fraction;
   return FormatNumberSection(s, x);
 }
 

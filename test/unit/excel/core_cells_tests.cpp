@@ -43,6 +43,11 @@ TEST_F(CellsTest, TextFormatsNumbersAsExcelDoes) {
       {2.34, "(0.0)", "(2.3)"},
       {-3, "0;(0)", "(3)"},
       {0, "0;-0;\"zero\"", "zero"},
+      {0.5, "# ?/?", " 1/2"},
+      {1.25, "# ?\?/??", "1  1/4 "},
+      {0.333, "?/?", "1/3"},
+      {2.5, "0 ?/4", "2 2/4"},
+      {-3, "# ?/?", "-3    "},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Call(xlfText, {N(c.value), T(c.format)}), T(c.text)) << c.value << " as " << c.format;
