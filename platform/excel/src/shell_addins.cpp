@@ -331,7 +331,7 @@ const std::string* AddinManager::CallingModule() const {
 
 Value AddinManager::CallProcedure(const Registration& registration, const std::vector<Value>& arguments) {
   // Copies: the procedure may register, unregister or close while it runs.
-  std::string module = registration.module;
+  std::string module = registration.module, procedure = registration.procedure;
   ProcedureSignature signature = registration.signature;
   void* address = registration.address;
   ProcedureRelease release;
@@ -341,7 +341,7 @@ Value AddinManager::CallProcedure(const Registration& registration, const std::v
   try {
     return signature.Call(address, arguments, release);
   } catch (...) {
-    host_.Alert("The add-in " + module + " let an exception escape from " + registration.procedure + ".");
+    host_.Alert("The add-in " + module + " let an exception escape from " + procedure + ".");
     return Value::Error(xlerrValue);
   }
 }

@@ -88,6 +88,17 @@ TEST_F(AddinTest, AnswersInTheAddinsMemoryGoBackThroughAutoFree) {
   EXPECT_EQ(State().freed, freed + 2);
 }
 
+TEST_F(AddinTest, ExceptionEscapingAProcedureIsReportedAndAnswersAnErrorValue) {
+  OpenAddin();
+  ASSERT_TRUE(Call(xlfRegister, {T(QV_TEST_ADDIN), T("testThrow"), T("A"), T("TESTADDIN.THROW")}).IsNumber());
+  EXPECT_EQ(Run("TESTADDIN.THROW()"), "#VALUE!");
+  EXPECT_EQ(host().Alerts(),
+            std::vector<std::string>{std::string("The add-in ") + QV_TEST_ADDIN + " let an exception escape from testThrow."});
+  // The add-in call ended with it: later calls are flagged again.
+  Call(xlfGetBar);
+  EXPECT_TRUE(host().Log().back().outsideAddinCall);
+}
+
 TEST_F(AddinTest, ExportsAreCalledByNameAndTypeText) {
   OpenAddin();
   int freed = State().freed;

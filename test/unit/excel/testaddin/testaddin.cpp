@@ -9,6 +9,7 @@
 //                               own (xlbitDLLFree), given back through xlAutoFree
 //   TESTADDIN.ONSHEET     "A"   counts sheet activations
 //   testLate              "A"   registered only when Excel asks xlAutoRegister for it
+//   testThrow             "A"   (registered by the tests) lets an exception escape
 //
 // xlAutoOpen also adds the menu "&Test" to the worksheet bar with the commands
 // "&Run 7" (TESTADDIN.COMMAND(7)) and "&Pair 9" (TESTADDIN.PRE(9)), and switches the
@@ -16,6 +17,7 @@
 // test read what happened.
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "testaddin_state.h"
@@ -215,6 +217,10 @@ __attribute__((visibility("default"))) short testLate() {
   theState.lastCommand = -1;
   return 1;
 }
+
+// Breaks the rule that nothing is thrown out of an export, so that a test can see the
+// host survive it.
+__attribute__((visibility("default"))) short testThrow() { throw std::runtime_error("thrown by testThrow"); }
 
 __attribute__((visibility("default"))) const void* testaddin_State() { return &theState; }
 
