@@ -159,6 +159,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
   auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !w.empty() && w[0] == '#'; });
   words.erase(comment, words.end());
   const std::string command = words[0];
+  if (auto added = commands_.find(command); added != commands_.end()) return added->second(words, error);
   Model& model = host_.model();
   Shell& shell = Shell::Of(host_);
 

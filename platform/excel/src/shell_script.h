@@ -4,9 +4,12 @@
 // platform/excel/simexcel/README.md.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace simexcel {
 class Host;
@@ -30,6 +33,13 @@ class ScriptRunner {
   // One line (without its number in messages).
   bool RunLine(std::string_view line, std::string& error);
 
+  // A command that a program adds to the language (the answers to dialogs come from
+  // the Windows stand-in, which this library does not use). It gets the line's words,
+  // quotes kept, the command first; it answers false with the reason in `error`. A
+  // command added under a built-in name replaces it.
+  using Command = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
+  void AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
   // The folder that relative paths of open and save are taken from ("" = the
   // current folder).
   void SetBaseFolder(std::string folder) { baseFolder_ = std::move(folder); }
@@ -38,6 +48,7 @@ class ScriptRunner {
   std::string PathOf(const std::string& word) const;
 
   std::string baseFolder_;
+  std::map<std::string, Command> commands_;
   Host& host_;
   std::ostream& out_;
 };

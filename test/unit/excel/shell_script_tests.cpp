@@ -93,6 +93,21 @@ TEST_F(ScriptTest, MenuCommandsAndButtonsRunTheAddinsMacros) {
   EXPECT_EQ(host().app().statusText, "command 20095");
 }
 
+TEST_F(ScriptTest, ProgramsAddCommandsOfTheirOwn) {
+  ScriptRunner runner(host(), out_);
+  std::vector<std::string> seen;
+  runner.AddCommand("dialog", [&](const std::vector<std::string>& words, std::string& error) {
+    seen = words;
+    if (words.size() < 2) error = "usage: dialog ANSWER";
+    return words.size() >= 2;
+  });
+  std::string error;
+  EXPECT_TRUE(runner.RunText("t", "dialog tick 5106 \"a b\"  # ticks\n", error)) << error;
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "tick", "5106", "\"a b\""}));
+  EXPECT_FALSE(runner.RunText("t", "dialog", error));
+  EXPECT_EQ(error, "t:1: usage: dialog ANSWER");
+}
+
 TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   struct Case {
     const char* script;

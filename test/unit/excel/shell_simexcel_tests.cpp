@@ -82,6 +82,7 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
       {"unknown option", "--colour", 2, "unknown option --colour"},
       {"option without its value", "--script", 2, "--script needs a path"},
       {"version that is no number", "--excel eight", 2, "--excel needs a version number"},
+      {"clock that is no date", "--now 2026-13-01", 2, "--now needs a serial date or YYYY-MM-DD[THH:MM[:SS]]"},
   };
   for (const Case& c : cases) {
     Outcome run = RunSimexcel(c.arguments);
