@@ -89,6 +89,8 @@ class UserTurn {
   // A left click at a point in the control's client area.
   bool ClickAt(int id, int x, int y);
   bool DoubleClickAt(int id, int x, int y);
+  // A right click in the middle of the control (the window asks for its context menu).
+  bool RightClick(int id);
   // Clicks a check box until it shows `ticked` (at most three clicks).
   bool Tick(int id, bool ticked = true);
   // Gives the control the focus, then types the characters through the waiting loop

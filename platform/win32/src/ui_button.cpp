@@ -264,7 +264,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (wp == VK_SPACE && !s->keyDown) {
+      if (wp != VK_SPACE) return DefWindowProcA(hwnd, msg, wp, lp);  // F1 asks for help
+      if (!s->keyDown) {
         s->keyDown = true;
         s->pushed = true;
         InvalidateRect(hwnd, nullptr, TRUE);

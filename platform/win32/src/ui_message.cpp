@@ -354,6 +354,14 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default: break;
       }
       return 0;
+    case WM_RBUTTONUP: {
+      // The context menu is asked for where the button came up, in screen coordinates.
+      POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)))};
+      ClientToScreen(hwnd, &at);
+      SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                   MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+      return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_HELP:
       if (IsChildWindow(w)) SendMessageA(w->parent, msg, msg == WM_CONTEXTMENU ? wp : 0, lp);

@@ -155,6 +155,18 @@ bool UserTurn::DoubleClickAt(int id, int x, int y) {
   return true;
 }
 
+bool UserTurn::RightClick(int id) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
+  RECT r;
+  GetClientRect(item, &r);
+  LPARAM at = MAKELPARAM(static_cast<WORD>(r.right / 2), static_cast<WORD>(r.bottom / 2));
+  SendMessageA(item, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  SendMessageA(item, WM_RBUTTONUP, 0, at);
+  DeliverInput(window_);
+  return true;
+}
+
 bool UserTurn::Tick(int id, bool ticked) {
   for (int i = 0; i < 3; ++i) {
     if (IsChecked(id) == ticked) return true;

@@ -239,6 +239,40 @@ TEST_F(DialogTest, TheDialogManagerAnswersItsMessages) {
   EXPECT_EQ(Run(), IDCANCEL);
 }
 
+HWND theContextWindow = nullptr;
+HWND theHelpItem = nullptr;
+INT_PTR CALLBACK HelpDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CONTEXTMENU) {
+    theContextWindow = reinterpret_cast<HWND>(wp);
+    return TRUE;
+  }
+  if (msg == WM_HELP) {
+    theHelpItem = static_cast<HWND>(reinterpret_cast<HELPINFO*>(lp)->hItemHandle);
+    return TRUE;
+  }
+  return TestDialogProc(dlg, msg, wp, lp);
+}
+
+TEST_F(DialogTest, RightClicksAndF1ReachTheDialogWithTheControlAsked) {
+  theContextWindow = theHelpItem = nullptr;
+  HWND staticText = nullptr, check = nullptr;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& t) {
+        staticText = t.Item(kStatic);
+        EXPECT_TRUE(t.RightClick(kStatic));
+      })
+      .Then([&](qvwin::UserTurn& t) {
+        check = t.Item(kCheck);
+        t.SetFocus(kCheck);
+        t.Press(VK_F1);
+      })
+      .Close();
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9000), nullptr, HelpDialogProc, 0), IDCANCEL);
+  EXPECT_EQ(theContextWindow, staticText);
+  EXPECT_EQ(theHelpItem, check);
+}
+
 UINT theTimerFires = 0;
 INT_PTR CALLBACK TimerDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
