@@ -207,6 +207,41 @@ TEST_F(UiTest, FindWindowAndBroadcastSeeTopLevelWindowsOnly) {
   EXPECT_EQ(FindWindowA(nullptr, "QuorvexChannel"), nullptr);
 }
 
+BOOL CALLBACK CollectWindows(HWND hwnd, LPARAM lp) {
+  auto* found = reinterpret_cast<std::vector<HWND>*>(lp);
+  found->push_back(hwnd);
+  return found->size() < 2;  // stops after the second
+}
+
+TEST_F(UiTest, EnumWindowsWalksTopLevelWindowsWithTheirClassNames) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "XLMAIN";
+  UnregisterClassA("XLMAIN", nullptr);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND excel = CreateWindowExA(0, "XLMAIN", "Microsoft Excel", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND other = Top("Other");
+  std::vector<HWND> all;
+  EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&all));
+  EXPECT_EQ(all, (std::vector<HWND>{other, excel}));  // the newest is on top
+  std::vector<HWND> firstTwo;
+  Child(other, 9);
+  Top("Third");
+  EXPECT_FALSE(EnumWindows(CollectWindows, reinterpret_cast<LPARAM>(&firstTwo)));
+  EXPECT_EQ(firstTwo.size(), 2u);
+  char name[16];
+  EXPECT_EQ(GetClassNameA(excel, name, sizeof name), 6);
+  EXPECT_STREQ(name, "XLMAIN");
+  EXPECT_EQ(GetClassNameA(excel, name, 3), 2);  // truncated and terminated
+  EXPECT_STREQ(name, "XL");
+  DestroyWindow(excel);
+  UnregisterClassA("XLMAIN", nullptr);
+}
+
 TEST_F(UiTest, EnabledVisibleFocusAndActivation) {
   HWND top = Top("Main", WS_OVERLAPPEDWINDOW);
   HWND child = Child(top, 1);
