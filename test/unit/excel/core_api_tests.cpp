@@ -223,6 +223,22 @@ TEST_F(ApiTest, EscapeBecomesPendingAtTheChosenPollAndIsClearedOnRequest) {
   EXPECT_EQ(Call(xlAbort), B(false));
 }
 
+TEST_F(ApiTest, TheVersionSetsTheLastRow) {
+  const struct {
+    int version;
+    int32_t lastRow;
+    int rcBeyond16384;
+  } cases[] = {{7, 0x3FFF, xlretInvXloper}, {8, 0xFFFF, xlretSuccess}, {9, 0xFFFF, xlretSuccess}};
+  for (const auto& c : cases) {
+    Start(c.version);
+    EXPECT_EQ(host().LastRow(), c.lastRow) << c.version;
+    EXPECT_EQ(ReturnCode(xlSet, {Value::Reference(sheet().id(), {Area::Cell(20000, 0)}), N(1)}), c.rcBeyond16384)
+        << c.version;
+    EXPECT_EQ(Call(xlfReftext, {Value::Reference(sheet().id(), {Area{0, c.lastRow, 0, 0}}), B(true)}),
+              T("[Book1]Sheet1!$A:$A"));
+  }
+}
+
 // Random XLOPERs of every shape, valid and broken, to every function the host knows:
 // nothing crashes, nothing leaks, and a successful answer can be freed.
 TEST_F(ApiTest, RandomArgumentsNeverCrashTheHost) {
