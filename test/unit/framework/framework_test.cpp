@@ -34,7 +34,12 @@ const rcdata::Dialog kDialogs[] = {{
     "Quorvex", "MS Sans Serif", 8, 0, false, 0, Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0],
 }};
 
-const rcdata::ModuleResources kResources = {kStrings, 2, nullptr, 0, kDialogs, 1, nullptr, 0};
+// Bitmap 178: 2 x 1 pixels of 24 bits (info header, then one row padded to 8 bytes).
+const unsigned char kBitmap[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+                                 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 255, 255, 255, 255, 0, 0};
+const rcdata::Binary kBinaries[] = {{Number(rcdata::kTypeBitmap), Number(178), kBitmap, sizeof kBitmap}};
+
+const rcdata::ModuleResources kResources = {kStrings, 2, nullptr, 0, kDialogs, 1, kBinaries, 1};
 
 // Starts the test program's application the way a library's DllMain does.
 class StartApp : public ::testing::Environment {
@@ -382,6 +387,59 @@ TEST_F(FrameworkTest, SelectObjectAnswersTheOldObjectWithItsKind) {
   }
   // The brush of GetHalftoneBrush is shared and lives on.
   EXPECT_EQ(qvwin::LiveGdiObjects(), objects + 1);
+  EXPECT_EQ(qvwin::LiveDeviceContexts(), 0);
+}
+
+TEST_F(FrameworkTest, BitmapsAndPalettesThroughTheWrappers) {
+  int objects = qvwin::LiveGdiObjects();
+  {
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(178));
+    BITMAP info{};
+    bitmap.GetBitmap(&info);
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 1);
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmap(179));
+    // A palette realised in a window's client context, as a splash realises its own.
+    struct {
+      LOGPALETTE head;
+      PALETTEENTRY more[1];
+    } block{};
+    block.head.palVersion = 0x300;
+    block.head.palNumEntries = 2;
+    block.head.palPalEntry[0] = PALETTEENTRY{255, 0, 0, 0};
+    CPalette palette;
+    ASSERT_TRUE(palette.CreatePalette(&block.head));
+    EXPECT_EQ(palette.GetEntryCount(), 2u);
+    PaintedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "Splash", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                             nullptr));
+    qvwin::DisplayAnswers display;
+    display.realizePalette = 5;
+    qvwin::SetDisplay(display);
+    qvwin::ClearDrawRecords();
+    {
+      CClientDC dc(&wnd);
+      CPalette* old = dc.SelectPalette(&palette, FALSE);
+      EXPECT_EQ(dc.RealizePalette(), 5u);
+      CDC memory;
+      ASSERT_TRUE(memory.CreateCompatibleDC(&dc));
+      CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+      EXPECT_EQ(memory.GetPixel(0, 0), RGB(255, 0, 0));
+      EXPECT_EQ(memory.GetPixel(1, 0), RGB(255, 255, 255));
+      dc.BitBlt(0, 0, 2, 1, &memory, 0, 0, SRCCOPY);
+      memory.SelectObject(oldBitmap);
+      dc.SelectPalette(old, FALSE);
+    }
+    auto recs = qvwin::DrawRecords();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].op, "RealizePalette");
+    EXPECT_EQ(recs[0].palette, palette.m_hObject);
+    EXPECT_EQ(recs[1].op, "BitBlt");
+    EXPECT_EQ(recs[1].window, wnd.m_hWnd);
+  }
+  EXPECT_EQ(qvwin::LiveGdiObjects(), objects);
   EXPECT_EQ(qvwin::LiveDeviceContexts(), 0);
 }
 
