@@ -33,6 +33,12 @@ TEST_F(ToolbarFileTest, OpeningAToolbarFileDefinesItsToolbars) {
   TempFolder folder;
   ASSERT_TRUE(SaveSectionsFile(host(), folder.File("again.xlb"), &error)) << error;
   EXPECT_EQ(ReadFile(folder.File("again.xlb")), ReadFile(DataFile("report.xlb")));
+
+  // The add-in loads its toolbar file with OPEN, which succeeds without a workbook.
+  Start();
+  EXPECT_EQ(Call(xlcOpen, {T(DataFile("report.xlb"))}), B(true));
+  EXPECT_EQ(Call(xlfGetTool, {N(1), T("Report"), N(5)}), E(xlerrValue));  // past the last button
+  EXPECT_EQ(Call(xlfGetTool, {N(1), T("Report"), N(4)}), N(303));
 }
 
 TEST_F(ToolbarFileTest, AMalformedToolbarFileDefinesNothing) {
