@@ -89,15 +89,22 @@ XlRef::XlRef(const XlRef& other, int32_t rowOffset, int32_t columnOffset, int32_
   *this = other.OnSameSheet(area);
 }
 
-XlRef::XlRef(const char* text) : XlRef() {
+namespace {
+
+// EVALUATE of a reference text. A text longer than Excel takes would be cut and could
+// name another range: it names none.
+void EvaluateReference(const CStr& text, XlOper& out) {
+  if (text.GetLength() > kXlMaxString) return;
   XlOper answer = XlCallOper(xlfEvaluate, XlOper(text));
-  if (answer.IsReference()) static_cast<XlOper&>(*this) = std::move(answer);
+  if (answer.IsReference()) out = std::move(answer);
 }
 
+}  // namespace
+
+XlRef::XlRef(const char* text) : XlRef() { EvaluateReference(CStr(text ? text : ""), *this); }
+
 XlRef::XlRef(const XlSheet& sheet, const char* text) : XlRef() {
-  CStr full = "'" + XlQuoteSheetName(sheet.GetFullName()) + "'!" + text;
-  XlOper answer = XlCallOper(xlfEvaluate, XlOper(full));
-  if (answer.IsReference()) static_cast<XlOper&>(*this) = std::move(answer);
+  EvaluateReference("'" + XlQuoteSheetName(sheet.GetFullName()) + "'!" + (text ? text : ""), *this);
 }
 
 void XlRef::GetSelection(XlRef& out) {

@@ -71,9 +71,11 @@ class XlRef : public XlOper {
   XlRef(const XlRect& area, const XlSheet& sheet);
   // The other's first area moved and sized (XlRect::SetOffsetSized), on its sheet.
   XlRef(const XlRef& other, int32_t rowOffset, int32_t columnOffset, int32_t rowCount, int32_t columnCount);
-  // EVALUATE(text); #REF! unless the answer is a reference.
+  // EVALUATE(text); #REF! unless the answer is a reference (or when the text is
+  // longer than the 255 characters Excel takes).
   explicit XlRef(const char* text);
-  // The text evaluated on the sheet: EVALUATE("'[Book]Sheet'!" + text).
+  // The text evaluated on the sheet: EVALUATE("'[Book]Sheet'!" + text), quotes in the
+  // sheet's name doubled.
   XlRef(const XlSheet& sheet, const char* text);
   // Takes the value over unchanged.
   explicit XlRef(XlOper&& value) : XlOper(std::move(value)) {}

@@ -123,6 +123,12 @@ TEST_F(RefTest, ATextOnASheetWhoseNameHoldsAQuoteIsEvaluatedWithTheQuoteDoubled)
   EXPECT_EQ(ref.GetSheetId(), other().id());
   EXPECT_EQ(ref.GetArea(0), Area(0, 2, 0, 0));
   EXPECT_EQ(CallsOf("EVALUATE").front().rfind("EVALUATE(\"'[Book1.xls]O''Brien'!$A$1:$A$3\")", 0), 0u);
+
+  // A text Excel would get cut (here to "$A$1:$A$3") names no range at all.
+  const std::string padded = std::string(256 - 22 - 10, ' ') + "$A$1:$A$30";  // 256 in all
+  ClearLog();
+  EXPECT_TRUE(XlRef(XlSheet(other().id()), padded.c_str()).IsRefError());
+  EXPECT_TRUE(CallsOf("EVALUATE").empty());
 }
 
 TEST_F(RefTest, ResizingCellsKeepsTheLastRowAndColumnWithTheirContent) {
