@@ -6,13 +6,8 @@
 #include "gdi_internal.h"
 #include "ui_internal.h"
 
-using namespace qvgdi;
+namespace qvgdi {
 
-namespace {
-
-std::vector<int32_t> Box(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-// Fills pixels of the memory context's bitmap, clipped to the bitmap.
 void FillPixels(const Dc& dc, RECT r, COLORREF color) {
   Object* bm = TargetBitmap(dc);
   if (bm == nullptr) return;
@@ -23,6 +18,14 @@ void FillPixels(const Dc& dc, RECT r, COLORREF color) {
   for (LONG y = r.top; y < r.bottom; ++y)
     for (LONG x = r.left; x < r.right; ++x) bm->pixels[static_cast<size_t>(y * bm->width + x)] = ToPixel(color);
 }
+
+}  // namespace qvgdi
+
+using namespace qvgdi;
+
+namespace {
+
+std::vector<int32_t> Box(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The solid colour of a brush, when it has one.
 bool SolidColor(HGDIOBJ brush, COLORREF* color) {

@@ -106,6 +106,8 @@ int TextWidth(const LOGFONTA& font, std::string_view text, int charExtra);
 // The bitmap selected into a memory context, or null.
 Object* TargetBitmap(const Dc& dc);
 uint32_t ToPixel(COLORREF c);
+// Fills pixels of a memory context's bitmap, clipped to the bitmap; nothing otherwise.
+void FillPixels(const Dc& dc, RECT r, COLORREF color);
 COLORREF ToColor(uint32_t pixel);
 
 }  // namespace qvgdi

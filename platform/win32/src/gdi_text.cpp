@@ -177,6 +177,7 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, L
   if (dc == nullptr || (s == nullptr && count > 0)) return FALSE;
   std::string_view text = s != nullptr ? std::string_view(s, count) : std::string_view();
   RECT r = rect != nullptr ? *rect : RECT{};
+  if ((options & ETO_OPAQUE) && rect != nullptr) FillPixels(*dc, r, dc->state.back);
   auto& rec = Record(*dc, "ExtTextOut",
                      {x, y, static_cast<int32_t>(options), r.left, r.top, r.right, r.bottom});
   rec.text = std::string(text);

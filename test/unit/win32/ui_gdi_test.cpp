@@ -201,6 +201,12 @@ TEST_F(GdiTest, BlitsBetweenMemoryContextsCopyPixels) {
   EXPECT_EQ(GetPixel(other, 3, 2), RGB(10, 20, 30));
   EXPECT_EQ(GetPixel(other, 1, 2), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(other, 9, 9), CLR_INVALID);
+  // An opaque ExtTextOut fills its rectangle with the background colour.
+  SetBkColor(other, RGB(7, 8, 9));
+  RECT box{0, 0, 1, 1};
+  ExtTextOutA(other, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+  EXPECT_EQ(GetPixel(other, 0, 0), RGB(7, 8, 9));
+  EXPECT_EQ(GetPixel(other, 1, 1), RGB(0, 0, 0));
   // A bitmap selected into one context cannot go into another.
   EXPECT_EQ(SelectObject(other, a), nullptr);
   SelectObject(other, oldB);
