@@ -1,3 +1,4 @@
+// Scripts of user actions: reading the lines, running each command, printing sheets.
 #include "shell_script.h"
 
 #include <algorithm>
@@ -158,6 +159,13 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
   // A "#" after a blank starts a comment.
   auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !w.empty() && w[0] == '#'; });
   words.erase(comment, words.end());
+  for (const std::string& word : words) {
+    std::string text;
+    if (!word.empty() && word[0] == '"' && !Unquote(word, text)) {
+      error = "malformed quoted word " + word + " (a backslash inside quotes starts an escape; \\\\ is one backslash)";
+      return false;
+    }
+  }
   const std::string command = words[0];
   if (auto added = commands_.find(command); added != commands_.end()) return added->second(words, error);
   Model& model = host_.model();

@@ -118,6 +118,9 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
       {"open .", "test.script:1: " QV_TEST_DATA "/. is a folder, not a file"},
       {"# fine\n\nfrobnicate 3", "test.script:3: unknown command \"frobnicate\""},
       {"print \"Data", "test.script:1: unterminated quote"},
+      {"open \"C:\\Quorvex\\x.xls\"",
+       "test.script:1: malformed quoted word \"C:\\Quorvex\\x.xls\" (a backslash inside quotes starts an escape; "
+       "\\\\ is one backslash)"},
       {"print", "test.script:1: no sheet is active"},
       {"open Weights.xls\nselect Data!Z0", "test.script:2: bad cell reference \"Z0\""},
       {"open Weights.xls\nselect Nope!A1", "test.script:2: no sheet Nope is open"},
