@@ -2,7 +2,7 @@
 // call and keep their state, drawing objects, fonts with fixed metrics, bitmaps decoded
 // from BMP resources, palettes, system colours and device capabilities.
 //
-// The font metrics and the recording are described in platform/win32/README-gdi.md;
+// The font metrics and the recording are described in the README of platform/win32 (the user-interface half);
 // tests read the records through win_testing_ui.h.
 #pragma once
 

@@ -169,7 +169,7 @@ struct DrawRecord {
                               // "DrawEdge", "DrawFocusRect", "InvertRect", "PatBlt", "BitBlt",
                               // "StretchBlt", "StretchDIBits", "SetDIBitsToDevice",
                               // "SetPixel", "DrawIcon", "RealizePalette"
-  std::vector<int32_t> args;  // the call's numbers in order (see README-gdi.md)
+  std::vector<int32_t> args;  // the call's numbers in order (see the README of platform/win32)
   std::string text;           // text drawn (prefix marks removed)
   int32_t underline = -1;     // DrawText: index in `text` of the underlined character
   // The device context's state at the call.
