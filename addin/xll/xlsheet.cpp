@@ -201,7 +201,8 @@ XlSheet XlWorkbook::InsertSheet(int32_t sheetType) const {
 XlWindow::XlWindow() : m_title("") {}
 
 XlWindow::XlWindow(const char* title) : m_title(title) {
-  if (!XlCallOper(xlfGetWindow, Number(1), m_title).IsString()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+  // The empty title stands for the active window, which must exist as well.
+  if (!XlCallOper(xlfGetWindow, Number(1), Title()).IsString()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
 }
 
 bool XlWindow::Activate() const { return XlCallBool(xlcActivate, Title()); }

@@ -168,6 +168,7 @@ TEST_F(SheetTest, AWindowTitleExcelDoesNotKnowIsRefused) {
   }
   XlWindow active;
   EXPECT_EQ(active.GetActiveSheet().GetId(), data().id());
+  EXPECT_EQ(XlWindow("").GetActiveSheet().GetId(), data().id());
   active.Zoom(75);
   EXPECT_EQ(model().ActiveWindow()->zoom, 75);
 
