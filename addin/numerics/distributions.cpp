@@ -161,9 +161,9 @@ Interval NormalInterval(double alpha, double estimate, double se, int sided)
         result.lower = estimate - z * se;
     if (sided != UpperTail)
         result.upper = estimate + z * se;
-    if (IsMissing(result.lower) && sided != LowerTail)
+    if (std::isnan(result.lower))
         result.lower = theMissingValue;
-    if (IsMissing(result.upper) && sided != UpperTail)
+    if (std::isnan(result.upper))
         result.upper = theMissingValue;
     return result;
 }
@@ -207,9 +207,9 @@ Interval StudentTInterval(double alpha, double estimate, double se, double df, i
         result.lower = estimate - t * se;
     if (sided != UpperTail)
         result.upper = estimate + t * se;
-    if (IsMissing(result.lower) && sided != LowerTail)
+    if (std::isnan(result.lower))
         result.lower = theMissingValue;
-    if (IsMissing(result.upper) && sided != UpperTail)
+    if (std::isnan(result.upper))
         result.upper = theMissingValue;
     return result;
 }
