@@ -68,6 +68,9 @@ void ExcelTest::Start(int version) {
 }
 
 void ExcelTest::TearDown() {
+  // Every value Excel answered went back to it, once.
+  EXPECT_EQ(m_host->OutstandingBlocks(), 0u);
+  EXPECT_EQ(m_host->BadFrees(), 0u);
   XlStatusScope::current = nullptr;
   m_call.reset();
   m_host.reset();
