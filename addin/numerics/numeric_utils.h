@@ -16,11 +16,12 @@ double RoundHalfUp(double x);
 // |x| < 1e-14.
 bool IsNearlyZero(double x);
 
-// a - b keeping only the digits that survive the cancellation (0 when a == b or either is NaN).
+// a - b keeping only the digits that survive the cancellation, judged against the larger
+// magnitude (1 to 17 significant digits); 0 when a == b; missing when either is missing.
 double RoundedDifference(double a, double b);
 
 // ln n! (about 1e-11 absolute accuracy); +infinity for negative n.
 double LogFactorial(int n);
 
-// n choose k as a whole number held in a double; 0 when k < 0 or k > n.
+// n choose k as a whole number held in a double; 1 for (0, 0), 0 when k < 0 or k > n.
 double BinomialCoefficient(int n, int k);
