@@ -2,6 +2,7 @@
 #include "simexcel/model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "edit.h"
@@ -44,6 +45,9 @@ void Sheet::SetValue(int32_t row, int32_t col, const Value& v) {
   Value held;
   switch (v.type()) {
     case ValueType::Num:
+      // A cell cannot hold an infinity or a NaN: Excel stores #NUM! instead.
+      held = std::isfinite(v.num()) ? v : Value::Error(xlerrNum);
+      break;
     case ValueType::Bool:
     case ValueType::Err:
       held = v;

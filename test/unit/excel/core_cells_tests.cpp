@@ -1,6 +1,8 @@
 // Cells: values and their display texts, number formats, the format commands and what
 // GET.CELL reads back, coercion, xlSet, FORMULA, COUNT and COUNTA, reference texts,
 // the selection and the current region, copying and pasting.
+#include <cmath>
+
 #include "core_test_support.h"
 
 namespace simexcel::core_testing {
@@ -213,6 +215,9 @@ TEST_F(CellsTest, SetWritesValuesAndArraysAndClearsContentsOnly) {
   EXPECT_EQ(sheet().ValueAt(2, 0), E(xlerrNA));  // beyond the array
   Call(xlSet, {Ref(sheet(), "C1:C2"), Value::Int(4)});
   EXPECT_EQ(sheet().ValueAt(1, 2), N(4));
+  Call(xlSet, {Ref(sheet(), "D1:D2"), Value::Array(2, 1, {N(-std::nan("")), N(HUGE_VAL)})});
+  EXPECT_EQ(sheet().ValueAt(0, 3), E(xlerrNum));
+  EXPECT_EQ(sheet().ValueAt(1, 3), E(xlerrNum));
   Call(xlSet, {Ref(sheet(), "A1:C3")});
   EXPECT_EQ(sheet().ValueAt(0, 0), Value());
   EXPECT_EQ(sheet().ValueAt(1, 2), Value());
