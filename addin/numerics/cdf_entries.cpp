@@ -4,6 +4,7 @@
 //
 // The searches run through the static state of dinvr/dzror: single-threaded, not re-entrant.
 #include <cmath>
+#include <limits>
 
 #include "numerics/cdf_internal.h"
 
@@ -88,6 +89,10 @@ void cumbet(double* x, double* y, double* a, double* b, double* cum, double* ccu
     }
     int ierr = 0;
     bratio(a, b, x, y, cum, ccum, &ierr);
+    if (ierr != 0) {
+        // Arguments the ratio refuses: no probability rather than a pair of zeros.
+        *cum = *ccum = std::numeric_limits<double>::quiet_NaN();
+    }
 }
 
 void cumt(double* t, double* df, double* cum, double* ccum)
@@ -96,6 +101,11 @@ void cumt(double* t, double* df, double* cum, double* ccum)
     const double dfptt = *df + tt;
     double xx = *df / dfptt;
     double yy = tt / dfptt;
+    if (std::isinf(tt) && !std::isinf(*df)) {
+        // |t| beyond 1e154: t^2 overflows, but the ratios are still 0 and 1.
+        xx = 0.0e0;
+        yy = 1.0e0;
+    }
     double halfDf = 0.5e0 * *df;
     double half = 0.5e0;
     double a = 0, oma = 0;

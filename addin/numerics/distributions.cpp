@@ -37,8 +37,9 @@ double TailsOf(double lower, double upper, int tails)
     else if (tails == UpperTail)
         p = upper;
     else
-        p = std::min(1.0, 2.0 * std::min(lower, upper));
-    return IsMissing(p) ? theMissingValue : p;
+        p = 2.0 * std::min(lower, upper);
+    // A tail summed from terms may stray past 1 by a rounding error.
+    return IsMissing(p) ? theMissingValue : std::clamp(p, 0.0, 1.0);
 }
 
 // The lower and upper probabilities p' and q' = 1 - p' a quantile is solved for.
@@ -54,6 +55,17 @@ void QuantileTarget(double p, int tails, double& target, double& complement)
         target = p / 2.0;
         complement = 1.0 - target;
     }
+}
+
+// Whether a quantile found by search gives back its target: the smaller of the two tails must
+// agree to well within what the search's relative tolerance of 1e-8 on x allows. Far beyond
+// 1e150, where t^2 overflows, the t and F cumulative probabilities of a fractional df near 0
+// lose their tails and a search can settle on a wrong value; such a value is refused.
+bool Reaches(double lower, double upper, double target, double complement)
+{
+    const double got = target <= complement ? lower : upper;
+    const double want = std::min(target, complement);
+    return std::fabs(got - want) <= 1e-5 * want;
 }
 
 // The multiplier's probability for an interval: 1 - alpha/2 two-sided, 1 - alpha one-sided.
@@ -195,6 +207,11 @@ double StudentTQuantile(double p, double df, int tails)
     cdft(&which, &target, &complement, &t, &df, &status, &bound);
     if (status != 0 || IsMissing(t))
         return theMissingValue;
+    double lower = 0, upper = 0;
+    which = 1;
+    cdft(&which, &lower, &upper, &t, &df, &status, &bound);
+    if (status != 0 || !Reaches(lower, upper, target, complement))
+        return theMissingValue;
     return t;
 }
 
@@ -253,6 +270,11 @@ double FisherFQuantile(double p, double df1, double df2, int tails)
     double f = 0, bound = 0;
     cdff(&which, &target, &complement, &f, &df1, &df2, &status, &bound);
     if (status != 0 || IsMissing(f))
+        return theMissingValue;
+    double lower = 0, upper = 0;
+    which = 1;
+    cdff(&which, &lower, &upper, &f, &df1, &df2, &status, &bound);
+    if (status != 0 || !Reaches(lower, upper, target, complement))
         return theMissingValue;
     return f;
 }

@@ -100,6 +100,11 @@ TEST(DistributionLayer, StudentTMatchesR)
     };
     for (const QuantileCase& c : quantiles)
         ExpectRelative(c.t, StudentTQuantile(c.p, c.df, LowerTail), 1e-8);
+    // Very heavy tails: qt(0.05, 0.01) is -5.020454e98; qt(0.05, 0.001) is -Inf in R, beyond
+    // what the search can reach, so no value rather than a wrong one.
+    ExpectRelative(-5.020454e98, StudentTQuantile(0.05, 0.01, LowerTail), 1e-6);
+    EXPECT_TRUE(IsMissing(StudentTQuantile(0.05, 0.001, LowerTail)));
+    EXPECT_EQ(StudentTP(1e200, 3, UpperTail), 0.0);  // t^2 overflows; pt(1e200, 3, lower=FALSE) ~ 1e-600
     ExpectRelative(2.2281388519862739, StudentTQuantile(0.025, 10, UpperTail), 1e-8);
     ExpectRelative(-2.2281388519862739, StudentTQuantile(0.05, 10, TwoSided), 1e-8);
 
