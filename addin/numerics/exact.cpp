@@ -141,7 +141,8 @@ TailPair MannWhitneyTails(int64_t u)
 // entry is n!. Empty until first asked for.
 CDynArrayOf<double> theKendallTable;
 
-double WithoutSignBit(double x)
+// Every value with an all-ones exponent becomes the one missing value.
+double AsMissingUnlessFinite(double x)
 {
     return IsMissing(x) ? theMissingValue : x;
 }
@@ -176,7 +177,7 @@ double RunsTestP(int32_t runs, int32_t n1, int32_t n2, int tails, int method)
         }
         t.lower = std::min(t.lower, 1.0);
         t.upper = std::min(t.upper, 1.0);
-        return WithoutSignBit(PValueOf(t, tails));
+        return AsMissingUnlessFinite(PValueOf(t, tails));
     }
 
     const double f = 2.0 * n1 * n2;
@@ -278,7 +279,7 @@ double WilcoxonSignedRankSD(int32_t n, const TieList* ties)
 {
     const double dn = n;
     const double variance = dn * (dn + 1.0) * (2.0 * dn + 1.0) / 24.0 - TieSum(ties, CubeMinusT) / 48.0;
-    return WithoutSignBit(std::sqrt(variance));
+    return AsMissingUnlessFinite(std::sqrt(variance));
 }
 
 double WilcoxonSignedRankP(double w, int32_t n, const TieList* ties, int tails, int method)
@@ -294,7 +295,7 @@ double WilcoxonSignedRankP(double w, int32_t n, const TieList* ties, int tails, 
         double x = w, p = 0.0;
         if (DiscreteTailPoint(x, p, mean, 0.0, m, tails, 1))
             p = SignedRankExactP(static_cast<int32_t>(ToIndex(x, 0, static_cast<int64_t>(m))), n);
-        return WithoutSignBit(TailProbability(p, tails));
+        return AsMissingUnlessFinite(TailProbability(p, tails));
     }
     const double sd = WilcoxonSignedRankSD(n, ties);
     if (!(sd > 0.0))
@@ -426,7 +427,7 @@ double MannWhitneySD(double n1, double n2, const TieList* ties)
     if (IsMissing(N) || N < 2.0)
         return theMissingValue;
     const double variance = ((N * N * N - N) / 12.0 - TieSum(ties, CubeMinusT) / 12.0) * n1 * n2 / (N * (N - 1.0));
-    return WithoutSignBit(std::sqrt(variance));
+    return AsMissingUnlessFinite(std::sqrt(variance));
 }
 
 double MannWhitneyP(double w, double n1, double n2, const TieList* ties, int tails, int method)
@@ -443,7 +444,7 @@ double MannWhitneyP(double w, double n1, double n2, const TieList* ties, int tai
         const double low = i1 * (i1 + 1) / 2.0;
         double x = w, p = 0.0;
         if (!DiscreteTailPoint(x, p, mean, low, low + i1 * i2 + 1.0, tails, 1))
-            return WithoutSignBit(TailProbability(p, tails));
+            return AsMissingUnlessFinite(TailProbability(p, tails));
         MannWhitneyExactTable(i1, i2);
         const int64_t rankSum = ToIndex(x, static_cast<int64_t>(low), static_cast<int64_t>(low) + i1 * i2);
         return PValueOf(MannWhitneyTails(rankSum - static_cast<int64_t>(low)), tails);
@@ -476,7 +477,7 @@ double MannWhitneyCritical(double& probability, double n1, double n2, const TieL
     }
     const double c = std::floor(NormalQuantile(target, mean, sd, LowerTail));
     probability = NormalP(c, mean, sd, LowerTail);
-    return WithoutSignBit(c);
+    return AsMissingUnlessFinite(c);
 }
 
 Interval MannWhitneyInterval(double alpha, int32_t n1, int32_t n2, int sided, int method)
@@ -548,7 +549,7 @@ double KendallTauP(double s, int32_t n, const TieList* tiesX, const TieList* tie
             return theMissingValue;
         double x = s, p = 0.0;
         if (!DiscreteTailPoint(x, p, 0.0, -m, m, tails, 2))
-            return WithoutSignBit(TailProbability(p, tails));
+            return AsMissingUnlessFinite(TailProbability(p, tails));
         KendallExactTable(n);
         // P(S <= x) is the probability of at most (x + m)/2 discordant pairs, by symmetry.
         const int64_t d = ToIndex(std::ceil((x + m) / 2.0), 0, static_cast<int64_t>(m));
