@@ -54,9 +54,8 @@ class MachineFolder {
   std::string m_path;
 };
 
-// Whether the add-in library is loaded in this process already. Once opened it stays
-// (it carries unique symbols, which make the loader keep it), so a test that needs a
-// library as freshly loaded needs a process of its own, as ctest gives each test.
+// Whether the add-in library is loaded in this process already. A test that needs the
+// library as freshly loaded skips itself when an earlier test left it loaded.
 bool AddinAlreadyLoaded() {
   void* handle = dlopen(QUORVEX_XLL_PATH, RTLD_LAZY | RTLD_NOLOAD);
   if (!handle) return false;
@@ -201,6 +200,18 @@ TEST_F(AddinLoadTest, RefusedExcelVersionShowsItsMessageOnce) {
   CloseAddin();
   EXPECT_EQ(NamesBound(), 0u);
   EXPECT_EQ(Messages().size(), 1u);
+}
+
+// Closing the add-in unloads its library, as Excel's freeing of it does on Windows, so
+// opened again it starts afresh: the refused version is refused once more.
+TEST_F(AddinLoadTest, ClosedAddinIsUnloadedAndStartsAfreshWhenOpenedAgain) {
+  StartExcel(9);
+  OpenAddin();
+  CloseAddin();
+  EXPECT_FALSE(AddinAlreadyLoaded());
+  OpenAddin();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{kRefusal, kRefusal}));
+  EXPECT_EQ(NamesBound(), 0u);
 }
 
 // The simexcel program itself: loads the add-in, and closes it when it quits.
