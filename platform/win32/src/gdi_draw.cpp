@@ -1,4 +1,4 @@
-// Drawing calls: recorded with the device context's state (README-ui.md gives each
+// Drawing calls: recorded with the device context's state (README.md gives each
 // call's numbers); on a memory device context, fills, pixels and copies between memory
 // contexts change the selected bitmap's pixels.
 #include <algorithm>

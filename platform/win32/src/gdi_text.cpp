@@ -1,4 +1,4 @@
-// Text: fixed, documented font metrics (README-ui.md), text out, ExtTextOut, DrawText
+// Text: fixed, documented font metrics (README.md), text out, ExtTextOut, DrawText
 // with "&" prefixes and word breaks, extents and metrics.
 #include <algorithm>
 #include <cstring>
