@@ -5,29 +5,25 @@
 #include <cstring>
 #include <new>
 
+#include "win_user.h"
+
 namespace {
 
-// Message-box style bits (Windows' MB_ values).
-constexpr uint32_t kStyleButtons = 0x0000000F;
-constexpr uint32_t kStyleDefaultButton = 0x00000F00;
-constexpr uint32_t kStyleOk = 0x0;
+constexpr uint32_t kStyleOk = 0x0;  // MB_OK
 
-std::vector<MessageBoxRecord>& Records() {
-  static std::vector<MessageBoxRecord> records;
-  return records;
+// The user sees the add-in's messages in Windows' message box, with the help id that the
+// message carries.
+int32_t WindowsMessageBox(const char* text, const char* caption, uint32_t style, uint32_t helpId) {
+  MSGBOXPARAMSA params = {};
+  params.cbSize = sizeof params;
+  params.lpszText = text;
+  params.lpszCaption = caption;
+  params.dwStyle = style;
+  params.dwContextHelpId = helpId;
+  return MessageBoxIndirectA(&params);
 }
 
-int32_t RecordMessageBox(const char* text, const char* caption, uint32_t style, uint32_t helpId) {
-  try {
-    Records().push_back(MessageBoxRecord{text, caption, style, helpId});
-  } catch (const std::bad_alloc&) {
-  } catch (CException* e) {
-    e->Delete();
-  }
-  return DefaultAnswer(style);
-}
-
-MessageBoxFunction g_messageBox = RecordMessageBox;
+MessageBoxFunction g_messageBox = WindowsMessageBox;
 
 // Raises a new exception object; one that cannot be allocated becomes the memory exception.
 template <typename T, typename... Args>
@@ -103,28 +99,7 @@ bool ShowMessageBox(const char* text, uint32_t style, uint32_t helpId) {
 
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction f) {
   MessageBoxFunction previous = g_messageBox;
-  g_messageBox = f ? f : RecordMessageBox;
+  g_messageBox = f ? f : WindowsMessageBox;
   return previous;
 }
 
-const std::vector<MessageBoxRecord>& RecordedMessageBoxes() { return Records(); }
-
-void ClearRecordedMessageBoxes() { Records().clear(); }
-
-int32_t DefaultAnswer(uint32_t style) {
-  // The buttons of each set, left to right (MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE,
-  // MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL).
-  static constexpr int32_t kButtons[6][3] = {
-      {kAnswerOk, 0, 0},
-      {kAnswerOk, kAnswerCancel, 0},
-      {kAnswerAbort, kAnswerRetry, kAnswerIgnore},
-      {kAnswerYes, kAnswerNo, kAnswerCancel},
-      {kAnswerYes, kAnswerNo, 0},
-      {kAnswerRetry, kAnswerCancel, 0},
-  };
-  uint32_t set = style & kStyleButtons;
-  if (set > 5) set = 0;
-  uint32_t index = (style & kStyleDefaultButton) >> 8;  // MB_DEFBUTTON1 = 0, 2 = 0x100, ...
-  if (index > 2 || kButtons[set][index] == 0) index = 0;
-  return kButtons[set][index];
-}

@@ -9,7 +9,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <vector>
 
 #include "foundation/cstr.h"
 #include "framework/exception.h"
@@ -88,17 +87,5 @@ bool ShowMessageBox(const char* text, uint32_t style, uint32_t helpId);
 
 // Answers one of the kAnswer values.
 using MessageBoxFunction = int32_t (*)(const char* text, const char* caption, uint32_t style, uint32_t helpId);
-// Installs f (null: the recording default); answers the previous function.
+// Installs f (null: Windows' message box, the default); answers the previous function.
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction f);
-
-struct MessageBoxRecord {
-  CStr text;
-  CStr caption;
-  uint32_t style;
-  uint32_t helpId;
-};
-// The messages the default function has shown, oldest first.
-const std::vector<MessageBoxRecord>& RecordedMessageBoxes();
-void ClearRecordedMessageBoxes();
-// The default button of a message-box style (its button set and MB_DEFBUTTONn bits).
-int32_t DefaultAnswer(uint32_t style);

@@ -10,11 +10,8 @@
 
 class XllQuorvex : public XLL {
  public:
-  // The name is string 1, "Quorvex"; there is no derived registration table. The
-  // add-in's messages (the foundation's message box) are shown through Windows'
-  // message box while the object lives.
+  // The name is string 1, "Quorvex"; there is no derived registration table.
   XllQuorvex();
-  ~XllQuorvex() override;
 };
 
 extern XllQuorvex theQuorvexApp;

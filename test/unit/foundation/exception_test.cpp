@@ -7,6 +7,9 @@
 #include <string>
 
 #include "test_support.h"
+#include "win_testing_ui.h"
+// Windows names its message call GetMessage too; here it is the exception's text.
+#undef GetMessage
 
 using namespace foundation_test;
 
@@ -25,8 +28,8 @@ CException* Caught(const std::function<void()>& f) {
 
 class ExceptionTest : public testing::Test {
  protected:
-  void SetUp() override { ClearRecordedMessageBoxes(); }
-  void TearDown() override { ClearRecordedMessageBoxes(); }
+  void SetUp() override { qvwin::ClearMessageBoxes(); }
+  void TearDown() override { qvwin::ClearMessageBoxes(); }
 };
 
 TEST_F(ExceptionTest, ThrowIdTakesTheStringAndItsIdAsHelpTopic) {
@@ -37,10 +40,10 @@ TEST_F(ExceptionTest, ThrowIdTakesTheStringAndItsIdAsHelpTopic) {
   EXPECT_EQ(own->GetCode(), 64);
 
   ReportException(e);
-  ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-  const MessageBoxRecord& shown = RecordedMessageBoxes()[0];
-  EXPECT_STREQ(shown.text, kNoDatasetText);
-  EXPECT_STREQ(shown.caption, "Quorvex");
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  const qvwin::MessageBoxRecord shown = qvwin::MessageBoxes()[0];  // the list is a copy
+  EXPECT_EQ(shown.text, kNoDatasetText);
+  EXPECT_EQ(shown.caption, "Quorvex");
   EXPECT_EQ(shown.style, 0u);  // MB_OK
   EXPECT_EQ(shown.helpId, 64u);
   e->Delete();
@@ -71,9 +74,9 @@ TEST_F(ExceptionTest, XlExceptionHasCodeZeroAndTheExcelError) {
   EXPECT_EQ(xl->GetCode(), 0);
   EXPECT_EQ(xl->GetExcelError(), 15);
   ReportException(e);
-  ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-  EXPECT_STREQ(RecordedMessageBoxes()[0].text, "Unable to coerce type");
-  EXPECT_EQ(RecordedMessageBoxes()[0].helpId, 0u);
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(qvwin::MessageBoxes()[0].text, "Unable to coerce type");
+  EXPECT_EQ(qvwin::MessageBoxes()[0].helpId, 0u);
   e->Delete();
 }
 
@@ -106,8 +109,8 @@ TEST_F(ExceptionTest, MemoryExceptionIsStaticAndReportedWithoutHelp) {
   e->Delete();
   EXPECT_FALSE(GetExceptionText(&theMemoryException).IsEmpty());
   ReportException(&theMemoryException);
-  ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-  EXPECT_EQ(RecordedMessageBoxes()[0].helpId, 0u);
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(qvwin::MessageBoxes()[0].helpId, 0u);
 }
 
 TEST_F(ExceptionTest, FrameworkExceptionsMadeWithNewDeleteThemselves) {
@@ -131,28 +134,21 @@ TEST_F(ExceptionTest, FrameworkExceptionsMadeWithNewDeleteThemselves) {
   dispatch->Delete();
 }
 
-TEST_F(ExceptionTest, MessageBoxAnswersItsDefaultButton) {
-  struct Case {
-    uint32_t style;
-    int32_t answer;
-  } cases[] = {
-      {0x0, kAnswerOk},       {0x1, kAnswerOk},  {0x101, kAnswerCancel}, {0x4, kAnswerYes},
-      {0x104, kAnswerNo},     {0x3, kAnswerYes}, {0x203, kAnswerCancel}, {0x2, kAnswerAbort},
-      {0x5, kAnswerRetry},    {0x40, kAnswerOk},  // an icon bit does not change the buttons
-  };
-  for (const Case& c : cases) EXPECT_EQ(DefaultAnswer(c.style), c.answer) << std::hex << c.style;
-
-  EXPECT_TRUE(ShowMessageBox("ok?", 0x1, 0));
-  EXPECT_FALSE(ShowMessageBox("no?", 0x104, 5));
-  ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-  EXPECT_EQ(RecordedMessageBoxes()[1].style, 0x104u);
-  EXPECT_EQ(RecordedMessageBoxes()[1].helpId, 5u);
+// The add-in's message box is Windows' (which answers its default button when the user
+// script does nothing); its answer counts as yes for OK, Retry and Yes.
+TEST_F(ExceptionTest, MessageBoxShowsThroughWindowsAndAnswersYesOrNo) {
+  EXPECT_TRUE(ShowMessageBox("ok?", 0x1, 0));     // MB_OKCANCEL: OK
+  EXPECT_FALSE(ShowMessageBox("no?", 0x104, 5));  // MB_YESNO, second button default: No
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 2u);
+  EXPECT_EQ(qvwin::MessageBoxes()[1].style, 0x104u);
+  EXPECT_EQ(qvwin::MessageBoxes()[1].helpId, 5u);
+  EXPECT_EQ(qvwin::MessageBoxes()[1].caption, "Quorvex");
 
   MessageBoxFunction previous = SetMessageBoxFunction(
       [](const char*, const char*, uint32_t, uint32_t) -> int32_t { return kAnswerRetry; });
   EXPECT_TRUE(ShowMessageBox("retry?", 0x5, 0));
   SetMessageBoxFunction(previous);
-  EXPECT_EQ(RecordedMessageBoxes().size(), 2u);  // the replacement recorded nothing
+  EXPECT_EQ(qvwin::MessageBoxes().size(), 2u);  // the replacement showed nothing
 }
 
 }  // namespace
