@@ -177,26 +177,35 @@ double dt1(double* p, double* q, double* df)
     return *p >= 0.5e0 ? sum : -sum;
 }
 
-void cdft(int* which, double* p, double* q, double* t, double* df, int* status, double* bound)
+bool CheckWhichAndProbabilities(int which, int lastWhich, double p, double q, bool pMayBeZero, int* status,
+                                double* bound)
 {
     *status = 0;
-    if (*which < 1 || *which > 3) {
-        *bound = *which < 1 ? 1.0e0 : 3.0e0;
+    if (which < 1 || which > lastWhich) {
+        *bound = which < 1 ? 1.0e0 : lastWhich;
         *status = -1;
+        return false;
+    }
+    if (which == 1)
+        return true;
+    const bool pAboveLow = pMayBeZero ? p >= 0.0e0 : p > 0.0e0;
+    if (!(pAboveLow && p <= 1.0e0)) {
+        *bound = pAboveLow ? 1.0e0 : 0.0e0;
+        *status = -2;
+        return false;
+    }
+    if (!(q > 0.0e0 && q <= 1.0e0)) {
+        *bound = q > 0.0e0 ? 1.0e0 : 0.0e0;
+        *status = -3;
+        return false;
+    }
+    return true;
+}
+
+void cdft(int* which, double* p, double* q, double* t, double* df, int* status, double* bound)
+{
+    if (!CheckWhichAndProbabilities(*which, 3, *p, *q, false, status, bound))
         return;
-    }
-    if (*which != 1) {
-        if (!(*p > 0.0e0 && *p <= 1.0e0)) {
-            *bound = *p > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -2;
-            return;
-        }
-        if (!(*q > 0.0e0 && *q <= 1.0e0)) {
-            *bound = *q > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -3;
-            return;
-        }
-    }
     if (*which != 3 && !(*df > 0.0e0)) {
         *bound = 0.0e0;
         *status = -5;
@@ -229,24 +238,8 @@ void cdft(int* which, double* p, double* q, double* t, double* df, int* status, 
 
 void cdfchi(int* which, double* p, double* q, double* x, double* df, int* status, double* bound)
 {
-    *status = 0;
-    if (*which < 1 || *which > 3) {
-        *bound = *which < 1 ? 1.0e0 : 3.0e0;
-        *status = -1;
+    if (!CheckWhichAndProbabilities(*which, 3, *p, *q, true, status, bound))
         return;
-    }
-    if (*which != 1) {
-        if (!(*p >= 0.0e0 && *p <= 1.0e0)) {
-            *bound = *p >= 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -2;
-            return;
-        }
-        if (!(*q > 0.0e0 && *q <= 1.0e0)) {
-            *bound = *q > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -3;
-            return;
-        }
-    }
     if (*which != 2 && !(*x >= 0.0e0)) {
         *bound = 0.0e0;
         *status = -4;
@@ -297,24 +290,8 @@ void cdfchi(int* which, double* p, double* q, double* x, double* df, int* status
 
 void cdff(int* which, double* p, double* q, double* f, double* dfn, double* dfd, int* status, double* bound)
 {
-    *status = 0;
-    if (*which < 1 || *which > 4) {
-        *bound = *which < 1 ? 1.0e0 : 4.0e0;
-        *status = -1;
+    if (!CheckWhichAndProbabilities(*which, 4, *p, *q, true, status, bound))
         return;
-    }
-    if (*which != 1) {
-        if (!(*p >= 0.0e0 && *p <= 1.0e0)) {
-            *bound = *p >= 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -2;
-            return;
-        }
-        if (!(*q > 0.0e0 && *q <= 1.0e0)) {
-            *bound = *q > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -3;
-            return;
-        }
-    }
     if (*which != 2 && !(*f >= 0.0e0)) {
         *bound = 0.0e0;
         *status = -4;
@@ -353,24 +330,8 @@ void cdff(int* which, double* p, double* q, double* f, double* dfn, double* dfd,
 void cdfbin(int* which, double* p, double* q, double* s, double* xn, double* pr, double* ompr, int* status,
             double* bound)
 {
-    *status = 0;
-    if (*which < 1 || *which > 4) {
-        *bound = *which < 1 ? 1.0e0 : 4.0e0;
-        *status = -1;
+    if (!CheckWhichAndProbabilities(*which, 4, *p, *q, true, status, bound))
         return;
-    }
-    if (*which != 1) {
-        if (!(*p >= 0.0e0 && *p <= 1.0e0)) {
-            *bound = *p >= 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -2;
-            return;
-        }
-        if (!(*q > 0.0e0 && *q <= 1.0e0)) {
-            *bound = *q > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -3;
-            return;
-        }
-    }
     if (*which != 3 && !(*xn > 0.0e0)) {
         *bound = 0.0e0;
         *status = -5;

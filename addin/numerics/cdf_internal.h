@@ -43,3 +43,9 @@ double fifdmin1(double a, double b);
 double fifdsign(double mag, double sign);
 long fifidint(double a);
 long fifmod(long a, long b);
+
+// The checks every entry point makes first: which within 1..lastWhich, and, unless which is 1,
+// p and q within (0, 1] (p may be 0 where pMayBeZero). Answers false with status and bound set
+// as the entry point reports them (-1 for which, -2 for p, -3 for q).
+bool CheckWhichAndProbabilities(int which, int lastWhich, double p, double q, bool pMayBeZero, int* status,
+                                double* bound);

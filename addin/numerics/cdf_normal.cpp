@@ -135,23 +135,9 @@ double dinvnr(double* p, double* q)
 void cdfnor(int* which, double* p, double* q, double* x, double* mean, double* sd, int* status, double* bound)
 {
     int epsilonIndex = 1;
-    *status = 0;
-    if (!(*which >= 1 && *which <= 4)) {
-        *bound = *which < 1 ? 1.0e0 : 4.0e0;
-        *status = -1;
+    if (!CheckWhichAndProbabilities(*which, 4, *p, *q, false, status, bound))
         return;
-    }
     if (*which != 1) {
-        if (!(*p > 0.0e0 && *p <= 1.0e0)) {
-            *bound = *p > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -2;
-            return;
-        }
-        if (!(*q > 0.0e0 && *q <= 1.0e0)) {
-            *bound = *q > 0.0e0 ? 1.0e0 : 0.0e0;
-            *status = -3;
-            return;
-        }
         const double pq = *p + *q;
         if (std::fabs(pq - 0.5e0 - 0.5e0) > 3.0e0 * spmpar(&epsilonIndex)) {
             *bound = pq < 0.0e0 ? 0.0e0 : 1.0e0;

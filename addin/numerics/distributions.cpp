@@ -9,6 +9,7 @@
 #include "foundation/stdexception.h"
 #include "numerics/cdflib.h"
 #include "numerics/missing.h"
+#include "numerics/normal_tails.h"
 #include "numerics/numeric_utils.h"
 
 namespace {
@@ -24,22 +25,6 @@ template <typename... Rest>
 bool AnyMissing(double a, Rest... rest)
 {
     return IsMissing(a) || AnyMissing(rest...);
-}
-
-// The p-value for the tails code from both one-sided probabilities, each computed on its own
-// side so that a small upper tail keeps its digits (1 - p would lose them): the two-sided value
-// is twice the smaller one, at most 1.
-double TailsOf(double lower, double upper, int tails)
-{
-    double p;
-    if (tails == LowerTail)
-        p = lower;
-    else if (tails == UpperTail)
-        p = upper;
-    else
-        p = 2.0 * std::min(lower, upper);
-    // A tail summed from terms may stray past 1 by a rounding error.
-    return IsMissing(p) ? theMissingValue : std::clamp(p, 0.0, 1.0);
 }
 
 // The lower and upper probabilities p' and q' = 1 - p' a quantile is solved for.
