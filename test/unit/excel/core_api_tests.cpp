@@ -353,5 +353,55 @@ TEST_F(ApiTest, RandomArgumentsNeverCrashTheHost) {
   EXPECT_EQ(host().OutstandingBlocks(), 0u);
 }
 
+// Random texts made of the characters formulas, references and number formats are made
+// of, to the calls that parse them.
+TEST_F(ApiTest, RandomFormulaAndFormatTextsNeverCrashTheHost) {
+  std::mt19937 random(1217);
+  Fill(sheet(), "A1", {{N(1), T("x")}, {N(2), B(false)}});
+  Call(xlcDefineName, {T("data"), Ref(sheet(), "A1:B2")});
+  const std::string alphabet = "AB19$:!'[]\"#,;.{}()+-*/^&%<>=E?0@_ hmsdy RC[]-1\\";
+  const int functions[] = {xlfEvaluate, xlfTextref, xlcFormula, xlcDefineName, xlfText,
+                           xlfGetName,  xlfNames,   xlcSelect,  xlcFormatNumber, xlcFormulaGoto};
+  for (int round = 0; round < 6000; ++round) {
+    std::string text;
+    size_t length = random() % 24;
+    for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    if (random() % 2) text = "=" + text;
+    int function = functions[random() % (sizeof functions / sizeof functions[0])];
+    std::vector<Value> args;
+    switch (function) {
+      case xlfText:
+        args = {N(double(int(random() % 200000) - 100000) / 7), T(text)};
+        break;
+      case xlcDefineName:
+        args = {T("fuzz"), T(text)};
+        break;
+      case xlcFormula:
+        args = {T(text), Ref(sheet(), "C3:D4")};
+        break;
+      case xlfNames:
+        args = {T(sheet().FullName()), N(3), T(text)};
+        break;
+      default:
+        args = {T(text)};
+        break;
+    }
+    Value answer;
+    host().CallValues(function, &answer, args);
+    if (!model().ActiveSheet()) Start();
+    // Whatever the cells now hold must show and evaluate.
+    const Area selected = sheet().selection.areas.empty() ? Area() : sheet().selection.areas[0];
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t c = 0; c < 4; ++c) (void)sheet().DisplayText(r, c);
+    (void)sheet().DisplayText(selected.rowFirst, selected.colFirst);
+    Call(xlfEvaluate, {T("fuzz")});
+    // A selection of whole rows or columns would make the next format command slow.
+    sheet().selection = Selection();
+    sheet().selection.areas = {Area{2, 3, 2, 3}};
+    sheet().selection.activeRow = 2;
+    sheet().selection.activeCol = 2;
+  }
+}
+
 }  // namespace
 }  // namespace simexcel::core_testing
