@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_session.h"
+#include "simexcel/shell.h"
 #include "simexcel/host.h"
 #include "win_testing_system.h"
 #include "win_testing_ui.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../src/shell_script.h"
-#include "../src/shell_session.h"
+#include "excel_windows.h"
 #include "simexcel/host.h"
+#include "simexcel/shell.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --excel N       Excel's major version: 7 or 8 (default 8); any other number\n"
     "                  starts an Excel that the add-in must refuse\n"
     "  --localised     the Data and Help menus carry the names of a non-English Excel\n"
-    "  --addin PATH    open an add-in before the workbooks (may be repeated)\n"
+    "  --addin PATH    open an add-in before the workbooks (may be repeated); without\n"
+    "                  one, the add-ins that Excel's registry settings list are opened\n"
     "  --script PATH   run a script of user actions after the workbooks opened\n"
     "  --now WHEN      Excel's clock: a serial date or YYYY-MM-DD[THH:MM[:SS]]\n"
     "  --user NAME     the user's name as Excel knows it\n"
@@ -120,14 +121,26 @@ int Run(int argc, char** argv) {
   host.SetAlertSink([](const std::string& text) { std::cout << "alert: " << text << "\n"; });
   auto& shell = simexcel::shell::Shell::Of(host);
   shell.SetLocalisedMenus(localised);
+  simexcel::windows::ExcelWindows windows(host, std::cout);
 
   int status = 0;
   for (const std::string& path : addins) {
     std::string error;
-    if (!shell.addins().Open(path, error)) {
+    bool opened = shell.addins().Open(path, error);
+    windows.Report();
+    if (!opened) {
       std::cerr << "simexcel: " << error << "\n";
       status = 2;
       break;
+    }
+  }
+  if (addins.empty()) {
+    // Excel starts the add-ins of its start-up list; one that cannot be opened is
+    // reported and the others still start.
+    for (const std::string& path : simexcel::windows::StartupAddins(version)) {
+      std::string error;
+      if (!shell.addins().Open(path, error)) host.Alert("Excel could not start the add-in: " + error);
+      windows.Report();
     }
   }
   for (size_t i = 0; status == 0 && i < workbooks.size(); ++i) {
@@ -138,8 +151,9 @@ int Run(int argc, char** argv) {
       status = 2;
       break;
     }
-    host.OpenFile(workbooks[i], &error);
+    host.OpenFile(host.MapPath(workbooks[i]), &error);
     host.CheckActiveSheet();
+    windows.Report();
     if (!error.empty()) {
       std::cerr << "simexcel: " << error << "\n";
       status = 2;
@@ -152,15 +166,22 @@ int Run(int argc, char** argv) {
   }
   if (status == 0 && !script.empty()) {
     simexcel::shell::ScriptRunner runner(host, std::cout);
+    windows.Attach(runner);
     std::string error;
     if (!runner.RunFile(script, error)) {
       std::cout.flush();
       std::cerr << "simexcel: " << error << "\n";
       status = 1;
+    } else if (size_t unused = windows.UnusedAnswers()) {
+      std::cerr << "simexcel: " << script << ": " << unused
+                << (unused == 1 ? " dialog or message box answer was" : " dialog or message box answers were")
+                << " never used\n";
+      status = 1;
     }
   }
   // Excel closes its add-ins when it quits.
   shell.addins().CloseAll();
+  windows.Report();
   if (log) {
     for (const std::string& line : host.LogTexts()) std::cerr << line << "\n";
   }

@@ -1,4 +1,4 @@
-#include "shell_addins.h"
+#include "simexcel/shell.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "shell_args.h"
-#include "shell_session.h"
+#include "simexcel/shell.h"
 #include "simexcel/host.h"
 #include "text_util.h"
 
@@ -76,7 +76,7 @@ int Now(CallContext& ctx) { return ctx.AnswerNumber(ctx.host.app().clock); }
 int GetName(CallContext& ctx) {
   const std::string* module = Shell::Of(ctx.host).addins().CallingModule();
   if (!module) return xlretFailed;
-  return ctx.AnswerText(*module);
+  return ctx.AnswerText(Shell::Of(ctx.host).AddinPathForm(*module));
 }
 
 int GetHwnd(CallContext& ctx) { return ctx.Answer(Value::Int(Shell::Of(ctx.host).mainWindowLow())); }
@@ -95,6 +95,7 @@ int DisableMessages(CallContext& ctx) {
 int AppTitle(CallContext& ctx) {
   if (ctx.Has(0) && !ctx.Arg(0).IsText()) return ctx.AnswerError(xlerrValue);
   ctx.host.app().title = ctx.Has(0) ? ctx.Arg(0).str() : std::string();
+  Shell::Of(ctx.host).TitleChanged();
   return ctx.AnswerBool(true);
 }
 

@@ -1,6 +1,6 @@
 // The C API calls of menus, toolbars and add-ins: each decodes nothing itself but
 // hands the call's arguments to the shell's models and answers what they answer.
-#include "shell_session.h"
+#include "simexcel/shell.h"
 #include "simexcel/host.h"
 
 namespace simexcel::shell {

@@ -1,4 +1,4 @@
-#include "shell_library.h"
+#include "simexcel/shell.h"
 
 #include <dlfcn.h>
 

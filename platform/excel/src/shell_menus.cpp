@@ -1,4 +1,4 @@
-#include "shell_menus.h"
+#include "simexcel/shell.h"
 
 #include <cctype>
 #include <cmath>

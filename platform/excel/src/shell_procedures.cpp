@@ -1,4 +1,4 @@
-#include "shell_procedures.h"
+#include "simexcel/shell.h"
 
 #include <cmath>
 #include <limits>

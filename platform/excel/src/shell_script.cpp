@@ -1,7 +1,8 @@
 // Scripts of user actions: reading the lines, running each command, printing sheets.
-#include "shell_script.h"
+#include "simexcel/shell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,7 +11,6 @@
 
 #include "formula.h"
 #include "refs.h"
-#include "shell_session.h"
 #include "simexcel/fileformat.h"
 #include "simexcel/host.h"
 #include "text_util.h"
@@ -56,6 +56,8 @@ std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
 }
 
 }  // namespace
+
+std::string ScriptWordText(const std::string& word) { return WordText(word); }
 
 void PrintSheet(const Sheet& sheet, std::ostream& out) {
   out << "sheet " << sheet.FullName() << "\n";
@@ -110,7 +112,10 @@ void PrintSheet(const Sheet& sheet, std::ostream& out) {
 }
 
 std::string ScriptRunner::PathOf(const std::string& word) const {
-  std::filesystem::path path(WordText(word));
+  std::string text = WordText(word);
+  // A Windows path with a drive is whole already; the host's path mapper takes it.
+  if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') return text;
+  std::filesystem::path path(text);
   if (baseFolder_.empty() || path.is_absolute()) return path.string();
   return (std::filesystem::path(baseFolder_) / path).string();
 }
@@ -138,7 +143,16 @@ bool ScriptRunner::RunText(const std::string& name, std::string_view text, std::
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
     std::string reason;
-    if (!RunLine(line, reason)) {
+    bool ran = RunLine(line, reason);
+    std::string_view trimmed = Trim(line);
+    if (lineEnd_ && !trimmed.empty() && trimmed[0] != '#') {
+      std::string caused;
+      if (!lineEnd_(caused) && ran) {
+        ran = false;
+        reason = caused;
+      }
+    }
+    if (!ran) {
       error = name + ":" + std::to_string(number) + ": " + reason;
       return false;
     }
@@ -176,7 +190,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       error = "usage: open PATH [hidden]";
       return false;
     }
-    std::string path = PathOf(words[1]), reason;
+    std::string path = host_.MapPath(PathOf(words[1])), reason;
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
       error = path + " is a folder, not a file";
@@ -308,15 +322,34 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       return false;
     }
     std::string reason;
-    if (!host_.SaveWorkbook(book, PathOf(words.back()), false, &reason)) {
+    if (!host_.SaveWorkbook(book, host_.MapPath(PathOf(words.back())), false, &reason)) {
       error = reason.empty() ? "cannot save " + book->name() : reason;
       return false;
     }
     return true;
   }
 
+  if (command == "run") {
+    // The macro text is the rest of the line: its arguments may hold blanks.
+    std::string text(Trim(trimmed.substr(command.size())));
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '"') quoted = !quoted;
+      if (!quoted && text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+        text = std::string(Trim(text.substr(0, i)));
+        break;
+      }
+    }
+    if (text.empty()) {
+      error = "usage: run NAME(arguments)";
+      return false;
+    }
+    Value result;
+    return shell.addins().RunMacro(text, result, error);
+  }
+
   if (command == "dialog") {
-    error = "dialog answers are not supported yet";
+    error = "dialog answers need the Windows stand-in (the simexcel program has them)";
     return false;
   }
 

@@ -1,4 +1,4 @@
-#include "shell_session.h"
+#include "simexcel/shell.h"
 
 #include <memory>
 
@@ -45,6 +45,19 @@ MenuSystem& Shell::menus() {
 }
 
 void Shell::SetLocalisedMenus(bool on) { localised_ = on; }
+
+std::string Shell::Title() const {
+  const std::string& title = host_.app().title;
+  return title.empty() ? "Microsoft Excel" : title;
+}
+
+void Shell::TitleChanged() const {
+  if (titleListener_) titleListener_(Title());
+}
+
+std::string Shell::AddinPathForm(const std::string& path) const {
+  return addinPathForm_ ? addinPathForm_(path) : path;
+}
 
 int Shell::ActiveBar() const {
   if (host_.version() < 8 && host_.model().workbooks().empty()) return 3;

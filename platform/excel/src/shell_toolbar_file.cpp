@@ -1,7 +1,6 @@
 // Toolbars in the host's file format: the "toolbar" section, read when a toolbar file
 // (or a workbook file that defines toolbars) opens, written into toolbar files.
-#include "shell_session.h"
-#include "shell_toolbars.h"
+#include "simexcel/shell.h"
 #include "simexcel/fileformat.h"
 #include "simexcel/host.h"
 #include "text_util.h"

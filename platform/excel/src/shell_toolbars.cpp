@@ -1,4 +1,4 @@
-#include "shell_toolbars.h"
+#include "simexcel/shell.h"
 
 #include "shell_args.h"
 #include "text_util.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "shell_macro_text.h"
-#include "shell_procedures.h"
+#include "simexcel/shell.h"
 #include "shell_test_support.h"
 
 namespace simexcel::shell::testing {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "shell_script.h"
+#include "simexcel/shell.h"
 #include "shell_test_support.h"
 
 namespace simexcel::shell::testing {
@@ -93,6 +93,38 @@ TEST_F(ScriptTest, MenuCommandsAndButtonsRunTheAddinsMacros) {
   EXPECT_EQ(host().app().statusText, "command 20095");
 }
 
+TEST_F(ScriptTest, RunCallsAMacroTextWithItsArguments) {
+  std::string error;
+  ASSERT_TRUE(shell().addins().Open(QV_TEST_ADDIN, error)) << error;
+  // The rest of the line is the macro text; a "#" inside a quoted argument is no comment.
+  ASSERT_EQ(Run("run TESTADDIN.COMMAND(12)  # runs the command\n"), "");
+  EXPECT_EQ(host().app().statusText, "command 12");
+  ASSERT_EQ(Run("run testaddin.pre( 5 )\n"), "");
+  EXPECT_EQ(host().app().statusText, "execute 5");
+  ASSERT_EQ(Run("run TESTADDIN.ECHO(\"a # b\")\n"), "");
+}
+
+// The line-end hook sees every line that is not blank or a comment, and can fail a line
+// that ran; a line that failed keeps its own reason.
+TEST_F(ScriptTest, LineEndHookReportsWhatALineCaused) {
+  ScriptRunner runner(host(), out_);
+  runner.SetBaseFolder(QV_TEST_DATA);
+  int calls = 0;
+  runner.SetLineEnd([&](std::string& error) {
+    ++calls;
+    if (calls == 3) error = "a box was left open";
+    return calls != 3;
+  });
+  std::string error;
+  EXPECT_FALSE(runner.RunText("t", "# comment\n\nopen Weights.xls\nprint\nprint\nprint\n", error));
+  EXPECT_EQ(error, "t:5: a box was left open");
+  EXPECT_EQ(calls, 3);
+  calls = 10;
+  EXPECT_FALSE(runner.RunText("t", "frobnicate\n", error));
+  EXPECT_EQ(error, "t:1: unknown command \"frobnicate\"");
+  EXPECT_EQ(calls, 11);
+}
+
 TEST_F(ScriptTest, ProgramsAddCommandsOfTheirOwn) {
   ScriptRunner runner(host(), out_);
   std::vector<std::string> seen;
@@ -137,7 +169,11 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
       {"button Report 1", "test.script:1: there is no toolbar \"Report\""},
       {"save out.xls", "test.script:1: no workbook is open"},
       {"save Nope.xls out.xls", "test.script:1: no workbook Nope.xls is open"},
-      {"dialog ok", "test.script:1: dialog answers are not supported yet"},
+      {"dialog ok", "test.script:1: dialog answers need the Windows stand-in (the simexcel program has them)"},
+      {"run", "test.script:1: usage: run NAME(arguments)"},
+      {"run  # nothing to run", "test.script:1: usage: run NAME(arguments)"},
+      {"run NOPE(1)", "test.script:1: the macro NOPE cannot be found"},
+      {"run TESTADDIN.COMMAND(1", "test.script:1: expected \",\" or \")\" in macro text \"TESTADDIN.COMMAND(1\""},
   };
   for (const Case& c : cases) {
     Start();

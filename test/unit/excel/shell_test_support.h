@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_session.h"
+#include "simexcel/shell.h"
 #include "simexcel/host.h"
 #include "xlcall.h"
 
