@@ -2,6 +2,7 @@
 #include "xll/export_frame.h"
 
 #include "foundation/stdexception.h"
+#include "xll/xlcall_layer.h"
 #include "xll/xll_application.h"
 #include "xll/xlstatus.h"
 
@@ -10,16 +11,6 @@ namespace {
 bool IsVersionRefusal(const CException* e) {
   const CStdException* own = dynamic_cast<const CStdException*>(e);
   return own && !dynamic_cast<const XlException*>(e) && own->GetCode() == static_cast<int32_t>(IDS_EXCEL_VERSION);
-}
-
-// The refusal is shown; a failure of the report itself is dropped.
-void ReportRefusal(const CException* e) noexcept {
-  try {
-    ReportException(e);
-  } catch (CException* failure) {
-    failure->Delete();
-  } catch (...) {
-  }
 }
 
 }  // namespace
@@ -38,7 +29,8 @@ ExportOutcome RunInExportFrame(void (*operation)(void*), void* context) noexcept
     app->EnterExport();
   } catch (CException* e) {
     // Only the entry guard's refusal of an Excel version is shown to the user.
-    if (IsVersionRefusal(e)) ReportRefusal(e);
+    // A failure of the report itself is dropped.
+    if (IsVersionRefusal(e)) XlIgnoreFailure([e] { ReportException(e); });
     outcome.failureError = ExcelErrorOf(e);
     e->Delete();
     app->LeaveExport();

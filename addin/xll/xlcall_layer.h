@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "foundation/cstr.h"
+#include "framework/exception.h"
 #include "xll/xloper.h"
 
 // Excel's own limit on the arguments of one call.
@@ -96,31 +97,33 @@ XlOper XlCallOperNA(int function, const Args&... args) {
 
 // XlCallRef, whose answer is an XlRef, lives in xlref.h.
 
+namespace xlcall_detail {
+// Calls Excel and hands the answer to the check of a typed form.
+template <typename Check, typename... Args>
+auto CallChecked(int function, Check check, const Args&... args) {
+  ArgList<Args...> list(args...);
+  XlOper answer;
+  XlCallv(function, &answer, list.Count(), list.pointers);
+  return check(function, answer, list.Count(), list.pointers);
+}
+}  // namespace xlcall_detail
+
 // The answer as text; the error #N/A gives "". Any other type fails the call.
 template <typename... Args>
 CStr XlCallString(int function, const Args&... args) {
-  xlcall_detail::ArgList<Args...> list(args...);
-  XlOper answer;
-  XlCallv(function, &answer, list.Count(), list.pointers);
-  return xlcall_detail::AnswerString(function, answer, list.Count(), list.pointers);
+  return xlcall_detail::CallChecked(function, xlcall_detail::AnswerString, args...);
 }
 
 // The answer as a number; any other type fails the call.
 template <typename... Args>
 double XlCallNumber(int function, const Args&... args) {
-  xlcall_detail::ArgList<Args...> list(args...);
-  XlOper answer;
-  XlCallv(function, &answer, list.Count(), list.pointers);
-  return xlcall_detail::AnswerNumber(function, answer, list.Count(), list.pointers);
+  return xlcall_detail::CallChecked(function, xlcall_detail::AnswerNumber, args...);
 }
 
 // The answer as a bool (value not 0); any other type fails the call.
 template <typename... Args>
 bool XlCallBool(int function, const Args&... args) {
-  xlcall_detail::ArgList<Args...> list(args...);
-  XlOper answer;
-  XlCallv(function, &answer, list.Count(), list.pointers);
-  return xlcall_detail::AnswerBool(function, answer, list.Count(), list.pointers);
+  return xlcall_detail::CallChecked(function, xlcall_detail::AnswerBool, args...);
 }
 
 // The numeric answer truncated toward zero to a 32-bit integer.
@@ -132,6 +135,19 @@ int32_t XlCallInt(int function, const Args&... args) {
 template <typename... Args>
 int32_t XlCallLong(int function, const Args&... args) {
   return XlCallInt(function, args...);
+}
+
+// Runs a step whose failure is of no consequence to the caller (restoring Excel's
+// settings, switching its error handling): whatever the step raises ends here, a
+// framework exception being deleted.
+template <typename Step>
+void XlIgnoreFailure(Step step) noexcept {
+  try {
+    step();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
 }
 
 // GET.WINDOW(type) of the active window: the largest numeric element of the array it

@@ -37,15 +37,6 @@ bool EqualNoCase(const char* a, const char* b) {
   }
 }
 
-void DropFailure(void (*call)()) noexcept {
-  try {
-    call();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 const XllRegistration theXllRegistrations[] = {
@@ -172,11 +163,11 @@ void XLL::EnterExport() {
     // theLastRow is set now, so only this first call tests the version.
     if (version != 7 && version != 8) CStdException::ThrowId(IDS_EXCEL_VERSION, "%s", "95/97");
   }
-  DropFailure([] { XlCall(xlfError, XlOper::False); });
+  XlIgnoreFailure([] { XlCall(xlfError, XlOper::False); });
 }
 
 void XLL::LeaveExport() noexcept {
-  DropFailure([] { XlCall(xlfError, XlOper::True); });
+  XlIgnoreFailure([] { XlCall(xlfError, XlOper::True); });
 }
 
 void XLL::SetSheetHooks(bool on) { XlSetSheetHooks(m_sheetHooks, on); }

@@ -207,22 +207,22 @@ bool XlRef::Overlaps(const XlRef& other) const {
   return false;
 }
 
-void XlRef::SetSize(int32_t rowCount, int32_t columnCount) {
+template <typename Change>
+void XlRef::ChangeAreas(Change change) {
   XLREF* areas = Areas();
   for (int32_t i = 0; i < GetAreaCount(); ++i) {
     XlRect area(areas[i]);
-    area.SetSize(rowCount, columnCount);
+    change(area);
     areas[i] = area;
   }
 }
 
+void XlRef::SetSize(int32_t rowCount, int32_t columnCount) {
+  ChangeAreas([=](XlRect& area) { area.SetSize(rowCount, columnCount); });
+}
+
 void XlRef::Offset(int32_t rows, int32_t columns) {
-  XLREF* areas = Areas();
-  for (int32_t i = 0; i < GetAreaCount(); ++i) {
-    XlRect area(areas[i]);
-    area.Offset(rows, columns);
-    areas[i] = area;
-  }
+  ChangeAreas([=](XlRect& area) { area.Offset(rows, columns); });
 }
 
 void XlRef::OffsetAlong(bool columns, int32_t n) { columns ? Offset(0, n) : Offset(n, 0); }

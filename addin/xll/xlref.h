@@ -159,6 +159,9 @@ class XlRef : public XlOper {
   const XLREF* Areas() const;
   XLREF* Areas();
   void SetAreas(uint32_t sheetId, const XLREF* areas, int32_t count);
+  // Applies an XlRect operation to every area.
+  template <typename Change>
+  void ChangeAreas(Change change);
   // A reference of the area on this reference's sheet (an xltypeSRef for an xltypeSRef).
   XlRef OnSameSheet(const XlRect& area) const;
   // The sheet a window guard activates: the active sheet for an xltypeSRef.

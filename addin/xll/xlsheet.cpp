@@ -67,15 +67,13 @@ int32_t XlSheet::GetPaperSize() const {
 
 void XlSheet::SetPaperSize(int32_t size) const {
   if (size == 0) return;
-  try {
+  XlIgnoreFailure([this, size] {
     XlWindowGuard guard(*this, false);
     XlOper paper = Number(size);
     XlOper* args[12] = {};
     args[11] = &paper;
     XlCallv(xlcPageSetup, nullptr, 12, args);
-  } catch (CException* e) {
-    e->Delete();
-  }
+  });
 }
 
 void XlSheet::SetViewOptions(bool pageBreaks, bool headers, bool gridlines, bool outlineSymbols,
@@ -252,19 +250,11 @@ void XlWindowGuard::Activate(const char* title) {
 
 void XlWindowGuard::Restore() noexcept {
   if (!m_selection.IsRefError()) {
-    try {
+    XlIgnoreFailure([this] {
       m_selection.Select();
       XlCall(xlcVscroll, Number(m_topRow), XlOper::True);
       XlCall(xlcHscroll, Number(m_leftColumn), XlOper::True);
-    } catch (CException* e) {
-      e->Delete();
-    }
+    });
   }
-  if (!m_previousWindow.IsEmpty()) {
-    try {
-      XlCall(xlcActivate, XlOper(m_previousWindow));
-    } catch (CException* e) {
-      e->Delete();
-    }
-  }
+  if (!m_previousWindow.IsEmpty()) XlIgnoreFailure([this] { XlCall(xlcActivate, XlOper(m_previousWindow)); });
 }

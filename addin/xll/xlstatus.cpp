@@ -66,26 +66,11 @@ XlStatusScope::~XlStatusScope() {
     current = nullptr;
 }
 
-namespace {
-
-// Runs one step of applying a scope; whatever it raises ends here.
-template <typename Step>
-void ApplyStep(Step step) noexcept {
-  try {
-    step();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 void XlStatusScope::Apply() noexcept {
   // Each setting on its own: one that Excel refuses does not keep the others back.
-  ApplyStep([this] { XlCall(xlfCancelKey, XlOper::FromNumber(m_escAllowed)); });
-  ApplyStep([this] { SetScreenUpdating(m_screenUpdating != 0); });
-  ApplyStep([this] { SetMessage(m_message); });
+  XlIgnoreFailure([this] { XlCall(xlfCancelKey, XlOper::FromNumber(m_escAllowed)); });
+  XlIgnoreFailure([this] { SetScreenUpdating(m_screenUpdating != 0); });
+  XlIgnoreFailure([this] { SetMessage(m_message); });
   current = this;
 }
 
