@@ -48,6 +48,9 @@ TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   Fill(data, "A1", {{T("Di\xE8t"), T("Weight"), T("12"), T("\"quoted\"\ttab")},
                     {T("Low"), N(12.5), B(true), E(xlerrNA)},
                     {T("end"), N(-0.1), T(" padded "), N(1e-300)}});
+  // Texts that look like something else in a grid row.
+  const std::vector<Value> tricky = {T("#1"), T("=abc"), T(""), T("'x"), T("#N/A"), T("\\n"), T("-"), T("1e5x")};
+  Fill(data, "A9", {tricky});
   data.SetValue(5, 6, T(std::string(255, '\xFF')));
   Cell& head = data.CellAt(0, 1);
   head.format.font = {"Times New Roman", 9, true, true, true, false, 11};
@@ -98,6 +101,7 @@ TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   Sheet* again = reopened->SheetAt(0);
   EXPECT_EQ(again->name(), "Donn\xE9" "es \xAB" "1\xBB");
   EXPECT_EQ(again->ValueAt(2, 2), T(" padded "));
+  for (size_t col = 0; col < tricky.size(); ++col) EXPECT_EQ(again->ValueAt(8, int32_t(col)), tricky[col]) << col;
   EXPECT_EQ(again->ValueAt(0, 2), T("12"));
   EXPECT_EQ(again->ValueAt(5, 6), T(std::string(255, '\xFF')));
   EXPECT_EQ(again->ValueAt(3, 1), N((12.5 - 0.1) * 2));
