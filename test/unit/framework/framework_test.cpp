@@ -1,5 +1,8 @@
 // The framework's application object, windows with message maps, the window procedure's
 // exception guard, the graphics wrappers and the wait cursor.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,51 @@ TEST_F(FrameworkTest, AProgramStartsItsApplicationAndRunsItsLoop) {
   EXPECT_TRUE(qvwin::UiProblems().empty());
 }
 
+// A library's application starts when LoadLibrary attaches it and ends when the last
+// FreeLibrary detaches it; a refusing InitInstance fails the load and still ends.
+TEST_F(FrameworkTest, ALibrarysApplicationStartsWhenLoadedAndEndsWhenFreed) {
+  const std::string log = ::testing::TempDir() + "qvfwtestapp.log";
+  std::remove(log.c_str());
+  setenv("QV_FW_MODULE_LOG", log.c_str(), 1);
+  auto lines = [&] {
+    std::vector<std::string> out;
+    if (std::FILE* in = std::fopen(log.c_str(), "r")) {
+      char line[1024];
+      while (std::fgets(line, sizeof line, in)) out.emplace_back(line, std::strcspn(line, "\n"));
+      std::fclose(in);
+    }
+    return out;
+  };
+
+  HMODULE module = LoadLibraryA("qvfwtestapp.dll");
+  ASSERT_NE(module, nullptr);
+  char path[MAX_PATH] = "";
+  ASSERT_GT(GetModuleFileNameA(module, path, sizeof path), 0u);
+  std::string helpPath = std::string(path).substr(0, std::strlen(path) - 4) + ".HLP";
+  EXPECT_EQ(lines(), (std::vector<std::string>{"init current=1 title=Module Title help=" + helpPath +
+                                               " module=" + path}));
+  auto isCurrent = reinterpret_cast<int (*)()>(GetProcAddress(module, "ModuleAppIsCurrent"));
+  ASSERT_NE(isCurrent, nullptr);
+  EXPECT_EQ(isCurrent(), 1);
+  EXPECT_EQ(LoadLibraryA("qvfwtestapp"), module);  // a second reference starts nothing
+  FreeLibrary(module);
+  EXPECT_EQ(lines().size(), 1u);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(lines().back(), "exit help=C:\\Q\\system\\quorvex.hlp");
+  EXPECT_EQ(AfxGetApp(), &theTestApp);
+
+  std::remove(log.c_str());
+  setenv("QV_FW_MODULE_REFUSE", "1", 1);
+  EXPECT_EQ(LoadLibraryA("qvfwtestapp.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  unsetenv("QV_FW_MODULE_REFUSE");
+  unsetenv("QV_FW_MODULE_LOG");
+  std::vector<std::string> refused = lines();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[1], "exit help=C:\\Q\\system\\quorvex.hlp");
+  EXPECT_EQ(AfxGetApp(), &theTestApp);
+}
+
 // ---- windows ---------------------------------------------------------------------------
 
 int theDestroyedObjects = 0;
@@ -125,6 +173,7 @@ class ChannelWnd : public CWnd {
   bool failCreate = false;
   bool throwInCreate = false;
   bool deleteSelf = false;
+  bool closeOnTimer = false;
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) {
@@ -140,6 +189,7 @@ class ChannelWnd : public CWnd {
   void OnTimer(UINT_PTR id) {
     log.push_back("timer " + std::to_string(id));
     KillTimer(id);
+    if (closeOnTimer) DestroyWindow();  // may end the object: nothing of it is touched after
   }
   LRESULT OnTCard(WPARAM wp, LPARAM) {
     log.push_back("tcard " + std::to_string(wp));
@@ -229,6 +279,19 @@ TEST_F(FrameworkTest, AWindowMayDeleteItselfAfterItsLastMessage) {
     hwnd = scoped.m_hWnd;
   }
   // An object that goes first takes its window with it.
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(theDestroyedObjects, 1);
+  // As the splash does: its own timer handler destroys the window, and the object ends
+  // inside the dispatch of WM_TIMER.
+  theDestroyedObjects = 0;
+  auto* timed = new ChannelWnd();
+  timed->deleteSelf = timed->closeOnTimer = true;
+  ASSERT_TRUE(CreateChannel(*timed));
+  hwnd = timed->m_hWnd;
+  timed->SetTimer(1, 1500);
+  qvwin::RunFor(1499);
+  EXPECT_TRUE(IsWindow(hwnd));
+  qvwin::RunFor(1);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(theDestroyedObjects, 1);
 }
