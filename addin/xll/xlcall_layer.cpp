@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/stdexception.h"
+#include "xll/xlservices.h"
 
 namespace {
 
@@ -136,6 +137,12 @@ double xlcall_detail::AnswerNumber(int function, XlOper& answer, int32_t count, 
 bool xlcall_detail::AnswerBool(int function, XlOper& answer, int32_t count, XlOper* const args[]) {
   if (answer.GetType() != xltypeBool) XlCallFailed(function, &answer, count, args);
   return answer.val.xbool != 0;
+}
+
+void ExecuteExcel4Macro(const char* macroText, VARIANT* result) {
+  XlServices* services = GetXlServices();
+  if (!services || !services->HasAutomationLink()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+  services->ExecuteExcel4Macro(macroText ? macroText : "", result);
 }
 
 int32_t XlGetWindowMax(int32_t typeNumber) {

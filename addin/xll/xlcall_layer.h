@@ -14,8 +14,8 @@
 //   XlRef cell = ...;
 //   double width = XlCallNumber(xlfGetCell, XlOper::FromNumber(16), cell);
 //
-// Running one of the add-in's macros from outside an Excel call (ExecuteExcel4Macro)
-// goes through the automation bridge, not through this layer.
+// Running one of the add-in's macros from outside an Excel call goes through the
+// automation link instead (ExecuteExcel4Macro, below).
 #pragma once
 
 #include <cstddef>
@@ -136,6 +136,14 @@ template <typename... Args>
 int32_t XlCallLong(int function, const Args&... args) {
   return XlCallInt(function, args...);
 }
+
+// Has Excel run a macro text ("QUORVEX.TCARD(30001)") through the automation link to
+// its Application object: the one way to reach Excel while no Excel call is under way
+// (the channel window, the automation start-up). The answer goes into *result when
+// one is given (the caller clears it). Without the link it fails with XlException
+// 57502, calling nothing.
+struct VARIANT;
+void ExecuteExcel4Macro(const char* macroText, VARIANT* result = nullptr);
 
 // Runs a step whose failure is of no consequence to the caller (restoring Excel's
 // settings, switching its error handling): whatever the step raises ends here, a

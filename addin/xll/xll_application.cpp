@@ -183,6 +183,10 @@ void XLL::Services::SetCommandBarEnabled(const char* /*name*/, bool /*on*/) {
   XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
 }
 
+void XLL::ExecuteExcel4Macro(const char* /*macroText*/, VARIANT* /*result*/) {
+  XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+}
+
 void XLL::Services::UnMergeActiveCell() { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
 
 // ---- cached answers -----------------------------------------------------------------

@@ -110,6 +110,10 @@ class XLL : public CWinApp {
   // merge operations of the Excel layer go through that link; until the automation
   // bridge makes one there is none.
   virtual bool HasAutomationLink() const { return false; }
+  // Through the link: ExecuteExcel4Macro on Excel's Application object (the layer's
+  // ExecuteExcel4Macro calls it only while the link exists). The base has no link and
+  // fails as a failed Excel operation does.
+  virtual void ExecuteExcel4Macro(const char* macroText, VARIANT* result);
 
  protected:
   uint32_t m_nameId;
@@ -132,6 +136,9 @@ class XLL : public CWinApp {
     // operation does.
     void SetCommandBarEnabled(const char* name, bool on) override;
     void UnMergeActiveCell() override;
+    void ExecuteExcel4Macro(const char* macroText, VARIANT* result) override {
+      m_app.ExecuteExcel4Macro(macroText, result);
+    }
 
    private:
     XLL& m_app;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "oleauto.h"
 #include "windows.h"
 
 class XlServices {
@@ -27,6 +28,10 @@ class XlServices {
   // Through the link: the Application's ActiveCell (305) and its UnMerge (1384).
   // Failures throw a framework exception.
   virtual void UnMergeActiveCell() = 0;
+  // Through the link: the Application's ExecuteExcel4Macro (350) with the macro text;
+  // the answer goes into *result when one is given. Failures throw a framework
+  // exception.
+  virtual void ExecuteExcel4Macro(const char* macroText, VARIANT* result) = 0;
 };
 
 // The installed services, or null.

@@ -33,6 +33,8 @@ class FakeServices : public XlServices {
     if (failCommandBar) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
   }
   void UnMergeActiveCell() override {}
+  std::vector<std::string> macros;
+  void ExecuteExcel4Macro(const char* macroText, VARIANT* /*result*/) override { macros.push_back(macroText); }
 };
 
 // Excel's main window: answers WM_NCPAINT with 7 so that a test sees who answered.
@@ -218,6 +220,18 @@ TEST_F(StatusTest, SheetHooksAreSwitchedWithTwoOnSheetCalls) {
   EXPECT_EQ(state, 0);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"ON.SHEET(, \"\", FALSE) -> TRUE",
                                                "ON.SHEET(, \"\", TRUE) -> TRUE"}));
+}
+
+TEST_F(StatusTest, MacrosRunFromOutsideAnExcelCallNeedTheAutomationLink) {
+  ClearLog();
+  EXPECT_EQ(XlExceptionText([] { ExecuteExcel4Macro("QUORVEX.TCARD(30001)"); }), "An Excel operation failed.");
+  EXPECT_TRUE(services.macros.empty());
+  EXPECT_TRUE(host().Log().empty());  // never through the C API
+
+  services.link = true;
+  ExecuteExcel4Macro("QUORVEX.TCARD(30001)");
+  EXPECT_EQ(services.macros, std::vector<std::string>{"QUORVEX.TCARD(30001)"});
+  EXPECT_TRUE(host().Log().empty());
 }
 
 }  // namespace
