@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "simexcel/host.h"
@@ -133,14 +134,14 @@ std::vector<std::string> StartupAddins(int version) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, StartupListKey(version).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return paths;
+  // Answers whether the value exists; `text` is left empty when it is not a text
+  // that fits the buffer.
   auto read = [&](const std::string& name, std::string& text) {
     char buffer[kStartupValueSize] = {};
     DWORD type = 0, size = sizeof buffer;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-      return false;
-    text.assign(buffer, size > 0 && buffer[size - 1] == '\0' ? size - 1 : size);
+    LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if (rc != ERROR_SUCCESS) return rc == ERROR_MORE_DATA;
+    if (type == REG_SZ) text.assign(buffer, strnlen(buffer, size));
     return true;
   };
   for (int k = 0; k < kMaxStartupValues; ++k) {

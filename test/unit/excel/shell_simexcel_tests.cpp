@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 #include "shell_test_support.h"
+
+#ifdef QV_WINDOWS_ADDIN
+#include "excel_windows.h"
+#include "win_testing_system.h"
+#include "windows.h"
+#endif
 
 #ifdef QV_SIMEXCEL
 
@@ -18,11 +27,13 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs simexcel with `arguments` (already quoted for the shell).
-Outcome RunSimexcel(const std::string& arguments) {
+// Runs simexcel with `arguments` (already quoted for the shell), on a machine folder of
+// its own (or the one given), so that no registry of an earlier run starts add-ins.
+Outcome RunSimexcel(const std::string& arguments, const std::string& machine = "") {
   TempFolder folder;
-  std::string command = std::string("\"") + QV_SIMEXCEL + "\" " + arguments + " >\"" + folder.File("out") +
-                        "\" 2>\"" + folder.File("err") + "\"";
+  std::string command = "QUORVEX_MACHINE_DIR=\"" + (machine.empty() ? folder.File("machine") : machine) + "\" \"" +
+                        QV_SIMEXCEL + "\" " + arguments + " >\"" + folder.File("out") + "\" 2>\"" +
+                        folder.File("err") + "\"";
   int raw = std::system(command.c_str());
   Outcome outcome;
   if (raw != -1 && WIFEXITED(raw)) outcome.status = WEXITSTATUS(raw);
@@ -94,6 +105,216 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
   Outcome run = RunSimexcel("--script " + Quoted(data + "/bad_line.script"));
   EXPECT_EQ(run.out.rfind("sheet [Weights.xls]Data\n", 0), 0u) << run.out;
 }
+
+#ifdef QV_WINDOWS_ADDIN
+
+// The lines of a text that contain `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A script text written into a folder of the test's own.
+struct Script {
+  explicit Script(const std::string& text) : path(folder.Write("s.script", text)) {}
+  TempFolder folder;
+  std::string path;
+};
+
+const std::string kWindowsAddin = QV_WINDOWS_ADDIN;
+
+// Excel's main window is a top-level "XLMAIN" window whose handle has the low bits
+// xlGetHwnd answers, titled as APP.TITLE sets; xlGetName answers the add-in's path in
+// Windows form (as given when it was opened by a Windows path).
+TEST(SimexcelWindowsTest, MainWindowTitleAndAddinPathInWindowsForm) {
+  const std::string windowsPath = qvwin::WindowsPath(kWindowsAddin);
+  ASSERT_EQ(windowsPath.rfind("R:\\", 0), 0u) << windowsPath;
+  Script script(
+      "run WINADDIN.WINDOW()\n"
+      "run WINADDIN.TITLE(\"Quorvex Excel\")\n"
+      "run WINADDIN.WINDOW()\n");
+  struct Case {
+    std::string addin;     // as the command line gives it
+    std::string answered;  // what xlGetName answers
+  } cases[] = {
+      {kWindowsAddin, windowsPath},
+      {Upper(windowsPath), Upper(windowsPath)},
+  };
+  for (const Case& c : cases) {
+    Outcome run = RunSimexcel("--log --addin " + Quoted(c.addin) + " --script " + Quoted(script.path));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, "MESSAGE("),
+              (std::vector<std::string>{
+                  "MESSAGE(TRUE, \"window: Microsoft Excel; name: " + c.answered + "\") -> TRUE",
+                  "MESSAGE(TRUE, \"window: Quorvex Excel; name: " + c.answered + "\") -> TRUE",
+              }))
+        << run.err;
+    // The add-in registered its procedures under that path, and they run.
+    EXPECT_EQ(LinesWith(run.err, "REGISTER(\"" + c.answered + "\"").size(), 4u) << run.err;
+  }
+}
+
+TEST(SimexcelWindowsTest, WorkbookOpenedByAWindowsPath) {
+  const std::string book = Upper(qvwin::WindowsPath(DataFile("Weights.xls")));
+  std::string quoted;  // a script word: backslashes doubled inside quotes
+  for (char c : book) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  Script script("open \"" + quoted + "\"\nprint Data\n");
+  Outcome run = RunSimexcel("--script " + Quoted(script.path));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("sheet [Weights.xls]Data\n", 0), 0u) << run.out;
+  // On the command line too.
+  run = RunSimexcel(Quoted(book) + " --script " + Quoted(DataFile("weights.script")));
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Message boxes print one a line as they are shown; the script answers them and the
+// add-in's dialogs, and an answer that does not fit what waits fails its line.
+TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
+  const std::string box = "message box \"Windows add-in\": Carry on?\\nSay yes. [help 4711] -> ";
+  struct Case {
+    const char* what;
+    const char* script;
+    int status;
+    std::vector<std::string> boxes;  // the message box lines of standard output
+    std::string status_text;         // the add-in's last status ("" none expected)
+    std::string error;               // standard error after "simexcel: s.script:"
+  } cases[] = {
+      {"default button", "run WINADDIN.ASK()\n", 0, {box + "Yes"}, "asked: 6", ""},
+      {"answered", "answer no\nrun WINADDIN.ASK()\nanswer 6\nrun WINADDIN.ASK()\n", 0, {box + "No", box + "Yes"},
+       "asked: 6", ""},
+      {"ticked and OK", "dialog tick 101\ndialog ok\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: ok ticked", ""},
+      {"OK", "dialog ok\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: ok", ""},
+      {"ticked, unticked and OK", "dialog tick 101\ndialog untick 101\ndialog ok\nrun WINADDIN.OPTIONS()\n", 0, {},
+       "options: ok", ""},
+      {"cancelled", "dialog tick 101\ndialog cancel\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
+      {"no answer: Esc", "run WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
+      {"dialog answer for a message box", "dialog ok\nrun WINADDIN.ASK()\n", 1, {box + "Yes"}, "asked: 6",
+       "2: dialog ok: a dialog was expected, but the message box \"Windows add-in\" waited"},
+      {"message box answer for a dialog", "answer yes\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+       "2: answer yes: a message box was expected, but the dialog \"Options\" waited"},
+      {"message box without that button", "answer retry\nrun WINADDIN.ASK()\n", 1, {box + "Yes"}, "asked: 6",
+       "2: answer retry: the message box \"Windows add-in\" has no such button"},
+      {"missing check box", "dialog tick 999\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+       "2: dialog tick 999: no enabled check box 999 in the dialog \"Options\""},
+      {"choosing from a check box", "dialog choose 101 2\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+       "2: dialog choose 101 2: control 101 is not a list to choose from"},
+      {"typing into a missing control", "dialog type 555 \"a b\"\nrun WINADDIN.OPTIONS()\n", 1, {},
+       "options: cancel", "2: dialog type 555 \"a b\": cannot type into control 555 of the dialog \"Options\""},
+      {"answer never used", "dialog ok\n", 1, {}, "", " 1 dialog or message box answer was never used"},
+      {"bad dialog line", "dialog frob\n", 1, {}, "",
+       "1: usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | dialog type ID "
+       "TEXT"},
+      {"bad choice", "dialog choose 5024 0\n", 1, {}, "", "1: usage: dialog ok"},
+      {"bad answer line", "answer maybe\n", 1, {}, "", "1: usage: answer ok|cancel|yes|no|abort|retry|ignore|BUTTON-ID"},
+  };
+  for (const Case& c : cases) {
+    Script script(c.script);
+    Outcome run = RunSimexcel("--log --addin " + Quoted(kWindowsAddin) + " --script " + Quoted(script.path));
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_EQ(LinesWith(run.out, "message box"), c.boxes) << c.what << "\n" << run.out;
+    std::vector<std::string> statuses = LinesWith(run.err, "MESSAGE(TRUE");
+    if (!c.status_text.empty()) {
+      ASSERT_FALSE(statuses.empty()) << c.what << "\n" << run.err;
+      EXPECT_EQ(statuses.back(), "MESSAGE(TRUE, \"" + c.status_text + "\") -> TRUE") << c.what;
+    }
+    if (!c.error.empty()) {
+      EXPECT_NE(run.err.find("simexcel: " + script.path + ":" + c.error), std::string::npos) << c.what << "\n"
+                                                                                            << run.err;
+    }
+  }
+}
+
+// The add-in's refusal of a later Excel is visible from the program: its message box.
+TEST(SimexcelWindowsTest, RefusalOfTheAddinIsPrinted) {
+#ifdef QV_QUORVEX_XLL
+  // Not a dependency of these tests: the add-in is used when it was built.
+  if (!std::filesystem::exists(QV_QUORVEX_XLL)) GTEST_SKIP() << "the add-in is not built";
+  Outcome run = RunSimexcel("--excel 9 --addin " + Quoted(QV_QUORVEX_XLL));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "message box \"Quorvex\": This version of Quorvex is for Excel 95/97.  Please contact your supplier "
+            "for the appropriate version. [help 57499] -> OK\n");
+#else
+  GTEST_SKIP() << "the add-in is not built";
+#endif
+}
+
+TEST(SimexcelWindowsTest, StartupValuesAndTheirKeys) {
+  struct Case {
+    const char* value;
+    const char* path;
+  } cases[] = {
+      {"/R \"C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL\"", "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},
+      {"C:\\Quorvex\\quorvex.xll", "C:\\Quorvex\\quorvex.xll"},
+      {"  /r  /x \"C:\\A B\\c.xll\"  ", "C:\\A B\\c.xll"},
+      {"\"C:\\open.xll", "C:\\open.xll"},
+      {"/R", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windows::StartupValuePath(c.value), c.path) << c.value;
+  EXPECT_EQ(windows::StartupListKey(7), "SOFTWARE\\Microsoft\\Excel\\7.0\\Microsoft Excel");
+  EXPECT_EQ(windows::StartupListKey(8), "SOFTWARE\\Microsoft\\Office\\8.0\\Excel\\Microsoft Excel");
+}
+
+// Excel starts the add-ins of its registry settings when the command line names none.
+TEST(SimexcelWindowsTest, AddinsOfTheStartupListOpenWhenTheCommandLineNamesNone) {
+  const std::string windowsAddin = Upper(qvwin::WindowsPath(kWindowsAddin));
+  const std::string testAddin = qvwin::WindowsPath(QV_TEST_ADDIN);
+  const std::string excel8 = windows::StartupListKey(8), excel7 = windows::StartupListKey(7);
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::string key;
+    Values values;
+    std::string arguments;
+    size_t windowsRegisters, testRegisters;  // REGISTER calls of each add-in
+    std::string alert;
+  } cases[] = {
+      {"Excel's numbering", excel8, {{"OPEN", "/R \"" + windowsAddin + "\""}, {"OPEN1", testAddin}}, "", 4, 5, ""},
+      {"the add-in's numbering", excel7, {{"OPEN", "/R \"" + windowsAddin + "\""}, {"OPEN 1", testAddin}},
+       "--excel 7", 4, 5, ""},
+      {"a gap ends the list", excel8, {{"OPEN", testAddin}, {"OPEN2", "/R \"" + windowsAddin + "\""}}, "", 0, 5, ""},
+      {"another version's list", excel8, {{"OPEN", testAddin}}, "--excel 7", 0, 0, ""},
+      {"the command line wins", excel8, {{"OPEN", testAddin}}, "--addin " + Quoted(kWindowsAddin), 4, 0, ""},
+      {"a missing add-in", excel8, {{"OPEN", "/R \"C:\\GONE\\GONE.XLL\""}, {"OPEN1", testAddin}}, "", 0, 5,
+       "alert: Excel could not start the add-in: cannot open the library C:\\GONE\\GONE.XLL"},
+  };
+  for (const Case& c : cases) {
+    TempFolder machine;
+    qvwin::SetMachineFolder(machine.File("m"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : c.values) {
+      RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    }
+    RegCloseKey(key);
+    qvwin::SetMachineFolder("");
+    Outcome run = RunSimexcel("--log " + c.arguments, machine.File("m"));
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
+    EXPECT_EQ(LinesWith(run.err, "\"win").size(), c.windowsRegisters) << c.what << "\n" << run.err;
+    EXPECT_EQ(LinesWith(run.err, "REGISTER(\"" + testAddin).size(), c.testRegisters) << c.what << "\n" << run.err;
+    if (c.windowsRegisters && c.arguments.empty()) {
+      // Opened by the listed path: xlGetName answers it as listed.
+      EXPECT_EQ(LinesWith(run.err, "REGISTER(\"" + windowsAddin + "\", \"win").size(), 4u) << c.what;
+    }
+    if (!c.alert.empty()) {
+      EXPECT_NE(run.out.find(c.alert), std::string::npos) << c.what << "\n" << run.out;
+    }
+  }
+}
+
+#endif  // QV_WINDOWS_ADDIN
 
 }  // namespace
 }  // namespace simexcel::shell::testing
