@@ -18,6 +18,7 @@
 #include "framework/app.h"
 #include "xll/xloper.h"
 #include "xll/xlservices.h"
+#include "xll/xlstatus.h"
 
 // One command function that the add-in registers with Excel's REGISTER. A table of
 // them ends with a record whose procedure name is null.
@@ -99,6 +100,10 @@ class XLL : public CWinApp {
 
   // Excel's major version: the leading digits of GET.WORKSPACE(2), cached once known.
   int32_t GetExcelVersion();
+
+  // The ESC poll of long loops (a status scope must be open): throws
+  // &theCancelKeyException when the current scope allows ESC and the user pressed it.
+  static void CheckCancelKey() { XlCheckCancelKey(); }
 
   // Switches Excel's sheet hooks (ON.SHEET for the two sheet functions) on or off;
   // nothing happens when they already are.

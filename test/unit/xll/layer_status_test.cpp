@@ -10,6 +10,7 @@
 #include "windows.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlservices.h"
+#include "xll/xll_application.h"
 #include "xll/xlstatus.h"
 
 using namespace layer_test;
@@ -198,7 +199,7 @@ TEST_F(StatusTest, EscIsRaisedOnlyWhereTheScopeAllowsIt) {
   XlCheckCancelKey();
   bool caught = false;
   try {
-    XlCheckCancelKey();
+    XLL::CheckCancelKey();  // the application's name for the same poll
   } catch (CancelKeyException* e) {
     caught = e == &theCancelKeyException;
   }
