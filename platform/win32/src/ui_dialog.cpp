@@ -204,7 +204,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const rcdata::Dialog& t, HWND 
   auto preCreate = [&](Window& w) {
     DialogState& ds = EnsureDialog(w);
     ds.font = font;
-    ds.ownsFont = ownsFont;
+    ds.ownedFont = ownsFont ? font : nullptr;
     ds.baseX = baseX;
     ds.baseY = baseY;
     std::memcpy(w.extra.data() + DWLP_DLGPROC, &proc, sizeof proc);
@@ -391,9 +391,9 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ds.font);
     case WM_SETFONT: ds.font = reinterpret_cast<HFONT>(wp); return 0;
     case WM_NCDESTROY: {
-      if (ds.ownsFont && ds.font != nullptr) DeleteObject(ds.font);
-      ds.font = nullptr;
-      ds.ownsFont = false;
+      // Only the template's own font: a font given by WM_SETFONT belongs to its sender.
+      if (ds.ownedFont != nullptr) DeleteObject(ds.ownedFont);
+      ds.font = ds.ownedFont = nullptr;
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
     default: return DefWindowProcA(hwnd, msg, wp, lp);

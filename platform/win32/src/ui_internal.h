@@ -42,8 +42,8 @@ struct ControlState {
 };
 
 struct DialogState {
-  HFONT font = nullptr;  // the template's font
-  bool ownsFont = false;
+  HFONT font = nullptr;         // WM_GETFONT's answer: the template's font until WM_SETFONT
+  HFONT ownedFont = nullptr;    // the font made from the template, deleted with the dialog
   int defId = 0;         // 0: no default push button
   bool ended = false;
   INT_PTR result = 0;

@@ -2,6 +2,8 @@
 // user of the headless Windows stand-in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,56 @@ TEST_F(DialogTest, AScriptTicksTheBoxAndPressesOk) {
 TEST_F(DialogTest, WithoutAScriptTheDialogIsLeftWithEscape) {
   EXPECT_EQ(Run(), IDCANCEL);
   EXPECT_EQ(theOutcome.commands, (std::vector<UINT>{IDCANCEL}));
+}
+
+// What the dialog and its controls answer to WM_GETFONT, at WM_INITDIALOG and after a
+// WM_SETFONT to each of them (as a dialog that applies a font of its own does).
+struct FontsSeen {
+  LOGFONTA dialogFont{};
+  std::vector<HFONT> childFonts;
+  HFONT dialogFontHandle = nullptr;
+  std::vector<HFONT> afterSetFont;
+};
+FontsSeen theFonts;
+HFONT theReplacementFont = nullptr;
+
+BOOL CALLBACK NoteChildFont(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HFONT>*>(list)->push_back(
+      reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)));
+  return TRUE;
+}
+
+INT_PTR CALLBACK FontDialogProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  theFonts.dialogFontHandle = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+  GetObjectA(theFonts.dialogFontHandle, sizeof theFonts.dialogFont, &theFonts.dialogFont);
+  EnumChildWindows(dlg, NoteChildFont, reinterpret_cast<LPARAM>(&theFonts.childFonts));
+  SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(theReplacementFont), FALSE);
+  for (HWND child = GetWindow(dlg, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(theReplacementFont), FALSE);
+  theFonts.afterSetFont.push_back(reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0)));
+  EnumChildWindows(dlg, NoteChildFont, reinterpret_cast<LPARAM>(&theFonts.afterSetFont));
+  return TRUE;
+}
+
+TEST_F(DialogTest, TheTemplatesFontReachesEveryControlAndWmSetFontReplacesIt) {
+  theFonts = FontsSeen{};
+  LOGFONTA tahoma{};
+  tahoma.lfHeight = -MulDiv(8, 96, 72);
+  tahoma.lfWeight = FW_NORMAL;
+  std::snprintf(tahoma.lfFaceName, sizeof tahoma.lfFaceName, "Tahoma");
+  theReplacementFont = CreateFontIndirectA(&tahoma);
+  ASSERT_NE(theReplacementFont, nullptr);
+  EXPECT_EQ(DialogBoxParamA(instance_, MAKEINTRESOURCE(9000), nullptr, FontDialogProc, 0), IDCANCEL);
+  ASSERT_NE(theFonts.dialogFontHandle, nullptr);
+  EXPECT_STREQ(theFonts.dialogFont.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(theFonts.dialogFont.lfHeight, -11);  // 8 points at 96 pixels per inch
+  ASSERT_EQ(theFonts.childFonts.size(), std::size(kControls));
+  for (HFONT f : theFonts.childFonts) EXPECT_EQ(f, theFonts.dialogFontHandle);
+  ASSERT_EQ(theFonts.afterSetFont.size(), std::size(kControls) + 1);
+  for (HFONT f : theFonts.afterSetFont) EXPECT_EQ(f, theReplacementFont);
+  EXPECT_TRUE(DeleteObject(theReplacementFont));  // the dialog is gone: nothing holds it
+  EXPECT_EQ(qvwin::LiveGdiObjects(), 0);  // and the template's own font went with the dialog
 }
 
 TEST_F(DialogTest, MenusLoadFromResourcesAndAnswerTheReadingCalls) {
