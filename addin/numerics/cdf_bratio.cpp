@@ -14,6 +14,17 @@ namespace {
 
 constexpr int kMaxTerms = 100000;
 
+// 1/Gamma(1 + s) for 0 < s <= 2 through gam1 (gam1(u) = 1/Gamma(1 + u) - 1 for -0.5 <= u <= 1.5),
+// shifting s down by one above 1.
+double ReciprocalGammaOfOnePlus(double s)
+{
+    if (s > 1.0e0) {
+        double u = s - 1.0e0;
+        return (1.0e0 + gam1(&u)) / s;
+    }
+    return 1.0e0 + gam1(&s);
+}
+
 }  // namespace
 
 double fpser(double* a, double* b, double* x, double* eps)
@@ -102,28 +113,15 @@ double bpser(double* a, double* b, double* x, double* eps)
             }
             const double z = *a * std::log(*x) - u;
             b0 -= 1.0e0;
-            double apb = a0 + b0;
-            double t;
-            if (apb > 1.0e0) {
-                double u1 = a0 + b0 - 1.e0;
-                t = (1.0e0 + gam1(&u1)) / apb;
-            } else {
-                t = 1.0e0 + gam1(&apb);
-            }
+            const double t = ReciprocalGammaOfOnePlus(a0 + b0);
             value = std::exp(z) * (a0 / *a) * (1.0e0 + gam1(&b0)) / t;
         } else {
             // a0 < 1 and b0 <= 1
             value = std::pow(*x, *a);
             if (value == 0.0e0)
                 return value;
-            double apb = *a + *b;
-            double z;
-            if (apb > 1.0e0) {
-                double u = *a + *b - 1.e0;
-                z = (1.0e0 + gam1(&u)) / apb;
-            } else {
-                z = 1.0e0 + gam1(&apb);
-            }
+            const double apb = *a + *b;
+            const double z = ReciprocalGammaOfOnePlus(apb);
             const double c = (1.0e0 + gam1(a)) * (1.0e0 + gam1(b)) / z;
             value *= c * (*b / apb);
         }
@@ -222,28 +220,14 @@ double PowerOverBeta(bool scaled, int mu, double* a, double* b, double* x, doubl
         }
         z -= u;
         b0 -= 1.0e0;
-        double apb = a0 + b0;
-        double t;
-        if (apb > 1.0e0) {
-            double u1 = a0 + b0 - 1.e0;
-            t = (1.0e0 + gam1(&u1)) / apb;
-        } else {
-            t = 1.0e0 + gam1(&apb);
-        }
+        const double t = ReciprocalGammaOfOnePlus(a0 + b0);
         return a0 * expOf(z) * (1.0e0 + gam1(&b0)) / t;
     }
     // b0 <= 1
     double value = expOf(z);
     if (value == 0.0e0)
         return value;
-    double apb = *a + *b;
-    double zz;
-    if (apb > 1.0e0) {
-        double u = *a + *b - 1.e0;
-        zz = (1.0e0 + gam1(&u)) / apb;
-    } else {
-        zz = 1.0e0 + gam1(&apb);
-    }
+    const double zz = ReciprocalGammaOfOnePlus(*a + *b);
     const double c = (1.0e0 + gam1(a)) * (1.0e0 + gam1(b)) / zz;
     return value * (a0 * c) / (1.0e0 + a0 / b0);
 }

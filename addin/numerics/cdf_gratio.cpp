@@ -9,6 +9,42 @@ namespace {
 
 constexpr int kMaxTerms = 100000;  // see cdf_bratio.cpp
 
+// P(a, x) and Q(a, x) for a < 1 and x < 1.1 from the Taylor series of P(a, x)/x^a, summed until
+// a term falls to tol; P directly where it is small, else Q.
+void TaylorSeriesSmallA(double a, double x, double tol, double& p, double& q)
+{
+    double an = 3.0e0;
+    double c = x;
+    double sum = x / (a + 3.0e0);
+    for (int k = 0; k < kMaxTerms; k++) {
+        an += 1.0e0;
+        c = -(c * (x / an));
+        const double t = c / (a + an);
+        sum += t;
+        if (!(std::fabs(t) > tol))
+            break;
+    }
+    const double j = a * x * ((sum / 6.0e0 - 0.5e0 / (a + 2.0e0)) * x + 1.0e0 / (a + 1.0e0));
+    double z = a * std::log(x);
+    const double h = gam1(&a);
+    const double g = 1.0e0 + h;
+    const bool direct = x < 0.25e0 ? !(z > -.13394e0) : !(a < x / 2.59e0);
+    if (direct) {
+        p = std::exp(z) * g * (0.5e0 + (0.5e0 - j));
+        q = 0.5e0 + (0.5e0 - p);
+        return;
+    }
+    const double l = rexp(&z);
+    const double w = 0.5e0 + (0.5e0 + l);
+    q = (w * j - l) * g - h;
+    if (q < 0.0e0) {
+        p = 1.0e0;
+        q = 0.0e0;
+        return;
+    }
+    p = 0.5e0 + (0.5e0 - q);
+}
+
 }  // namespace
 
 void grat1(double* a, double* x, double* r, double* p, double* q, double* eps)
@@ -37,39 +73,7 @@ void grat1(double* a, double* x, double* r, double* p, double* q, double* eps)
         return;
     }
     if (*x < 1.1e0) {
-        // Taylor series for P(a, x)/x^a.
-        double an = 3.0e0;
-        double c = *x;
-        double sum = *x / (*a + 3.0e0);
-        const double tol = 0.1e0 * *eps / (*a + 1.0e0);
-        for (int k = 0; k < kMaxTerms; k++) {
-            an += 1.0e0;
-            c = -(c * (*x / an));
-            const double t = c / (*a + an);
-            sum += t;
-            if (!(std::fabs(t) > tol))
-                break;
-        }
-        const double j = *a * *x * ((sum / 6.0e0 - 0.5e0 / (*a + 2.0e0)) * *x + 1.0e0 / (*a + 1.0e0));
-        double z = *a * std::log(*x);
-        const double h = gam1(a);
-        const double g = 1.0e0 + h;
-        const bool direct = *x < 0.25e0 ? !(z > -.13394e0) : !(*a < *x / 2.59e0);
-        if (direct) {
-            const double w = std::exp(z);
-            *p = w * g * (0.5e0 + (0.5e0 - j));
-            *q = 0.5e0 + (0.5e0 - *p);
-            return;
-        }
-        const double l = rexp(&z);
-        const double w = 0.5e0 + (0.5e0 + l);
-        *q = (w * j - l) * g - h;
-        if (*q < 0.0e0) {
-            *p = 1.0e0;
-            *q = 0.0e0;
-            return;
-        }
-        *p = 0.5e0 + (0.5e0 - *q);
+        TaylorSeriesSmallA(*a, *x, 0.1e0 * *eps / (*a + 1.0e0), *p, *q);
         return;
     }
     // Continued fraction.
@@ -201,36 +205,10 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
             return;
         }
         if (*x < 1.1e0) {
-            // Taylor series for P(a, x)/x^a.
-            double an = 3.0e0;
-            double c = *x;
-            double sum = *x / (*a + 3.0e0);
-            const double tol = 3.0e0 * acc / (*a + 1.0e0);
-            for (int k = 0; k < kMaxTerms; k++) {
-                an += 1.0e0;
-                c = -(c * (*x / an));
-                const double t = c / (*a + an);
-                sum += t;
-                if (!(std::fabs(t) > tol))
-                    break;
-            }
-            const double j = *a * *x * ((sum / 6.0e0 - 0.5e0 / (*a + 2.0e0)) * *x + 1.0e0 / (*a + 1.0e0));
-            double z = *a * std::log(*x);
-            const double h = gam1(a);
-            const double g = 1.0e0 + h;
-            const bool direct = *x < 0.25e0 ? !(z > -.13394e0) : !(*a < *x / 2.59e0);
-            if (direct) {
-                const double w = std::exp(z);
-                setP(w * g * (0.5e0 + (0.5e0 - j)));
-                return;
-            }
-            const double l = rexp(&z);
-            const double w = 0.5e0 + (0.5e0 + l);
-            const double q = (w * j - l) * g - h;
-            if (q < 0.0e0)
-                setQ(0.0e0);
-            else
-                setQ(q);
+            double p = 0, q = 0;
+            TaylorSeriesSmallA(*a, *x, 3.0e0 * acc / (*a + 1.0e0), p, q);
+            *ans = p;
+            *qans = q;
             return;
         }
         const double t1 = *a * std::log(*x) - *x;

@@ -59,6 +59,62 @@ double IntervalProbability(double alpha, int sided)
     return sided == TwoSided ? 1.0 - alpha / 2.0 : 1.0 - alpha;
 }
 
+// estimate -/+ multiplier x se on the closed sides, -inf/+inf on the open one; a limit that is
+// not a number (missing multiplier or estimate) is the missing value.
+Interval SymmetricInterval(double alpha, double estimate, double multiplier, double se, int sided)
+{
+    Interval result{alpha, -kInfinity, kInfinity};
+    if (sided != LowerTail)
+        result.lower = estimate - multiplier * se;
+    if (sided != UpperTail)
+        result.upper = estimate + multiplier * se;
+    if (std::isnan(result.lower))
+        result.lower = theMissingValue;
+    if (std::isnan(result.upper))
+        result.upper = theMissingValue;
+    return result;
+}
+
+// An Entry is a cdf* entry point bound to its statistic and parameters, called as
+// entry(which, p, q, status, bound).
+
+// The p-value for the tails code from which 1 of the entry point.
+template <typename Entry>
+double PValueByEntry(Entry entry, int tails)
+{
+    int which = 1;
+    int status = 0;
+    double p = 0, q = 0, bound = 0;
+    entry(&which, &p, &q, &status, &bound);
+    if (status != 0)
+        return theMissingValue;
+    return TailsOf(p, q, tails);
+}
+
+// The quantile for p and the tails code by which 2 of the entry point, which solves for the
+// statistic x it is bound to. A search result is kept only when which 1 at it gives back the
+// target (checkTarget); otherwise, or when the entry point reports a failure, it is missing.
+template <typename Entry>
+double QuantileByEntry(double p, int tails, const double& x, Entry entry, bool checkTarget)
+{
+    double target, complement;
+    QuantileTarget(p, tails, target, complement);
+    int which = 2;
+    int status = 0;
+    double bound = 0;
+    entry(&which, &target, &complement, &status, &bound);
+    if (status != 0 || IsMissing(x))
+        return theMissingValue;
+    if (checkTarget) {
+        double lower = 0, upper = 0;
+        which = 1;
+        entry(&which, &lower, &upper, &status, &bound);
+        if (status != 0 || !Reaches(lower, upper, target, complement))
+            return theMissingValue;
+    }
+    return x;
+}
+
 // P(X <= s) and P(X > s) for X ~ Binomial(n, pr), real s (continuous extension between whole
 // numbers). Missing for pr outside [0, 1] or a negative n.
 bool BinomialTails(double s, double n, double pr, double& cum, double& ccum)
@@ -117,13 +173,11 @@ double NormalP(double x, double mean, double sd, int tails)
 {
     if (AnyMissing(x, mean, sd))
         return theMissingValue;
-    int which = 1;
-    int status = 0;
-    double p = 0, q = 0, bound = 0;
-    cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
-    if (status != 0)
-        return theMissingValue;
-    return TailsOf(p, q, tails);
+    return PValueByEntry(
+        [&](int* which, double* p, double* q, int* status, double* bound) {
+            cdfnor(which, p, q, &x, &mean, &sd, status, bound);
+        },
+        tails);
 }
 
 double NormalDensity(double x, double mean, double sd)
@@ -139,30 +193,19 @@ double NormalQuantile(double p, double mean, double sd, int tails)
 {
     if (AnyMissing(p, mean, sd))
         return theMissingValue;
-    double target, complement;
-    QuantileTarget(p, tails, target, complement);
-    int which = 2;
-    int status = 0;
-    double x = 0, bound = 0;
-    cdfnor(&which, &target, &complement, &x, &mean, &sd, &status, &bound);
-    if (status != 0 || IsMissing(x))
-        return theMissingValue;
-    return x;
+    double x = 0;
+    return QuantileByEntry(
+        p, tails, x,
+        [&](int* which, double* pp, double* qq, int* status, double* bound) {
+            cdfnor(which, pp, qq, &x, &mean, &sd, status, bound);
+        },
+        false);
 }
 
 Interval NormalInterval(double alpha, double estimate, double se, int sided)
 {
     const double z = NormalQuantile(IntervalProbability(alpha, sided), 0.0, 1.0, LowerTail);
-    Interval result{alpha, -kInfinity, kInfinity};
-    if (sided != LowerTail)
-        result.lower = estimate - z * se;
-    if (sided != UpperTail)
-        result.upper = estimate + z * se;
-    if (std::isnan(result.lower))
-        result.lower = theMissingValue;
-    if (std::isnan(result.upper))
-        result.upper = theMissingValue;
-    return result;
+    return SymmetricInterval(alpha, estimate, z, se, sided);
 }
 
 // ---- Student's t -------------------------------------------------------------------------------
@@ -171,49 +214,29 @@ double StudentTP(double t, double df, int tails)
 {
     if (AnyMissing(t, df))
         return theMissingValue;
-    int which = 1;
-    int status = 0;
-    double p = 0, q = 0, bound = 0;
-    cdft(&which, &p, &q, &t, &df, &status, &bound);
-    if (status != 0)
-        return theMissingValue;
-    return TailsOf(p, q, tails);
+    return PValueByEntry(
+        [&](int* which, double* p, double* q, int* status, double* bound) { cdft(which, p, q, &t, &df, status, bound); },
+        tails);
 }
 
 double StudentTQuantile(double p, double df, int tails)
 {
     if (AnyMissing(p, df))
         return theMissingValue;
-    double target, complement;
-    QuantileTarget(p, tails, target, complement);
-    int which = 2;
-    int status = 0;
-    double t = 0, bound = 0;
-    cdft(&which, &target, &complement, &t, &df, &status, &bound);
-    if (status != 0 || IsMissing(t))
-        return theMissingValue;
-    double lower = 0, upper = 0;
-    which = 1;
-    cdft(&which, &lower, &upper, &t, &df, &status, &bound);
-    if (status != 0 || !Reaches(lower, upper, target, complement))
-        return theMissingValue;
-    return t;
+    double t = 0;
+    return QuantileByEntry(
+        p, tails, t,
+        [&](int* which, double* pp, double* qq, int* status, double* bound) {
+            cdft(which, pp, qq, &t, &df, status, bound);
+        },
+        true);
 }
 
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided)
 {
     const double t = IsNearlyZero(se) ? theMissingValue
                                       : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
-    Interval result{alpha, -kInfinity, kInfinity};
-    if (sided != LowerTail)
-        result.lower = estimate - t * se;
-    if (sided != UpperTail)
-        result.upper = estimate + t * se;
-    if (std::isnan(result.lower))
-        result.lower = theMissingValue;
-    if (std::isnan(result.upper))
-        result.upper = theMissingValue;
-    return result;
+    return SymmetricInterval(alpha, estimate, t, se, sided);
 }
 
 // ---- chi-square and F --------------------------------------------------------------------------
@@ -222,46 +245,35 @@ double ChiSquareP(double x, double df, int tails)
 {
     if (AnyMissing(x, df))
         return theMissingValue;
-    int which = 1;
-    int status = 0;
-    double p = 0, q = 0, bound = 0;
-    cdfchi(&which, &p, &q, &x, &df, &status, &bound);
-    if (status != 0)
-        return theMissingValue;
-    return TailsOf(p, q, tails);
+    return PValueByEntry(
+        [&](int* which, double* p, double* q, int* status, double* bound) {
+            cdfchi(which, p, q, &x, &df, status, bound);
+        },
+        tails);
 }
 
 double FisherFP(double f, double df1, double df2, int tails)
 {
     if (AnyMissing(f, df1, df2))
         return theMissingValue;
-    int which = 1;
-    int status = 0;
-    double p = 0, q = 0, bound = 0;
-    cdff(&which, &p, &q, &f, &df1, &df2, &status, &bound);
-    if (status != 0)
-        return theMissingValue;
-    return TailsOf(p, q, tails);
+    return PValueByEntry(
+        [&](int* which, double* p, double* q, int* status, double* bound) {
+            cdff(which, p, q, &f, &df1, &df2, status, bound);
+        },
+        tails);
 }
 
 double FisherFQuantile(double p, double df1, double df2, int tails)
 {
     if (AnyMissing(p, df1, df2))
         return theMissingValue;
-    double target, complement;
-    QuantileTarget(p, tails, target, complement);
-    int which = 2;
-    int status = 0;
-    double f = 0, bound = 0;
-    cdff(&which, &target, &complement, &f, &df1, &df2, &status, &bound);
-    if (status != 0 || IsMissing(f))
-        return theMissingValue;
-    double lower = 0, upper = 0;
-    which = 1;
-    cdff(&which, &lower, &upper, &f, &df1, &df2, &status, &bound);
-    if (status != 0 || !Reaches(lower, upper, target, complement))
-        return theMissingValue;
-    return f;
+    double f = 0;
+    return QuantileByEntry(
+        p, tails, f,
+        [&](int* which, double* pp, double* qq, int* status, double* bound) {
+            cdff(which, pp, qq, &f, &df1, &df2, status, bound);
+        },
+        true);
 }
 
 Interval VarianceRatioInterval(double alpha, double ratio, double df1, double df2, int sided)

@@ -30,6 +30,24 @@ bool IsNearlyWhole(double q)
     return std::fabs(q - std::round(q)) < 1e-14;
 }
 
+// The whole number of steps in x, truncated toward zero, for rounding x to a multiple of step.
+// False when there is nothing to round, with the result in whole: x itself when x/step is
+// within 1e-14 of a whole number, the missing value when x/step cannot be formed.
+bool WholeStepsIn(double x, double step, double& whole)
+{
+    const double q = x / step;
+    if (IsMissing(x) || IsMissing(step) || step == 0 || IsMissing(q)) {
+        whole = theMissingValue;
+        return false;
+    }
+    if (IsNearlyWhole(q)) {
+        whole = x;
+        return false;
+    }
+    whole = std::trunc(q);
+    return true;
+}
+
 }  // namespace
 
 double RoundSignificant(double x, int digits)
@@ -49,27 +67,17 @@ double RoundSignificant(double x, int digits)
 
 double RoundUpToMultiple(double x, double step)
 {
-    if (IsMissing(x) || IsMissing(step) || step == 0)
-        return theMissingValue;
-    const double q = x / step;
-    if (IsMissing(q))
-        return theMissingValue;
-    if (IsNearlyWhole(q))
-        return x;
-    const double whole = std::trunc(q);
+    double whole;
+    if (!WholeStepsIn(x, step, whole))
+        return whole;
     return x >= 0 ? (whole + 1) * step : whole * step;
 }
 
 double RoundDownToMultiple(double x, double step)
 {
-    if (IsMissing(x) || IsMissing(step) || step == 0)
-        return theMissingValue;
-    const double q = x / step;
-    if (IsMissing(q))
-        return theMissingValue;
-    if (IsNearlyWhole(q))
-        return x;
-    const double whole = std::trunc(q);
+    double whole;
+    if (!WholeStepsIn(x, step, whole))
+        return whole;
     return x < 0 ? (whole - 1) * step : whole * step;
 }
 
