@@ -83,7 +83,7 @@ TEST_F(CallTest, OwnershipFlagsAreHiddenFromExcelAndRestoredEvenForAnArgumentPas
   XlOper array(2, 1);  // the add-in's own block: xlbitDLLFree
   array.Element(0).xltype = xltypeNum;
   array.Element(1).xltype = xltypeNum;
-  XlRef ref(XlRect(XLREF{0, 1, 0, 0}), XlSheet(data().id()));
+  XlRef ref(XlRect(XLREF{0, 1, 0, 0}), Data());
   ASSERT_EQ(array.xltype, xltypeMulti | xlbitDLLFree);
   ASSERT_EQ(ref.xltype, xltypeRef | xlbitDLLFree);
 
@@ -102,7 +102,7 @@ TEST_F(CallTest, EnglishFormIsAskedForUnlessTheFunctionIsSpecial) {
   XlCall(kProbe);
   EXPECT_EQ(g_probe.flags, xlIntl);
   // A special function would not be found with xlIntl added.
-  EXPECT_EQ(XlSheet(data().id()).GetFullName(), "[Book1.xls]Data");
+  EXPECT_EQ(Data().GetFullName(), "[Book1.xls]Data");
   ASSERT_GE(host().Log().size(), 2u);
   const simexcel::CallRecord& sheetName = host().Log()[host().Log().size() - 2];
   EXPECT_EQ(sheetName.name, "xlSheetNm");
@@ -253,7 +253,7 @@ TEST_F(CallTest, DiagnosticTextsOfEveryType) {
 }
 
 TEST_F(CallTest, AReferenceExcelCannotRenderGetsAPlainTextInsteadOfEndlessRecursion) {
-  XlRef ref(XlRect(XLREF{0, 1, 0, 2}), XlSheet(data().id()));
+  XlRef ref(XlRect(XLREF{0, 1, 0, 2}), Data());
   EXPECT_EQ(ref.XlOper::GetText(), ref.GetText());  // REFTEXT's own text when it works
 
   // Every REFTEXT fails from here: a failing call with a reference argument still

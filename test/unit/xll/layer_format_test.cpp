@@ -18,7 +18,7 @@ namespace {
 class FormatTest : public ExcelTest {
  protected:
   XlRef On(WORD row, BYTE col, WORD rows = 1, BYTE cols = 1) {
-    return XlRef(XlRect(XLREF{row, WORD(row + rows - 1), col, BYTE(col + cols - 1)}), XlSheet(data().id()));
+    return XlRef(XlRect(XLREF{row, WORD(row + rows - 1), col, BYTE(col + cols - 1)}), Data());
   }
   const simexcel::CellFormat& Format(int32_t row, int32_t col) { return data().CellAt(row, col).format; }
 };

@@ -18,8 +18,6 @@ namespace {
 
 class NameTest : public ExcelTest {
  protected:
-  XlSheet Data() { return XlSheet(data().id()); }
-  XlSheet Other() { return XlSheet(other().id()); }
   // Defines a sheet-level name on a sheet directly in the model.
   void AddName(simexcel::Sheet& sheet, const std::string& name, bool hidden = true) {
     simexcel::NameDef def;

@@ -34,7 +34,7 @@ class OperTest : public ExcelTest {
     data().SetValue(0, 0, simexcel::Value::Number(1));
     data().SetValue(1, 0, simexcel::Value::Text("two"));
     data().SetValue(2, 0, simexcel::Value::Number(3));
-    XlRef ref(XlRect(XLREF{0, 2, 0, 0}), XlSheet(data().id()));
+    XlRef ref(XlRect(XLREF{0, 2, 0, 0}), Data());
     XlOper values;
     ref.GetValues(values);
     return values;
@@ -145,8 +145,8 @@ TEST_F(OperTest, ResizeReallocatesOnlyTheAddinsOwnBlocks) {
 
 TEST_F(OperTest, CoercionFailuresNameTheirReason) {
   data().SetValue(0, 0, simexcel::Value::Text("2.5"));
-  XlRef cell(XlRect(XLREF{0, 0, 0, 0}), XlSheet(data().id()));
-  XlRef twoCells(XlRect(XLREF{0, 1, 0, 0}), XlSheet(data().id()));
+  XlRef cell(XlRect(XLREF{0, 0, 0, 0}), Data());
+  XlRef twoCells(XlRect(XLREF{0, 1, 0, 0}), Data());
 
   // A single cell goes through Excel.
   XlOper number(cell, xltypeNum);

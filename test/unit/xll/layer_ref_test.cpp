@@ -19,7 +19,6 @@ XlRect Area(WORD rwFirst, WORD rwLast, BYTE colFirst, BYTE colLast) {
 
 class RefTest : public ExcelTest {
  protected:
-  XlSheet Data() { return XlSheet(data().id()); }
   XlRef On(const XlRect& area) { return XlRef(area, Data()); }
   std::string Text(int32_t row, int32_t col) {
     const simexcel::Value v = data().ValueAt(row, col);
@@ -118,7 +117,7 @@ TEST_F(RefTest, AReferenceToTheCurrentSheetBecomesOneWithTheSheetsId) {
 
 TEST_F(RefTest, ATextOnASheetWhoseNameHoldsAQuoteIsEvaluatedWithTheQuoteDoubled) {
   other().SetName("O'Brien");
-  XlRef ref(XlSheet(other().id()), "$A$1:$A$3");
+  XlRef ref(Other(), "$A$1:$A$3");
   ASSERT_TRUE(ref.IsReference());
   EXPECT_EQ(ref.GetSheetId(), other().id());
   EXPECT_EQ(ref.GetArea(0), Area(0, 2, 0, 0));
@@ -127,7 +126,7 @@ TEST_F(RefTest, ATextOnASheetWhoseNameHoldsAQuoteIsEvaluatedWithTheQuoteDoubled)
   // A text Excel would get cut (here to "$A$1:$A$3") names no range at all.
   const std::string padded = std::string(256 - 22 - 10, ' ') + "$A$1:$A$30";  // 256 in all
   ClearLog();
-  EXPECT_TRUE(XlRef(XlSheet(other().id()), padded.c_str()).IsRefError());
+  EXPECT_TRUE(XlRef(Other(), padded.c_str()).IsRefError());
   EXPECT_TRUE(CallsOf("EVALUATE").empty());
 }
 
@@ -163,7 +162,7 @@ TEST_F(RefTest, ResizingCellsKeepsTheLastRowAndColumnWithTheirContent) {
 }
 
 TEST_F(RefTest, SelectingOffTheActiveSheetGoesThereInstead) {
-  XlRef onOther(Area(2, 2, 0, 0), XlSheet(other().id()));
+  XlRef onOther(Area(2, 2, 0, 0), Other());
   onOther.SelectOrGoto();
   EXPECT_EQ(CallNames(), (std::vector<std::string>{"SELECT", "FORMULA.GOTO"}));
   EXPECT_EQ(model().ActiveSheet(), &other());
@@ -264,7 +263,7 @@ TEST_F(RefTest, CopyAndPasteSpecialWorkFromAnotherSheet) {
   data().SetValue(0, 0, simexcel::Value::Number(42));
   model().ActivateSheet(&other());
   On(Area(0, 0, 0, 0)).Copy();
-  XlRef(Area(5, 5, 5, 5), XlSheet(other().id())).PasteSpecial(3);  // values
+  XlRef(Area(5, 5, 5, 5), Other()).PasteSpecial(3);  // values
   EXPECT_EQ(other().ValueAt(5, 5), simexcel::Value::Number(42));
   EXPECT_EQ(model().ActiveSheet(), &other());
 }

@@ -17,8 +17,6 @@ namespace {
 
 class SheetTest : public ExcelTest {
  protected:
-  XlSheet Data() { return XlSheet(data().id()); }
-  XlSheet Other() { return XlSheet(other().id()); }
   simexcel::Workbook& Book1() { return *data().workbook(); }
   std::vector<std::string> SheetNames(const simexcel::Workbook& book) {
     std::vector<std::string> names;
@@ -218,6 +216,20 @@ TEST_F(SheetTest, TheGuardPutsBackTheSheetShownInTheSameWindow) {
   EXPECT_EQ(CallsOf("GET.WINDOW"), (std::vector<std::string>{"GET.WINDOW(30) -> \"[Book1.xls]Data\""}));
   EXPECT_EQ(CallsOf("ACTIVATE"), (std::vector<std::string>{"ACTIVATE(\"[Book1.xls]Other\") -> TRUE",
                                                           "ACTIVATE(\"[Book1.xls]Data\") -> TRUE"}));
+}
+
+TEST_F(SheetTest, TheGuardPutsBackAWindowWithATitleOfItsOwn) {
+  // The reports' window: its title is not its book's name.
+  XlWorkbook::New(simexcel::kWorksheet, "Unfiled reports");
+  simexcel::Window* reports = model().ActiveWindow();
+  ASSERT_EQ(reports->Title(), "Unfiled reports");
+  simexcel::Sheet* shown = reports->activeSheet();
+  {
+    XlWindowGuard guard(Data(), true);
+    EXPECT_EQ(model().ActiveSheet(), &data());
+  }
+  EXPECT_EQ(model().ActiveWindow(), reports);
+  EXPECT_EQ(reports->activeSheet(), shown);
 }
 
 TEST_F(SheetTest, AGuardWhoseSelectionWasUnreadableStillReactivatesThePreviousWindow) {

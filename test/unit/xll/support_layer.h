@@ -10,6 +10,7 @@
 
 #include "framework/exception.h"
 #include "simexcel/host.h"
+#include "xll/xlsheet.h"
 
 namespace layer_test {
 
@@ -27,6 +28,9 @@ class ExcelTest : public testing::Test {
   simexcel::Model& model() { return m_host->model(); }
   simexcel::Sheet& data() { return *m_data; }
   simexcel::Sheet& other() { return *m_other; }
+  // The add-in's handles of the two sheets.
+  XlSheet Data() const { return XlSheet(m_data->id()); }
+  XlSheet Other() const { return XlSheet(m_other->id()); }
 
   // The calls recorded since the last ClearLog, as "NAME(args) -> answer" texts.
   std::vector<std::string> Calls() const { return m_host->LogTexts(); }
