@@ -179,15 +179,13 @@ int32_t XLL::Services::GetExcelVersion() {
   return theLastRow == kLastRowExcel7 ? 7 : 8;
 }
 
-void XLL::Services::SetCommandBarEnabled(const char* /*name*/, bool /*on*/) {
-  XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
-}
-
 void XLL::ExecuteExcel4Macro(const char* /*macroText*/, VARIANT* /*result*/) {
   XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
 }
 
-void XLL::Services::UnMergeActiveCell() { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
+void XLL::SetCommandBarEnabled(const char* /*name*/, bool /*on*/) { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
+
+void XLL::UnMergeActiveCell() { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
 
 // ---- cached answers -----------------------------------------------------------------
 

@@ -115,10 +115,16 @@ class XLL : public CWinApp {
   // merge operations of the Excel layer go through that link; until the automation
   // bridge makes one there is none.
   virtual bool HasAutomationLink() const { return false; }
-  // Through the link: ExecuteExcel4Macro on Excel's Application object (the layer's
-  // ExecuteExcel4Macro calls it only while the link exists). The base has no link and
-  // fails as a failed Excel operation does.
+  // Through the link (the layer asks only while it exists; the base has none and fails
+  // as a failed Excel operation does): ExecuteExcel4Macro on Excel's Application
+  // object; the enabled state of a command bar; UnMerge of the active cell.
   virtual void ExecuteExcel4Macro(const char* macroText, VARIANT* result);
+  virtual void SetCommandBarEnabled(const char* name, bool on);
+  virtual void UnMergeActiveCell();
+
+  // Excel's main window, which the layer repaints under Excel 7; the base does not
+  // know it (null).
+  virtual HWND GetExcelHwnd() { return nullptr; }
 
  protected:
   uint32_t m_nameId;
@@ -135,12 +141,10 @@ class XLL : public CWinApp {
     // The version read by the first framed call; before that, the one the layer
     // derives from its last row.
     int32_t GetExcelVersion() override;
-    HWND GetExcelHwnd() override { return nullptr; }
+    HWND GetExcelHwnd() override { return m_app.GetExcelHwnd(); }
     bool HasAutomationLink() override { return m_app.HasAutomationLink(); }
-    // Without the link the layer never asks for these; they fail as a failed Excel
-    // operation does.
-    void SetCommandBarEnabled(const char* name, bool on) override;
-    void UnMergeActiveCell() override;
+    void SetCommandBarEnabled(const char* name, bool on) override { m_app.SetCommandBarEnabled(name, on); }
+    void UnMergeActiveCell() override { m_app.UnMergeActiveCell(); }
     void ExecuteExcel4Macro(const char* macroText, VARIANT* result) override {
       m_app.ExecuteExcel4Macro(macroText, result);
     }

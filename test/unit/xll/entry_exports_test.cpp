@@ -171,7 +171,7 @@ TEST_F(ExportTest, RefusedFirstCallReturnsTheExportsUsualValues) {
   EXPECT_EQ(app().ran, std::vector<std::string>{"open"});
 }
 
-TEST_F(ExportTest, ExcelLayerSeesTheVersionTheEntryGuardRead) {
+TEST_F(ExportTest, ExcelLayerSeesTheVersionTheEntryGuardReadAndTheApplicationsLink) {
   // Before the first framed call the layer goes by its last row, without asking Excel.
   XlServices* services = GetXlServices();
   ASSERT_NE(services, nullptr);
@@ -186,12 +186,24 @@ TEST_F(ExportTest, ExcelLayerSeesTheVersionTheEntryGuardRead) {
   EXPECT_FALSE(GetXlServices()->HasAutomationLink());
   EXPECT_EQ(GetXlServices()->GetExcelHwnd(), nullptr);
 
-  // An application made for a while hands theXll and the services back when it goes.
+  // What the layer does through the automation link reaches the application's slots,
+  // which a later application fills.
+  struct LinkedXll : XLL {
+    LinkedXll() : XLL(1) {}
+    bool HasAutomationLink() const override { return true; }
+    void ExecuteExcel4Macro(const char* macroText, VARIANT*) override { macros.push_back(macroText); }
+    std::vector<std::string> macros;
+  };
   XlServices* before = GetXlServices();
   {
-    XLL other(1);
+    LinkedXll linked;
     EXPECT_NE(GetXlServices(), before);
+    ::ExecuteExcel4Macro("QUORVEX.INITIALISE.OLE");
+    EXPECT_EQ(linked.macros, std::vector<std::string>{"QUORVEX.INITIALISE.OLE"});
+    // The base still has no way to reach the command bars.
+    EXPECT_FALSE(XlExceptionText([] { GetXlServices()->SetCommandBarEnabled("Chart", true); }).empty());
   }
+  // An application made for a while hands theXll and the services back when it goes.
   EXPECT_EQ(GetXlServices(), before);
   EXPECT_EQ(theXll, &app());
 }
