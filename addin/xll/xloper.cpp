@@ -135,6 +135,7 @@ CStr TextOf(const XLOPER& value) {
     case xltypeNum:
       return CStr::Format("%g", value.val.num);
     case xltypeStr: {
+      if (!value.val.str) return CStr();  // a string that holds nothing at all
       CStr text("\"");
       text.Append(StringChars(value), StringLength(value));
       text += '"';

@@ -239,6 +239,9 @@ TEST_F(CallTest, DiagnosticTextsOfEveryType) {
   integer.val.w = -7;
   XlOper flow;
   flow.xltype = xltypeFlow;
+  XlOper nullString;
+  nullString.xltype = xltypeStr;
+  nullString.val.str = nullptr;
   Case cases[] = {
       {XlOper::FromNumber(0.25), "0.25"},   {XlOper(""), "\"\""},
       {XlOper::FromBool(false), "FALSE"},   {XlOper::FromError(xlerrNull), "#NULL"},
@@ -247,6 +250,7 @@ TEST_F(CallTest, DiagnosticTextsOfEveryType) {
       {XlOper::FromError(xlerrNum), "#NUM"},   {XlOper::FromError(xlerrNA), "#NA"},
       {XlOper::FromError(99), "#UNKNOWN ERROR"}, {std::move(integer), "-7"},
       {XlOper(), "#EMPTY"},                     {std::move(flow), "#UNKNOWN XLTYPE"},
+      {std::move(nullString), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value.GetText(), c.text);
   EXPECT_EQ(XlOper::Missing.GetText(), "");
