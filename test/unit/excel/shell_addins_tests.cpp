@@ -55,6 +55,26 @@ TEST_F(AddinTest, OpeningCallsAutoOpenInsideAnAddinCall) {
   EXPECT_TRUE(host().Log().back().outsideAddinCall);
 }
 
+// A program that runs Excel over Windows answers xlGetName in Windows form and maps
+// that form back to the file: the add-in registers under the answered path and its
+// procedures bind to the library already open.
+TEST_F(AddinTest, GetNameAnswersThePathInTheFormTheProgramSets) {
+  const std::string windowsPath = "C:\\XL\\TESTADDIN.XLL";
+  shell().SetAddinPathForm(
+      [windowsPath](const std::string& path) { return path == QV_TEST_ADDIN ? windowsPath : path; });
+  host().SetPathMapper(
+      [windowsPath](const std::string& path) { return path == windowsPath ? QV_TEST_ADDIN : path; });
+  OpenAddin();
+  EXPECT_EQ(host().Log().front().answer, T(windowsPath));
+  const Registration* command = shell().addins().FindByName("TESTADDIN.COMMAND");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(shell().addins().OpenAddins(), std::vector<std::string>{QV_TEST_ADDIN});
+  Value result;
+  std::string error;
+  EXPECT_TRUE(shell().addins().RunMacro("TESTADDIN.COMMAND(2)", result, error)) << error;
+  EXPECT_EQ(host().app().statusText, "command 2");
+}
+
 TEST_F(AddinTest, MacroTextsRunTheRegisteredProcedures) {
   OpenAddin();
   EXPECT_EQ(Run("TESTADDIN.COMMAND(5)"), "TRUE");

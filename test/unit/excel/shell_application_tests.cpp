@@ -101,5 +101,19 @@ TEST_F(ApplicationTest, ClockWindowAndNameAnswers) {
   EXPECT_EQ(ReturnCode(xlGetName), xlretFailed);  // no add-in code is running
 }
 
+// The program's main window follows Excel's title: every change APP.TITLE makes is
+// heard, and the title without one is Excel's own.
+TEST_F(ApplicationTest, TitleListenerHearsEveryChangeOfTheTitle) {
+  std::vector<std::string> heard;
+  shell().SetTitleListener([&](const std::string& title) { heard.push_back(title); });
+  EXPECT_EQ(shell().Title(), "Microsoft Excel");
+  Call(xlfAppTitle, {T("Microsoft Excel + Quorvex")});
+  EXPECT_EQ(shell().Title(), "Microsoft Excel + Quorvex");
+  Call(xlfAppTitle, {N(3)});  // refused: no change
+  Call(xlfAppTitle);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Microsoft Excel + Quorvex", "Microsoft Excel"}));
+  shell().SetTitleListener(nullptr);
+}
+
 }  // namespace
 }  // namespace simexcel::shell::testing
