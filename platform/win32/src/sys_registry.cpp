@@ -44,6 +44,15 @@ struct Node {
     auto found = children.find(qvsys::UpperCase(childName));
     return found == children.end() ? nullptr : found->second.get();
   }
+  // The subkey of that name, made when it is missing (keeping the name's spelling).
+  Node* ChildOrNew(const std::string& childName) {
+    std::unique_ptr<Node>& slot = children[qvsys::UpperCase(childName)];
+    if (slot == nullptr) {
+      slot = std::make_unique<Node>();
+      slot->name = childName;
+    }
+    return slot.get();
+  }
   Value* FindValue(std::string_view valueName) {
     for (Value& value : values) {
       if (qvsys::EqualNoCase(value.name, valueName)) return &value;
@@ -300,14 +309,7 @@ bool ParseHive(const std::string& text, const char* rootName, Node* root, int* l
           *why = "a key path has an empty or badly escaped name";
           return false;
         }
-        Node* child = current->Child(name);
-        if (child == nullptr) {
-          auto node = std::make_unique<Node>();
-          node->name = name;
-          child = node.get();
-          current->children[qvsys::UpperCase(name)] = std::move(node);
-        }
-        current = child;
+        current = current->ChildOrNew(name);
         pos = next + 1;
       }
       continue;
@@ -512,6 +514,27 @@ LONG Open(Registry& registry, HKEY key, REGSAM right, KeyHandle* scratch, Target
   return ERROR_SUCCESS;
 }
 
+// Changes the node of an open key: under the process's lock and the file lock shared by
+// all processes, on the hive as it is in its file now; the hive is written at once, and a
+// change that cannot be written is dropped (the hive is read again on the next call).
+template <typename Change>
+LONG ChangeKey(HKEY hKey, REGSAM access, Change change) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::recursive_mutex> guard(registry.lock);
+  KeyHandle scratch;
+  Target target;
+  // Refused handles fail before the file lock is taken.
+  if (LONG error = Open(registry, hKey, access, &scratch, &target); error != ERROR_SUCCESS) return error;
+  FileLock fileLock;
+  if (LONG error = Open(registry, hKey, access, &scratch, &target); error != ERROR_SUCCESS) return error;
+  if (LONG error = change(*target.node); error != ERROR_SUCCESS) return error;
+  if (LONG error = Save(*target.hive); error != ERROR_SUCCESS) {
+    target.hive->loaded = false;
+    return error;
+  }
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
@@ -560,16 +583,7 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REG
     FileLock fileLock;
     if (LONG error = Open(registry, hKey, 0, &scratch, &target); error != ERROR_SUCCESS) return error;
     Node* node = target.node;
-    for (const std::string& part : parts) {
-      Node* child = node->Child(part);
-      if (child == nullptr) {
-        auto created = std::make_unique<Node>();
-        created->name = part;
-        child = created.get();
-        node->children[qvsys::UpperCase(part)] = std::move(created);
-      }
-      node = child;
-    }
+    for (const std::string& part : parts) node = node->ChildOrNew(part);
     if (LONG error = Save(*target.hive); error != ERROR_SUCCESS) {
       target.hive->loaded = false;  // drop the change that could not be kept
       return error;
@@ -611,74 +625,46 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
 
 LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (lpData == nullptr && cbData > 0) return ERROR_INVALID_PARAMETER;
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::recursive_mutex> guard(registry.lock);
-  KeyHandle scratch;
-  Target target;
-  if (LONG error = Open(registry, hKey, KEY_SET_VALUE, &scratch, &target); error != ERROR_SUCCESS) return error;
-  FileLock fileLock;
-  if (LONG error = Open(registry, hKey, KEY_SET_VALUE, &scratch, &target); error != ERROR_SUCCESS) return error;
-  std::string name = lpValueName != nullptr ? lpValueName : "";
-  Value* value = target.node->FindValue(name);
-  if (value == nullptr) {
-    target.node->values.push_back(Value{name, REG_NONE, {}});
-    value = &target.node->values.back();
-  }
-  value->type = dwType;
-  value->data.assign(lpData, lpData + cbData);
-  if (LONG error = Save(*target.hive); error != ERROR_SUCCESS) {
-    target.hive->loaded = false;
-    return error;
-  }
-  return ERROR_SUCCESS;
+  return ChangeKey(hKey, KEY_SET_VALUE, [&](Node& node) {
+    std::string name = lpValueName != nullptr ? lpValueName : "";
+    Value* value = node.FindValue(name);
+    if (value == nullptr) {
+      node.values.push_back(Value{name, REG_NONE, {}});
+      value = &node.values.back();
+    }
+    value->type = dwType;
+    value->data.assign(lpData, lpData + cbData);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::recursive_mutex> guard(registry.lock);
-  KeyHandle scratch;
-  Target target;
-  if (LONG error = Open(registry, hKey, KEY_SET_VALUE, &scratch, &target); error != ERROR_SUCCESS) return error;
-  FileLock fileLock;
-  if (LONG error = Open(registry, hKey, KEY_SET_VALUE, &scratch, &target); error != ERROR_SUCCESS) return error;
-  std::string name = lpValueName != nullptr ? lpValueName : "";
-  auto& values = target.node->values;
-  auto found = std::find_if(values.begin(), values.end(),
-                            [&](const Value& value) { return qvsys::EqualNoCase(value.name, name); });
-  if (found == values.end()) return ERROR_FILE_NOT_FOUND;
-  values.erase(found);
-  if (LONG error = Save(*target.hive); error != ERROR_SUCCESS) {
-    target.hive->loaded = false;
-    return error;
-  }
-  return ERROR_SUCCESS;
+  return ChangeKey(hKey, KEY_SET_VALUE, [&](Node& node) -> LONG {
+    std::string name = lpValueName != nullptr ? lpValueName : "";
+    auto found = std::find_if(node.values.begin(), node.values.end(),
+                              [&](const Value& value) { return qvsys::EqualNoCase(value.name, name); });
+    if (found == node.values.end()) return ERROR_FILE_NOT_FOUND;
+    node.values.erase(found);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   std::vector<std::string> parts;
   if (lpSubKey == nullptr || *lpSubKey == '\0') return ERROR_INVALID_PARAMETER;
   if (!SplitSubKey(lpSubKey, &parts)) return ERROR_BAD_PATHNAME;
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::recursive_mutex> guard(registry.lock);
-  KeyHandle scratch;
-  Target target;
-  if (LONG error = Open(registry, hKey, 0, &scratch, &target); error != ERROR_SUCCESS) return error;
-  FileLock fileLock;
-  if (LONG error = Open(registry, hKey, 0, &scratch, &target); error != ERROR_SUCCESS) return error;
-  Node* parent = target.node;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    parent = parent->Child(parts[i]);
-    if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
-  }
-  Node* node = parent->Child(parts.back());
-  if (node == nullptr) return ERROR_FILE_NOT_FOUND;
-  if (!node->children.empty()) return ERROR_ACCESS_DENIED;
-  parent->children.erase(qvsys::UpperCase(parts.back()));
-  if (LONG error = Save(*target.hive); error != ERROR_SUCCESS) {
-    target.hive->loaded = false;
-    return error;
-  }
-  return ERROR_SUCCESS;
+  return ChangeKey(hKey, 0, [&](Node& key) -> LONG {
+    Node* parent = &key;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      parent = parent->Child(parts[i]);
+      if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
+    }
+    Node* node = parent->Child(parts.back());
+    if (node == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (!node->children.empty()) return ERROR_ACCESS_DENIED;
+    parent->children.erase(qvsys::UpperCase(parts.back()));
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "sys_handles.h"
 #include "sys_paths.h"
@@ -411,73 +412,50 @@ BOOL WINAPI RemoveFontResourceA(LPCSTR lpFileName) {
   return removed ? TRUE : FALSE;
 }
 
+namespace {
+
+// One field of the state, read or set under its lock.
+template <typename T>
+T Get(T SystemState::*field) {
+  SystemState& state = System();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.*field;
+}
+
+template <typename T, typename V>
+void Set(T SystemState::*field, V&& value) {
+  SystemState& state = System();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.*field = std::forward<V>(value);
+}
+
+}  // namespace
+
 namespace qvwin {
 
-std::vector<WinHelpCall> WinHelpCalls() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.winHelpCalls;
-}
+std::vector<WinHelpCall> WinHelpCalls() { return Get(&SystemState::winHelpCalls); }
 
-void SetWinHelpFails(bool fails) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.winHelpFails = fails;
-}
+void SetWinHelpFails(bool fails) { Set(&SystemState::winHelpFails, fails); }
 
 void SetWinHelpHandler(std::function<bool(const WinHelpCall&)> handler) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.winHelpHandler = std::move(handler);
+  Set(&SystemState::winHelpHandler, std::move(handler));
 }
 
-std::vector<ShellExecuteCall> ShellExecuteCalls() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.shellExecuteCalls;
-}
+std::vector<ShellExecuteCall> ShellExecuteCalls() { return Get(&SystemState::shellExecuteCalls); }
 
-void SetShellExecuteResult(intptr_t result) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.shellExecuteResult = result;
-}
+void SetShellExecuteResult(intptr_t result) { Set(&SystemState::shellExecuteResult, result); }
 
-std::vector<WinExecCall> WinExecCalls() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.winExecCalls;
-}
+std::vector<WinExecCall> WinExecCalls() { return Get(&SystemState::winExecCalls); }
 
-void SetWinExecResult(uint32_t result) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.winExecResult = result;
-}
+void SetWinExecResult(uint32_t result) { Set(&SystemState::winExecResult, result); }
 
-std::vector<CreateProcessCall> CreateProcessCalls() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.createProcessCalls;
-}
+std::vector<CreateProcessCall> CreateProcessCalls() { return Get(&SystemState::createProcessCalls); }
 
-void SetCreateProcessError(uint32_t error) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.createProcessError = error;
-}
+void SetCreateProcessError(uint32_t error) { Set(&SystemState::createProcessError, error); }
 
-std::vector<FontResourceCall> FontResourceCalls() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.fontCalls;
-}
+std::vector<FontResourceCall> FontResourceCalls() { return Get(&SystemState::fontCalls); }
 
-std::vector<std::string> FontTable() {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.fontTable;
-}
+std::vector<std::string> FontTable() { return Get(&SystemState::fontTable); }
 
 void ClearSystemRecords() {
   SystemState& state = System();
@@ -507,10 +485,6 @@ void ResetSystemAnswers() {
   state.ResetAnswers();
 }
 
-void SetVersion(const VersionAnswer& version) {
-  SystemState& state = System();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.version = version;
-}
+void SetVersion(const VersionAnswer& version) { Set(&SystemState::version, version); }
 
 }  // namespace qvwin

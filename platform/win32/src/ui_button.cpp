@@ -108,16 +108,9 @@ void Paint(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
   if (type == BS_OWNERDRAW) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = static_cast<UINT>(w->id);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focused ? ODS_FOCUS : 0) |
-                    ((w->style & WS_DISABLED) ? ODS_DISABLED : 0);
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    dis.rcItem = r;
-    if (w->parent != nullptr) SendMessageA(w->parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    UINT state = (s->pushed ? ODS_SELECTED : 0) | (s->focused ? ODS_FOCUS : 0) |
+                 ((w->style & WS_DISABLED) ? ODS_DISABLED : 0);
+    SendDrawItem(hwnd, *w, ODT_BUTTON, state, hdc, r);
     EndPaint(hwnd, &ps);
     return;
   }

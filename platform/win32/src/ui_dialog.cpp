@@ -432,10 +432,7 @@ INT_PTR RunDialogBox(HINSTANCE instance, const rcdata::Dialog* t, HWND owner, DL
 }  // namespace
 
 INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA t, HWND owner, DLGPROC proc, LPARAM init) {
-  if (owner != nullptr && Find(owner) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!NullOrWindow(owner)) return 0;
   if (t == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -444,10 +441,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA t, HW
 }
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM init) {
-  if (owner != nullptr && Find(owner) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!NullOrWindow(owner)) return 0;
   const rcdata::Dialog* t = FindTemplate(instance, name);
   if (t == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -465,10 +459,7 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA t, HW
 }
 
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM init) {
-  if (owner != nullptr && Find(owner) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!NullOrWindow(owner)) return nullptr;
   const rcdata::Dialog* t = FindTemplate(instance, name);
   if (t == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -490,60 +481,55 @@ BOOL WINAPI EndDialog(HWND hwnd, INT_PTR result) {
 
 // ---- the dialog manager --------------------------------------------------------------------
 
+namespace {
+
+bool Usable(HWND h) {
+  Window* w = Find(h);
+  return w != nullptr && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+}
+
+bool UsableTabStop(HWND h) { return Usable(h) && (Find(h)->style & WS_TABSTOP); }
+
+// The first window after position `at` of the ring windows[first, end) that passes,
+// stepping forward or backward and coming round to `at` itself last; null when none does.
+HWND NextInRing(const std::vector<HWND>& windows, size_t first, size_t end, size_t at, bool backward,
+                bool (*pass)(HWND)) {
+  size_t size = end - first;
+  for (size_t k = 1; k <= size; ++k) {
+    size_t offset = backward ? (at - first + size - k % size) % size : (at - first + k) % size;
+    if (pass(windows[first + offset])) return windows[first + offset];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-  if (Find(dialog) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (FindOrFail(dialog) == nullptr) return nullptr;
   std::vector<HWND> children = ChildrenOf(dialog);
-  auto candidate = [](HWND h) {
-    Window* w = Find(h);
-    return w != nullptr && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && (w->style & WS_TABSTOP);
-  };
-  if (children.empty()) return nullptr;
-  if (previous) std::reverse(children.begin(), children.end());
+  size_t n = children.size();
+  if (n == 0) return nullptr;
   HWND start = DirectChild(dialog, control);
-  if (start == nullptr) {
-    for (HWND h : children)
-      if (candidate(h)) return h;
-    return nullptr;
-  }
+  // Without a start control: the first tab stop, or the last one going backward.
+  if (start == nullptr) return NextInRing(children, 0, n, previous ? 0 : n - 1, previous, UsableTabStop);
   size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), start) - children.begin());
-  for (size_t k = 1; k <= children.size(); ++k) {
-    HWND h = children[(at + k) % children.size()];
-    if (candidate(h)) return h;
-  }
-  return control;
+  HWND next = NextInRing(children, 0, n, at, previous, UsableTabStop);
+  return next != nullptr ? next : control;
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-  if (Find(dialog) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (FindOrFail(dialog) == nullptr) return nullptr;
   std::vector<HWND> children = ChildrenOf(dialog);
-  auto usable = [](HWND h) {
-    Window* w = Find(h);
-    return w != nullptr && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
-  };
+  size_t n = children.size();
   HWND start = DirectChild(dialog, control);
-  if (start == nullptr) {
-    for (HWND h : children)
-      if (usable(h)) return h;
-    return nullptr;
-  }
+  if (start == nullptr) return n == 0 ? nullptr : NextInRing(children, 0, n, n - 1, false, Usable);
   size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), start) - children.begin());
   size_t first = at;
   while (first > 0 && !(Find(children[first])->style & WS_GROUP)) --first;
   size_t end = at + 1;
-  while (end < children.size() && !(Find(children[end])->style & WS_GROUP)) ++end;
-  size_t size = end - first;
-  for (size_t k = 1; k <= size; ++k) {
-    size_t offset = previous ? (at - first + size - k % size) % size : (at - first + k) % size;
-    HWND h = children[first + offset];
-    if (usable(h)) return h;
-  }
-  return control;
+  while (end < n && !(Find(children[end])->style & WS_GROUP)) ++end;
+  HWND next = NextInRing(children, first, end, at, previous, Usable);
+  return next != nullptr ? next : control;
 }
 
 BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
@@ -608,11 +594,8 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
 // ---- dialog items ------------------------------------------------------------------------------
 
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
-  Window* d = Find(dialog);
-  if (d == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* d = FindOrFail(dialog);
+  if (d == nullptr) return nullptr;
   for (HWND child : d->children) {
     Window* c = Find(child);
     if (c != nullptr && static_cast<int>(c->id) == id) return child;

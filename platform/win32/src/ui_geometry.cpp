@@ -177,19 +177,13 @@ BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   POINT a{0, 0}, b{0, 0};
   if (from != nullptr) {
-    Window* w = Find(from);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = FindOrFail(from);
+    if (w == nullptr) return 0;
     a = ClientOriginOnScreen(*w);
   }
   if (to != nullptr) {
-    Window* w = Find(to);
-    if (w == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = FindOrFail(to);
+    if (w == nullptr) return 0;
     b = ClientOriginOnScreen(*w);
   }
   LONG dx = a.x - b.x, dy = a.y - b.y;

@@ -125,6 +125,11 @@ UiState& Ui();
 // ---- windows ----------------------------------------------------------------------
 
 Window* Find(HWND hwnd);  // null for a handle that names no window
+// As Find, and a handle that names no window sets ERROR_INVALID_WINDOW_HANDLE, as the
+// calls of the API answer it.
+Window* FindOrFail(HWND hwnd);
+// A handle that may be null (no window asked) or names a window; a bad one sets the error.
+bool NullOrWindow(HWND hwnd);
 HWND TopLevelOf(HWND hwnd);
 // The window and its ancestors are visible / enabled.
 bool ReallyVisible(HWND hwnd);
@@ -179,6 +184,9 @@ void NoteProblem(std::string text);
 // ---- painting -----------------------------------------------------------------------
 
 void InvalidateWhole(HWND hwnd, bool erase, bool children);
+
+// An owner-drawn control asks its parent to draw all of it (WM_DRAWITEM).
+void SendDrawItem(HWND control, const Window& w, UINT controlType, UINT itemState, HDC hdc, const RECT& rect);
 
 // ---- time -----------------------------------------------------------------------------
 

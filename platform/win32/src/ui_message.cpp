@@ -132,11 +132,8 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return TRUE;
   }
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   return CallProc(w->proc, hwnd, msg, wp, lp);
 }
 
@@ -145,10 +142,7 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     for (HWND h : TopLevelWindows()) Post(h, msg, wp, lp);
     return TRUE;
   }
-  if (hwnd != nullptr && Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (!NullOrWindow(hwnd)) return FALSE;
   Post(hwnd, msg, wp, lp);
   return TRUE;
 }
@@ -241,11 +235,8 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (msg->hwnd == nullptr) return 0;
-  Window* w = Find(msg->hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(msg->hwnd);
+  if (w == nullptr) return 0;
   return CallProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

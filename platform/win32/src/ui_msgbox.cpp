@@ -121,10 +121,7 @@ int WINAPI MessageBoxIndirectA(const MSGBOXPARAMSA* p) {
   }
   UiState& ui = Ui();
   HWND owner = p->hwndOwner;
-  if (owner != nullptr && Find(owner) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!NullOrWindow(owner)) return 0;
   BoxData data;
   if (!ButtonsOf(p->dwStyle, &data.buttons)) {
     SetLastError(ERROR_INVALID_PARAMETER);

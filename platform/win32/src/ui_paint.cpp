@@ -29,6 +29,18 @@ void InvalidateWhole(HWND hwnd, bool erase, bool children) {
     for (HWND child : w->children) InvalidateWhole(child, erase, true);
 }
 
+void SendDrawItem(HWND control, const Window& w, UINT controlType, UINT itemState, HDC hdc, const RECT& rect) {
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = controlType;
+  dis.CtlID = static_cast<UINT>(w.id);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = itemState;
+  dis.hwndItem = control;
+  dis.hDC = hdc;
+  dis.rcItem = rect;
+  if (w.parent != nullptr) SendMessageA(w.parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
 }  // namespace qvui
 
 using namespace qvui;
@@ -38,21 +50,15 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (HWND top : TopLevelWindows()) InvalidateWhole(top, erase != FALSE, true);
     return TRUE;
   }
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   AddUpdate(*w, rect, erase != FALSE);
   return TRUE;
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   if (!w->updatePending) return TRUE;
   RECT covered;
   bool all = rect == nullptr || (UnionRect(&covered, rect, &w->update) && EqualRect(&covered, rect));
@@ -86,22 +92,16 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 BOOL WINAPI UpdateWindow(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   if (w->updatePending && ReallyVisible(hwnd)) SendMessageA(hwnd, WM_PAINT, 0, 0);
   return TRUE;
 }
 
 BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (hwnd == nullptr) hwnd = GetDesktopWindow();
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   RECT box;
   if (region != nullptr && GetRgnBox(region, &box) != RGN_ERROR) rect = &box;
   std::vector<HWND> targets{hwnd};
@@ -147,18 +147,12 @@ BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
 }
 
 HDC WINAPI GetDC(HWND hwnd) {
-  if (hwnd != nullptr && Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!NullOrWindow(hwnd)) return nullptr;
   return qvgdi::AcquireWindowDC(hwnd, false);
 }
 
 HDC WINAPI GetWindowDC(HWND hwnd) {
-  if (hwnd != nullptr && Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!NullOrWindow(hwnd)) return nullptr;
   return qvgdi::AcquireWindowDC(hwnd, true);
 }
 
@@ -167,10 +161,7 @@ int WINAPI ReleaseDC(HWND, HDC hdc) { return qvgdi::ReleaseWindowDC(hdc) ? 1 : 0
 HWND WINAPI WindowFromDC(HDC hdc) { return qvgdi::WindowOfDC(hdc); }
 
 BOOL WINAPI DrawMenuBar(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   return TRUE;
 }

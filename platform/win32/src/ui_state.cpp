@@ -52,11 +52,8 @@ using namespace qvui;
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
   UiState& ui = Ui();
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
   if (enable && wasDisabled) {
     w->style &= ~static_cast<DWORD>(WS_DISABLED);

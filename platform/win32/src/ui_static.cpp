@@ -55,15 +55,7 @@ void Paint(HWND hwnd) {
   GetClientRect(hwnd, &r);
   UINT type = w->style & SS_TYPEMASK;
   if (type == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_STATIC;
-    dis.CtlID = static_cast<UINT>(w->id);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = (w->style & WS_DISABLED) ? ODS_DISABLED : 0;
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    dis.rcItem = r;
-    if (w->parent != nullptr) SendMessageA(w->parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SendDrawItem(hwnd, *w, ODT_STATIC, (w->style & WS_DISABLED) ? ODS_DISABLED : 0, hdc, r);
     EndPaint(hwnd, &ps);
     return;
   }

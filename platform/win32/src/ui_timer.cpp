@@ -122,10 +122,7 @@ using namespace qvui;
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   UiState& ui = Ui();
-  if (hwnd != nullptr && Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!NullOrWindow(hwnd)) return 0;
   elapse = std::clamp<UINT>(elapse, kMinimumElapse, 0x7FFFFFFF);
   if (hwnd == nullptr) {
     bool known = std::any_of(ui.timers.begin(), ui.timers.end(),

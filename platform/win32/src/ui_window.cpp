@@ -181,6 +181,14 @@ Window* Find(HWND hwnd) {
   return it == ui.windows.end() ? nullptr : it->second.get();
 }
 
+Window* FindOrFail(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+bool NullOrWindow(HWND hwnd) { return hwnd == nullptr || FindOrFail(hwnd) != nullptr; }
+
 HWND TopLevelOf(HWND hwnd) {
   Window* w = Find(hwnd);
   while (w != nullptr && w->parent != nullptr) {
@@ -254,10 +262,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
       return nullptr;
     }
   } else if (parent != nullptr) {
-    if (Find(parent) == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    if (FindOrFail(parent) == nullptr) return nullptr;
     owner = TopLevelOf(parent);
     parent = nullptr;
   }
@@ -494,12 +499,33 @@ int WINAPI GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
   return CopyOut(w->cls->name, buffer, size);
 }
 
+namespace {
+
+// A pointer-sized value at a byte offset of a window's or a class's extra bytes; an offset
+// outside them fails with ERROR_INVALID_INDEX.
+bool ExtraFits(const std::vector<unsigned char>& extra, int index) {
+  if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= extra.size()) return true;
+  SetLastError(ERROR_INVALID_INDEX);
+  return false;
+}
+
+bool ReadExtra(const std::vector<unsigned char>& extra, int index, LONG_PTR* value) {
+  if (!ExtraFits(extra, index)) return false;
+  std::memcpy(value, extra.data() + index, sizeof *value);
+  return true;
+}
+
+bool WriteExtra(std::vector<unsigned char>& extra, int index, LONG_PTR value) {
+  if (!ExtraFits(extra, index)) return false;
+  std::memcpy(extra.data() + index, &value, sizeof value);
+  return true;
+}
+
+}  // namespace
+
 ULONG_PTR WINAPI GetClassLongPtrA(HWND hwnd, int index) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   WindowClass& c = *w->cls;
   switch (index) {
     case GCL_STYLE: return c.style;
@@ -511,21 +537,13 @@ ULONG_PTR WINAPI GetClassLongPtrA(HWND hwnd, int index) {
     case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.clsExtra);
     default: break;
   }
-  if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= c.extra.size()) {
-    ULONG_PTR v = 0;
-    std::memcpy(&v, c.extra.data() + index, sizeof v);
-    return v;
-  }
-  SetLastError(ERROR_INVALID_INDEX);
-  return 0;
+  LONG_PTR v = 0;
+  return ReadExtra(c.extra, index, &v) ? static_cast<ULONG_PTR>(v) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   ULONG_PTR old = GetClassLongPtrA(hwnd, index);
   WindowClass& c = *w->cls;
   switch (index) {
@@ -536,12 +554,7 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); return old;
     default: break;
   }
-  if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= c.extra.size()) {
-    std::memcpy(c.extra.data() + index, &value, sizeof value);
-    return old;
-  }
-  SetLastError(ERROR_INVALID_INDEX);
-  return 0;
+  return WriteExtra(c.extra, index, value) ? old : 0;
 }
 
 // ---- creation and destruction -------------------------------------------------------------
@@ -601,11 +614,8 @@ BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
 }
 
 HWND WINAPI GetParent(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
@@ -647,11 +657,8 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT flags) {
 
 HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
   UiState& ui = Ui();
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return nullptr;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (cmd == GW_OWNER) return w->owner;
   if (hwnd == ui.desktop) return nullptr;
@@ -674,22 +681,16 @@ HWND WINAPI GetTopWindow(HWND hwnd) {
 HWND WINAPI GetDesktopWindow() { return Ui().desktop; }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   return (w->style & WS_CHILD) != 0 ? static_cast<int>(w->id) : 0;
 }
 
 // ---- window values -----------------------------------------------------------------------
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   switch (index) {
     case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
@@ -701,21 +702,13 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     case GWL_USERDATA: return w->userData;
     default: break;
   }
-  if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-    LONG_PTR v = 0;
-    std::memcpy(&v, w->extra.data() + index, sizeof v);
-    return v;
-  }
-  SetLastError(ERROR_INVALID_INDEX);
-  return 0;
+  LONG_PTR v = 0;
+  return ReadExtra(w->extra, index, &v) ? v : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = FindOrFail(hwnd);
+  if (w == nullptr) return 0;
   LONG_PTR old = GetWindowLongPtrA(hwnd, index);
   switch (index) {
     case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
@@ -747,39 +740,25 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_USERDATA: w->userData = value; return old;
     default: break;
   }
-  if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-    std::memcpy(w->extra.data() + index, &value, sizeof value);
-    return old;
-  }
-  SetLastError(ERROR_INVALID_INDEX);
-  return 0;
+  return WriteExtra(w->extra, index, value) ? old : 0;
 }
 
 // ---- texts ---------------------------------------------------------------------------------
 
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  if (Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (FindOrFail(hwnd) == nullptr) return 0;
   if (buffer == nullptr || size <= 0) return 0;
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND hwnd) {
-  if (Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (FindOrFail(hwnd) == nullptr) return 0;
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
-  if (Find(hwnd) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (FindOrFail(hwnd) == nullptr) return FALSE;
   return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
@@ -807,10 +786,7 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR title) {
 
 HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR title) {
   HWND container = parent != nullptr ? parent : Ui().desktop;
-  if (Find(container) == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (FindOrFail(container) == nullptr) return nullptr;
   std::vector<HWND> list = ChildrenOf(container);
   auto it = list.begin();
   if (after != nullptr) {

@@ -17,9 +17,11 @@ class OptionsDialog : public CDialog {
   bool useReal = false;
   bool throwInOk = false;
   int initCalls = 0;
+  int tabAfterText = 0;  // the control that follows the static text in the tab order
 
   BOOL OnInitDialog() override {
     ++initCalls;
+    if (CWnd* next = GetNextDlgTabItem(GetDlgItem(kNumberText))) tabAfterText = next->GetDlgCtrlID();
     return CDialog::OnInitDialog();
   }
   void OnOK() override {
@@ -57,6 +59,7 @@ TEST_F(FrameworkTest, ATickedBoxAndOkReachTheMembersThroughDataExchange) {
   EXPECT_FALSE(startedTicked);  // OnInitDialog loaded the members into the controls
   EXPECT_TRUE(startedOnB);
   EXPECT_EQ(dlg.initCalls, 1);
+  EXPECT_EQ(dlg.tabAfterText, kRadioA);
   EXPECT_EQ(dlg.m_check, BST_CHECKED);
   EXPECT_EQ(dlg.m_radio, 0);
   EXPECT_EQ(dlg.m_number, 42);

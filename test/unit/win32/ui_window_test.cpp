@@ -281,6 +281,43 @@ TEST_F(UiTest, WindowOperationsMoveAndMapCoordinates) {
   EXPECT_EQ(q.y, 42);
 }
 
+// Extra bytes of windows and classes hold pointer-sized values at byte offsets; an offset
+// outside them fails without touching anything.
+TEST_F(UiTest, ExtraBytesKeepPointerSizedValuesAndRefuseOtherOffsets) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = "QvExtra";
+  wc.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
+  wc.cbClsExtra = static_cast<int>(sizeof(LONG_PTR));
+  UnregisterClassA("QvExtra", nullptr);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND h = CreateWindowExA(0, "QvExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  const LONG_PTR pointer = reinterpret_cast<LONG_PTR>(&theSeen);
+  const int second = static_cast<int>(sizeof(LONG_PTR));
+  struct Case {
+    int offset;
+    bool window;  // the window's bytes, else the class's
+    bool fits;
+  } cases[] = {
+      {0, true, true}, {second, true, true}, {second + 1, true, false}, {2 * second, true, false},
+      {-5, true, false}, {0, false, true}, {1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.offset << (c.window ? " window" : " class"));
+    SetLastError(0);
+    LONG_PTR old = c.window ? SetWindowLongPtrA(h, c.offset, pointer + c.offset)
+                            : static_cast<LONG_PTR>(SetClassLongPtrA(h, c.offset, pointer + c.offset));
+    EXPECT_EQ(old, 0);  // new extra bytes are zero
+    EXPECT_EQ(GetLastError(), c.fits ? 0u : static_cast<DWORD>(ERROR_INVALID_INDEX));
+    LONG_PTR now = c.window ? GetWindowLongPtrA(h, c.offset) : static_cast<LONG_PTR>(GetClassLongPtrA(h, c.offset));
+    EXPECT_EQ(now, c.fits ? pointer + c.offset : 0);
+  }
+  EXPECT_EQ(SetWindowLongPtrA(h, second, 7), pointer + second);  // a change answers the old value
+  DestroyWindow(h);
+  UnregisterClassA("QvExtra", nullptr);
+}
+
 // ---- timers and time ------------------------------------------------------------------
 
 TEST_F(UiTest, ATimerFiresExactlyWhenTheVirtualClockPassesIt) {
