@@ -536,6 +536,55 @@ TEST(ExactKendall, NormalApproximationWithTiesMatchesR)
     ExpectRelative(0.9986891375581588, KendallTauP(43, 12, &tiesX, &tiesY, LowerTail, kNormalMethod), 1e-12, "less");
 }
 
+// ---- critical values by the normal approximation ------------------------------------------------
+
+TEST(NormalApproximation, CriticalValuesAndIntervalsMatchR)
+{
+    // Signed rank: m <- n*(n+1)/4; sd <- sqrt(n*(n+1)*(2*n+1)/24 - sum(t^3-t)/48);
+    // c <- floor(min(max(qnorm(target, m, sd), 0), 2*m)); p <- pnorm(c, m, sd)
+    // Rank sum: m <- n1*(N+1)/2; sd <- sqrt(((N^3-N)/12 - sum(t^3-t)/12)*n1*n2/(N*(N-1)));
+    // c <- floor(qnorm(target, m, sd)) (not clamped); p <- pnorm(c, m, sd)
+    struct Case
+    {
+        bool signedRank;
+        int n1, n2;
+        std::vector<int> ties;
+        double target, c, p;
+    } const cases[] = {
+        {true, 30, 0, {}, 0.025, 137, 0.024749023013874882},
+        {true, 40, 0, {3, 2}, 0.05, 287, 0.049127495398569067},
+        {true, 3, 0, {}, 0.001, 0, 0.054404715020272838},  // clamped at the smallest sum
+        {true, 10, 0, {}, 0.5, 27, 0.47967681702008175},
+        {false, 20, 25, {}, 0.025, 374, 0.024743111297845656},
+        {false, 16, 30, {4, 2, 2}, 0.005, 264, 0.0048824706553294971},
+        {false, 2, 2, {}, 0.001, 1, 0.00097288684686957583},  // below the smallest rank sum 3
+        {false, 25, 20, {}, 0.05, 502, 0.047713720932869061},
+    };
+    for (const Case& c : cases)
+    {
+        TieList ties;
+        for (int t : c.ties)
+            ties.Add(t);
+        double probability = c.target;
+        const double critical = c.signedRank
+                                    ? WilcoxonSignedRankCritical(probability, c.n1, &ties, 0, kNormalMethod)
+                                    : MannWhitneyCritical(probability, c.n1, c.n2, &ties, 0, kNormalMethod);
+        EXPECT_EQ(critical, c.c) << c.n1 << " " << c.target;
+        ExpectRelative(c.p, probability, 1e-12, "achieved");
+    }
+
+    // Intervals: positions c and M - (c + 1) on the scale of the Walsh averages (M = 465) or of
+    // the differences (U = rank sum - 20 x 21 / 2, M = 500), non-coverage twice the achieved tail.
+    const Interval walsh = WilcoxonSignedRankInterval(0.05, 30, TwoSided, kNormalMethod);
+    EXPECT_EQ(walsh.lower, 137);
+    EXPECT_EQ(walsh.upper, 465 - 138);
+    ExpectRelative(2 * 0.024749023013874882, walsh.alpha, 1e-12, "walsh");
+    const Interval differences = MannWhitneyInterval(0.05, 25, 20, TwoSided, kNormalMethod);
+    EXPECT_EQ(differences.lower, 374 - 210);
+    EXPECT_EQ(differences.upper, 500 - (374 - 210 + 1));
+    ExpectRelative(2 * 0.024743111297845656, differences.alpha, 1e-12, "differences");
+}
+
 // ---- runs ----------------------------------------------------------------------------------------
 
 TEST(ExactRuns, PValuesMatchAllArrangements)

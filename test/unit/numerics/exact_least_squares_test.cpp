@@ -108,6 +108,48 @@ TEST(LeastSquaresSolve, ExactLineAndTriangularSolves)
         }
 }
 
+TEST(LeastSquaresSolve, QTransposeOfTheOriginalMatrixIsR)
+{
+    // Q'A must be upper triangular, with R's diagonal as QRDecompose reports it and R's strict
+    // upper triangle as the decomposed matrix holds it; and Q' keeps column norms. Tall, square and
+    // wide shapes (a wide matrix's last row gets no reflection).
+    const std::vector<std::vector<std::vector<double>>> shapes = {
+        {{2, -1, 0.5}, {4, 3, -2}, {-1, 5, 1}, {0.5, 2, 7}, {3, -3, 2}},
+        {{0, 2, 1}, {3, 1, -1}, {4, -2, 5}},
+        {{1, 2, 3, 4}, {-2, 0.5, 1, -1}, {3, 1, -4, 2}},
+    };
+    for (const auto& rows : shapes)
+    {
+        const Matrix original = FromRows(rows);
+        Matrix A = original, diagonal, betas;
+        ASSERT_TRUE(QRDecompose(A, diagonal, betas, 1e-6));
+        const int32_t r = A.Rows(), c = A.Columns();
+        ASSERT_EQ(diagonal.Rows(), std::min(r, c));
+        Matrix QtA = original;
+        ApplyQTranspose(QtA, A, betas);
+        for (int32_t j = 0; j < c; ++j)
+        {
+            double before = 0, after = 0;
+            for (int32_t i = 0; i < r; ++i)
+            {
+                before += original(i, j) * original(i, j);
+                after += QtA(i, j) * QtA(i, j);
+                if (i > j)
+                    EXPECT_NEAR(QtA(i, j), 0, 1e-13) << r << "x" << c << " " << i << "," << j;
+                else if (i == j)
+                    EXPECT_NEAR(QtA(i, j), diagonal(i, 0), 1e-13) << r << "x" << c << " " << i;
+                else
+                    EXPECT_NEAR(QtA(i, j), A(i, j), 1e-13) << r << "x" << c << " " << i << "," << j;
+            }
+            EXPECT_NEAR(after, before, 1e-12 * before) << r << "x" << c << " column " << j;
+        }
+        if (r <= c)
+        {
+            EXPECT_EQ(betas(r - 1, 0), 0.0);
+        }
+    }
+}
+
 TEST(LeastSquaresRank, DependenceIsJudgedRelativeToEachColumnsScale)
 {
     const std::vector<double> x = {0, 1, 2, 3, 4, 5};

@@ -194,7 +194,8 @@ TEST(NormalityShapiroWilk, SmallSamplesAndBounds)
 
     EXPECT_EQ(ShapiroWilkP(0.75, 3), 0.0);
     EXPECT_NEAR(ShapiroWilkP(1.0, 3), 1.0, 1e-15);
-    // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75))); the stored 6/pi has float precision.
+    // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75))); the algorithm's constant for 6/pi,
+    // 1.9098593496814322, agrees with it to eight digits.
     EXPECT_NEAR(ShapiroWilkP(0.8, 3), 0.11449829409740039, 1e-8);
     // n = 4: ln(1 - W) reaches gamma = -2.273 + 0.459 x 4 for W <= 1 - exp(-0.437); just above
     // that W the p-value falls toward 0, below the fixed 1e-20 that takes over at the bound.
