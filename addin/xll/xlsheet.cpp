@@ -240,7 +240,10 @@ XlWindowGuard::~XlWindowGuard() { Restore(); }
 void XlWindowGuard::Activate(const char* title) {
   // What the user sees is a sheet in a window: remembering the window's sheet (as
   // "[Book]Sheet", which ACTIVATE takes) puts back both, also when the guard only
-  // switches sheets within one window.
+  // switches sheets within one window. The window's title (GET.WINDOW(1)) would not:
+  // activating the window by its title leaves it on the sheet the guard showed, and
+  // the title and number formatted as "%s:%d" name no window once the title itself
+  // ends in ":n" (a book with two windows).
   XlOper shown = XlCallOper(xlfGetWindow, Number(30));
   CStr active = shown.IsString() ? shown.GetString() : CStr();
   if (active == title) return;
