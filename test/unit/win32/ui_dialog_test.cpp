@@ -53,7 +53,15 @@ const rcdata::MenuItem kDataItems[] = {
 const rcdata::MenuItem kTop[] = {{rcdata::kMenuPopup, 0, "&Data", kDataItems, 3}};
 const rcdata::Menu kMenus[] = {{Number(121), kTop, 1}};
 
-const rcdata::ModuleResources kResources = {nullptr, 0, kMenus, 1, kDialogs, 1, nullptr, 0};
+// Icon 7 of 48 x 48 and cursor 8 of 32 x 32: the header and first entry of their files.
+const unsigned char kIconFile[] = {0, 0, 1, 0, 1, 0, 48, 48, 0, 0, 1, 0, 32, 0};
+const unsigned char kCursorFile[] = {0, 0, 2, 0, 1, 0, 32, 32, 0, 0, 1, 0, 1, 0};
+const rcdata::Binary kBinaries[] = {
+    {Number(rcdata::kTypeGroupIcon), Number(7), kIconFile, sizeof kIconFile},
+    {Number(12), Number(8), kCursorFile, sizeof kCursorFile},  // a cursor group
+};
+
+const rcdata::ModuleResources kResources = {nullptr, 0, kMenus, 1, kDialogs, 1, kBinaries, 2};
 
 struct Outcome {
   std::vector<UINT> commands;  // WM_COMMAND ids in order
@@ -200,6 +208,25 @@ TEST_F(DialogTest, MenusLoadFromResourcesAndAnswerTheReadingCalls) {
   EXPECT_TRUE(DestroyMenu(bar));
   EXPECT_FALSE(IsMenu(bar));
   EXPECT_EQ(GetMenuItemCount(bar), -1);
+}
+
+TEST_F(DialogTest, IconsAndCursorsLoadFromTheModuleOnceWithTheirSize) {
+  HICON icon = LoadIconA(instance_, MAKEINTRESOURCE(7));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadIconA(instance_, "#7"), icon);  // loaded once, shared
+  HCURSOR cursor = LoadCursorA(instance_, MAKEINTRESOURCE(8));
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(LoadIconA(instance_, MAKEINTRESOURCE(8)), nullptr);  // a cursor is no icon
+  HDC dc = GetDC(nullptr);
+  qvwin::ClearDrawRecords();
+  EXPECT_TRUE(DrawIcon(dc, 3, 4, icon));
+  ReleaseDC(nullptr, dc);
+  auto records = qvwin::DrawRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].op, "DrawIcon");
+  EXPECT_EQ(records[0].args, (std::vector<int32_t>{3, 4, 48, 48}));
+  EXPECT_TRUE(DestroyIcon(icon));  // a shared icon stays
+  EXPECT_EQ(LoadIconA(instance_, MAKEINTRESOURCE(7)), icon);
 }
 
 TEST_F(DialogTest, UnknownResourcesAnswerNullWithTheLastError) {
