@@ -139,6 +139,31 @@ bool BinomialTails(double s, double n, double pr, double& cum, double& ccum)
     return status == 0 && !AnyMissing(cum, ccum);
 }
 
+// A Clopper-Pearson limit pi solves P(Y >= x; n, pi) = a (lower) or P(Y <= x; n, pi) = a
+// (upper). The search finds the lower one as 1 - pr with pr near 1, and the upper one near 1
+// as pr itself, so a limit close to 0 or 1 carries the search's tolerance as an absolute error
+// on its distance from there (5e-9 against a lower limit of 5e-4), and the achieved
+// non-coverage formed at it errs by n times that. Two Newton steps on the tail, whose slope
+// in pi is +/- n dbinom(k; n - 1, pi) with k = x - 1 (lower) or x (upper), give the limit
+// its own digits; a step that leaves (0, 1) or is not a number is not taken.
+double PolishedLimit(double pi, double a, double n, double x, bool lower)
+{
+    const double k = lower ? x - 1.0 : x;
+    if (IsMissing(pi) || !(pi > 0.0 && pi < 1.0) || k < 0.0 || k > n - 1.0 || n >= static_cast<double>(INT_MAX))
+        return pi;
+    const int ni = static_cast<int>(n), ki = static_cast<int>(k);
+    const double logChoose = LogFactorial(ni - 1) - LogFactorial(ki) - LogFactorial(ni - 1 - ki);
+    for (int step = 0; step < 2; ++step) {
+        const double excess = BinomialP(n, x, pi, lower ? UpperTail : LowerTail) - a;
+        const double slope = n * std::exp(logChoose + k * std::log(pi) + (n - 1.0 - k) * std::log1p(-pi));
+        const double next = lower ? pi - excess / slope : pi + excess / slope;
+        if (IsMissing(next) || !(next > 0.0 && next < 1.0))
+            break;
+        pi = next;
+    }
+    return pi;
+}
+
 // The Fisher z of r back on the correlation scale; the open sides stay at -1 and 1.
 double FromFisherZ(double z)
 {
@@ -414,14 +439,14 @@ Interval BinomialProportionInterval(double alpha, double n, double proportion, i
     if (sided == LowerTail) {
         result.lower = 0.0;
     } else {
-        result.lower = BinomialProportionLimit(a, n, n - x, UpperTail);
+        result.lower = PolishedLimit(BinomialProportionLimit(a, n, n - x, UpperTail), a, n, x, true);
         if (result.lower != 0.0)
             achieved += BinomialP(n, x, result.lower, UpperTail);
     }
     if (sided == UpperTail) {
         result.upper = 1.0;
     } else {
-        result.upper = BinomialProportionLimit(a, n, x, LowerTail);
+        result.upper = PolishedLimit(BinomialProportionLimit(a, n, x, LowerTail), a, n, x, false);
         if (result.upper != 1.0)
             achieved += BinomialP(n, x, result.upper, LowerTail);
     }

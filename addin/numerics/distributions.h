@@ -68,7 +68,8 @@ double BinomialP(double n, double x, double pr, int tails);
 double BinomialQuantile(double p, double n, double pr, int tails);
 // The pr with P(X <= x; n, pr) = p, returned as pr (tails 1), 1 - pr (tails 2) or pr/2 (otherwise).
 double BinomialProportionLimit(double p, double n, double x, int tails);
-// Clopper-Pearson interval of a proportion observed in n trials (open side 0 or 1).
+// Clopper-Pearson interval of a proportion observed in n trials (open side 0 or 1); the count is
+// proportion x n rounded to a whole number, and the first member is the achieved non-coverage.
 Interval BinomialProportionInterval(double alpha, double n, double proportion, int sided);
 // Interval for the pr-quantile of a sample of n: the limits are 0-based positions in the ascending sample,
 // always within 0 .. n-1 when finite (open side -inf/+inf). When no order statistic gives the level on a

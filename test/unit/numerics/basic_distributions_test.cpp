@@ -295,21 +295,33 @@ TEST(DistributionLayer, ClopperPearsonIntervalMatchesBinomTest)
         {10, 10, 0.05, 0.69150289218123917, 1, 0.025},
         {3, 20, 0.01, 0.017642637954194705, 0.44946540673948598, 0.01},
         {12, 30, 0.1, 0.24952590514663245, 0.56605473878654433, 0.1},
+        // Few successes: a small lower limit keeps its own digits, not only those of 1 - pr.
+        {1, 45, 0.05, 0.00056245971540225823, 0.11770433141829417, 0.05},
+        {1, 200, 0.01, 2.5062395050651078e-05, 0.036559130532778483, 0.01},
+        {3, 1000, 0.05, 0.00061909993164957196, 0.0087420232384782803, 0.05},
+        // All but one: the upper limit's distance from 1, 1 - 0.99943754028459775, is as small.
+        {44, 45, 0.05, 0.88229566858170583, 0.99943754028459775, 0.05},
     };
     for (const Case& c : cases) {
         const Interval iv = BinomialProportionInterval(c.alpha, c.n, c.x / c.n, TwoSided);
-        EXPECT_NEAR(iv.lower, c.lower, 1e-8) << c.x << "/" << c.n;
-        EXPECT_NEAR(iv.upper, c.upper, 1e-8) << c.x << "/" << c.n;
-        EXPECT_NEAR(iv.alpha, c.achieved, 1e-7) << c.x << "/" << c.n;
+        ExpectRelative(c.lower, iv.lower, 1e-8, "lower");
+        ExpectRelative(c.upper, iv.upper, 1e-8, "upper");
+        if (c.x == c.n - 1) {
+            ExpectRelative(0.00056245971540225259, 1 - iv.upper, 1e-8, "1 - upper");
+        }
+        // The achieved non-coverage is formed at the limits, so it is as exact as they are.
+        EXPECT_NEAR(iv.alpha, c.achieved, 1e-12) << c.x << "/" << c.n;
     }
     // 7/25 x 25 is 7.000000000000001: the count must still be 7, so the level stays at 95%.
     ASSERT_NE(7.0 / 25 * 25, 7.0);
-    EXPECT_NEAR(BinomialProportionInterval(0.05, 25, 7.0 / 25, TwoSided).alpha, 0.05, 1e-7);
+    EXPECT_NEAR(BinomialProportionInterval(0.05, 25, 7.0 / 25, TwoSided).alpha, 0.05, 1e-12);
     // One-sided: binom.test(7, 25, alternative = "greater")$conf.int.
     const Interval above = BinomialProportionInterval(0.05, 25, 7.0 / 25, UpperTail);
     EXPECT_NEAR(above.lower, 0.13947530657893004, 1e-8);
     EXPECT_EQ(above.upper, 1.0);
-    EXPECT_NEAR(above.alpha, 0.05, 1e-7);
+    EXPECT_NEAR(above.alpha, 0.05, 1e-12);
+    // binom.test(1, 45, alternative = "greater")$conf.int[1]
+    ExpectRelative(0.001139201603011289, BinomialProportionInterval(0.05, 45, 1.0 / 45, UpperTail).lower, 1e-8);
     EXPECT_EQ(BinomialProportionInterval(0.05, 25, 7.0 / 25, LowerTail).lower, 0.0);
 
     EXPECT_NEAR(BinomialProportionLimit(0.025, 10, 0, LowerTail), 0.30849710781876083, 1e-8);
