@@ -173,6 +173,17 @@ UINT WINAPI RealizePalette(HDC hdc) {
   UINT answer = Gdi().display.bitsPerPixel <= 8 ? Gdi().display.realizePalette : 0;
   Record(*dc, "RealizePalette",
          {static_cast<int32_t>(answer), pal != nullptr ? static_cast<int32_t>(pal->entries.size()) : 0});
+  // Entries of the system palette changed: every top-level window hears which window
+  // changed them. The answer is a fixed setting, so windows that realize their palettes
+  // again in reply would go on for ever; one round of replies stands for the palette
+  // settling, as it does on Windows once every palette is mapped.
+  static bool broadcasting = false;
+  HWND window = dc->hwnd;
+  if (answer > 0 && window != nullptr && !broadcasting) {
+    broadcasting = true;
+    SendMessageA(HWND_BROADCAST, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0);
+    broadcasting = false;
+  }
   return answer;
 }
 

@@ -171,6 +171,12 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
     return old;
   }
   ui.active = hwnd;
+  // On a palette display the window may realize its palette before it is activated.
+  if (qvwin::Display().bitsPerPixel <= 8) SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+  if (Find(hwnd) == nullptr) {  // destroyed while it answered
+    if (ui.active == hwnd) ui.active = nullptr;
+    return Find(old) != nullptr ? old : nullptr;
+  }
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(hwnd, WM_ACTIVATE, ActivateParam(WA_ACTIVE, hwnd),
                reinterpret_cast<LPARAM>(Find(old) != nullptr ? old : nullptr));

@@ -1,6 +1,7 @@
 // Windows, messages, timers and time of the headless Windows stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,86 @@ TEST_F(UiTest, ExtraBytesKeepPointerSizedValuesAndRefuseOtherOffsets) {
   EXPECT_EQ(SetWindowLongPtrA(h, second, 7), pointer + second);  // a change answers the old value
   DestroyWindow(h);
   UnregisterClassA("QvExtra", nullptr);
+}
+
+// On a palette display: activation offers the window WM_QUERYNEWPALETTE first, and a
+// realization that changes the system palette tells every top-level window who did it.
+HPALETTE theReplyPalette = nullptr;
+LRESULT CALLBACK RealizingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  theSeen.push_back(Seen{hwnd, msg, wp, lp});
+  if (msg == WM_PALETTECHANGED && reinterpret_cast<HWND>(wp) != hwnd) {
+    HDC dc = GetDC(hwnd);  // realizes its own palette in reply, as palette windows do
+    HPALETTE old = SelectPalette(dc, theReplyPalette, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(hwnd, dc);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(UiTest, PaletteMessagesReachTopLevelWindowsOnAPaletteDisplay) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RealizingProc;
+  wc.lpszClassName = "QvRealizing";
+  UnregisterClassA("QvRealizing", nullptr);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
+  theReplyPalette = CreatePalette(&lp);
+  HPALETTE own = CreatePalette(&lp);
+  HWND a = Top("A", WS_POPUP);
+  HWND child = Child(a, 5);
+  HWND b = CreateWindowExA(0, "QvRealizing", "B", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    int bitsPerPixel;
+    UINT changed;      // RealizePalette's answer
+    bool paletteSent;  // the palette messages are sent
+  } cases[] = {{8, 20, true}, {8, 0, false}, {24, 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bitsPerPixel << " bits, " << c.changed << " changed");
+    qvwin::DisplayAnswers display;
+    display.bitsPerPixel = c.bitsPerPixel;
+    display.realizePalette = c.changed;
+    qvwin::SetDisplay(display);
+    SetActiveWindow(b);
+    theSeen.clear();
+    SetActiveWindow(a);
+    std::vector<UINT> activation = MessagesTo(a, {WM_QUERYNEWPALETTE, WM_ACTIVATE});
+    std::vector<UINT> expected = {WM_QUERYNEWPALETTE, WM_ACTIVATE};
+    if (c.bitsPerPixel > 8) expected.erase(expected.begin());
+    EXPECT_EQ(activation, expected);
+    theSeen.clear();
+    HDC dc = GetDC(a);
+    SelectPalette(dc, own, FALSE);
+    EXPECT_EQ(RealizePalette(dc), c.bitsPerPixel <= 8 ? c.changed : 0u);
+    SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(a, dc);
+    std::vector<std::pair<HWND, WPARAM>> changed;
+    for (const Seen& seen : theSeen)
+      if (seen.msg == WM_PALETTECHANGED) changed.emplace_back(seen.hwnd, seen.wp);
+    // B's reply changes the palette too, but the round ends there.
+    std::vector<std::pair<HWND, WPARAM>> heard;
+    if (c.paletteSent) heard = {{a, reinterpret_cast<WPARAM>(a)}, {b, reinterpret_cast<WPARAM>(a)}};
+    std::sort(changed.begin(), changed.end());  // in the windows' z-order
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(changed, heard);
+    EXPECT_TRUE(MessagesTo(child, {WM_PALETTECHANGED}).empty());
+  }
+  // A memory context has no window to name: nothing is sent.
+  qvwin::DisplayAnswers display;
+  display.realizePalette = 20;
+  qvwin::SetDisplay(display);
+  HDC memory = CreateCompatibleDC(nullptr);
+  SelectPalette(memory, own, FALSE);
+  theSeen.clear();
+  EXPECT_EQ(RealizePalette(memory), 20u);
+  EXPECT_TRUE(theSeen.empty());
+  DeleteDC(memory);
+  DestroyWindow(a);
+  DestroyWindow(b);
+  DeleteObject(own);
+  DeleteObject(theReplyPalette);
+  UnregisterClassA("QvRealizing", nullptr);
 }
 
 // ---- timers and time ------------------------------------------------------------------
