@@ -2,125 +2,123 @@
 // the status codes for bad arguments, and the search that cannot start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/stdexception.h"
 #include "numerics/cdflib.h"
 
 namespace {
 
-TEST(CdfLib, NormalEveryWhich)
+enum class Entry { Normal, StudentT, ChiSquare, F, Binomial };
+
+// Calls an entry point on v = {p, q, then its quantities in argument order}; the quantity that
+// `which` solves for sits at index `which` (and ompr at 5 for the binomial's pr).
+int Call(Entry entry, int which, std::vector<double>& v)
 {
-    int which = 1, status = -9;
-    double p = 0, q = 0, x = 3, mean = 3, sd = 2, bound = 0;
-    cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(p, 0.5);
-    EXPECT_EQ(q, 0.5);
-
-    which = 2;
-    p = 0.975;
-    q = 0.025;
-    mean = 0;
-    sd = 1;
-    cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(x, 1.9599639845400536, 1e-13);  // qnorm(0.975)
-
-    // qnorm(0.9, 10, 2) = 12.563103131089202: recover the mean, then the sd.
-    which = 3;
-    p = 0.9;
-    q = 0.1;
-    x = 12.563103131089202;
-    sd = 2;
-    cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(mean, 10, 1e-12);
-    which = 4;
-    sd = 0;
-    cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(sd, 2, 1e-12);
+    int status = -99;
+    double bound = 0;
+    switch (entry) {
+    case Entry::Normal:
+        cdfnor(&which, &v[0], &v[1], &v[2], &v[3], &v[4], &status, &bound);
+        break;
+    case Entry::StudentT:
+        cdft(&which, &v[0], &v[1], &v[2], &v[3], &status, &bound);
+        break;
+    case Entry::ChiSquare:
+        cdfchi(&which, &v[0], &v[1], &v[2], &v[3], &status, &bound);
+        break;
+    case Entry::F:
+        cdff(&which, &v[0], &v[1], &v[2], &v[3], &v[4], &status, &bound);
+        break;
+    case Entry::Binomial:
+        cdfbin(&which, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &status, &bound);
+        break;
+    }
+    return status;
 }
 
-TEST(CdfLib, StudentChiSquareAndFEveryWhich)
+void ExpectRelative(double expected, double actual, double tolerance, const std::string& what)
 {
-    int which = 1, status = -9;
-    double p = 0, q = 0, t = 2.228, df = 10, bound = 0;
-    cdft(&which, &p, &q, &t, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(p, 0.97499411409144432, 1e-14);  // pt(2.228, 10)
-    which = 3;
-    df = 0;
-    cdft(&which, &p, &q, &t, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(df, 10, 1e-6);
-    which = 2;
-    t = 0;
-    cdft(&which, &p, &q, &t, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(t, 2.228, 1e-7);
-
-    which = 1;
-    double x = 3.841;
-    df = 1;
-    cdfchi(&which, &p, &q, &x, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(p, 0.94998631623604313, 1e-14);  // pchisq(3.841, 1)
-    which = 2;
-    p = 0.95;
-    q = 0.05;
-    df = 3;
-    cdfchi(&which, &p, &q, &x, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(x, 7.8147279032511792, 1e-7);  // qchisq(0.95, 3)
-    which = 3;
-    df = 0;
-    cdfchi(&which, &p, &q, &x, &df, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(df, 3, 1e-7);
-
-    // pf(3.5, 2, 10) = 0.92957037222762573: recover the denominator degrees of freedom (P(F <= f)
-    // need not be monotone in the numerator's, so that search is not tried here).
-    double f = 3.5, dfn = 2, dfd = 0;
-    p = 0.92957037222762573;
-    q = 0.07042962777237427;
-    which = 4;
-    cdff(&which, &p, &q, &f, &dfn, &dfd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(dfd, 10, 1e-5);
-    which = 2;
-    f = 0;
-    cdff(&which, &p, &q, &f, &dfn, &dfd, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(f, 3.5, 1e-7);
+    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
 }
 
-TEST(CdfLib, BinomialEveryWhich)
+TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
 {
-    int which = 1, status = -9;
-    double p = 0, q = 0, s = 3, xn = 10, pr = 0.3, ompr = 0.7, bound = 0;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(p, 0.64961071840000018, 1e-14);  // pbinom(3, 10, 0.3)
-    EXPECT_NEAR(q, 0.35038928159999977, 1e-14);
+    // p and q are R's lower and upper tails at the quantities (pnorm, pt, pchisq, pf, pbinom with
+    // lower.tail = FALSE for q). which 1 must give them back; every other `which` listed must
+    // recover its quantity from p and q, to the search's relative tolerance of 1e-8 (the normal's
+    // closed forms to 1e-11; the binomial's pr to 1e-8 absolute, since the zero finder solves
+    // for pr or 1 - pr, whichever goes with the smaller of p and q). F is not solved for its
+    // numerator df, nor for its denominator df below f = 1: P(F <= f) need not be monotone in
+    // them (pf(0.3, 5, d) rises from 0 to a peak near d = 1 and falls to pchisq(1.5, 5)), so
+    // the search's range has the same sign at both ends.
+    struct Case {
+        Entry entry;
+        std::vector<double> values;
+        std::vector<int> solved;
+    } const cases[] = {
+        {Entry::Normal, {0.90000000000000002, 0.09999999999999995, 12.563103131089202, 10, 2}, {2, 3, 4}},
+        {Entry::Normal, {0.022750131948179212, 0.97724986805182079, -3, 1, 2}, {2, 3, 4}},
+        {Entry::Normal, {7.4064127719070848e-41, 1, -40, 0, 3}, {2, 3, 4}},
+        {Entry::StudentT, {0.97499411409144432, 0.025005885908555663, 2.228, 10}, {2, 3}},
+        {Entry::StudentT, {0.087240285293232078, 0.91275971470676787, -1.5, 7.5}, {2, 3}},
+        {Entry::StudentT, {0.99992983430502125, 7.0165694978774294e-05, 25, 3}, {2, 3}},
+        {Entry::ChiSquare, {0.94998631623604313, 0.050013683763956873, 3.841, 1}, {2, 3}},
+        {Entry::ChiSquare, {0.94999999999999996, 0.050000000000000031, 7.8147279032511792, 3}, {2, 3}},
+        {Entry::ChiSquare, {0.99999996537740188, 3.4622598110923924e-08, 60, 12.5}, {2, 3}},
+        {Entry::F, {0.92957037222762573, 0.07042962777237427, 3.5, 2, 10}, {2, 4}},
+        {Entry::F, {0.10184423567211529, 0.89815576432788469, 0.3, 5, 7}, {2}},
+        {Entry::F, {0.9998883325380129, 0.00011166746198710914, 9, 3, 40}, {2, 4}},
+        {Entry::Binomial, {0.64961071840000018, 0.35038928159999977, 3, 10, 0.3, 0.7}, {2, 3, 4}},
+        {Entry::Binomial, {0.0082945016874873666, 0.99170549831251265, 12, 40, 0.5, 0.5}, {2, 3, 4}},
+        {Entry::Binomial, {0.98675657189169064, 0.013243428108309351, 2, 25, 0.02, 0.98}, {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::string where = "entry " + std::to_string(static_cast<int>(c.entry)) + " at " +
+                                  std::to_string(c.values[2]) + ", " + std::to_string(c.values[3]);
+        std::vector<double> v = c.values;
+        v[0] = v[1] = -1;
+        EXPECT_EQ(Call(c.entry, 1, v), 0) << where;
+        ExpectRelative(c.values[0], v[0], 1e-13, where + " p");
+        ExpectRelative(c.values[1], v[1], 1e-13, where + " q");
+        for (int which : c.solved) {
+            v = c.values;
+            v[which] = 0;
+            if (c.entry == Entry::Binomial && which == 4)
+                v[5] = 0;
+            EXPECT_EQ(Call(c.entry, which, v), 0) << where << " which " << which;
+            if (c.entry == Entry::Binomial && which == 4) {
+                EXPECT_NEAR(v[4], c.values[4], 1e-8) << where;
+                EXPECT_DOUBLE_EQ(v[5], 1 - v[4]) << where;
+                continue;
+            }
+            const double tolerance = c.entry == Entry::Normal ? 1e-11 : 1e-8;
+            ExpectRelative(c.values[which], v[which], tolerance, where + " which " + std::to_string(which));
+        }
+    }
+    // At its mean the normal is at one half exactly.
+    std::vector<double> v = {0, 0, 3, 3, 2};
+    EXPECT_EQ(Call(Entry::Normal, 1, v), 0);
+    EXPECT_EQ(v[0], 0.5);
+    EXPECT_EQ(v[1], 0.5);
+}
 
+TEST(CdfLib, BinomialSearchesAtTheEndsOfTheirRanges)
+{
     // Five trials at 0.5: the continuous extension has its median exactly at 2, since
     // I(0.5; 3, 3) = 1/2 (pbeta(0.5, 3, 3)).
-    which = 2;
-    p = 0.5;
-    q = 0.5;
-    xn = 5;
-    pr = ompr = 0.5;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(s, 2.0, 1e-8);
+    std::vector<double> v = {0.5, 0.5, 0, 5, 0.5, 0.5};
+    EXPECT_EQ(Call(Entry::Binomial, 2, v), 0);
+    EXPECT_NEAR(v[2], 2.0, 1e-8);
 
     // Fewer than five trials: the search would start outside [0, xn].
-    xn = 4;
+    v[3] = 4;
     bool thrown = false;
     try {
-        cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
+        Call(Entry::Binomial, 2, v);
     } catch (CException* e) {
         thrown = true;
         auto* std = dynamic_cast<CStdException*>(e);
@@ -131,39 +129,20 @@ TEST(CdfLib, BinomialEveryWhich)
     }
     EXPECT_TRUE(thrown);
     // A later search is not disturbed by the abandoned one.
-    xn = 5;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(s, 2.0, 1e-8);
+    v = {0.5, 0.5, 0, 5, 0.5, 0.5};
+    EXPECT_EQ(Call(Entry::Binomial, 2, v), 0);
+    EXPECT_NEAR(v[2], 2.0, 1e-8);
 
     // pr for P(X <= 0; 10, pr) = 0.025: 1 - 0.025^(1/10).
-    which = 4;
-    p = 0.025;
-    q = 0.975;
-    s = 0;
-    xn = 10;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(pr, 0.30849710781876083, 1e-8);
-    EXPECT_DOUBLE_EQ(ompr, 1 - pr);
+    v = {0.025, 0.975, 0, 10, 0, 0};
+    EXPECT_EQ(Call(Entry::Binomial, 4, v), 0);
+    EXPECT_NEAR(v[4], 0.30849710781876083, 1e-8);
     // s = xn: P(X <= s) is 1 whatever pr; the search ends at pr = 1 and says the answer lies
     // beyond the range.
-    s = 10;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
+    v = {0.025, 0.975, 10, 10, 0, 0};
+    const int status = Call(Entry::Binomial, 4, v);
     EXPECT_TRUE(status == 1 || status == 2);
-    EXPECT_EQ(pr, 1.0);
-
-    // xn from s and p: P(X <= 3; xn, 0.3) = 0.6496107184 at xn = 10.
-    which = 3;
-    p = 0.64961071840000018;
-    q = 0.35038928159999977;
-    s = 3;
-    pr = 0.3;
-    ompr = 0.7;
-    xn = 0;
-    cdfbin(&which, &p, &q, &s, &xn, &pr, &ompr, &status, &bound);
-    EXPECT_EQ(status, 0);
-    EXPECT_NEAR(xn, 10, 1e-6);
+    EXPECT_EQ(v[4], 1.0);
 }
 
 TEST(CdfLib, BadArgumentsAreReportedThroughStatus)
