@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,47 @@ TEST_F(UiTest, BadHandlesFailAsWindowsDoes) {
     EXPECT_FALSE(IsWindowEnabled(h));
     EXPECT_EQ(GetParent(h), nullptr);
     EXPECT_EQ(SetTimer(h, 1, 10, nullptr), 0u);
+    // Each call the add-in makes answers failure and names the bad handle as the reason.
+    POINT pt{1, 2};
+    PAINTSTRUCT ps;
+    char name[16];
+    struct Call {
+      const char* what;
+      std::function<bool()> fails;
+    } calls[] = {
+        {"SendMessage", [&] { return SendMessageA(h, WM_USER + 1, 3, 0) == 0; }},
+        {"PostMessage", [&] { return !PostMessageA(h, WM_USER, 0, 0); }},
+        {"GetWindowLong", [&] { return GetWindowLongA(h, GWL_STYLE) == 0; }},
+        {"SetWindowLong", [&] { return SetWindowLongPtrA(h, GWLP_WNDPROC, 0) == 0; }},
+        {"SetWindowText", [&] { return !SetWindowTextA(h, "x"); }},
+        {"GetWindowRect", [&] { return !GetWindowRect(h, &r); }},
+        {"GetClientRect", [&] { return !GetClientRect(h, &r); }},
+        {"MoveWindow", [&] { return !MoveWindow(h, 0, 0, 5, 5, TRUE); }},
+        {"SetWindowPos", [&] { return !SetWindowPos(h, nullptr, 0, 0, 5, 5, SWP_NOZORDER); }},
+        {"EnableWindow", [&] { return !EnableWindow(h, FALSE); }},
+        {"SetTimer", [&] { return SetTimer(h, 1, 10, nullptr) == 0; }},
+        {"UpdateWindow", [&] { return !UpdateWindow(h); }},
+        {"InvalidateRect", [&] { return !InvalidateRect(h, nullptr, TRUE); }},
+        {"BeginPaint", [&] { return BeginPaint(h, &ps) == nullptr; }},
+        {"GetDlgItem", [&] { return GetDlgItem(h, 1) == nullptr; }},
+        {"GetNextDlgTabItem", [&] { return GetNextDlgTabItem(h, nullptr, FALSE) == nullptr; }},
+        {"GetDlgCtrlID", [&] { return GetDlgCtrlID(h) == 0; }},
+        {"SetActiveWindow", [&] { return SetActiveWindow(h) == nullptr; }},
+        {"GetClassName", [&] { return GetClassNameA(h, name, sizeof name) == 0; }},
+        {"ScreenToClient", [&] { return !ScreenToClient(h, &pt); }},
+        {"MapWindowPoints", [&] { return MapWindowPoints(h, nullptr, &pt, 1) == 0; }},
+        {"DrawMenuBar", [&] { return !DrawMenuBar(h); }},
+        {"CreateWindowEx with the handle as parent",
+         [&] {
+           return CreateWindowExA(0, "QvRecording", "", WS_CHILD, 0, 0, 1, 1, h, nullptr, nullptr, nullptr) ==
+                  nullptr;
+         }},
+    };
+    for (const Call& call : calls) {
+      SetLastError(0);
+      EXPECT_TRUE(call.fails()) << call.what;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << call.what;
+    }
   }
   // An unknown class fails too.
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
