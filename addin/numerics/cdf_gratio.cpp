@@ -45,6 +45,31 @@ void TaylorSeriesSmallA(double a, double x, double tol, double& p, double& q)
     p = 0.5e0 + (0.5e0 - q);
 }
 
+// The continued fraction for Q(a, x) / r, r = exp(-x) x^a / Gamma(a), run until two successive
+// convergents agree to tol relative.
+double ContinuedFraction(double a, double x, double tol)
+{
+    double a2nm1 = 1.0e0;
+    double a2n = 1.0e0;
+    double b2nm1 = x;
+    double b2n = x + (1.0e0 - a);
+    double c = 1.0e0;
+    double an0 = a2n / b2n;
+    for (int k = 0; k < kMaxTerms; k++) {
+        a2nm1 = x * a2n + c * a2nm1;
+        b2nm1 = x * b2n + c * b2nm1;
+        const double am0 = a2nm1 / b2nm1;
+        c += 1.0e0;
+        const double cma = c - a;
+        a2n = a2nm1 + cma * a2n;
+        b2n = b2nm1 + cma * b2n;
+        an0 = a2n / b2n;
+        if (!(std::fabs(an0 - am0) >= tol * an0))
+            break;
+    }
+    return an0;
+}
+
 }  // namespace
 
 void grat1(double* a, double* x, double* r, double* p, double* q, double* eps)
@@ -76,26 +101,7 @@ void grat1(double* a, double* x, double* r, double* p, double* q, double* eps)
         TaylorSeriesSmallA(*a, *x, 0.1e0 * *eps / (*a + 1.0e0), *p, *q);
         return;
     }
-    // Continued fraction.
-    double a2nm1 = 1.0e0;
-    double a2n = 1.0e0;
-    double b2nm1 = *x;
-    double b2n = *x + (1.0e0 - *a);
-    double c = 1.0e0;
-    double an0 = a2n / b2n;
-    for (int k = 0; k < kMaxTerms; k++) {
-        a2nm1 = *x * a2n + c * a2nm1;
-        b2nm1 = *x * b2n + c * b2nm1;
-        const double am0 = a2nm1 / b2nm1;
-        c += 1.0e0;
-        const double cma = c - *a;
-        a2n = a2nm1 + cma * a2n;
-        b2n = b2nm1 + cma * b2n;
-        an0 = a2n / b2n;
-        if (!(std::fabs(an0 - am0) >= *eps * an0))
-            break;
-    }
-    *q = *r * an0;
+    *q = *r * ContinuedFraction(*a, *x, *eps);
     *p = 0.5e0 + (0.5e0 - *q);
 }
 
@@ -440,26 +446,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
         return;
     }
     case Method::ContinuedFraction: {
-        const double tol = fifdmax1(5.0e0 * e, acc);
-        double a2nm1 = 1.0e0;
-        double a2n = 1.0e0;
-        double b2nm1 = *x;
-        double b2n = *x + (1.0e0 - *a);
-        double c = 1.0e0;
-        double an0 = a2n / b2n;
-        for (int k = 0; k < kMaxTerms; k++) {
-            a2nm1 = *x * a2n + c * a2nm1;
-            b2nm1 = *x * b2n + c * b2nm1;
-            const double am0 = a2nm1 / b2nm1;
-            c += 1.0e0;
-            const double cma = c - *a;
-            a2n = a2nm1 + cma * a2n;
-            b2n = b2nm1 + cma * b2n;
-            an0 = a2n / b2n;
-            if (!(std::fabs(an0 - am0) >= tol * an0))
-                break;
-        }
-        setQ(r * an0);
+        setQ(r * ContinuedFraction(*a, *x, fifdmax1(5.0e0 * e, acc)));
         return;
     }
     }
