@@ -95,6 +95,22 @@ constexpr const char* kEnterInteger = "Please enter an integer.";
 constexpr const char* kEnterPositive = "Please enter a positive integer.";
 constexpr const char* kEnterNumber = "Please enter a number.";
 
+// A double or float in the "C" locale: written with `digits` significant digits, read back
+// only when the whole text is a finite number within the type's range.
+template <typename Real>
+void ExchangeReal(CDataExchange* dx, int id, Real& value, int digits) {
+  HWND control = dx->PrepareEditCtrl(id);
+  if (control == nullptr) return;
+  if (!dx->m_bSaveAndValidate) {
+    ::SetWindowTextA(control, Format(value, digits).c_str());
+    return;
+  }
+  double parsed = 0;
+  if (!ParseReal(ControlText(control), &parsed) || std::fabs(parsed) > std::numeric_limits<Real>::max())
+    ParseFailure(dx, kEnterNumber, AFX_IDP_PARSE_REAL);
+  value = static_cast<Real>(parsed);
+}
+
 }  // namespace
 
 // ---- CDialog ---------------------------------------------------------------------------------
@@ -206,30 +222,9 @@ void DDX_Text(CDataExchange* dx, int id, long& value) {
                   AFX_IDP_PARSE_INT);
 }
 
-void DDX_Text(CDataExchange* dx, int id, double& value) {
-  HWND control = dx->PrepareEditCtrl(id);
-  if (control == nullptr) return;
-  if (!dx->m_bSaveAndValidate) {
-    ::SetWindowTextA(control, Format(value, DBL_DIG).c_str());
-    return;
-  }
-  double parsed = 0;
-  if (!ParseReal(ControlText(control), &parsed)) ParseFailure(dx, kEnterNumber, AFX_IDP_PARSE_REAL);
-  value = parsed;
-}
+void DDX_Text(CDataExchange* dx, int id, double& value) { ExchangeReal(dx, id, value, DBL_DIG); }
 
-void DDX_Text(CDataExchange* dx, int id, float& value) {
-  HWND control = dx->PrepareEditCtrl(id);
-  if (control == nullptr) return;
-  if (!dx->m_bSaveAndValidate) {
-    ::SetWindowTextA(control, Format(value, FLT_DIG).c_str());
-    return;
-  }
-  double parsed = 0;
-  if (!ParseReal(ControlText(control), &parsed) || std::fabs(parsed) > FLT_MAX)
-    ParseFailure(dx, kEnterNumber, AFX_IDP_PARSE_REAL);
-  value = static_cast<float>(parsed);
-}
+void DDX_Text(CDataExchange* dx, int id, float& value) { ExchangeReal(dx, id, value, FLT_DIG); }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
   HWND control = dx->PrepareCtrl(id);

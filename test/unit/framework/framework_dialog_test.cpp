@@ -14,7 +14,10 @@ class OptionsDialog : public CDialog {
   int m_radio = 1;
   int m_number = 0;
   double m_real = 0;
-  bool useReal = false;
+  UINT m_count = 0;
+  float m_single = 0;
+  enum class Number { Int, Uint, Real, Single } number = Number::Int;
+  bool useReal = false;  // the same as number = Number::Real
   bool throwInOk = false;
   int initCalls = 0;
   int tabAfterText = 0;  // the control that follows the static text in the tab order
@@ -31,10 +34,12 @@ class OptionsDialog : public CDialog {
   void DoDataExchange(CDataExchange* dx) override {
     DDX_Check(dx, kAutoLoadCheck, m_check);
     DDX_Radio(dx, kRadioA, m_radio);
-    if (useReal)
-      DDX_Text(dx, kNumberText, m_real);
-    else
-      DDX_Text(dx, kNumberText, m_number);
+    switch (useReal ? Number::Real : number) {
+      case Number::Int: DDX_Text(dx, kNumberText, m_number); break;
+      case Number::Uint: DDX_Text(dx, kNumberText, m_count); break;
+      case Number::Real: DDX_Text(dx, kNumberText, m_real); break;
+      case Number::Single: DDX_Text(dx, kNumberText, m_single); break;
+    }
   }
 };
 
@@ -78,24 +83,30 @@ TEST_F(FrameworkTest, CancelLeavesTheMembersAlone) {
 }
 
 TEST_F(FrameworkTest, ATextThatIsNoNumberShowsTheParseMessageAndKeepsTheDialogOpen) {
+  using Number = OptionsDialog::Number;
   struct Case {
     const char* text;
-    bool real;
+    Number number;
     bool valid;
     double value;
   };
   const Case cases[] = {
-      {"42", false, true, 42},         {"  -12 ", false, true, -12},    {"+7", false, true, 7},
-      {"4.5", false, false, 0},        {"", false, false, 0},           {"12x", false, false, 0},
-      {"3000000000", false, false, 0}, {"+-1", false, false, 0},        {"1e3", true, true, 1000},
-      {" -2.5 ", true, true, -2.5},    {"1,5", true, false, 0},         {"nan", true, false, 0},
-      {"1e999", true, false, 0},       {".", true, false, 0},
+      {"42", Number::Int, true, 42},           {"  -12 ", Number::Int, true, -12},
+      {"+7", Number::Int, true, 7},            {"4.5", Number::Int, false, 0},
+      {"", Number::Int, false, 0},             {"12x", Number::Int, false, 0},
+      {"3000000000", Number::Int, false, 0},   {"+-1", Number::Int, false, 0},
+      {"4294967295", Number::Uint, true, 4294967295.0}, {"-1", Number::Uint, false, 0},
+      {"4294967296", Number::Uint, false, 0},  {"1e3", Number::Real, true, 1000},
+      {" -2.5 ", Number::Real, true, -2.5},    {"1,5", Number::Real, false, 0},
+      {"nan", Number::Real, false, 0},         {"1e999", Number::Real, false, 0},
+      {".", Number::Real, false, 0},           {"0.5", Number::Single, true, 0.5},
+      {"1e39", Number::Single, false, 0},      {"-3.4e38", Number::Single, true, -3.4e38f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     qvwin::ResetUi();
     OptionsDialog dlg;
-    dlg.useReal = c.real;
+    dlg.number = c.number;
     qvwin::ScriptedUser user;
     user.Then([&](qvwin::UserTurn& t) {
       SetText(t, kNumberText, c.text);
@@ -108,14 +119,22 @@ TEST_F(FrameworkTest, ATextThatIsNoNumberShowsTheParseMessageAndKeepsTheDialogOp
     if (c.valid) {
       EXPECT_EQ(result, IDOK);
       EXPECT_TRUE(boxes.empty());
-      EXPECT_EQ(c.real ? dlg.m_real : dlg.m_number, c.value);
+      double got = c.number == Number::Int    ? dlg.m_number
+                   : c.number == Number::Uint ? dlg.m_count
+                   : c.number == Number::Real ? dlg.m_real
+                                              : dlg.m_single;
+      EXPECT_EQ(got, c.value);
     } else {
       EXPECT_EQ(result, IDCANCEL);
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, c.real ? "Please enter a number." : "Please enter an integer.");
+      bool real = c.number == Number::Real || c.number == Number::Single;
+      UINT prompt = real ? AFX_IDP_PARSE_REAL : c.number == Number::Uint ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT;
+      EXPECT_EQ(boxes[0].text, real                        ? "Please enter a number."
+                               : c.number == Number::Uint ? "Please enter a positive integer."
+                                                          : "Please enter an integer.");
       EXPECT_EQ(boxes[0].caption, "Quorvex Test");
       EXPECT_EQ(boxes[0].style, static_cast<uint32_t>(MB_ICONEXCLAMATION));
-      EXPECT_EQ(boxes[0].helpId, HID_BASE_PROMPT + (c.real ? AFX_IDP_PARSE_REAL : AFX_IDP_PARSE_INT));
+      EXPECT_EQ(boxes[0].helpId, HID_BASE_PROMPT + prompt);
     }
     EXPECT_EQ(user.Remaining(), 0u);
   }
