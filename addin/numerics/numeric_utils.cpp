@@ -24,10 +24,12 @@ double PrintAndReadBack(double x, int digits)
     return read.ec == std::errc() ? value : x;
 }
 
-// True when q lies within 1e-14 of a whole number, on either side.
+// True when q lies within 1e-14 of a whole number, on either side, relative to q once q is
+// above 1: a quotient of two decimal values carries a rounding error of a few units in its last
+// place, which exceeds an absolute 1e-14 from q = 10 on (4.35 / 0.05 is 86.999999999999986).
 bool IsNearlyWhole(double q)
 {
-    return std::fabs(q - std::round(q)) < 1e-14;
+    return std::fabs(q - std::round(q)) < 1e-14 * std::max(1.0, std::fabs(q));
 }
 
 // The whole number of steps in x, truncated toward zero, for rounding x to a multiple of step.

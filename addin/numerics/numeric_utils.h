@@ -4,10 +4,12 @@
 // x printed with "%.*g" at the given number of significant digits and read back.
 double RoundSignificant(double x, int digits);
 
-// The smallest multiple of step not below x; x itself when x/step is within 1e-14 of a whole number.
+// The smallest multiple of step not below x; x itself when x/step is within 1e-14 of a whole number
+// (relative to x/step above 1).
 double RoundUpToMultiple(double x, double step);
 
-// The largest multiple of step not above x; x itself when x/step is within 1e-14 of a whole number.
+// The largest multiple of step not above x; x itself when x/step is within 1e-14 of a whole number
+// (relative to x/step above 1).
 double RoundDownToMultiple(double x, double step);
 
 // Integer part plus 1 when the fractional part is at least 0.5; negative x is truncated toward zero.

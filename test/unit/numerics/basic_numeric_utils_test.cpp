@@ -63,6 +63,10 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
         {0.3, 0.1, 0.3, 0.3},
         {-0.3, 0.1, -0.3, -0.3},
         {0.7, 0.1, 0.7, 0.7},  // 0.7/0.1 is 6.999999999999999
+        // Larger quotients carry a larger rounding error: 4.35/0.05 is 86.999999999999986.
+        {4.35, 0.05, 4.35, 4.35},
+        {12345.3, 0.1, 12345.3, 12345.3},
+        {12345.35, 0.1, 123454 * 0.1, 123453 * 0.1},
         {5, 2, 6, 4},
         {-5, 2, -4, -6},
         {0, 0.5, 0, 0},
@@ -70,6 +74,15 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
     for (const Case& c : cases) {
         EXPECT_EQ(RoundUpToMultiple(c.x, c.step), c.up) << c.x << " by " << c.step;
         EXPECT_EQ(RoundDownToMultiple(c.x, c.step), c.down) << c.x << " by " << c.step;
+    }
+    // Every multiple k/d of the step 1/d, as the nearest doubles to the decimals, stays itself.
+    for (double d : {10.0, 20.0, 100.0, 4.0, 1000.0}) {
+        const double step = 1 / d;
+        for (int k = -20000; k <= 20000; ++k) {
+            const double x = k / d;
+            ASSERT_EQ(RoundUpToMultiple(x, step), x) << k << "/" << d;
+            ASSERT_EQ(RoundDownToMultiple(x, step), x) << k << "/" << d;
+        }
     }
     // No step or a missing operand gives missing.
     const double bad[][2] = {{1, 0}, {theMissingValue, 1}, {1, theMissingValue}, {inf, 1}};
