@@ -239,7 +239,6 @@ BOOL WINAPI RestoreDC(HDC hdc, int saved) {
   int count = static_cast<int>(dc->saved.size());
   int index = saved < 0 ? count + saved : saved - 1;  // -1: the latest
   if (index < 0 || index >= count) return FALSE;
-  HGDIOBJ oldBitmap = dc->state.bitmap;
   ReleaseState(dc->state);
   dc->state = dc->saved[static_cast<size_t>(index)];
   for (int i = count - 1; i > index; --i) {
@@ -250,7 +249,6 @@ BOOL WINAPI RestoreDC(HDC hdc, int saved) {
     SelectSlot(s.bitmap, nullptr);
   }
   dc->saved.resize(static_cast<size_t>(index));  // the restored state's selections move to the context
-  (void)oldBitmap;
   if (Object* bm = FindObject(dc->state.bitmap)) bm->selectedInto = hdc;
   return TRUE;
 }
