@@ -39,19 +39,27 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     qvwin::ResetUi();
     theSeen.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = "QvRecording";
-    UnregisterClassA("QvRecording", nullptr);
-    ASSERT_NE(RegisterClassA(&wc), 0);
+    Register("QvRecording", RecordingProc);
   }
   void TearDown() override {
     qvwin::ResetUi();
-    UnregisterClassA("QvRecording", nullptr);
+    for (const char* name : registered_) UnregisterClassA(name, nullptr);
+  }
+  // A class of this test, unregistered when the test ends.
+  void Register(const char* name, WNDPROC proc, int wndExtra = 0, int clsExtra = 0) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    wc.cbWndExtra = wndExtra;
+    wc.cbClsExtra = clsExtra;
+    UnregisterClassA(name, nullptr);
+    ASSERT_NE(RegisterClassA(&wc), 0) << name;
+    registered_.push_back(name);
   }
   HWND Top(const char* title, DWORD style = WS_OVERLAPPEDWINDOW, HWND owner = nullptr) {
     return CreateWindowExA(0, "QvRecording", title, style, 10, 20, 300, 200, owner, nullptr, nullptr, nullptr);
   }
+  std::vector<const char*> registered_;
   HWND Child(HWND parent, int id) {
     return CreateWindowExA(0, "QvRecording", "", WS_CHILD | WS_VISIBLE, 5, 6, 50, 20, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -257,11 +265,7 @@ BOOL CALLBACK CollectWindows(HWND hwnd, LPARAM lp) {
 }
 
 TEST_F(UiTest, EnumWindowsWalksTopLevelWindowsWithTheirClassNames) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "XLMAIN";
-  UnregisterClassA("XLMAIN", nullptr);
-  ASSERT_NE(RegisterClassA(&wc), 0);
+  Register("XLMAIN", DefWindowProcA);
   HWND excel = CreateWindowExA(0, "XLMAIN", "Microsoft Excel", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
                                nullptr, nullptr);
   HWND other = Top("Other");
@@ -282,7 +286,6 @@ TEST_F(UiTest, EnumWindowsWalksTopLevelWindowsWithTheirClassNames) {
   EXPECT_EQ(GetClassNameA(excel, name, 3), 2);  // truncated and terminated
   EXPECT_STREQ(name, "XL");
   DestroyWindow(excel);
-  UnregisterClassA("XLMAIN", nullptr);
 }
 
 TEST_F(UiTest, EnabledVisibleFocusAndActivation) {
@@ -327,13 +330,7 @@ TEST_F(UiTest, WindowOperationsMoveAndMapCoordinates) {
 // Extra bytes of windows and classes hold pointer-sized values at byte offsets; an offset
 // outside them fails without touching anything.
 TEST_F(UiTest, ExtraBytesKeepPointerSizedValuesAndRefuseOtherOffsets) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = RecordingProc;
-  wc.lpszClassName = "QvExtra";
-  wc.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
-  wc.cbClsExtra = static_cast<int>(sizeof(LONG_PTR));
-  UnregisterClassA("QvExtra", nullptr);
-  ASSERT_NE(RegisterClassA(&wc), 0);
+  Register("QvExtra", RecordingProc, 2 * static_cast<int>(sizeof(LONG_PTR)), static_cast<int>(sizeof(LONG_PTR)));
   HWND h = CreateWindowExA(0, "QvExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(h, nullptr);
   const LONG_PTR pointer = reinterpret_cast<LONG_PTR>(&theSeen);
@@ -358,7 +355,6 @@ TEST_F(UiTest, ExtraBytesKeepPointerSizedValuesAndRefuseOtherOffsets) {
   }
   EXPECT_EQ(SetWindowLongPtrA(h, second, 7), pointer + second);  // a change answers the old value
   DestroyWindow(h);
-  UnregisterClassA("QvExtra", nullptr);
 }
 
 // On a palette display: activation offers the window WM_QUERYNEWPALETTE first, and a
@@ -378,11 +374,7 @@ LRESULT CALLBACK RealizingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(UiTest, PaletteMessagesReachTopLevelWindowsOnAPaletteDisplay) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = RealizingProc;
-  wc.lpszClassName = "QvRealizing";
-  UnregisterClassA("QvRealizing", nullptr);
-  ASSERT_NE(RegisterClassA(&wc), 0);
+  Register("QvRealizing", RealizingProc);
   LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
   theReplyPalette = CreatePalette(&lp);
   HPALETTE own = CreatePalette(&lp);
@@ -438,7 +430,6 @@ TEST_F(UiTest, PaletteMessagesReachTopLevelWindowsOnAPaletteDisplay) {
   DestroyWindow(b);
   DeleteObject(own);
   DeleteObject(theReplyPalette);
-  UnregisterClassA("QvRealizing", nullptr);
 }
 
 // ---- timers and time ------------------------------------------------------------------
