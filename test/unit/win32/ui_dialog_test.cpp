@@ -438,6 +438,64 @@ TEST_F(DialogTest, AScriptAnswersMessageBoxesAndSeesTheirRecords) {
   EXPECT_EQ(MessageBoxA(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4243)), "x", "y", MB_OK), 0);
 }
 
+// F1 and the Help button of a box ask for its help id: WM_HELP to the owner, or the
+// box's callback when it has one; the box waits on.
+std::vector<DWORD_PTR> theHelpIds;
+LRESULT CALLBACK HelpOwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_HELP) {
+    theHelpIds.push_back(reinterpret_cast<HELPINFO*>(lp)->dwContextId);
+    return TRUE;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+void CALLBACK HelpCallback(LPHELPINFO info) { theHelpIds.push_back(info->dwContextId + 1000000); }
+
+TEST_F(DialogTest, HelpInAMessageBoxAsksForItsHelpId) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HelpOwnerProc;
+  wc.lpszClassName = "QvHelpOwner";
+  UnregisterClassA("QvHelpOwner", nullptr);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND owner = CreateWindowExA(0, "QvHelpOwner", "Excel", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  struct Case {
+    bool withCallback;
+    UINT style;
+    bool pressF1;  // else the Help button
+    DWORD_PTR heard;
+  } cases[] = {
+      {false, MB_OK, true, 64},
+      {false, MB_OK | MB_HELP, false, 64},
+      {true, MB_YESNO | MB_HELP, true, 1000064},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    theHelpIds.clear();
+    MSGBOXPARAMSA p{};
+    p.cbSize = sizeof p;
+    p.hwndOwner = owner;
+    p.lpszText = "No dataset was found.";
+    p.lpszCaption = "Quorvex";
+    p.dwStyle = c.style;
+    p.dwContextHelpId = 64;
+    if (c.withCallback) p.lpfnMsgBoxCallback = HelpCallback;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& t) {
+          if (c.pressF1)
+            t.Press(VK_F1);
+          else
+            EXPECT_TRUE(t.Click(IDHELP));
+        })
+        .Answer((c.style & MB_YESNO) ? IDNO : IDOK);
+    qvwin::SetUserScript(user.Script());
+    EXPECT_EQ(MessageBoxIndirectA(&p), (c.style & MB_YESNO) ? IDNO : IDOK);
+    EXPECT_EQ(theHelpIds, std::vector<DWORD_PTR>{c.heard});
+    EXPECT_TRUE(IsWindowEnabled(owner));  // enabled again when the box is gone
+  }
+  DestroyWindow(owner);
+  UnregisterClassA("QvHelpOwner", nullptr);
+}
+
 TEST_F(DialogTest, AMessageBoxFromADialogNestsAndDisablesTheDialog) {
   bool dialogEnabledDuringBox = true;
   qvwin::ScriptedUser user;
