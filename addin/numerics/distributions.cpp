@@ -164,6 +164,57 @@ double PolishedLimit(double pi, double a, double n, double x, bool lower)
     return pi;
 }
 
+// Whether the hypergeometric law of a sample of k from N with m successes is close enough to
+// the normal for the cumulative routine to use it: a large population whose sample is large
+// against the imbalance of the successes.
+bool HypergeometricIsNearlyNormal(int k, int N, int m)
+{
+    constexpr int kLargePopulation = 1000;
+    const double dk = k, dm = N, dn = m;
+    const double ratio = dn / (dm - dn);
+    return std::min(dk, dm - dk) > 16.0 * std::max(ratio, 1.0 / ratio) && N > kLargePopulation;
+}
+
+// P(X <= x) and P(X >= x) for the cell x of a sample of k from N with m successes, x within its
+// range. The cumulative routine sums the shorter tail and may take the other as 1 minus it, so a
+// tail below about 1e-12 comes out as rounding noise. Here the tail on the far side of the mode
+// from x is summed outward from P(X = x) by the ratios of successive terms, which only fall, so
+// it keeps its own digits however small; the other tail, which holds the mode, is 1 minus it
+// plus P(X = x).
+void HypergeometricTails(int x, int N, int m, int k, double& lower, double& upper)
+{
+    const double dx = x, dN = N, dm = m, dk = k;
+    const double logPoint = LogFactorial(m) + LogFactorial(N - m) + LogFactorial(k) + LogFactorial(N - k) -
+                            LogFactorial(N) - LogFactorial(x) - LogFactorial(m - x) - LogFactorial(k - x) -
+                            LogFactorial(N - m - k + x);
+    const double point = std::exp(logPoint);
+    const int first = std::max(0, k - (N - m));
+    const int last = std::min(k, m);
+    const bool towardFirst = dx <= std::floor((dm + 1.0) * (dk + 1.0) / (dN + 2.0));  // x at or below the mode
+    double sum = 1.0, term = 1.0;  // terms relative to P(X = x)
+    if (towardFirst) {
+        for (int j = x; j > first; --j) {
+            const double dj = j;
+            term *= dj * (dN - dm - dk + dj) / ((dm - dj + 1.0) * (dk - dj + 1.0));  // P(j - 1) / P(j)
+            sum += term;
+            if (term < 1e-17 * sum)
+                break;
+        }
+        lower = point * sum;
+        upper = 1.0 - lower + point;
+    } else {
+        for (int j = x; j < last; ++j) {
+            const double dj = j;
+            term *= (dm - dj) * (dk - dj) / ((dj + 1.0) * (dN - dm - dk + dj + 1.0));  // P(j + 1) / P(j)
+            sum += term;
+            if (term < 1e-17 * sum)
+                break;
+        }
+        upper = point * sum;
+        lower = 1.0 - upper + point;
+    }
+}
+
 // The Fisher z of r back on the correlation scale; the open sides stay at -1 and 1.
 double FromFisherZ(double z)
 {
@@ -500,11 +551,17 @@ double FisherExactP(double x, double N, double m, double k, int tails)
     if (iN < 0 || im < 0 || ik < 0)
         return theMissingValue;
     int fault = 0;
-    // P(X <= x) directly, and P(X >= x) as the lower tail of the successes outside the sample,
-    // m - X, which follows the hypergeometric law of a sample of N - k.
     const double lower = chyper(false, ik, ix, iN, im, fault);
     if (fault == 1)  // margins larger than the table
         return theMissingValue;
+    // Fault 3: the routine's scaled sum underflowed; the tails below need no scaling.
+    if ((fault == 0 || fault == 3) && !HypergeometricIsNearlyNormal(ik, iN, im)) {
+        double exactLower = 0, exactUpper = 0;
+        HypergeometricTails(ix, iN, im, ik, exactLower, exactUpper);
+        return TailsOf(exactLower, exactUpper, tails);
+    }
+    // P(X >= x) as the lower tail of the successes outside the sample, m - X, which follows the
+    // hypergeometric law of a sample of N - k.
     const double upper = ix <= 0 ? 1.0 : chyper(false, iN - ik, im - ix, iN, im, fault);
     return TailsOf(lower, upper, tails);
 }
@@ -516,7 +573,6 @@ double chyper(bool point, int kk, int ll, int mm, int nn, int& fault)
     constexpr double kExpLimit = -88.0;
     constexpr double kScale = 1.0e35;
     constexpr double kRootTwoPi = 2.5066282;
-    constexpr int kLargePopulation = 1000;
 
     fault = 1;
     if (nn < 0 || mm < nn || kk < 0 || kk > mm)
@@ -533,8 +589,7 @@ double chyper(bool point, int kk, int ll, int mm, int nn, int& fault)
         return 1.0;
 
     const double dk = kk, dl = ll, dm = mm, dn = nn;
-    const double ratio = dn / (dm - dn);
-    if (std::min(dk, dm - dk) > 16.0 * std::max(ratio, 1.0 / ratio) && mm > kLargePopulation) {
+    if (HypergeometricIsNearlyNormal(kk, mm, nn)) {
         const double mean = dk * dn / dm;
         const double sigma = std::sqrt(mean * ((dm - dn) / dm) * ((dm - dk) / (dm - 1.0)));
         if (!point)

@@ -383,6 +383,13 @@ TEST(DistributionLayer, FisherExactMatchesPhyperWithBothTailsIncludingTheCell)
         {0, 15, 5, 6, 0.041958041958041974, 1, 0.083916083916083947, 0.041958041958041974},
         {5, 30, 10, 12, 0.88172836658593767, 0.34412793603198377, 0.68825587206396754, 0.22585630261792194},
         {3, 2000, 40, 60, 0.97012220210816302, 0.11600030147931387, 0.23200060295862773, 0.086122503587476917},
+        // Tails far below 1e-12: summed on their own side, not as 1 minus the other
+        // (fisher.test on the first table gives 7.4861613029821141e-74 one-sided). chyper's point
+        // form gives 0 for a point probability below e^-88 (dhyper: 7.4e-74, 4.3e-65, 3.4e-54, 8.8e-54).
+        {135, 989, 146, 275, 1, 7.4861613029819114e-74, 1.4972322605963823e-73, 0},
+        {108, 811, 209, 707, 4.3646796121235824e-65, 1, 8.7293592242471649e-65, 0},
+        {21, 941, 726, 123, 3.5519735049984577e-54, 1, 7.1039470099969155e-54, 0},
+        {2, 638, 88, 462, 8.858523571098467e-54, 1, 1.7717047142196934e-53, 0},
     };
     for (const Case& c : cases) {
         ExpectRelative(c.lower, FisherExactP(c.x, c.N, c.m, c.k, LowerTail), 1e-9);
