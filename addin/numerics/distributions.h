@@ -80,7 +80,8 @@ Interval MedianInterval(double alpha, int n, int sided);
 
 // Fisher's exact test of a 2 x 2 table from its cell x, the population total N, the successes in the
 // population m and the sample size k (whole numbers). The two-sided value is twice the smaller of
-// P(X <= x) and P(X >= x), at most 1.
+// P(X <= x) and P(X >= x), at most 1. Each tail is exact to its own smallest digits, except for
+// the large populations where chyper takes the normal approximation.
 double FisherExactP(double x, double N, double m, double k, int tails);
 
 // Hypergeometric probability P(X <= x) (point false) or P(X = x) (point true) for sample size k,
