@@ -391,13 +391,30 @@ std::string FormatDate(const std::string& s, double serial) {
 }
 
 // A numeric section without date letters.
+// A run of a number section: literal text, or digit placeholders and what goes with them.
+struct Piece {
+  bool literal;
+  std::string text;
+};
+
+// The literals in order, with the number's text where the first pattern run stands.
+std::string PlaceNumber(const std::vector<Piece>& pieces, const std::string& number) {
+  std::string out;
+  bool placed = false;
+  for (const Piece& p : pieces) {
+    if (p.literal) {
+      out += p.text;
+    } else if (!placed) {
+      out += number;
+      placed = true;
+    }
+  }
+  return out;
+}
+
 std::string FormatNumberSection(const std::string& s, double x) {
   // Split into literal prefix, the number pattern, and literal suffix; literals
   // inside the pattern are kept in place.
-  struct Piece {
-    bool literal;
-    std::string text;
-  };
   std::vector<Piece> pieces;
   auto addLiteral = [&](const std::string& t) {
     if (!pieces.empty() && pieces.back().literal)
@@ -458,18 +475,7 @@ std::string FormatNumberSection(const std::string& s, double x) {
   for (const Piece& p : pieces)
     if (!p.literal) pattern += p.text;
   if (general || pattern.empty()) {
-    std::string g = general ? GeneralText(x) : std::string();
-    std::string out;
-    bool placed = false;
-    for (const Piece& p : pieces) {
-      if (p.literal)
-        out += p.text;
-      else if (!placed) {
-        out += g;
-        placed = true;
-      }
-    }
-    return out;
+    return PlaceNumber(pieces, general ? GeneralText(x) : std::string());
   }
 
   size_t ePos = pattern.find('E');
@@ -557,17 +563,7 @@ std::string FormatNumberSection(const std::string& s, double x) {
   if (dot != std::string::npos) number += "." + fracText;
   number += expText;
 
-  std::string out;
-  bool placed = false;
-  for (const Piece& p : pieces) {
-    if (p.literal)
-      out += p.text;
-    else if (!placed) {
-      out += number;
-      placed = true;
-    }
-  }
-  return out;
+  return PlaceNumber(pieces, number);
 }
 
 // A fraction section: "# ?/?", "?/??", "0 ?/8": an optional whole-number part, then a

@@ -217,6 +217,15 @@ Registration* AddinManager::RegisterProcedure(Library& library, const std::strin
   return registrations_.back().get();
 }
 
+Registration* AddinManager::RegisterInModule(const std::string& module, const std::string& procedure,
+                                             const std::string& typeText, Value& failure) {
+  failure = Value::Error(xlerrValue);
+  std::string error;
+  Library* library = FindLibrary(module);
+  if (!library) library = OpenLibraryFor(module, error);
+  return library ? RegisterProcedure(*library, procedure, typeText, failure) : nullptr;
+}
+
 Value AddinManager::Register(const std::vector<Value>& args) {
   std::string module, procedure, typeText, functionText;
   // The form with the module alone (load and open every function) is not simulated.
@@ -228,12 +237,8 @@ Value AddinManager::Register(const std::vector<Value>& args) {
   if (!Omitted(ArgumentAt(args, 5)) && (!AsWhole(ArgumentAt(args, 5), macroType) || macroType < 0 || macroType > 2))
     return Value::Error(xlerrValue);
 
-  std::string error;
-  Library* library = FindLibrary(module);
-  if (!library) library = OpenLibraryFor(module, error);
-  if (!library) return Value::Error(xlerrValue);
   Value failure;
-  Registration* registration = RegisterProcedure(*library, procedure, typeText, failure);
+  Registration* registration = RegisterInModule(module, procedure, typeText, failure);
   if (!registration) return failure;
   registration->macroType = macroType;
   if (!functionText.empty()) {
@@ -251,12 +256,8 @@ Value AddinManager::RegisterId(const std::vector<Value>& args) {
   if (!TextArgument(args, 0, module) || module.empty() || !TextArgument(args, 1, procedure))
     return Value::Error(xlerrValue);
   if (!Omitted(ArgumentAt(args, 2)) && !TextArgument(args, 2, typeText)) return Value::Error(xlerrValue);
-  std::string error;
-  Library* library = FindLibrary(module);
-  if (!library) library = OpenLibraryFor(module, error);
-  if (!library) return Value::Error(xlerrValue);
   Value failure;
-  Registration* registration = RegisterProcedure(*library, procedure, typeText, failure);
+  Registration* registration = RegisterInModule(module, procedure, typeText, failure);
   return registration ? Value::Number(registration->id) : failure;
 }
 

@@ -1,5 +1,7 @@
 // Toolbars in the host's file format: the "toolbar" section, read when a toolbar file
 // (or a workbook file that defines toolbars) opens, written into toolbar files.
+#include <functional>
+
 #include "simexcel/shell.h"
 #include "simexcel/fileformat.h"
 #include "simexcel/host.h"
@@ -46,6 +48,29 @@ bool WholeValue(const std::string& text, int& n) {
 
 std::string Flag(bool on) { return on ? "TRUE" : "FALSE"; }
 
+// The KEY=VALUE words after a line's keyword and name or face id. `apply` answers
+// whether it knows the key and sets `ok` to whether the value is good.
+bool ReadSettings(const std::vector<std::string>& words, const char* what, std::string& error,
+                  const std::function<bool(const std::string&, const std::string&, bool&)>& apply) {
+  for (size_t i = 2; i < words.size(); ++i) {
+    std::string key, value;
+    if (!KeyValue(words[i], key, value)) {
+      error = "malformed quoted value in \"" + words[i] + "\"";
+      return false;
+    }
+    bool ok = true;
+    if (!apply(key, value, ok)) {
+      error = std::string("unknown ") + what + " setting \"" + words[i] + "\"";
+      return false;
+    }
+    if (!ok) {
+      error = "bad value in \"" + words[i] + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadHead(const FileLine& head, Toolbar& toolbar, std::string& error) {
   std::vector<std::string> words;
   if (!SplitWords(head.text, words)) {
@@ -57,13 +82,7 @@ bool ReadHead(const FileLine& head, Toolbar& toolbar, std::string& error) {
     error = "a toolbar needs a name in quotes";
     return false;
   }
-  for (size_t i = 2; i < words.size(); ++i) {
-    std::string key, value;
-    if (!KeyValue(words[i], key, value)) {
-      error = "malformed quoted value in \"" + words[i] + "\"";
-      return false;
-    }
-    bool ok = true;
+  return ReadSettings(words, "toolbar", error, [&](const std::string& key, const std::string& value, bool& ok) {
     if (key == "visible") {
       ok = FlagValue(value, toolbar.visible);
     } else if (key == "dock") {
@@ -77,15 +96,10 @@ bool ReadHead(const FileLine& head, Toolbar& toolbar, std::string& error) {
     } else if (key == "protect") {
       ok = WholeValue(value, toolbar.protection);
     } else {
-      error = "unknown toolbar setting \"" + words[i] + "\"";
       return false;
     }
-    if (!ok) {
-      error = "bad value in \"" + words[i] + "\"";
-      return false;
-    }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ReadButton(const FileLine& line, Tool& tool, std::string& error) {
@@ -106,13 +120,7 @@ bool ReadButton(const FileLine& line, Tool& tool, std::string& error) {
     error = "a button needs its face id, a number above 0";
     return false;
   }
-  for (size_t i = 2; i < words.size(); ++i) {
-    std::string key, value;
-    if (!KeyValue(words[i], key, value)) {
-      error = "malformed quoted value in \"" + words[i] + "\"";
-      return false;
-    }
-    bool ok = true;
+  return ReadSettings(words, "button", error, [&](const std::string& key, const std::string& value, bool& ok) {
     if (key == "macro") {
       tool.macro = value;
     } else if (key == "tip") {
@@ -122,15 +130,10 @@ bool ReadButton(const FileLine& line, Tool& tool, std::string& error) {
     } else if (key == "pressed") {
       ok = FlagValue(value, tool.pressed);
     } else {
-      error = "unknown button setting \"" + words[i] + "\"";
       return false;
     }
-    if (!ok) {
-      error = "bad value in \"" + words[i] + "\"";
-      return false;
-    }
-  }
-  return true;
+    return true;
+  });
 }
 
 void ReadSection(FileReadContext& ctx, const FileSection& section) {

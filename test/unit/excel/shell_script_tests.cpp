@@ -35,17 +35,7 @@ TEST_F(ScriptTest, OpenSelectAndPrintTheExampleWorkbook) {
   EXPECT_EQ(data->selection.areas[1], Area::Cell(4, 2));
   EXPECT_EQ(data->selection.activeRow, 1);
   EXPECT_EQ(data->selection.activeCol, 1);
-  EXPECT_EQ(out_.str(),
-            "sheet [Weights.xls]Data\n"
-            "   A     B       C\n"
-            "1  Diet  Weight  Gain\n"
-            "2  Low   12.5    25.0%\n"
-            "3  Low   11.75   30.0%\n"
-            "4  Low   13      27.5%\n"
-            "5  High  15      45.0%\n"
-            "6  High  16.25   50.0%\n"
-            "7  High  14.5    42.5%\n"
-            "name Weights =[Weights.xls]Data!$B$2:$B$7\n");
+  EXPECT_EQ(out_.str(), kWeightsDataPrinted);
 
   // Selecting on another sheet makes it active; printing by name leaves it so.
   ASSERT_EQ(Run("select Notes!A1\nprint Data\n"), "");

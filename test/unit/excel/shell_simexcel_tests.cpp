@@ -48,17 +48,7 @@ TEST(SimexcelTest, ExampleScriptPrintsTheDataSheet) {
   Outcome run = RunSimexcel("--script " + Quoted(DataFile("weights.script")));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "sheet [Weights.xls]Data\n"
-            "   A     B       C\n"
-            "1  Diet  Weight  Gain\n"
-            "2  Low   12.5    25.0%\n"
-            "3  Low   11.75   30.0%\n"
-            "4  Low   13      27.5%\n"
-            "5  High  15      45.0%\n"
-            "6  High  16.25   50.0%\n"
-            "7  High  14.5    42.5%\n"
-            "name Weights =[Weights.xls]Data!$B$2:$B$7\n");
+  EXPECT_EQ(run.out, kWeightsDataPrinted);
 }
 
 TEST(SimexcelTest, AddinMenuCommandRunsAndTheLogShowsItsCalls) {

@@ -106,4 +106,17 @@ inline std::string ReadFile(const std::string& path) {
 
 inline std::string DataFile(const std::string& name) { return std::string(QV_TEST_DATA) + "/" + name; }
 
+// The data sheet of the example workbook Weights.xls as the `print` command shows it.
+inline constexpr const char* kWeightsDataPrinted =
+    "sheet [Weights.xls]Data\n"
+    "   A     B       C\n"
+    "1  Diet  Weight  Gain\n"
+    "2  Low   12.5    25.0%\n"
+    "3  Low   11.75   30.0%\n"
+    "4  Low   13      27.5%\n"
+    "5  High  15      45.0%\n"
+    "6  High  16.25   50.0%\n"
+    "7  High  14.5    42.5%\n"
+    "name Weights =[Weights.xls]Data!$B$2:$B$7\n";
+
 }  // namespace simexcel::shell::testing

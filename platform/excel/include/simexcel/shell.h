@@ -318,6 +318,9 @@ class AddinManager {
   // library's xlAutoRegister first when the procedure is not registered yet.
   Registration* RegisterProcedure(Library& library, const std::string& procedure, const std::string& typeText,
                                   Value& failure);
+  // The same for a module named by its path, which is opened (not as an add-in) when needed.
+  Registration* RegisterInModule(const std::string& module, const std::string& procedure,
+                                 const std::string& typeText, Value& failure);
   Value CallProcedure(const Registration& registration, const std::vector<Value>& arguments);
   void RunHooks(uint32_t sheetId, bool activate);
 

@@ -20,56 +20,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "addin_calls.h"
 #include "testaddin_state.h"
 #include "xlcall.h"
 
 namespace {
 
+using testaddin::Bool;
+using testaddin::Number;
+using testaddin::OwnPath;
+using testaddin::Status;
+using testaddin::Text;
+
 TestAddinState theState;
 int32_t thePending = 0;
 XLOPER thePreResult;
-
-// A counted string in a static buffer, for arguments.
-struct Text {
-  explicit Text(const std::string& s) {
-    size_t n = s.size() > 255 ? 255 : s.size();
-    buffer[0] = static_cast<char>(n);
-    std::memcpy(buffer + 1, s.data(), n);
-    oper.xltype = xltypeStr;
-    oper.val.str = buffer;
-  }
-  char buffer[256];
-  XLOPER oper;
-};
-
-XLOPER Number(double v) {
-  XLOPER x;
-  x.xltype = xltypeNum;
-  x.val.num = v;
-  return x;
-}
-
-XLOPER Bool(bool b) {
-  XLOPER x;
-  x.xltype = xltypeBool;
-  x.val.xbool = b ? 1 : 0;
-  return x;
-}
-
-// The add-in's own path, as Excel knows it.
-std::string OwnPath() {
-  XLOPER name;
-  if (Excel4(xlGetName, &name, 0) != xlretSuccess || name.xltype != xltypeStr) return {};
-  std::string path(name.val.str + 1, static_cast<unsigned char>(name.val.str[0]));
-  Excel4(xlFree, nullptr, 1, &name);
-  return path;
-}
-
-void Status(const std::string& text) {
-  XLOPER on = Bool(true);
-  Text message(text);
-  Excel4(xlcMessage, nullptr, 2, &on, &message.oper);
-}
 
 void Register(const std::string& path, const char* procedure, const char* type, const char* name, int macroType) {
   Text module(path), proc(procedure), types(type), function(name ? name : ""), args("");

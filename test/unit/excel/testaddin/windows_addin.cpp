@@ -16,11 +16,17 @@
 #include <cstring>
 #include <string>
 
+#include "addin_calls.h"
 #include "rcdata.h"
 #include "windows.h"
 #include "xlcall.h"
 
 namespace {
+
+using testaddin::Number;
+using testaddin::OwnPath;
+using testaddin::Status;
+using testaddin::Text;
 
 constexpr int kFastBox = 101;
 
@@ -39,44 +45,9 @@ const rcdata::Dialog kOptions = {
     sizeof kControls / sizeof kControls[0],
 };
 
-struct Text {
-  explicit Text(const std::string& s) {
-    size_t n = s.size() > 255 ? 255 : s.size();
-    buffer[0] = static_cast<char>(n);
-    std::memcpy(buffer + 1, s.data(), n);
-    oper.xltype = xltypeStr;
-    oper.val.str = buffer;
-  }
-  char buffer[256];
-  XLOPER oper;
-};
-
-std::string TextOf(const XLOPER& x) {
-  if ((x.xltype & ~(xlbitXLFree | xlbitDLLFree)) != xltypeStr) return {};
-  return std::string(x.val.str + 1, static_cast<unsigned char>(x.val.str[0]));
-}
-
-std::string OwnPath() {
-  XLOPER name;
-  if (Excel4(xlGetName, &name, 0) != xlretSuccess) return {};
-  std::string path = TextOf(name);
-  Excel4(xlFree, nullptr, 1, &name);
-  return path;
-}
-
-void Status(const std::string& text) {
-  XLOPER on;
-  on.xltype = xltypeBool;
-  on.val.xbool = 1;
-  Text message(text);
-  Excel4(xlcMessage, nullptr, 2, &on, &message.oper);
-}
-
 void Register(const std::string& path, const char* procedure, const char* type, const char* name) {
   Text module(path), proc(procedure), types(type), function(name), args("");
-  XLOPER kind;
-  kind.xltype = xltypeNum;
-  kind.val.num = 2;
+  XLOPER kind = Number(2);
   Excel4(xlfRegister, nullptr, 6, &module.oper, &proc.oper, &types.oper, &function.oper, &args.oper, &kind);
 }
 
