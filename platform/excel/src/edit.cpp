@@ -12,61 +12,50 @@
 
 namespace simexcel {
 
-std::optional<Area> ShiftArea(const Area& a, const Shift& shift, int32_t lastRow) {
-  const Area& b = shift.band;
+namespace {
+
+Area Transposed(const Area& a) { return Area{a.colFirst, a.colLast, a.rowFirst, a.rowLast}; }
+
+// A shift of whole rows of the band's columns (down when inserting, up when deleting);
+// a shift of columns is the same on the transposed sheet.
+std::optional<Area> ShiftAlongRows(const Area& a, const Area& b, bool insert, int32_t lastRow) {
   Area r = a;
-  bool rows = shift.kind == Shift::kInsertDown || shift.kind == Shift::kDeleteUp;
-  if (rows) {
-    // Only areas that lie within the band's columns move; whole columns stay.
-    if (a.colFirst < b.colFirst || a.colLast > b.colLast) return a;
-    if (a.rowFirst == 0 && a.rowLast == lastRow) return a;
-    int32_t n = b.Rows();
-    if (shift.kind == Shift::kInsertDown) {
-      if (a.rowFirst >= b.rowFirst) {
-        r.rowFirst += n;
-        if (r.rowFirst > lastRow) return std::nullopt;
-        r.rowLast = std::min(r.rowLast + n, lastRow);
-      } else if (a.rowLast >= b.rowFirst) {
-        r.rowLast = std::min(r.rowLast + n, lastRow);
-      }
-      return r;
-    }
-    if (a.rowLast < b.rowFirst) return a;
-    if (a.rowFirst > b.rowLast) {
-      r.rowFirst -= n;
-      r.rowLast -= n;
-      return r;
-    }
-    if (a.rowFirst >= b.rowFirst && a.rowLast <= b.rowLast) return std::nullopt;
-    int32_t overlap = std::min(a.rowLast, b.rowLast) - std::max(a.rowFirst, b.rowFirst) + 1;
-    r.rowFirst = std::min(a.rowFirst, b.rowFirst);
-    r.rowLast = r.rowFirst + a.Rows() - overlap - 1;
-    return r;
-  }
-  if (a.rowFirst < b.rowFirst || a.rowLast > b.rowLast) return a;
-  if (a.colFirst == 0 && a.colLast == Model::kLastCol) return a;
-  int32_t n = b.Cols();
-  if (shift.kind == Shift::kInsertRight) {
-    if (a.colFirst >= b.colFirst) {
-      r.colFirst += n;
-      if (r.colFirst > Model::kLastCol) return std::nullopt;
-      r.colLast = std::min(r.colLast + n, Model::kLastCol);
-    } else if (a.colLast >= b.colFirst) {
-      r.colLast = std::min(r.colLast + n, Model::kLastCol);
+  // Only areas that lie within the band's columns move; areas that span every row stay.
+  if (a.colFirst < b.colFirst || a.colLast > b.colLast) return a;
+  if (a.rowFirst == 0 && a.rowLast == lastRow) return a;
+  int32_t n = b.Rows();
+  if (insert) {
+    if (a.rowFirst >= b.rowFirst) {
+      r.rowFirst += n;
+      if (r.rowFirst > lastRow) return std::nullopt;
+      r.rowLast = std::min(r.rowLast + n, lastRow);
+    } else if (a.rowLast >= b.rowFirst) {
+      r.rowLast = std::min(r.rowLast + n, lastRow);
     }
     return r;
   }
-  if (a.colLast < b.colFirst) return a;
-  if (a.colFirst > b.colLast) {
-    r.colFirst -= n;
-    r.colLast -= n;
+  if (a.rowLast < b.rowFirst) return a;
+  if (a.rowFirst > b.rowLast) {
+    r.rowFirst -= n;
+    r.rowLast -= n;
     return r;
   }
-  if (a.colFirst >= b.colFirst && a.colLast <= b.colLast) return std::nullopt;
-  int32_t overlap = std::min(a.colLast, b.colLast) - std::max(a.colFirst, b.colFirst) + 1;
-  r.colFirst = std::min(a.colFirst, b.colFirst);
-  r.colLast = r.colFirst + a.Cols() - overlap - 1;
+  if (a.rowFirst >= b.rowFirst && a.rowLast <= b.rowLast) return std::nullopt;
+  int32_t overlap = std::min(a.rowLast, b.rowLast) - std::max(a.rowFirst, b.rowFirst) + 1;
+  r.rowFirst = std::min(a.rowFirst, b.rowFirst);
+  r.rowLast = r.rowFirst + a.Rows() - overlap - 1;
   return r;
+}
+
+}  // namespace
+
+std::optional<Area> ShiftArea(const Area& a, const Shift& shift, int32_t lastRow) {
+  if (shift.kind == Shift::kInsertDown || shift.kind == Shift::kDeleteUp)
+    return ShiftAlongRows(a, shift.band, shift.kind == Shift::kInsertDown, lastRow);
+  std::optional<Area> moved =
+      ShiftAlongRows(Transposed(a), Transposed(shift.band), shift.kind == Shift::kInsertRight, Model::kLastCol);
+  if (!moved) return std::nullopt;
+  return Transposed(*moved);
 }
 
 namespace {
