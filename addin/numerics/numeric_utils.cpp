@@ -116,9 +116,9 @@ double RoundedDifference(double a, double b)
 
 double LogFactorial(int n)
 {
-    // ln 0! ... ln 6!, rounded to eleven decimals.
+    // ln 0! ... ln 6!, rounded to eleven decimals (ln 720 = 6.579251212010...).
     static const double table[7] = {0, 0, 0.69314718056, 1.79175946923, 3.17805383035, 4.78749174278,
-                                     6.57925121101};
+                                     6.57925121201};
     if (n < 0)
         return HUGE_VAL;
     if (n < 7)

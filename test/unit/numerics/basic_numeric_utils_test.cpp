@@ -130,13 +130,14 @@ TEST(NumericUtils, RoundedDifferenceKeepsTheDigitsThatSurvive)
 
 TEST(NumericUtils, LogFactorialFollowsTheTableAndStirling)
 {
-    // The stored ln 6! is the program's own table entry, 1e-9 below ln 720.
-    EXPECT_EQ(LogFactorial(6), 6.57925121101);
+    // Every table entry is ln n! rounded to eleven decimals: ln 6! is ...201, not ...101, a
+    // digit that would put hypergeometric probabilities 2e-9 out.
+    EXPECT_EQ(LogFactorial(6), 6.57925121201);
     EXPECT_EQ(LogFactorial(0), 0);
     EXPECT_NEAR(LogFactorial(7), std::log(5040.0), 1e-11);
     for (int n = 0; n <= 100000; n += (n < 200 ? 1 : 997)) {
         const double exact = std::lgamma(n + 1.0);
-        EXPECT_NEAR(LogFactorial(n), exact, (n == 6 ? 2e-9 : 1e-11) + 4e-16 * exact) << n;
+        EXPECT_NEAR(LogFactorial(n), exact, 1e-11 + 4e-16 * exact) << n;
     }
     // Negative n is +infinity and never reaches the table.
     EXPECT_EQ(LogFactorial(-1), inf);
