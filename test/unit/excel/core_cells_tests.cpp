@@ -117,6 +117,25 @@ TEST_F(CellsTest, FontPropertiesOnCharactersMakesRunsThatMergeBack) {
   EXPECT_TRUE(sheet().FindCell(0, 0)->format.font.bold);
 }
 
+// The style texts the add-in passes set bold and italic together: an empty text is the
+// plain style, whatever the cell had before.
+TEST_F(CellsTest, FontStyleTextsSetBoldAndItalicTogether) {
+  sheet().SetValue(0, 0, T("Group"));
+  Select(sheet(), "A1");
+  const struct {
+    const char* style;
+    bool bold, italic;
+  } cases[] = {{"", false, false}, {"Bold", true, false}, {" Italic", false, true}, {"Bold Italic", true, true}};
+  for (const auto& c : cases) {
+    for (const char* before : {"", "Bold Italic"}) {
+      Call(xlcFontProperties, {M(), T(before)});
+      Call(xlcFontProperties, {M(), T(c.style)});
+      EXPECT_EQ(Call(xlfGetCell, {N(20), Ref(sheet(), "A1")}), B(c.bold)) << '"' << c.style << "\" after " << before;
+      EXPECT_EQ(Call(xlfGetCell, {N(21), Ref(sheet(), "A1")}), B(c.italic)) << '"' << c.style << "\" after " << before;
+    }
+  }
+}
+
 TEST_F(CellsTest, FormatCommandsRefuseBadArguments) {
   Select(sheet(), "A1");
   const struct {

@@ -2,9 +2,12 @@
 // reopen byte for byte, templates open as unsaved copies, and malformed files are
 // refused with a message that names the file and the line.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "core_test_support.h"
 
@@ -190,6 +193,98 @@ TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
   std::string error;
   EXPECT_EQ(host().OpenFile(PathOf("merge.xls"), &error), nullptr);
   EXPECT_NE(error.find(":3:"), std::string::npos);
+}
+
+// A well-formed file with every kind of line, changed at random (lines dropped, doubled
+// or swapped, bytes replaced, the file cut short): every version either opens, and then
+// saves and reads back byte for byte, or is refused with a message naming file and line
+// and opens nothing. Nothing crashes.
+TEST_F(FileTest, DamagedFilesOpenCleanlyOrAreRefused) {
+  const std::string seed =
+      "workbook \"Seed.xls\"\n"
+      "name Everything number 42\n"
+      "sheet \"Data\"\n"
+      "standard-width 10\n"
+      "column B:D width=12 level=2\n"
+      "row 3 height=0 level=2\n"
+      "grid A1\n"
+      "Diet\tWeight\t\"12\"\n"
+      "Low\t12.5\tTRUE\n"
+      "\"TRUE\"\t#N/A\t\n"
+      "end\n"
+      "cell B1 bold align=centre border-bottom=medium border-bottom-colour=1 pattern=1 fg=15\n"
+      "cell B4 formula=\"=B2*2\" format=\"0.00;[Red]-0.00\"\n"
+      "run A1 2 3 italic colour=3\n"
+      "merge F1:G2\n"
+      "name __sm_DR_1a ref =Data!$A$1:$B$3,Data!$D$1:$D$3\n"
+      "name __sm_DV_1a array {1;\"a\";FALSE}\n"
+      "name link hidden formula \"=__sm_DR_1a\"\n"
+      "name gone ref =#REF!\n"
+      "name caf\xE9 text \"x\\ty\"\n"
+      "selection B2:C3 active=C3\n"
+      "object \"Chart 3\" id=3 kind=\"chart\" at=H2:M20\n"
+      "page-setup 1=\"&F\" 12=9\n"
+      "sheet \"Sheet2\"\n"
+      "selection object \"Chart 3\"\n"
+      "window sheet=\"Data\" title=\"Report 1\" zoom=75 top=5 left=1 gridlines=0\n";
+  const std::string pieces = "\"=:!\t\\ ,;{}$#-.019AZaz\xE9\n";
+  {
+    WriteAll(PathOf("seed.xls"), seed);
+    std::string error;
+    Workbook* book = host().OpenFile(PathOf("seed.xls"), &error);
+    ASSERT_NE(book, nullptr) << error;
+    model().CloseWorkbook(book);
+  }
+  // A deeper run by hand: QV_FUZZ_SEED and QV_FUZZ_ROUNDS in the environment.
+  const char* seedText = std::getenv("QV_FUZZ_SEED");
+  const char* roundsText = std::getenv("QV_FUZZ_ROUNDS");
+  const unsigned seedOfRandom = seedText ? unsigned(std::atoi(seedText)) : 17;
+  const int rounds = roundsText ? std::atoi(roundsText) : 1500;
+  std::mt19937 random(seedOfRandom);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  int opened = 0, refused = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::string> lines;
+    std::istringstream in(seed);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (int change = 1 + int(pick(3)); change > 0; --change) {
+      size_t at = 1 + pick(lines.size() - 1);  // the workbook line stays
+      switch (pick(4)) {
+        case 0: lines.erase(lines.begin() + long(at)); break;
+        case 1: lines.insert(lines.begin() + long(at), lines[at]); break;
+        case 2: std::swap(lines[at], lines[1 + pick(lines.size() - 1)]); break;
+        default:
+          if (!lines[at].empty()) lines[at][pick(lines[at].size())] = pieces[pick(pieces.size())];
+          break;
+      }
+    }
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    if (pick(8) == 0) text.resize(1 + pick(text.size() - 1));  // an empty file is an empty toolbar file
+    const std::string path = PathOf("damaged.xls");
+    WriteAll(path, text);
+    std::string error;
+    Workbook* book = host().OpenFile(path, &error);
+    if (!book) {
+      ++refused;
+      ASSERT_EQ(error.rfind(path + ":", 0), 0u) << error << "\n" << text;
+      ASSERT_EQ(model().workbooks().size(), 1u) << text;
+      continue;
+    }
+    ++opened;
+    const std::string once = PathOf("once.xls"), twice = PathOf("twice.xls");
+    ASSERT_TRUE(host().SaveWorkbook(book, once, false, &error)) << error << "\n" << text;
+    model().CloseWorkbook(book);
+    Workbook* again = host().OpenFile(once, &error);
+    ASSERT_NE(again, nullptr) << error << "\n" << text;
+    ASSERT_TRUE(host().SaveWorkbook(again, twice, false, &error)) << error;
+    const std::string a = ReadAll(once), b = ReadAll(twice);
+    ASSERT_EQ(b.substr(b.find('\n')), a.substr(a.find('\n'))) << text;
+    model().CloseWorkbook(again);
+  }
+  // Both outcomes were reached often enough to mean something.
+  EXPECT_GT(opened, 100);
+  EXPECT_GT(refused, 100);
 }
 
 }  // namespace
