@@ -2,6 +2,10 @@
 // sheet prints, and the message each kind of bad line gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "simexcel/shell.h"
@@ -173,6 +177,62 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   Start();
   EXPECT_NE(Run("open Weights.xls\nfrobnicate\nselect Notes!A1"), "");
   EXPECT_EQ(host().model().ActiveSheet()->name(), "Data");
+}
+
+// Lines made at random from the language's words: each either runs or fails with a
+// message that names its line; nothing crashes and the host stays usable.
+TEST_F(ScriptTest, RandomLinesRunOrFailNamingTheirLine) {
+  TempFolder folder;
+  std::filesystem::copy_file(DataFile("Weights.xls"), folder.File("Weights.xls"));
+  // Lines of every command, well-formed and not, and words to break them with.
+  static const char* const templates[] = {
+      "open Weights.xls", "open Weights.xls hidden", "select Data!B2", "select B2:C3, C5", "select Notes!A1",
+      "select [Weights.xls]Data!A1:IV65536", "select object \"Chart 1\"", "print", "print Notes", "print active",
+      "print [Weights.xls]Data", "print Weights.xls", "save out.xls", "save Weights.xls again.xls",
+      "menu \"&Data\" \"&Sort...\"", "menu 10 \"&Help\"", "menu 3 \"&File\"", "button Report 1",
+      "run NOPE(\"a\",,TRUE)", "run X(1", "dialog ok", "answer yes", "open out.xls"};
+  static const char* const words[] = {
+      "Weights.xls", "Data!B2", "B2:C3,", "'My Sheet'!A1", "Z0", "A0:B", "\"&Data\"", "10", "0", "-1", "active",
+      "hidden", "object", "\"", "#", "\\", "\"\\x4\"", "Notes", "[Weights.xls]", "\"\"", "\xE9", "(", ")"};
+  std::mt19937 random(1216);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  int linesRun = 0;
+  for (int round = 0; round < 3000; ++round) {
+    if (round % 100 == 0) Start(round % 200 == 0 ? 7 : 8);
+    std::string script;
+    const int lines = 1 + int(pick(5));
+    for (int i = 0; i < lines; ++i) {
+      std::string line = templates[i == 0 && pick(4) ? 0 : pick(std::size(templates))];
+      if (pick(3) == 0) {
+        // A word put in, or a character put over another.
+        size_t at = pick(line.size() + 1);
+        if (pick(2))
+          line.insert(at, std::string(" ") + words[pick(std::size(words))]);
+        else if (at < line.size())
+          line[at] = words[pick(std::size(words))][0];
+      }
+      script += line + "\n";
+    }
+    ScriptRunner runner(host(), out_);
+    runner.SetBaseFolder(folder.File(""));
+    std::string error;
+    if (runner.RunText("fuzz.script", script, error)) {
+      linesRun += lines;
+    } else {
+      ASSERT_EQ(error.rfind("fuzz.script:", 0), 0u) << error << "\n" << script;
+      const int line = std::atoi(error.c_str() + std::strlen("fuzz.script:"));
+      ASSERT_GE(line, 1) << error;
+      ASSERT_LE(line, lines) << error;
+      linesRun += line - 1;
+    }
+    out_.str("");
+  }
+  EXPECT_GT(linesRun, 500);  // enough lines got past their words to reach Excel
+  // Still a working Excel.
+  EXPECT_EQ(Call(xlcNew, {N(1)}), B(true));
+  const Value a1 = Value::Reference(Call(xlSheetId).sheetId(), {Area::Cell(0, 0)});
+  Call(xlSet, {a1, N(5)});
+  EXPECT_EQ(Call(xlfGetCell, {N(5), a1}), N(5));
 }
 
 }  // namespace
