@@ -497,6 +497,7 @@ class Reader : public FileReadContext {
   std::string path_;
   std::string error_;
   std::unique_ptr<Workbook> book_;
+  int sectionsRead_ = 0;
   Sheet* sheet_ = nullptr;
   std::vector<PendingName> pendingNames_;
 };
@@ -593,9 +594,13 @@ bool Reader::Read(const std::string& text) {
         break;
       }
       reader->second(*this, section);
+      ++sectionsRead_;
     }
     i = j - 1;
   }
+  // A file with nothing to open (empty, or comments only) is refused rather than
+  // reported as opened.
+  if (error_.empty() && !book_ && sectionsRead_ == 0) Fail(1, "the file holds no workbook, template or toolbar");
   if (error_.empty()) ResolveNames();
   return error_.empty();
 }

@@ -154,6 +154,8 @@ TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
     const char* says;
   } cases[] = {
       {"sheet \"A\"\n", 1, "no \"workbook\" line"},
+      {"", 1, "holds no workbook, template or toolbar"},
+      {"# a note only\n\n", 1, "holds no workbook, template or toolbar"},
       {"workbook \"x.xls\"\nsheet \"A\"\ngrid A1\n1\t2\n", 3, "no \"end\""},
       {"workbook \"x.xls\"\nsheet \"A\"\ngrid A1\n\"open\t2\nend\n", 4, "not a value"},
       {"workbook \"x.xls\"\nsheet \"A\"\ncell A1 colour=99\n", 3, "colour"},
@@ -260,7 +262,7 @@ TEST_F(FileTest, DamagedFilesOpenCleanlyOrAreRefused) {
     }
     std::string text;
     for (const auto& line : lines) text += line + "\n";
-    if (pick(8) == 0) text.resize(1 + pick(text.size() - 1));  // an empty file is an empty toolbar file
+    if (pick(8) == 0) text.resize(pick(text.size()));
     const std::string path = PathOf("damaged.xls");
     WriteAll(path, text);
     std::string error;
