@@ -9,6 +9,9 @@
 
 #if defined(QV_HAVE_RESOURCES)
 #include "rcdata.h"
+#include "win_system.h"
+// Windows names its message-formatting call FormatMessage too; here it is CStr's.
+#undef FormatMessage
 #endif
 #if __has_include("oleauto.h")
 #include "oleauto.h"
@@ -463,42 +466,18 @@ void CStr::Trim() {
 
 // ---- wide text ----------------------------------------------------------------------
 
-namespace {
-
-// The Windows-1252 byte of a UTF-16 code unit; '?' when there is none.
-char ToWindows1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  // Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character and stand for themselves.
-  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<char>(c);
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
-      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
-  };
-  for (int i = 0; i < 32; ++i) {
-    if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
-}  // namespace
-
 CStr CStr::FromBSTR(const WCHAR* wide, bool free) {
   if (!wide) return CStr();
   size_t units = 0;
   while (wide[units] != 0) ++units;
   CStr result;
   if (units) {
-    char* out = result.SetLength(CheckedLength(units), false);
-    int32_t length = 0;
-    for (size_t i = 0; i < units; ++i) {
-      char16_t c = wide[i];
-      // A surrogate pair is one character, outside Windows-1252.
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) ++i;
-      out[length++] = ToWindows1252(c);
-    }
-    result.SetLength(length, true);
+    // One byte a character at most (a surrogate pair is one character, outside Windows-1252),
+    // '?' for a character that has no Windows-1252 byte.
+    int32_t capacity = CheckedLength(units);
+    char* out = result.SetLength(capacity, false);
+    int length = WideCharToMultiByte(CP_ACP, 0, wide, capacity, out, capacity, nullptr, nullptr);
+    result.SetLength(length > 0 ? length : 0, true);
   }
 #if defined(QV_HAVE_SYSFREESTRING)
   if (free) SysFreeString(const_cast<WCHAR*>(wide));
