@@ -198,6 +198,15 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
 
     enum class Method { TaylorP, Asymptotic, ContinuedFraction };
     Method method;
+    // For a of 1 and more: the series for P near 0, the continued fraction in the middle,
+    // the asymptotic expansion for large x.
+    auto MethodForX = [&]() {
+        if (*x <= fifdmax1(*a, alog10))
+            return Method::TaylorP;
+        if (*x < x0)
+            return Method::ContinuedFraction;
+        return Method::Asymptotic;
+    };
     double r = 0.0e0;
     if (*a < 1.0e0) {
         if (*a == 0.5e0) {
@@ -263,12 +272,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
             degenerate();
             return;
         }
-        if (*x <= fifdmax1(*a, alog10))
-            method = Method::TaylorP;
-        else if (*x < x0)
-            method = Method::ContinuedFraction;
-        else
-            method = Method::Asymptotic;
+        method = MethodForX();
     } else {
         // Large a.
         double l = *x / *a;
@@ -379,12 +383,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
             degenerate();
             return;
         }
-        if (*x <= fifdmax1(*a, alog10))
-            method = Method::TaylorP;
-        else if (*x < x0)
-            method = Method::ContinuedFraction;
-        else
-            method = Method::Asymptotic;
+        method = MethodForX();
     }
 
     double wk[20];
