@@ -10,7 +10,6 @@
 #include "windows.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlservices.h"
-#include "xll/xll_application.h"
 #include "xll/xlstatus.h"
 
 using namespace layer_test;
@@ -199,7 +198,7 @@ TEST_F(StatusTest, EscIsRaisedOnlyWhereTheScopeAllowsIt) {
   XlCheckCancelKey();
   bool caught = false;
   try {
-    XLL::CheckCancelKey();  // the application's name for the same poll
+    XlCheckCancelKey();
   } catch (CancelKeyException* e) {
     caught = e == &theCancelKeyException;
   }

@@ -1,8 +1,8 @@
 // The application object's base: registration, the export guards, cached answers.
-#include "xll/xll_application.h"
+#include "app/xll_application.h"
 
 #include "foundation/stdexception.h"
-#include "xll/exports.h"
+#include "app/exports.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlref.h"
 #include "xll/xlstatus.h"

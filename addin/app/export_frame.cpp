@@ -1,9 +1,9 @@
 // The export frame.
-#include "xll/export_frame.h"
+#include "app/export_frame.h"
 
 #include "foundation/stdexception.h"
 #include "xll/xlcall_layer.h"
-#include "xll/xll_application.h"
+#include "app/xll_application.h"
 #include "xll/xlstatus.h"
 
 namespace {

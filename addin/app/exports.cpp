@@ -1,10 +1,10 @@
 // The exports: each forwards to a slot of the application object, most of them inside
 // the export frame.
-#include "xll/exports.h"
+#include "app/exports.h"
 
 #include "foundation/stdexception.h"
-#include "xll/export_frame.h"
-#include "xll/xll_application.h"
+#include "app/export_frame.h"
+#include "app/xll_application.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // command functions, closing deletes their names, commands do nothing.
 #pragma once
 
-#include "xll/xll_application.h"
+#include "app/xll_application.h"
 
 class XllQuorvex : public XLL {
  public:

@@ -1,5 +1,5 @@
 // The statistics add-in's application object.
-#include "xll/xll_quorvex.h"
+#include "app/xll_quorvex.h"
 
 namespace {
 
