@@ -13,6 +13,8 @@
 #include "xll/xloper.h"
 #include "xll/xlref.h"
 
+class XlChart;
+
 class XlSheet {
  public:
   // The active sheet.
@@ -103,6 +105,8 @@ class XlWindowGuard {
   // Activates the sheet's window; with saveSelection also keeps the selection and the
   // scroll position to put back.
   XlWindowGuard(const XlSheet& sheet, bool saveSelection);
+  // Enters an embedded chart's window ("[Book]Sheet 2500"); keeps no selection.
+  explicit XlWindowGuard(const XlChart& chart);
   ~XlWindowGuard();
   XlWindowGuard(const XlWindowGuard&) = delete;
   XlWindowGuard& operator=(const XlWindowGuard&) = delete;
