@@ -83,7 +83,9 @@ void XlChart::SetAxisTicks(int32_t axis, int32_t majorTicks, int32_t minorTicks,
 
 void XlChart::GetPlotArea(double* left, double* top, double* width, double* height) const {
   XlWindowGuard guard(*this);
-  if (!SelectItem("Plot", false)) return;
+  // GET.CHART.ITEM does not need the selection: a chart whose plot area cannot be
+  // selected fails in the reading, rather than leaving the caller without values.
+  SelectItem("Plot", false);
   const XlOper x = Number(1), y = Number(2), first = Number(1), second = Number(2);
   const XlOper valueAxis("Axis 1"), categoryAxis("Axis 2");
   // The left end of the category axis and the top end of the value axis are the plot

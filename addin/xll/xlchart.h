@@ -52,10 +52,9 @@ class XlChart {
   // PATTERNS(, , , , major, minor, label) on axis n: the tick marks and the position of
   // the tick labels. Nothing when the chart lacks the axis.
   void SetAxisTicks(int32_t axis, int32_t majorTicks, int32_t minorTicks, int32_t tickLabels) const;
-  // The plot area in points from the chart's top-left corner, read from the ends of
-  // axes 1 and 2 (GET.CHART.ITEM). Any pointer may be null; width and height are read
-  // only when asked. Nothing is read, and nothing written, when "Plot" cannot be
-  // selected.
+  // Selects "Plot" and reads the plot area in points from the chart's top-left corner
+  // from the ends of axes 1 and 2 (GET.CHART.ITEM). Any pointer may be null; the corner
+  // is always read, width and height only when asked.
   void GetPlotArea(double* left, double* top, double* width, double* height) const;
   // FORMAT.SIZE(width, height), then FORMAT.MOVE(left, top) on "Plot"; a value that is
   // not finite is omitted (keeping Excel's), and a call whose two values are both

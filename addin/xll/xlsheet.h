@@ -112,8 +112,7 @@ class XlWindowGuard {
   XlWindowGuard& operator=(const XlWindowGuard&) = delete;
 
  protected:
-  // Guards that activate a window by its title (an embedded chart's window) start
-  // here and call Activate.
+  // Guards that activate a window by its title start here and call Activate.
   XlWindowGuard() = default;
   // Activates the window of that title ("[Book]Sheet" for a sheet's window) unless it
   // already shows it, remembering the sheet the active window showed.

@@ -15,7 +15,8 @@ namespace simexcel {
 // holds it.
 DrawingObject* EnteredChart(Model& model, Sheet** sheet = nullptr);
 
-// "[Book]Sheet name" of a window that has entered a chart; "" for one that has not.
+// "[Book]Sheet name" of a window that has entered a chart; "" for one that has not (or
+// whose chart is gone).
 std::string ChartWindowTitle(const Window& window);
 
 // ACTIVATE of a title that names no sheet: "[Book]Sheet name" enters the embedded

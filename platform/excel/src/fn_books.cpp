@@ -451,7 +451,8 @@ int GetWindowHandler(CallContext& ctx) {
   }
   if (!window) return ctx.AnswerError(xlerrValue);
   // A window that has entered a chart is titled, and shows, "[Book]Sheet name".
-  if (!window->chart.empty() && (type == 1 || type == 30)) return ctx.AnswerText(ChartWindowTitle(*window));
+  if (const std::string chart = ChartWindowTitle(*window); !chart.empty() && (type == 1 || type == 30))
+    return ctx.AnswerText(chart);
   switch (type) {
     case 1:
       return ctx.AnswerText(window->Title());

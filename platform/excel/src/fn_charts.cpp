@@ -247,8 +247,11 @@ DrawingObject* EnteredChart(Model& model, Sheet** sheet) {
 }
 
 std::string ChartWindowTitle(const Window& window) {
-  if (window.chart.empty() || !window.activeSheet()) return std::string();
-  return window.activeSheet()->FullName() + " " + window.chart;
+  const Sheet* sheet = window.activeSheet();
+  if (window.chart.empty() || !sheet) return std::string();
+  for (const DrawingObject& o : sheet->objects)
+    if (o.chart && EqualsNoCase(o.name, window.chart)) return sheet->FullName() + " " + o.name;
+  return std::string();
 }
 
 int ActivateChartWindow(CallContext& ctx, const std::string& title) {
