@@ -139,7 +139,9 @@ int ClearHandler(CallContext& ctx) {
   sheet = model.ActiveSheet();
   if (!sheet || sheet->selection.object.empty()) return xlretFailed;
   // A selected drawing object is deleted, whatever the type.
-  std::erase_if(sheet->objects, [&](const DrawingObject& o) { return EqualsNoCase(o.name, sheet->selection.object); });
+  DrawingObject* selected = FindObject(*sheet, Value::Text(sheet->selection.object));
+  if (!selected) return xlretFailed;
+  sheet->objects.erase(sheet->objects.begin() + (selected - sheet->objects.data()));
   sheet->selection.object.clear();
   MarkDirty(*sheet);
   return ctx.AnswerBool(true);

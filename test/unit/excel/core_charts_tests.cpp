@@ -61,6 +61,11 @@ TEST_F(ChartTest, ActivatingTheChartsTitleEntersItUntilASheetIsActivated) {
   for (const char* title : {"[Book1]Sheet1 2501", "[Book1]Sheet2 2500", "[Book1]Sheet1 Rectangle 7", "[Book9]Sheet1 2500"})
     EXPECT_EQ(ReturnCode(xlcActivate, {T(title)}), xlretFailed) << title;
   EXPECT_EQ(Call(xlfGetWindow, {N(1)}), T("Book1"));
+  // A window whose chart is gone shows its sheet again.
+  Enter();
+  sheet().objects.erase(sheet().objects.begin());
+  EXPECT_EQ(Call(xlfGetWindow, {N(1)}), T("Book1"));
+  EXPECT_EQ(Call(xlcSelect, {Ref(sheet(), "A1")}), B(true));
 }
 
 TEST_F(ChartTest, OnlyItemsTheChartHasCanBeSelected) {
