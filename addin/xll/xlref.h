@@ -136,7 +136,10 @@ class XlRef : public XlOper {
   void ClearValues() const;
   void SetFormula(const char* text) const;
   bool HasFormula() const;
+  // The first cell's text as shown; an error cell shows its error ("#DIV/0!").
   CStr GetDisplayText() const;
+  // Whether the first cell lies in a merged area (Excel 8; always false before).
+  bool IsMerged() const;
   int32_t GetOutlineLevel(bool columns) const;
   bool IsHidden(bool columns) const;
   double GetRowHeight() const;
