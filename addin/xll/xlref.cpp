@@ -360,9 +360,7 @@ XlOper CellInfo(int32_t type) { return XlOper::FromNumber(type); }
 
 bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, CellInfo(48), *this); }
 
-namespace {
-// The texts Excel shows for its error values.
-const char* ErrorDisplayText(WORD code) {
+const char* XlErrorText(WORD code) {
   switch (code) {
     case xlerrNull: return "#NULL!";
     case xlerrDiv0: return "#DIV/0!";
@@ -373,13 +371,12 @@ const char* ErrorDisplayText(WORD code) {
     default: return "#N/A";
   }
 }
-}  // namespace
 
 CStr XlRef::GetDisplayText() const {
   XlOper value = XlCallOper(xlfGetCell, CellInfo(5), *this);
   if (value.IsString()) return XlCallString(xlfGetCell, CellInfo(53), *this);
   // TEXT answers the error itself, which is no text.
-  if (value.IsError()) return ErrorDisplayText(value.val.err);
+  if (value.IsError()) return XlErrorText(value.val.err);
   return XlCallString(xlfText, value, XlOper(GetNumberFormat()));
 }
 

@@ -187,6 +187,9 @@ XlRef XlCallRef(int function, const Args&... args) {
   return out;
 }
 
+// The text Excel shows for an error value ("#DIV/0!", "#N/A").
+const char* XlErrorText(WORD code);
+
 // Splits an external reference text (an optional '=', a book in brackets, a sheet, '!',
 // the reference). True when a bracketed book was present. A quoted sheet part loses its
 // quotes. Without '!' every output is empty and the answer is false.
