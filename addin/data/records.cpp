@@ -121,11 +121,7 @@ XlRef Copy(const XlRef& ref) {
 }
 
 XlRef Widened(const XlRef& range) {
-  XlRect area = range.GetArea(0);
-  XlRect wide;
-  wide.Set(area.rwFirst - 1, area.colFirst - 1, area.GetRowCount() + (area.rwFirst > 0 ? 2 : 1),
-           area.GetColumnCount() + (area.colFirst > 0 ? 2 : 1));
-  return XlRef(wide, range.GetSheet());
+  return XlRef(XlWidenedArea(range.GetArea(0), 1, 1, 1, 1), range.GetSheet());
 }
 
 // A record name's reference; false when it holds none.
