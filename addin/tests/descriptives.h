@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "foundation/dynarray.h"
 #include "foundation/refcount.h"
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
@@ -56,10 +57,47 @@ class DescriptiveValues : public CRefCounted {
   virtual bool SameRows(const DescriptiveValues& other) const = 0;
 };
 
+class Category;
+class Criteria;
+class Variable;
+class VariableSource;
+
+// The values of a variable's column: its source (not held, so that a descriptive object
+// cached with the variable never keeps the dataset's group alive) under its criteria,
+// sorted ascending by the column's own values when asked. A pass reads through a row
+// cursor of a variable made for the pass.
+class VariableValues : public DescriptiveValues {
+ public:
+  VariableValues(Variable* variable, bool sorted);
+  ~VariableValues() override;
+
+  void Rewind() override;
+  bool Next(double& value) override;
+  void CopyValues(int32_t row, int32_t count, double* out) override;
+  bool SameRows(const DescriptiveValues& other) const override;
+
+  // The category of the row Next delivered last.
+  Category* GetCategory() const;
+  VariableSource* GetSource() const { return m_source; }
+  Criteria* GetCriteria() const { return m_criteria; }
+  // A variable of the source under the criteria.
+  CRefPtr<Variable> MakeVariable() const;
+
+ private:
+  struct Pass;
+  VariableSource* m_source;
+  CRefPtr<Criteria> m_criteria;
+  Pass* m_pass = nullptr;
+};
+
 class DescriptivesGeneral : public Test {
  public:
   explicit DescriptivesGeneral(DescriptiveValues* values);
   ~DescriptivesGeneral() override;
+
+  // Whether this kind describes a variable of type: here one neither continuous nor
+  // categorical.
+  virtual bool AcceptsType(int32_t type) const;
 
   // Equal when they read the same rows of the same source.
   bool IsEqual(const CShared& other) const override;
@@ -91,6 +129,7 @@ class Descriptives : public DescriptivesGeneral {
 
   explicit Descriptives(DescriptiveValues* values);
 
+  bool AcceptsType(int32_t type) const override;
   void Calculate() override;
 
   // The empirical (method 0) or normal (method 1) percentile; row offset moves the rows
@@ -145,5 +184,51 @@ class Descriptives : public DescriptivesGeneral {
   double m_rawSumSquares = 0;
 };
 
+// Counts per category of a nominal or ordinal variable, and the modal category.
+class DescriptivesCategorical : public DescriptivesGeneral {
+ public:
+  explicit DescriptivesCategorical(VariableValues* values);
+  ~DescriptivesCategorical() override;
+
+  bool AcceptsType(int32_t type) const override;
+  void Calculate() override;
+
+  // Null when the largest count is shared.
+  CRefPtr<Category> modal;
+  // Indexed by category code; code 0 is the category of missing values.
+  CDynArrayOf<int32_t> counts;
+};
+
+// The paired statistics of two continuous variables over the rows where both have values.
+class CoDescriptives : public Test {
+ public:
+  CoDescriptives(Variable* a, Variable* b);
+  ~CoDescriptives() override;
+
+  // Equal when both pairs read the same rows, in either order.
+  bool IsEqual(const CShared& other) const override;
+  void Calculate() override;
+
+  int32_t n = 0;
+  double sumCrossProducts = 0;
+  double covariance = theMissingValue;  // divided by n
+  double r = theMissingValue;
+  double r2 = theMissingValue;
+  CRefPtr<Variable> first;
+  CRefPtr<Variable> second;
+  CRefPtr<Descriptives> firstDescriptives;
+  CRefPtr<Descriptives> secondDescriptives;
+};
+
 // The descriptives of values, interned among equal objects and updated for mask.
 CRefPtr<Descriptives> DescriptivesOf(DescriptiveValues* values, int32_t mask);
+
+// The variable's descriptive object, of the kind its type asks (Descriptives for a
+// continuous type, DescriptivesCategorical for a categorical one, else
+// DescriptivesGeneral), made and cached in the variable when there is none or the type
+// changed, and updated for mask.
+DescriptivesGeneral* DescriptivesFor(Variable* variable, int32_t mask);
+// The same as the continuous kind; null when the variable's type is not continuous.
+Descriptives* ContinuousDescriptivesFor(Variable* variable, int32_t mask);
+// The interned paired statistics of a and b, updated for mask.
+CRefPtr<CoDescriptives> CoDescriptivesFor(Variable* a, Variable* b, int32_t mask);

@@ -1,6 +1,9 @@
 // Result tables.
 #include "tests/result_tables.h"
 
+#include "data/variable.h"
+#include "tests/descriptives.h"
+
 namespace {
 
 enum : int32_t {
@@ -39,7 +42,16 @@ const Results::Field* const* TableNs::GetFields() const {
   });
 }
 
-void TableNs::FieldLabel(CStr& out, const Field& /*field*/, const CStr& label) { out = name + label; }
+// The name and the label read as two words ("Weight n").
+void TableNs::FieldLabel(CStr& out, const Field& /*field*/, const CStr& label) {
+  out = name.IsEmpty() ? label : name + " " + label;
+}
+
+void TableNs::SetNames(const Variables& variables) {
+  variables.GetCommonName(name, nullptr, 0, false);
+  if (rowNames.GetSize() < variables.GetSize()) rowNames.SetSize(variables.GetSize());
+  for (int32_t i = 0; i < variables.GetSize(); ++i) rowNames[i] = variables[i]->GetDistinctName(&variables, name);
+}
 
 void TableNs::SetSize(int32_t rows) {
   rowNames.SetSize(rows);
@@ -92,6 +104,27 @@ const Results::Field* const* TableDescriptives::GetFields() const {
   });
 }
 
+int32_t TableDescriptives::SetFromVariables(const Variables& variables, int32_t trailing) {
+  const int32_t rows = variables.GetSize();
+  SetSize(rows);
+  const int32_t named = trailing < rows ? rows - trailing : 0;
+  Variables leading;
+  for (int32_t i = 0; i < named; ++i) leading.AddUnique(variables[i]);
+  SetNames(leading);
+  for (int32_t i = named; i < rows; ++i) rowNames[i] = variables[i]->GetName();
+  int32_t total = 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    Descriptives* d = ContinuousDescriptivesFor(variables[i], 11);
+    if (d == nullptr) continue;
+    n[i] = d->n;
+    mean[i] = d->mean;
+    sd[i] = d->sd;
+    se[i] = d->se;
+    total += d->n;
+  }
+  return total;
+}
+
 void TableDescriptives::SetSize(int32_t rows) {
   TableNs::SetSize(rows);
   SizeColumn(mean, rows);
@@ -127,7 +160,7 @@ void TableCategories::FieldLabel(CStr& out, const Field& field, const CStr& labe
   switch (field.GetLabel()) {
     case kLabelCategory0: out = caption0; break;
     case kLabelCategory1: out = caption1; break;
-    case kLabelGroup: out = name + label; break;
+    case kLabelGroup: TableNs::FieldLabel(out, field, label); break;
     default: out.Empty(); break;
   }
 }

@@ -11,6 +11,8 @@
 #include "tests/string_array.h"
 #include "tests/value_records.h"
 
+class Variables;
+
 class TableNs : public Results {
  public:
   TableNs() = default;
@@ -19,6 +21,10 @@ class TableNs : public Results {
   // The table's name followed by the label.
   void FieldLabel(CStr& out, const Field& field, const CStr& label) override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(TableNs)); }
+
+  // The name becomes the common part of the variables' names, row i's name the name of
+  // variable i without it.
+  void SetNames(const Variables& variables);
 
   // Row names and counts to rows elements (new names empty, new counts 0); the zero
   // count becomes 0.
@@ -57,6 +63,11 @@ class TablePairedRanks : public TableRanks {
 
 class TableDescriptives : public TableNs {
  public:
+  // One row per variable with its n, mean, SD and SE; the name is the common part of all
+  // but the last trailing variables' names, and those rows take the full names. Answers
+  // the total n.
+  int32_t SetFromVariables(const Variables& variables, int32_t trailing);
+
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(TableDescriptives)); }
   void SetSize(int32_t rows) override;

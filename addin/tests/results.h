@@ -22,6 +22,7 @@
 #include "tests/id.h"
 
 class CValue;
+class CRefCounted;
 
 // Result masks of field descriptors.
 constexpr int32_t kRequestAll = -1;
@@ -90,6 +91,14 @@ class Results {
   // Rows = count and columns = 1, exchanged for an across field; a run-time count
   // stays -1. Answers whether the label goes beside the values (style 0x40).
   static bool FieldExtent(const Field& field, int32_t& rows, int32_t& columns);
+  // The extent of the field's current value: a run-time count in a column field is
+  // taken from the value (an array's length, a variable's values under its criteria, a
+  // contingency table's rows); an across field stays count rows by 1 column.
+  bool FieldExtentOf(const Field& field, int32_t& rows, int32_t& columns);
+
+  // The rows a contingency table shows (its column count, doubled for a second value,
+  // plus 1 for a second factor, plus 2); set by the contingency tables, null before.
+  using ContingencyRowsFunction = int32_t (*)(CRefCounted* table, bool secondValue);
 
   // The member position of member in owner, from owner's Results part.
   static int32_t MemberPosition(const Results* owner, const void* member);
@@ -243,6 +252,8 @@ const Results::Field* const* BuildFieldTable(Results::FieldTable& table, const R
   Results::EndLayout(table);
   return table.Get();
 }
+
+extern Results::ContingencyRowsFunction theContingencyRows;
 
 // ---- rich-text runs in labels and notes ------------------------------------------------
 

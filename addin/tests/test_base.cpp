@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "data/variable.h"
 #include "foundation/stdexception.h"
 
 namespace {
@@ -137,4 +138,9 @@ void Test::CheckDivisor(double divisor, int32_t whatId, const char* names) {
   if (!(std::fabs(divisor) < 1e-14)) return;  // a missing divisor is no zero
   CStr what = CStr::Load(static_cast<uint32_t>(whatId));
   CStdException::ThrowId(kMessageDivisorZero, "%s%s", what.c_str(), names);
+}
+
+void Test::CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables) {
+  if (!(std::fabs(divisor) < 1e-14)) return;
+  CheckDivisor(divisor, whatId, variables.GetNamesText());
 }

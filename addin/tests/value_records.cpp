@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "data/criteria.h"
+#include "data/variable.h"
 #include "numerics/numeric_utils.h"
 
 namespace {
@@ -95,6 +97,15 @@ void N::FieldNote(CStr& out, const Field& /*field*/) {
   out = note + ")";
 }
 
+int32_t N::SetFromVariable(Variable* variable, int32_t unit) {
+  variable->Refresh();
+  n = variable->GetCount();
+  Criteria* criteria = variable->GetCriteria();
+  excludedMissing = criteria != nullptr ? criteria->GetMissingCount() : 0;
+  unitId = unit;
+  return unit;
+}
+
 // ---- ConfidenceLevel and CI --------------------------------------------------------------
 
 CStr ConfidenceLevel::LevelLabel(const CStr& label) const {
@@ -124,6 +135,34 @@ void CI::Set(double alpha, double lowerLimit, double upperLimit) {
   level = static_cast<float>((1 - alpha) * 100);
   limits[0] = lowerLimit;
   limits[1] = upperLimit;
+}
+
+namespace {
+
+double ValueAtPosition(Variable* variable, int32_t rows, double position) {
+  if (IsMissing(position)) return position;  // missing and infinite limits stay
+  const double row = std::trunc(position);
+  if (row < 0 || row >= rows) return theMissingValue;
+  double value = theMissingValue;
+  if (variable->CopyValues(&value, static_cast<int32_t>(row), 1) != 1) return theMissingValue;
+  return value;
+}
+
+}  // namespace
+
+void CI::PositionsToValues(Variable* variable, Interval& interval) {
+  CRefPtr<Variable> held(variable);
+  variable->Refresh();
+  const int32_t rows = variable->GetCount();
+  interval.lower = ValueAtPosition(variable, rows, interval.lower);
+  interval.upper = ValueAtPosition(variable, rows, interval.upper);
+}
+
+void CI::PositionsToValues(Variable* variable) {
+  Interval interval{0, limits[0], limits[1]};
+  PositionsToValues(variable, interval);
+  limits[0] = interval.lower;
+  limits[1] = interval.upper;
 }
 
 // ---- ARRAY_CI and VCI --------------------------------------------------------------------

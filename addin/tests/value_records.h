@@ -75,6 +75,10 @@ class N : public Results {
   void FieldNote(CStr& out, const Field& field) override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(N)); }
 
+  // n = the variable's values under its criteria, the rows its criteria excluded for
+  // missing values, and the unit; the outlier count stays. Answers the unit.
+  int32_t SetFromVariable(Variable* variable, int32_t unit);
+
   int32_t n = 0;
   int32_t excludedMissing = 0;
   int32_t excludedOutliers = 0;
@@ -104,6 +108,12 @@ class CI : public Results, public ConfidenceLevel {
   // level = (1 - alpha) x 100 and the two limits; the method stays.
   void Set(double alpha, double lower, double upper);
   void Set(const Interval& interval) { Set(interval.alpha, interval.lower, interval.upper); }
+
+  // Limits computed as positions among the variable's values (under its own criteria)
+  // become the values there: a finite limit is truncated to a row; a row outside the
+  // values gives the missing value; infinite and missing limits stay.
+  static void PositionsToValues(Variable* variable, Interval& interval);
+  void PositionsToValues(Variable* variable);
 
   double& Lower() { return limits[0]; }
   double& Upper() { return limits[1]; }

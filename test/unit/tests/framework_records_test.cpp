@@ -158,7 +158,7 @@ TEST(ResultTables, ShrinkingDropsTheRowsBeyondAndGrowingAddsEmptyOnes) {
 
 TEST(ResultTables, CategoriesLabelTheirCountsByCaptionAndLeaveNUnlabelled) {
   TableCategories table;
-  table.name = "Smoker ";
+  table.name = "Smoker";
   table.caption0 = "Yes";
   table.caption1 = "No";
   EXPECT_STREQ(Label(table, 0, "Group"), "Smoker Group");

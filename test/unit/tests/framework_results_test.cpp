@@ -189,14 +189,14 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
   arrayCi.level = 90;
   VCI vci;
   TableNs ns;
-  ns.name = "Weight - ";
+  ns.name = "Weight";
   TableRanks ranks;
   TablePairedNs pairedNs;
   TablePairedRanks pairedRanks;
   TableDescriptives descriptives;
   TableMedians medians;
   TableCategories categories;
-  categories.name = "Sex ";
+  categories.name = "Sex";
   categories.caption0 = "Male";
   categories.caption1 = "Female";
   TableCoefficients coefficients;
@@ -207,7 +207,7 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
       {"CI", &ci, {"2064 | 97.5% CI | (t approximation) | 1x2"}},
       {"ARRAY_CI", &arrayCi, {"2066 | 90% Lower |  | -1x1", "2067 | 90% Upper |  | -1x1"}},
       {"VCI", &vci, {"2041 | value |  | 1x1", "2064 | CI |  | 0x1", "2064/2064 | 95% CI |  | 1x2"}},
-      {"TableNs", &ns, {"2176 | Weight - Group |  | -1x1", "2017 | Weight - n |  | -1x1"}},
+      {"TableNs", &ns, {"2176 | Weight Group |  | -1x1", "2017 | Weight n |  | -1x1"}},
       {"TableRanks",
        &ranks,
        {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2160 | Rank sum |  | -1x1", "2161 | Mean rank |  | -1x1",
