@@ -360,10 +360,30 @@ XlOper CellInfo(int32_t type) { return XlOper::FromNumber(type); }
 
 bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, CellInfo(48), *this); }
 
+const char* XlErrorText(WORD code) {
+  switch (code) {
+    case xlerrNull: return "#NULL!";
+    case xlerrDiv0: return "#DIV/0!";
+    case xlerrValue: return "#VALUE!";
+    case xlerrRef: return "#REF!";
+    case xlerrName: return "#NAME?";
+    case xlerrNum: return "#NUM!";
+    default: return "#N/A";
+  }
+}
+
 CStr XlRef::GetDisplayText() const {
   XlOper value = XlCallOper(xlfGetCell, CellInfo(5), *this);
   if (value.IsString()) return XlCallString(xlfGetCell, CellInfo(53), *this);
+  // TEXT answers the error itself, which is no text.
+  if (value.IsError()) return XlErrorText(value.val.err);
   return XlCallString(xlfText, value, XlOper(GetNumberFormat()));
+}
+
+bool XlRef::IsMerged() const {
+  if (XlExcelVersion() < 8) return false;
+  // The simulated Excel's information type for it (platform/excel/README.md).
+  return XlCallBool(xlfGetCell, CellInfo(78), *this);
 }
 
 int32_t XlRef::GetOutlineLevel(bool columns) const {
