@@ -30,7 +30,10 @@ class TestServices : public XlServices {
 };
 TestServices theServices;
 
+std::vector<UiTest::Command> theCommands;
+
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) theCommands.push_back({hwnd, wParam, lParam});
   return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -60,6 +63,7 @@ void UiTest::SetUp() {
   RegisterPlain("QvTestHost");
   StartExcel(8);
   SetXlServices(&theServices);
+  theCommands.clear();
 }
 
 void UiTest::StartExcel(int version) {
@@ -91,6 +95,9 @@ void UiTest::TearDown() {
   m_host.reset();
   theLastRow = 0;
 }
+
+std::vector<UiTest::Command> UiTest::Commands() { return theCommands; }
+void UiTest::ClearCommands() { theCommands.clear(); }
 
 int UiTest::CountCalls(const std::string& name) const {
   int count = 0;

@@ -17,6 +17,13 @@
 namespace ui_test {
 
 class UiTest : public ::testing::Test {
+ public:
+  struct Command {
+    HWND to;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -31,8 +38,11 @@ class UiTest : public ::testing::Test {
   // Resources come from the add-in (the default) or from the tests' own bitmaps.
   void UseTestResources(bool on);
 
-  // A visible top-level window to hold controls (client 400 x 300 at 100, 100).
+  // A visible top-level window to hold controls (client 400 x 300 at 100, 100). Its
+  // WM_COMMAND messages are recorded.
   HWND MakeHost();
+  static std::vector<Command> Commands();
+  static void ClearCommands();
 
   static std::vector<qvwin::DrawRecord> Records(const std::string& op, HWND window = nullptr);
   static std::vector<std::string> Texts(HWND window = nullptr);
