@@ -7,8 +7,6 @@ namespace {
 // Keys and scroll codes the list handles (Windows' values).
 constexpr UINT kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26,
                kVkRight = 0x27, kVkDown = 0x28, kVkAdd = 0x6B, kVkSubtract = 0x6D;
-constexpr UINT kSbLineUp = 0, kSbLineDown = 1, kSbPageUp = 2, kSbPageDown = 3, kSbThumbPosition = 4,
-               kSbThumbTrack = 5, kSbTop = 6, kSbBottom = 7;
 constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragInterval = 50;
 
@@ -431,10 +429,10 @@ void ControlList::ScrollTo(int32_t top) {
 }
 
 void ControlList::UpdateScrollBar() {
-  // The range is 0 to the visible rows - 1 with a page of RowsPerPage rows; the position
-  // is m_top (kept within the range here, where the rows come and go).
   const int32_t maxTop = std::max(0, VisibleCount() - RowsPerPage());
   if (m_top > maxTop) m_top = maxTop;
+  // The window's scroll bar (range 0 to the visible rows - 1, a page of RowsPerPage
+  // rows, position m_top) joins when the Windows stand-in offers it.
 }
 
 void ControlList::RepaintRows(int32_t fromVisible) {
@@ -634,14 +632,14 @@ LRESULT ControlList::OnSizeMessage(WPARAM, LPARAM) {
 LRESULT ControlList::OnVScrollMessage(WPARAM code, LPARAM) {
   const int32_t page = RowsPerPage();
   switch (LOWORD(code)) {
-    case kSbLineUp: ScrollTo(m_top - 1); break;
-    case kSbLineDown: ScrollTo(m_top + 1); break;
-    case kSbPageUp: ScrollTo(m_top - page); break;
-    case kSbPageDown: ScrollTo(m_top + page); break;
-    case kSbTop: ScrollTo(0); break;
-    case kSbBottom: ScrollTo(VisibleCount()); break;
-    case kSbThumbPosition:
-    case kSbThumbTrack: ScrollTo(static_cast<SHORT>(HIWORD(code))); break;
+    case SB_LINEUP: ScrollTo(m_top - 1); break;
+    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
+    case SB_PAGEUP: ScrollTo(m_top - page); break;
+    case SB_PAGEDOWN: ScrollTo(m_top + page); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(VisibleCount()); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: ScrollTo(static_cast<SHORT>(HIWORD(code))); break;
     default: break;
   }
   return 0;

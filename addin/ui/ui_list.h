@@ -55,6 +55,9 @@ class ControlList : public Control, public ControlListView {
   // The rectangle of the row's text.
   virtual void GetTextRect(RECT& out, int32_t row);
 
+  // The edit list answers true (its in-place editors forward Tab and Enter to it).
+  virtual bool IsEditList() const { return false; }
+
   // For the dialogs and tests.
   ControlListData* Model() const { return m_model; }
   int32_t ViewIndex() const { return static_cast<int32_t>((m_style >> 8) & 0xF); }

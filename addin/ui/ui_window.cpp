@@ -4,10 +4,6 @@
 
 #include "framework/gdi.h"
 
-namespace {
-constexpr UINT kEmGetSel = 0x00B0;  // EM_GETSEL
-}
-
 void Window::GetWindowRect(RECT& out, const CWnd* other) const {
   ::GetWindowRect(m_hWnd, &out);
   if (other == nullptr) return;
@@ -83,7 +79,7 @@ void Window::GetText(CStr& out) const {
 
 bool Window::HasSelection() const {
   DWORD start = 0, end = 0;
-  ::SendMessageA(m_hWnd, kEmGetSel, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  ::SendMessageA(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   return start != end;
 }
 
