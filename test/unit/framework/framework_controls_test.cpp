@@ -148,4 +148,81 @@ TEST_F(ControlsTest, AnOwnerDrawnComboMeasuresWhileCreatedAndDrawsThroughReflect
   EXPECT_EQ(dialog.nameChanges, 4);
 }
 
+constexpr int kFactors = 23, kSpin = 24, kHeader = 25;
+
+class SpinDialog : public CDialog {
+ public:
+  SpinDialog() : CDialog(kControlsDialog) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    RECT field{7, 60, 47, 80};
+    factors.Create(WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_RIGHT, field, this, kFactors);
+    RECT r{0, 0, 12, 20};
+    spin.Create(WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, r, this, kSpin);
+    spin.SetBuddy(&factors);
+    spin.SetRange(1, 2);
+    spin.SetPos(1);
+    RECT h{7, 100, 170, 117};
+    header.Create(WS_VISIBLE | HDS_HORZ, h, this, kHeader);
+    HDITEM item{};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.pszText = const_cast<LPSTR>("ID");
+    item.cxy = 60;
+    item.fmt = HDF_STRING;
+    header.InsertItem(0, &item);
+    return TRUE;
+  }
+  void OnDeltaPos(NMHDR* hdr, LRESULT* result) {
+    auto* nm = reinterpret_cast<NMUPDOWN*>(hdr);
+    deltas.push_back(nm->iDelta);
+    *result = refuse ? 1 : 0;
+  }
+  void OnVScroll(UINT code, UINT pos, CWnd* bar) {
+    if (code == SB_THUMBPOSITION) positions.push_back(static_cast<int>(pos));
+    fromSpin = fromSpin && bar == &spin;
+  }
+  CEdit factors;
+  CSpinButtonCtrl spin;
+  CHeaderCtrl header;
+  bool refuse = false;
+  bool fromSpin = true;
+  std::vector<int> deltas, positions;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SpinDialog, CDialog)
+ON_NOTIFY(UDN_DELTAPOS, kSpin, OnDeltaPos)
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, OnNotifyAnswersTheUpDownAndOnVScrollNamesIt) {
+  SpinDialog dialog;
+  int widthRead = 0;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& t) {
+    RECT r;
+    GetClientRect(t.Item(kSpin), &r);
+    t.ClickAt(kSpin, r.right / 2, 1);  // up: 1 to 2
+    dialog.refuse = true;
+    t.ClickAt(kSpin, r.right / 2, r.bottom - 2);  // down, refused
+    EXPECT_EQ(dialog.spin.GetPos(), 2);
+    int lower = 0, upper = 0;
+    dialog.spin.GetRange(lower, upper);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 2);
+    HDITEM item{};
+    item.mask = HDI_WIDTH;
+    dialog.header.GetItem(0, &item);
+    widthRead = item.cxy;
+  });
+  user.Click(IDCANCEL);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.deltas, (std::vector<int>{1, -1}));
+  EXPECT_EQ(dialog.positions, (std::vector<int>{2}));
+  EXPECT_TRUE(dialog.fromSpin);
+  EXPECT_EQ(widthRead, 60);
+}
+
 }  // namespace
