@@ -90,6 +90,8 @@
 
 // ---- scroll bars of a window (WS_VSCROLL) -------------------------------------------------
 
+#define ERROR_NO_SCROLLBARS 1447L
+
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
