@@ -431,8 +431,15 @@ void ControlList::ScrollTo(int32_t top) {
 void ControlList::UpdateScrollBar() {
   const int32_t maxTop = std::max(0, VisibleCount() - RowsPerPage());
   if (m_top > maxTop) m_top = maxTop;
-  // The window's scroll bar (range 0 to the visible rows - 1, a page of RowsPerPage
-  // rows, position m_top) joins when the Windows stand-in offers it.
+  if (m_hWnd == nullptr) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = std::max(0, VisibleCount() - 1);
+  info.nPage = static_cast<UINT>(RowsPerPage());
+  info.nPos = m_top;
+  ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
 }
 
 void ControlList::RepaintRows(int32_t fromVisible) {
