@@ -79,6 +79,10 @@ XlRef SheetRows(const XlSheet& sheet, int32_t first, int32_t count) {
 
 void ReportExcel::Output(Test* test) {
   if (GetTestCount() != 1) return;
+  // The item tree was built from the loaded test's field table: a test of another class
+  // would be read through the wrong table.
+  Test* loaded = GetLoadedTest(0)->GetTest();
+  if (test == nullptr || loaded == nullptr || test->GetFields() != loaded->GetFields()) return;
   XlWindowGuard guard(m_sheet, false);
   XlStatusScope status(IDS_CALCULATING, true, false);
   GetLoadedTest(0)->SetTest(test);

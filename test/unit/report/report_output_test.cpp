@@ -22,7 +22,7 @@ namespace {
 using layer_test::ExcelTest;
 using simexcel::Value;
 
-constexpr int32_t kFakeId = 1043;  // a registered name string: "Mann-Whitney test"
+constexpr int32_t kFakeId = 2224;  // no test's id, but a string: "Summary table"
 
 class FakeTest : public ::Test {
  public:
@@ -87,7 +87,7 @@ class ReportOutputTest : public ExcelTest {
     record.Resize(3, 1);
     static_cast<XlOper&>(record.Element(0, 0)).SetNumber(1);
     static_cast<XlOper&>(record.Element(1, 0)).SetNumber(kFakeId);
-    static_cast<XlOper&>(record.Element(2, 0)).SetString("Mann-Whitney test");
+    static_cast<XlOper&>(record.Element(2, 0)).SetString("Summary table");
     XlName(Data(), CStr("__sm_TV_0")).Define(record, false);
     Marker("__sm_RR__7d0_7d1", 0, 0, "Test");
     Marker("__sm_RR_0_848", 2, 0, "U");
@@ -111,7 +111,7 @@ TEST_F(ReportOutputTest, WritesEveryMarkedFieldAndLeavesOnlyTheRecords) {
   report->Output(test);
 
   EXPECT_EQ(FakeTest::calculations, 1);
-  EXPECT_EQ(At(0, 1).str(), "\xA0Mann-Whitney test");  // a label in a general cell gets its space
+  EXPECT_EQ(At(0, 1).str(), "\xA0Summary table");  // a label in a general cell gets its space
   EXPECT_EQ(At(2, 1).num(), 12);
   EXPECT_EQ(At(3, 1).num(), 0.25);
   EXPECT_NE(At(3, 0).str().find("p"), std::string::npos);  // the label the record gave
