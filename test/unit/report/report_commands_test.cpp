@@ -3,6 +3,7 @@
 // numbering of new sheets. The dialogs are the test's (the seams of ReportDialogs).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,15 @@ int32_t RecordMessage(const char* text, const char*, uint32_t, uint32_t) {
 bool ChooseTheGroups(ReportExcel& report) {
   Parameters* set = report.GetParameters();
   Variables& offered = set->GetVariables();
-  if (offered.GetSize() < 2 || set->GetEntryCount() < 2) return false;
-  for (int32_t i = 0; i < 2; ++i) {
-    CRefPtr<Variables> chosen = new Variables(offered[i]);
-    set->GetEntry(i)->value.SetObject(chosen);
+  if (offered.GetSize() < 2 || set->GetEntryCount() < 1) return false;
+  if (set->GetEntry(0)->descriptor->GetFlags() & Parameter::Several) {
+    CRefPtr<Variables> chosen = new Variables(offered[0], offered[1]);
+    set->GetEntry(0)->value.SetObject(chosen);
+  } else {
+    for (int32_t i = 0; i < 2; ++i) {
+      CRefPtr<Variables> chosen = new Variables(offered[i]);
+      set->GetEntry(i)->value.SetObject(chosen);
+    }
   }
   set->Exchange(Parameters::ModeApply);
   set->Validate();
@@ -71,8 +77,14 @@ class ReportCommandTest : public ExcelTest {
     FindDataset(m_source, XlRef(cell, m_example.GetSheet(1)), 6, -1, -1, true, true);
     return m_source ? m_source->GetDataset() : nullptr;
   }
+  // The sheet of "Unfiled reports"; sheet id 0 when there is none.
   XlSheet Report(const char* name) {
-    return XlWorkbook(XlWindow(CStr::Load(37).c_str()).GetWorkbookName()).GetSheetByName(name);
+    try {
+      return XlWorkbook(XlWindow(CStr::Load(37).c_str()).GetWorkbookName()).GetSheetByName(name);
+    } catch (CException* e) {
+      e->Delete();
+      return XlSheet(0u);
+    }
   }
   double Number(const XlSheet& sheet, int32_t row, int32_t column) {
     XlRect cell;
@@ -149,6 +161,97 @@ TEST_F(ReportCommandTest, ANameInUseIsSkippedAndTheCounterMovesOn) {
   const XlSheet second = Report("Mann-Whitney 2");
   EXPECT_EQ(GetSheetKind(&second), kSheetReport);
   EXPECT_EQ(theReportSheetCounter, 3);
+}
+
+TEST_F(ReportCommandTest, EachTestOfTheGroupsReportsTheExample) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  // One counter numbers the new sheets of all tests.
+  struct Case { int32_t id; const char* sheet; int32_t row; double value; int32_t pRow; double p; } const cases[] = {
+      // kruskal.test(y ~ g): KW and p
+      {1045, "Kruskal-Wallis 1", 9, 4.033333333333331439, 10, 0.044609718024939633},
+      // median(y); twice the smaller one-sided fisher.test(table(y > median(y), g)) p
+      {1044, "Median 2", 10, 5.1, 9, 0.35064935064935071},
+      // 6 * 5 - wilcox.test(control, treated)$statistic; its exact p
+      {1043, "Mann-Whitney 3", 11, 4, 12, 0.051948051948051951},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    ReportExcel::RunNew(c.id, dataset);
+    const XlSheet sheet = Report(c.sheet);
+    ASSERT_EQ(GetSheetKind(&sheet), kSheetReport) << (theMessages.empty() ? "" : theMessages.back());
+    EXPECT_NEAR(Number(sheet, c.row, 1), c.value, 1e-9 * c.value);
+    EXPECT_NEAR(Number(sheet, c.pRow, 1), c.p, 1e-7);
+    EXPECT_EQ(Number(sheet, 8, 1), 11);  // n
+  }
+}
+
+// The stored flags of the Mann-Whitney test's first selector, read from a fresh report.
+int32_t theFirstFlags = 0;
+int32_t theRankGroup1Flags() { return theFirstFlags; }
+
+// Damaged records end the update with their message; the old report stays.
+TEST_F(ReportCommandTest, DamagedRecordsGiveTheirMessageAndKeepTheReport) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  {
+    ReportExcel::RunNew(1043, dataset);
+    XlOper record;
+    ASSERT_TRUE(XlName(Report("Mann-Whitney 1"), 'V', 0).GetValues(record, 3));
+    theFirstFlags = static_cast<int32_t>(record.Element(1).val.num);
+    Report("Mann-Whitney 1").Delete();
+  }
+  struct Case {
+    const char* what;
+    void (*damage)(const XlSheet& sheet);
+    const char* message;
+  } const cases[] = {
+      {"a list claiming more names than it holds",
+       [](const XlSheet& sheet) {
+         XlOper record;
+         record.Resize(4, 1);
+         static_cast<XlOper&>(record.Element(0, 0)).SetNumber(16);
+         static_cast<XlOper&>(record.Element(1, 0)).SetNumber(theRankGroup1Flags());
+         static_cast<XlOper&>(record.Element(2, 0)).SetNumber(9);
+         static_cast<XlOper&>(record.Element(3, 0)).SetString("x");
+         XlName(sheet, 'V', 0).SetValues(record, false);
+       },
+       "Report cannot be updated.  Previous"},
+      {"no dataset link", [](const XlSheet& sheet) { XlName(sheet, CStr("__sm_EV_1")).Delete(); },
+       "Report cannot be updated.  Previous"},
+      {"a dataset link to a name that is gone",
+       [](const XlSheet& sheet) {
+         XlName(sheet, 'E', 0).SetValueText(CStr("='[2indep.xls]Data'!__sm_DR_gone"), false);
+       },
+       "Cannot find dataset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    theReportSheetCounter = 1;
+    ReportExcel::RunNew(1043, dataset);
+    const XlSheet sheet = Report("Mann-Whitney 1");
+    ASSERT_EQ(GetSheetKind(&sheet), kSheetReport) << (theMessages.empty() ? "" : theMessages.back());
+    try {
+      c.damage(sheet);
+    } catch (CException* e) {
+      ADD_FAILURE() << GetExceptionText(e).c_str();
+      e->Delete();
+    }
+    theMessages.clear();
+    CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+    CRefPtr<ReportExcel> updated;
+    try {
+      old->Update(updated, false, false);
+    } catch (CException* e) {
+      theMessages.push_back(GetExceptionText(e).c_str());
+      e->Delete();
+    }
+    ASSERT_EQ(theMessages.size(), 1u);
+    EXPECT_EQ(theMessages[0].rfind(c.message, 0), 0u) << theMessages[0];
+    EXPECT_EQ(Report("Mann-Whitney 1").GetId(), sheet.GetId());
+    EXPECT_EQ(XlWorkbook(sheet.GetWorkbookName()).GetSheetCount(), 1);
+    sheet.Delete();  // closes "Unfiled reports" for the next case
+  }
 }
 
 }  // namespace
