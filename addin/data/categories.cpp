@@ -26,7 +26,7 @@ int32_t CompareLabels(const char* a, const char* b) {
 
 Category::Category(const CStr& label, bool labelFromData, int32_t valueKind, double value, bool pinned)
     : m_label(label), m_labelFromData(labelFromData ? 1 : 0), m_pinned(pinned ? 1 : 0),
-      m_valueKind(valueKind), m_value(value) {}
+      m_valueKind(valueKind), m_value(valueKind == ValueNone ? theMissingValue : value) {}
 
 Category::Category(double value, const CStr& label, bool labelFromData)
     : Category(label, labelFromData, ValueNumber, value, false) {}

@@ -28,7 +28,8 @@ class Category : public CRefCounted {
   };
   enum : int32_t { ValueNone = 0, ValueBool = 1, ValueNumber = 2 };
 
-  // labelFromData: the label was taken from the data (not given by the user).
+  // labelFromData: the label was taken from the data (not given by the user). A
+  // category without a value (kind 0) holds the missing value.
   Category(const CStr& label, bool labelFromData, int32_t valueKind, double value, bool pinned);
   // A numeric category (kind 2).
   Category(double value, const CStr& label, bool labelFromData);

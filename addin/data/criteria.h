@@ -64,7 +64,9 @@ class CriteriaExclude : public CriteriaInclude {
 
 class CriteriaSortBy : public CRefCounted, public CTrackChange {
  public:
-  enum : uint32_t { Ascending = 1, Absolute = 2 };
+  // Descending: a flag word with bit 0 clear that is not 0 (0 means the default,
+  // ascending); only bits 0 and 1 take part in comparisons.
+  enum : uint32_t { Ascending = 1, Absolute = 2, Descending = 4 };
   struct Key {
     CriteriaSortBy* owner;
     VariableSource* source;

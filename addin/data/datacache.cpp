@@ -158,8 +158,8 @@ void DataCache::Refresh() {
 int32_t DataCache::Fetch(DataMap* map, int32_t first, int32_t count, const Criteria* criteria, FetchState* state) {
   const Criteria::Exclude* pairing = criteria ? criteria->GetPairingList() : nullptr;
   const Criteria::Exclude* outliers = criteria ? criteria->GetOutlierList() : nullptr;
-  const bool ordinalAsValue =
-      m_type.GetBase() == TypeOrdinal && map->GetWantedType() == TypeContinuous && m_source != nullptr;
+  const bool ordinalAsValue = m_source != nullptr && CValueType(m_source->GetType()).GetBase() == TypeOrdinal &&
+                              map->GetWantedType() == TypeContinuous;
   Categories* categories = ordinalAsValue ? m_source->GetCategories() : nullptr;
 
   if (first < 0) first = 0;
@@ -218,7 +218,7 @@ DataMap::DataMap(Variable* variable, int32_t wantedType, int32_t access)
     : m_variable(variable), m_access(access), m_wantedType(wantedType) {
   Criteria* criteria = variable->GetCriteria();
   m_split = criteria ? static_cast<CRefCounted*>(criteria->GetSplitBy()) : nullptr;
-  m_categories = variable->GetSource() ? variable->GetSource()->PeekCategories() : nullptr;
+  m_categories = variable->GetCategories();
   m_rowCount = variable->GetCount();
 }
 
@@ -268,7 +268,9 @@ double DataMap::GetDouble(int32_t index) const {
   const DataCache* cache = m_variable->GetCache();
   const int32_t stored = cache ? cache->GetElementType().GetBase() : TypeContinuous;
   // Ordinal cells read as continuous point at their categories' values.
-  if (stored == TypeOrdinal && m_wantedType == TypeContinuous) return *static_cast<const double*>(cell);
+  if (CValueType(m_variable->GetType()).GetBase() == TypeOrdinal && m_wantedType == TypeContinuous) {
+    return *static_cast<const double*>(cell);
+  }
   switch (stored) {
     case TypeFloat: return *static_cast<const float*>(cell);
     case TypeLong: return *static_cast<const int32_t*>(cell);

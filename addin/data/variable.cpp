@@ -37,10 +37,16 @@ void VariableSource::Construct() {
   // the base operations so that the release cycle breaker stays out of it.
   CRefCounted::AddRef();
   if (m_owner) m_owner->AddSource(this);
-  {
+  try {
     CRefPtr<Variable> plain = Variable::Create(this, nullptr);
     m_variable = plain;
     if (Dataset* dataset = GetDataset()) dataset->GetVariables().AddUnique(plain);
+  } catch (...) {
+    // The constructor fails: the owner must not list what never came to be.
+    if (Dataset* dataset = GetDataset(); dataset && m_variable) dataset->GetVariables().Remove(m_variable);
+    m_variable = nullptr;
+    if (m_owner) m_owner->RemoveSource(this);
+    throw;
   }
   MarkChanged();
   CRefCounted::Release();
@@ -120,7 +126,7 @@ DataCache* VariableSource::GetCache(Variable* variable) {
     if (crosstab ? own == criteria : (own == nullptr || !own->IsCrosstab())) return cache;
   }
   // Ordinary criteria share the cache of the raw column and select rows when fetching.
-  DataCache* cache = new DataCache(this, crosstab ? criteria : nullptr);
+  CRefPtr<DataCache> cache = new DataCache(this, crosstab ? criteria : nullptr);
   m_caches.Add(cache);
   return cache;
 }
@@ -568,8 +574,8 @@ void WithinSubject::Forget(VariableSource* source) {
 CRefPtr<Variable> CreateVariable(Criteria* criteria, int32_t type, Categories* categories, const CStr& name,
                                  DatasetSource* datasetSource) {
   // A standalone source is held by its own dataset; the breaker frees it with the
-  // column.
-  DatasetSource* owner = datasetSource ? datasetSource : new DatasetSource();
+  // column (or, should making the column fail, when this hold goes).
+  CRefPtr<DatasetSource> owner = datasetSource ? datasetSource : new DatasetSource();
   VariableSource* source = new VariableSource(owner, name, type, categories);
   return Variable::Create(source, criteria);
 }
