@@ -9,6 +9,7 @@
 
 #include "foundation/stdexception.h"
 #include "numerics/cdflib.h"
+#include "relative_near.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ int Call(Entry entry, int which, std::vector<double>& v)
     return status;
 }
 
-void ExpectRelative(double expected, double actual, double tolerance, const std::string& what)
-{
-    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
-}
 
 TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
 {
@@ -82,8 +79,8 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
         std::vector<double> v = c.values;
         v[0] = v[1] = -1;
         EXPECT_EQ(Call(c.entry, 1, v), 0) << where;
-        ExpectRelative(c.values[0], v[0], 1e-13, where + " p");
-        ExpectRelative(c.values[1], v[1], 1e-13, where + " q");
+        EXPECT_TRUE(RelativelyNear(c.values[0], v[0], 1e-13)) << where + " p";
+        EXPECT_TRUE(RelativelyNear(c.values[1], v[1], 1e-13)) << where + " q";
         for (int which : c.solved) {
             v = c.values;
             v[which] = 0;
@@ -96,7 +93,7 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
                 continue;
             }
             const double tolerance = c.entry == Entry::Normal ? 1e-11 : 1e-8;
-            ExpectRelative(c.values[which], v[which], tolerance, where + " which " + std::to_string(which));
+            EXPECT_TRUE(RelativelyNear(c.values[which], v[which], tolerance)) << where + " which " + std::to_string(which);
         }
     }
     // At its mean the normal is at one half exactly.

@@ -70,6 +70,13 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
         {5, 2, 6, 4},
         {-5, 2, -4, -6},
         {0, 0.5, 0, 0},
+        // The nearness test scales with the quotient's spacing: a fraction of a large quotient is
+        // not swallowed (1e15 + 0.5 is four spacings from 1e15; 123456789012345.6 is itself
+        // 123456789012345.59375).
+        {1e15 + 0.5, 1, 1e15 + 1, 1e15},
+        {-1e15 - 0.5, 1, -1e15, -1e15 - 1},
+        {123456789012345.6, 1, 123456789012346, 123456789012345},
+        {1e15 + 0.5, 0.5, 1e15 + 0.5, 1e15 + 0.5},  // a multiple stays itself
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RoundUpToMultiple(c.x, c.step), c.up) << c.x << " by " << c.step;
@@ -90,6 +97,17 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
         EXPECT_TRUE(IsMissing(RoundUpToMultiple(args[0], args[1])));
         EXPECT_TRUE(IsMissing(RoundDownToMultiple(args[0], args[1])));
     }
+}
+
+TEST(NumericUtils, PolynomialTakesCoefficientsInIncreasingPowers)
+{
+    const double c[] = {1, -2, 3};
+    EXPECT_EQ(Polynomial(c, 3, 2.0), 9);  // 1 - 2 x 2 + 3 x 4
+    EXPECT_EQ(Polynomial(c, 1, inf), 1);  // a constant stays itself at any x
+    EXPECT_EQ(Polynomial(c, 0, 2.0), 0);
+    // Single-precision coefficients are widened, not the result narrowed.
+    const float f[] = {0.5f, 0.1f};
+    EXPECT_EQ(Polynomial(f, 2, 10.0), 0.5 + static_cast<double>(0.1f) * 10.0);
 }
 
 TEST(NumericUtils, IsNearlyZeroBelowOneEMinusFourteen)

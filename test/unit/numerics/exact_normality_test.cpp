@@ -9,13 +9,10 @@
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
 #include "numerics/normality.h"
+#include "relative_near.h"
 
 namespace
 {
-void ExpectRelative(double expected, double actual, double tolerance)
-{
-    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected));
-}
 }  // namespace
 
 // R reference, with y, z and the transformations written out:
@@ -35,9 +32,9 @@ TEST(NormalitySkewness, MatchesR)
     };
     for (const Case& c : cases)
     {
-        ExpectRelative(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12);
-        ExpectRelative(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12);
-        ExpectRelative(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12));
     }
     EXPECT_EQ(SkewnessP(0, 8, TwoSided), 1.0);
     EXPECT_TRUE(IsMissing(SkewnessP(0.5, 7, TwoSided)));
@@ -62,8 +59,8 @@ TEST(NormalityKurtosis, MatchesR)
     };
     for (const Case& c : cases)
     {
-        ExpectRelative(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12);
-        ExpectRelative(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12));
     }
     EXPECT_TRUE(IsMissing(KurtosisP(3.0, 19, TwoSided)));
     // A b2 so small that the cube root's base is negative has no p-value.
@@ -107,7 +104,7 @@ TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability)
         {9.99, 3.9713817891326905e-24},
     };
     for (const Case& c : cases)
-        ExpectRelative(c.p, AndersonDarlingP(c.a), 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.p, AndersonDarlingP(c.a), 1e-12));
     // From 10 on the published practice reports a fixed smallest p; the upper formula would exceed
     // 1 beyond A* = 307 and overflow further out.
     for (double a : {10.0, 306.0, 400.0, 1e6, 1e300})
@@ -170,7 +167,7 @@ TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR)
         // The coefficients are floats: W agrees to float precision (for n = 3 the stored
         // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
         EXPECT_NEAR(ShapiroWilkW(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
-        ExpectRelative(c.p, ShapiroWilkP(c.w, n), 2e-6);
+        EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
     }
 }
 
