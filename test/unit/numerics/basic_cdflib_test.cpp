@@ -74,6 +74,7 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
         {Entry::Binomial, {0.98675657189169064, 0.013243428108309351, 2, 25, 0.02, 0.98}, {2, 3, 4}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const std::string where = "entry " + std::to_string(static_cast<int>(c.entry)) + " at " +
                                   std::to_string(c.values[2]) + ", " + std::to_string(c.values[3]);
         std::vector<double> v = c.values;
@@ -82,6 +83,7 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
         EXPECT_TRUE(RelativelyNear(c.values[0], v[0], 1e-13)) << where + " p";
         EXPECT_TRUE(RelativelyNear(c.values[1], v[1], 1e-13)) << where + " q";
         for (int which : c.solved) {
+            SCOPED_TRACE(which);
             v = c.values;
             v[which] = 0;
             if (c.entry == Entry::Binomial && which == 4)
@@ -170,8 +172,10 @@ TEST(CdfLib, BadArgumentsAreReportedThroughStatus)
         {"missing p", -2, [] { int w = 2, st = 0; double p = __builtin_nan(""), q = .5, t = 0, df = 3, b = 0;
                               cdft(&w, &p, &q, &t, &df, &st, &b); return st; }},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(c.call(), c.expected) << c.what;
+    }
 }
 
 TEST(CdfLib, MachineConstants)

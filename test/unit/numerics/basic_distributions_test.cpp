@@ -40,6 +40,7 @@ TEST(DistributionLayer, NormalMatchesR)
         {0.5, 0.5, 3, 0.5, 0.5},                                    // pnorm(0.5, 0.5, 3)
     };
     for (const ContinuousCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.lower, NormalP(c.a, c.b, c.c, LowerTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(c.upper, NormalP(c.a, c.b, c.c, UpperTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), NormalP(c.a, c.b, c.c, TwoSided), 1e-13));
@@ -82,6 +83,7 @@ TEST(DistributionLayer, StudentTMatchesR)
         {1.7, 0.5, 0, 0.75993243504211516, 0.24006756495788481},     // pt(1.7, 0.5)
     };
     for (const ContinuousCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.lower, StudentTP(c.a, c.b, LowerTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(c.upper, StudentTP(c.a, c.b, UpperTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), StudentTP(c.a, c.b, TwoSided), 1e-13));
@@ -95,8 +97,10 @@ TEST(DistributionLayer, StudentTMatchesR)
         {1e-8, 30, -7.5565346518854017},    // qt(1e-8, 30)
         {0.6, 1, 0.32491969623290634},      // qt(0.6, 1)
     };
-    for (const QuantileCase& c : quantiles)
+    for (const QuantileCase& c : quantiles) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(quantiles)));
         EXPECT_TRUE(RelativelyNear(c.t, StudentTQuantile(c.p, c.df, LowerTail), 1e-8));
+    }
     // Very heavy tails: qt(0.05, 0.01) is -5.020454e98; qt(0.05, 0.001) is -Inf in R, beyond
     // what the search can reach, so no value rather than a wrong one.
     EXPECT_TRUE(RelativelyNear(-5.020454e98, StudentTQuantile(0.05, 0.01, LowerTail), 1e-6));
@@ -127,6 +131,7 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {1e-3, 0.5, 0, 0.16495975076841282, 0.83504024923158726},     // pchisq(0.001, 0.5)
     };
     for (const ContinuousCase& c : chi) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(chi)));
         EXPECT_TRUE(RelativelyNear(c.lower, ChiSquareP(c.a, c.b, LowerTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(c.upper, ChiSquareP(c.a, c.b, UpperTail), 1e-13));
     }
@@ -139,6 +144,7 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {1.2, 1.5, 2.5, 0.59324747588108506, 0.40675252411891494},    // pf(1.2, 1.5, 2.5)
     };
     for (const ContinuousCase& c : f) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(f)));
         EXPECT_TRUE(RelativelyNear(c.lower, FisherFP(c.a, c.b, c.c, LowerTail), 1e-13));
         EXPECT_TRUE(RelativelyNear(c.upper, FisherFP(c.a, c.b, c.c, UpperTail), 1e-13));
     }
@@ -150,8 +156,10 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {0.025, 7, 5, 0.18920627932036416},    // qf(0.025, 7, 5)
         {0.99, 1, 100, 6.8953010305780271},    // qf(0.99, 1, 100)
     };
-    for (const QuantileCase& c : quantiles)
+    for (const QuantileCase& c : quantiles) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(quantiles)));
         EXPECT_TRUE(RelativelyNear(c.f, FisherFQuantile(c.p, c.df1, c.df2, LowerTail), 1e-8));
+    }
 
     // Ratio 2 with df 5 and 7: [2 / qf(0.975, 5, 7), 2 qf(0.975, 7, 5)].
     const Interval iv = VarianceRatioInterval(0.05, 2, 5, 7, TwoSided);
@@ -178,6 +186,7 @@ TEST(DistributionLayer, CorrelationMatchesR)
          -0.066575610798439072},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.lower, CorrelationP(c.r, c.n, LowerTail), 1e-12));
         EXPECT_TRUE(RelativelyNear(c.upper, CorrelationP(c.r, c.n, UpperTail), 1e-12));
         const Interval two = CorrelationInterval(0.05, c.r, c.n, TwoSided);
@@ -225,6 +234,7 @@ TEST(DistributionLayer, DiscreteTailPointMovesTheStatisticTowardItsTail)
         {4, 0, -6, UpperTail, 2, true, 2, 0},        // Kendall's S moves in steps of 2
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         double x = c.statistic, p = -1;
         EXPECT_EQ(DiscreteTailPoint(x, p, c.mean, c.low, 0, c.tails, c.step), c.result) << c.statistic;
         if (c.result)
@@ -251,6 +261,7 @@ TEST(DistributionLayer, BinomialPMatchesRWithBothTailsIncludingTheObservedCount)
         {25, 7, 0.2, 0.8908772040049695, 0.21996466944793269, 0.43992933889586538},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.lower, BinomialP(c.n, c.x, c.pr, LowerTail), 1e-12));
         EXPECT_TRUE(RelativelyNear(c.upper, BinomialP(c.n, c.x, c.pr, UpperTail), 1e-12));
         EXPECT_TRUE(RelativelyNear(c.two, BinomialP(c.n, c.x, c.pr, TwoSided), 1e-12));
@@ -300,6 +311,7 @@ TEST(DistributionLayer, ClopperPearsonIntervalMatchesBinomTest)
         {44, 45, 0.05, 0.88229566858170583, 0.99943754028459775, 0.05},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const Interval iv = BinomialProportionInterval(c.alpha, c.n, c.x / c.n, TwoSided);
         EXPECT_TRUE(RelativelyNear(c.lower, iv.lower, 1e-8)) << "lower";
         EXPECT_TRUE(RelativelyNear(c.upper, iv.upper, 1e-8)) << "upper";
@@ -342,6 +354,7 @@ TEST(DistributionLayer, OrderStatisticIntervalGivesPositionsWithinTheSample)
         {50, 17, 32, 0.032839137564268595},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const Interval iv = MedianInterval(0.05, c.n, TwoSided);
         EXPECT_EQ(iv.lower, c.lower) << c.n;
         EXPECT_EQ(iv.upper, c.upper) << c.n;
@@ -355,9 +368,12 @@ TEST(DistributionLayer, OrderStatisticIntervalGivesPositionsWithinTheSample)
     // Every finite position lies within 0 .. n - 1, also for extreme quantiles of small samples.
     for (int n = 5; n <= 40; ++n) {
         for (double pr : {0.05, 0.5, 0.9, 0.95, 0.99}) {
+            SCOPED_TRACE(pr);
             for (int sided : {TwoSided, LowerTail, UpperTail}) {
+                SCOPED_TRACE(sided);
                 const Interval iv = OrderStatisticInterval(0.05, n, pr, sided);
                 for (double position : {iv.lower, iv.upper}) {
+                    SCOPED_TRACE(position);
                     if (!IsMissing(position)) {
                         EXPECT_GE(position, 0) << n << " " << pr;
                         EXPECT_LE(position, n - 1) << n << " " << pr;
@@ -389,6 +405,7 @@ TEST(DistributionLayer, FisherExactMatchesPhyperWithBothTailsIncludingTheCell)
         {2, 638, 88, 462, 8.858523571098467e-54, 1, 1.7717047142196934e-53, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.lower, FisherExactP(c.x, c.N, c.m, c.k, LowerTail), 1e-9));
         EXPECT_TRUE(RelativelyNear(c.upper, FisherExactP(c.x, c.N, c.m, c.k, UpperTail), 1e-9));
         EXPECT_TRUE(RelativelyNear(c.two, FisherExactP(c.x, c.N, c.m, c.k, TwoSided), 1e-9));
@@ -465,6 +482,7 @@ TEST(DistributionLayer, ChyperFaultsAndEdges)
         {false, 4, 4, 10, 4, 1, 0},   // x at min(k, m)
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         int fault = -1;
         EXPECT_EQ(chyper(c.point, c.k, c.x, c.N, c.m, fault), c.result) << c.k << " " << c.x;
         EXPECT_EQ(fault, c.fault) << c.k << " " << c.x;
@@ -481,7 +499,9 @@ TEST(DistributionLayer, MissingAndInfiniteArgumentsGiveMissing)
 {
     const double bad[] = {theMissingValue, std::numeric_limits<double>::quiet_NaN(), inf, -inf};
     for (double v : bad) {
+        SCOPED_TRACE(v);
         for (int tails : {TwoSided, LowerTail, UpperTail}) {
+            SCOPED_TRACE(tails);
             EXPECT_TRUE(IsMissing(NormalP(v, 0, 1, tails)));
             EXPECT_TRUE(IsMissing(NormalP(0, 0, v, tails)));
             EXPECT_TRUE(IsMissing(NormalQuantile(v, 0, 1, tails)));

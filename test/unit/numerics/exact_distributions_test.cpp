@@ -193,7 +193,10 @@ TEST(ExactSignedRank, LargerSizesMatchR)
         {162, 25, 0.4999999999999999445},  // psignrank(162, 25)
     };
     for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.p, SignedRankExactP(c.w, c.n), 1e-14)) << "psignrank";
+    }
     // Upper tail: 1 - psignrank(250, 25) = 0.0079864859580993652, and the extreme 2^-25.
     EXPECT_NEAR(WilcoxonSignedRankP(251, 25, nullptr, UpperTail, kExactMethod), 0.0079864859580993652, 1e-16);
     EXPECT_EQ(WilcoxonSignedRankP(325, 25, nullptr, UpperTail, kExactMethod), std::ldexp(1.0, -25));
@@ -271,6 +274,7 @@ TEST(ExactSignedRank, IntervalPositionsStayAmongTheWalshAverages)
     {
         for (int method : {kExactMethod, kNormalMethod})
         {
+            SCOPED_TRACE(::testing::Message() << "n " << n << " method " << method);
             const Interval iv = WilcoxonSignedRankInterval(0.05, n, TwoSided, method);
             if (method == kExactMethod && n > kSignedRankExactMax)
             {
@@ -344,7 +348,10 @@ TEST(ExactMannWhitney, LargestTablesMatchRAndKeepSmallTails)
         {74, 15, 10, 4.8915154370464631e-01},   // pwilcox(74, 15, 10)
     };
     for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.p, MannWhitneyExactP(c.n1 * (c.n1 + 1) / 2 + c.u, c.n1, c.n2), 1e-13)) << "pwilcox";
+    }
 
     // Complete separation of two groups of 15: the smallest tail is 1/C(30, 15), not 0.
     const double oneArrangement = 6.4467250378938501e-09;  // pwilcox(0, 15, 15)
@@ -437,6 +444,7 @@ TEST(ExactMannWhitney, IntervalPositionsStayAmongTheDifferences)
             {
                 for (int sided : kTails)
                 {
+                    SCOPED_TRACE(::testing::Message() << n1 << "x" << n2 << " method " << method << " sided " << sided);
                     const Interval iv = MannWhitneyInterval(0.05, n1, n2, sided, method);
                     if (method == kExactMethod && std::max(n1, n2) > kMannWhitneyExactMax)
                     {
@@ -554,6 +562,7 @@ TEST(NormalApproximation, CriticalValuesAndIntervalsMatchR)
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         TieList ties;
         for (int t : c.ties)
             ties.Add(t);
@@ -613,6 +622,7 @@ TEST(ExactRuns, AnAbsentCategoryGivesMissing)
 {
     for (int method : {kExactMethod, kNormalMethod})
     {
+        SCOPED_TRACE(method);
         EXPECT_TRUE(IsMissing(RunsTestP(1, 0, 7, TwoSided, method)));
         EXPECT_TRUE(IsMissing(RunsTestP(1, 7, 0, UpperTail, method)));
         EXPECT_TRUE(IsMissing(RunsTestP(0, 0, 0, LowerTail, method)));
@@ -641,6 +651,7 @@ TEST(ExactBadInput, MissingAndExtremeArgumentsGiveMissingOrAProbability)
     {
         for (int tails : kTails)
         {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " tails " << tails);
             EXPECT_TRUE(IsMissing(WilcoxonSignedRankP(nan, 10, nullptr, tails, method)));
             EXPECT_TRUE(IsMissing(MannWhitneyP(nan, 5, 5, nullptr, tails, method)));
             EXPECT_TRUE(IsMissing(MannWhitneyP(20, nan, 5, nullptr, tails, method)));

@@ -76,7 +76,10 @@ TEST(NormalityLilliefors, InterpolatesStephensPoints)
         {0.775, 0.15}, {0.797, 0.125}, {0.819, 0.10}, {0.895, 0.05}, {0.925, 0.0375}, {0.955, 0.025}, {1.035, 0.01},
     };
     for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_NEAR(LillieforsP(c.d), c.p, 1e-15) << c.d;
+    }
     EXPECT_EQ(LillieforsP(0.7), HUGE_VAL);
     EXPECT_EQ(LillieforsP(1.1), -HUGE_VAL);
     EXPECT_TRUE(IsMissing(LillieforsP(theMissingValue)) && std::isnan(LillieforsP(theMissingValue)));
@@ -104,11 +107,17 @@ TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability)
         {9.99, 3.9713817891326905e-24},
     };
     for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_TRUE(RelativelyNear(c.p, AndersonDarlingP(c.a), 1e-12));
+    }
     // From 10 on the published practice reports a fixed smallest p; the upper formula would exceed
     // 1 beyond A* = 307 and overflow further out.
     for (double a : {10.0, 306.0, 400.0, 1e6, 1e300})
+    {
+        SCOPED_TRACE(a);
         EXPECT_EQ(AndersonDarlingP(a), kAndersonDarlingSmallestP) << a;
+    }
     // An infinite statistic counts as missing, like every value with an all-ones exponent.
     EXPECT_TRUE(IsMissing(AndersonDarlingP(HUGE_VAL)));
     for (double a : {-5.0, 0.0, 0.2, 0.34})
