@@ -455,6 +455,13 @@ TEST(DistributionLayer, FisherExactIsExactForPopulationsUpToTheLastRow)
         {5000, 65534, 10000, 30000, 1, 2.1125826935491941e-20},
         // lo <- phyper(3, 3, 65532, 65530); up <- phyper(2, 3, 65532, 65530, lower.tail = FALSE)
         {3, 65535, 3, 65530, 1, 0.9997711286418145},
+        // lo <- phyper(15000, 32767, 32768, 32767); up <- phyper(14999, 32767, 32768, 32767, lower.tail = FALSE)
+        {15000, 65535, 32767, 32767, 6.0209764381681667e-104, 1},
+        // The ends of the widest range, whose probabilities lie below the smallest double:
+        // lo <- phyper(0, 32767, 32768, 32767); up <- 1
+        {0, 65535, 32767, 32767, 0, 1},
+        // lo <- 1; up <- phyper(32766, 32767, 32768, 32767, lower.tail = FALSE)
+        {32767, 65535, 32767, 32767, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " of N " << c.N << ", m " << c.m << ", k " << c.k);
