@@ -54,9 +54,10 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
        2,
        {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c", "X - R3:3:c"}},
   };
+  for (int version : {7, 8})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Start(8);
+    SCOPED_TRACE(std::string(c.what) + (version == 7 ? " (Excel 7)" : " (Excel 8)"));
+    Start(version);
     Fill("B2", c.cells);
     for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
     if (c.twoHeaderRows)
@@ -72,6 +73,19 @@ TEST_F(FindTest, ASingleCellHoldsNoDataset) {
   Fill("C3", {{"5"}});
   EXPECT_FALSE(Find("C3"));
   EXPECT_FALSE(Find("F9"));
+}
+
+TEST_F(FindTest, AOneCellBlockHoldingAnErrorReadsAsMissing) {
+  // One data row: each column's block is a single cell, fetched as a 1x1 array.
+  Fill("A1", {{"a", "b"}, {"#N/A", "#DIV/0!"}});
+  data().CellAt(1, 1).format.numberFormat = "0.00";
+  CRefPtr<DatasetSourceExcel> source = Find("A1");
+  ASSERT_TRUE(source);
+  // Without a number both are text columns showing the error's text.
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"'#N/A'"}));
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"'#DIV/0!'"}));
+  source->GetExcelSource(0)->SetType(TypeContinuous);
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"."}));
 }
 
 }  // namespace
