@@ -31,8 +31,8 @@ TEST(ChartVariables, TheScatterShowsItsVariablesAsOneSeries) {
   chart.AxisTitles(xTitle, yTitle);
   EXPECT_STREQ(xTitle, "Height");
   EXPECT_STREQ(yTitle, "Weight");
-  const std::vector<std::string> expected = {"2144 | X |  | -1x1", "2145 | Y |  | -1x1", "2600 | X & Y |  | 0x1",
-                                             "2600/x:2144 | X |  | -1x1", "2600/y:2145 | Y |  | -1x1"};
+  const std::vector<std::string> expected = {"2144 | X |  | -1x1 | obj | 4x1", "2145 | Y |  | -1x1 | obj | 4x1", "2600 | X & Y |  | 0x1 | - | 0x1",
+                                             "2600/x:2144 | X |  | -1x1 | obj | 4x1", "2600/y:2145 | Y |  | -1x1 | obj | 4x1"};
   EXPECT_EQ(Describe(Walk(chart)), expected);
   int32_t rows = 0, columns = 0;
   chart.FieldExtentOf(*chart.GetFields()[0], rows, columns);
