@@ -124,3 +124,40 @@ TEST(ChartVariables, AColumnsHistogramAndBoxPlotSkipItsMissingCells) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Paths(Results& chart) {
+  std::vector<std::string> paths;
+  for (const tests_test::WalkedField& field : Walk(chart)) {
+    if (field.path.find('/') != std::string::npos) paths.push_back(field.path + " " + field.value);
+  }
+  return paths;
+}
+
+// Every chart's series, read by the walker through their x and y fields.
+TEST(ChartVariables, TheWalkerReadsEveryChartsSeries) {
+  MemoryDataset data;
+  Variable* x = data.Add("X", {1, 2, 3, 4, 5, 6, 7, 8, 9, 40});
+  Variable* diet = data.AddNominal("Diet", {"Low", "High"}, {1, 2, 2, 1, 1, 2, 2, 2, 1, 1});
+  BoxPlot box;
+  box.Compute(x, 95, 10);
+  EXPECT_EQ(Paths(box), (std::vector<std::string>{
+                            // line records: label words 0x7000 and 0x8000 + the series label
+                            "2602/x:31274 [4]", "2602/y:35370 [4]", "2610/x:31282 [4]", "2610/y:35378 [4]",
+                            "2607/x:31279 [4]", "2607/y:35375 [4]", "2608/x:31280 [6]", "2608/y:35376 [6]",
+                            "2617/x:31289 [11]", "2617/y:35385 [11]", "2618/x:31290 [2]", "2618/y:35386 [2]",
+                            "2605/x:2700 [0]", "2605/y:2701 [0]", "2606/x:2702 [1]", "2606/y:2703 [1]"}));
+  BarChart bars;
+  bars.SetData(diet);
+  EXPECT_EQ(Paths(bars), (std::vector<std::string>{"2601/x:2144 [2]", "2601/y:2145 [2]"}));
+  BiasPlot bias;
+  bias.SetData(x, Variables(x), 1, 2, 3);
+  EXPECT_EQ(Paths(bias).size(), 12u);
+  BoxPlots groups;
+  groups.SetData(Variables(x), 95, 10);
+  EXPECT_EQ(Paths(groups).front(), "2603/x:2144 [1]");
+  EXPECT_EQ(Paths(groups).size(), 16u);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support_walker.h"
+#include "tests/descriptives.h"
 #include "tests/result_tables.h"
 #include "tests/test_base.h"
 #include "tests/value_records.h"
@@ -210,8 +211,11 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
   categories.SetSize(2);
   TableCoefficients coefficients;
   coefficients.SetSize(2);
+  Descriptives::Moment moment;
+  moment.value = 0.25;
 
   const WalkCase cases[] = {
+      {"Moment", &moment, {"2041 | value |  | 1x1 | 0.25 | 1x1", "2034 | Coefficient |  | 1x1 | . | 1x1", "2113 | p |  | 1x1 | . | 1x1"}},
       {"P", &p, {"2113 | 2-tailed p | (exact tables used, 13% ties) | 1x1 | 0.0123 | 1x1"}},
       {"N", &n, {"2017 | n | (cases excluded: 4 due to outliers) | 1x1 | 17 | 1x1"}},
       {"CI", &ci, {"2064 | 97.5% CI | (t approximation) | 1x2 | [2] | 2x1"}},
