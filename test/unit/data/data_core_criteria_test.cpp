@@ -149,6 +149,40 @@ TEST_F(CriteriaTest, ASplitKeepingEveryRowHasNoSplitList) {
   EXPECT_EQ(Criteria::MapRow(criteria, 2), 2);
 }
 
+TEST_F(CriteriaTest, SplitGroupsCanBeReorderedAndMatched) {
+  MemoryColumn* x = Column("X", {1, 2, 3, 4});
+  MemoryColumn* grade = Factor("Grade", {"a", "b", "c", "a"});
+  Categories* categories = grade->GetCategories();
+  Category* a = categories->FindByLabel("a");
+  Category* c = categories->FindByLabel("c");
+  CRefPtr<Criteria::SplitBy> split = new Criteria::SplitBy(grade, c, a);
+  split->AddGroup(c);  // already selected: ignored
+  EXPECT_STREQ(split->GetGroupText(), "c, a");
+  EXPECT_EQ(split->GroupOf(c->GetCode()), 0);
+  EXPECT_EQ(split->GroupOf(categories->FindByLabel("b")->GetCode()), -1);
+  split->SwapGroups();
+  EXPECT_STREQ(split->GetGroupText(), "a, c");
+  EXPECT_EQ(split->GroupOf(c->GetCode()), 1);
+  split->SwapGroups();
+  split->Reselect();
+  EXPECT_STREQ(split->GetGroupText(), "a, c");
+  EXPECT_EQ(Read(x, Criteria::WithSplitBy(nullptr, split)), (Numbers{1, 3, 4}));
+
+  // Categories of another set match by label, kind and value.
+  CRefPtr<Categories> other = new Categories(TypeNominal, nullptr);
+  CRefPtrArray wanted;
+  wanted.Add(other->Add(new Category("c", true, Category::ValueNone, 0, false), true));
+  wanted.Add(other->Add(new Category("a", true, Category::ValueNone, 0, false), true));
+  EXPECT_TRUE(split->SelectMatching(wanted));
+  EXPECT_STREQ(split->GetGroupText(), "c, a");
+  CRefPtr<Criteria::SplitBy> copy = new Criteria::SplitBy(*split);
+  EXPECT_TRUE(copy->SameGroups(*split));
+  EXPECT_TRUE(Criteria::SplitBy::Equals(copy, split));
+  wanted.RemoveAt(1);
+  EXPECT_FALSE(split->SelectMatching(wanted));
+  EXPECT_STREQ(split->GetGroupText(), "c, a");
+}
+
 TEST_F(CriteriaTest, SortRowsOrdersManyTiedValuesAsASortWould) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> value(0, 40);

@@ -35,6 +35,10 @@ TEST_F(CursorTest, AForwardRangeDeliversItsRowsUnderTheCriteria) {
   Numbers read;
   while (cursor.Next()) read.push_back(cursor.GetDouble());
   EXPECT_EQ(read, (Numbers{12, 13, 14}));
+  cursor.SetRange(RowCursor::Backward, 10, 3);
+  read.clear();
+  while (cursor.Previous()) read.push_back(cursor.GetDouble());
+  EXPECT_EQ(read, (Numbers{12, 10, 9}));
 
   // Every row, in blocks of at most 256, forwards and backwards.
   VariableCursor forward(paired, DataMap::AccessRead);

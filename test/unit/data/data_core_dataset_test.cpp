@@ -54,6 +54,12 @@ TEST_F(DatasetTest, TheGroupIsFreedWhenTheLastOutsideHolderLetsGo) {
   kept = nullptr;
   EXPECT_EQ(CountedDatasetSource::destroyed, 2);
   EXPECT_EQ(MemoryColumn::destroyed, 4);
+
+  // A dataset made without a source makes one of its own, freed with it.
+  CRefPtr<Dataset> alone = new Dataset();
+  ASSERT_NE(alone->GetSource(), nullptr);
+  EXPECT_EQ(alone->GetSource()->GetDataset(), alone.Get());
+  EXPECT_EQ(Dataset::GetVariableCount(nullptr), 0);
 }
 
 TEST_F(DatasetTest, ADerivedColumnGoesWithItsLastVariable) {
