@@ -12,6 +12,12 @@ CBitmap& ComboArrow() {
   return theComboArrow;
 }
 
+}  // namespace
+
+void FreeDropdownBitmaps() { theComboArrow.DeleteObject(); }
+
+namespace {
+
 POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
                static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};

@@ -136,6 +136,23 @@ TEST_F(DropdownTest, ClickReleasedOnARowChooses) {
   EXPECT_EQ(Count(kNotifyCheckChanged, d->m_hWnd), 1);
 }
 
+TEST_F(DropdownTest, SharedDrawingObjectsGoAtShutDown) {
+  FreeSharedUiObjects();
+  const int before = qvwin::LiveGdiObjects();
+  {
+    TestModel model = Variables();
+    auto d = Make(&model);
+    d->ShowDropDown(true);
+    d->Popup().RedrawWindow();
+    d->RedrawWindow();
+    GetExcelDialogFont(CWnd::FromHandle(host_));
+    d->DestroyWindow();
+  }
+  EXPECT_GT(qvwin::LiveGdiObjects(), before);  // strips, arrow and font stay for the next
+  FreeSharedUiObjects();
+  EXPECT_EQ(qvwin::LiveGdiObjects(), before);
+}
+
 TEST_F(DropdownTest, ScriptedUserChoosesARowInADialog) {
   UseTestResources(true);
   class Host : public Dialog {
