@@ -138,6 +138,7 @@ TEST_F(DropdownTest, ClickReleasedOnARowChooses) {
 
 TEST_F(DropdownTest, SharedDrawingObjectsGoAtShutDown) {
   FreeSharedUiObjects();
+  CDC::GetHalftoneBrush();  // the framework's own, made once for the program
   const int before = qvwin::LiveGdiObjects();
   {
     TestModel model = Variables();
