@@ -48,10 +48,11 @@ class XLL : public CWinApp {
   XLL& operator=(const XLL&) = delete;
 
   // ---- the slots the exports call -----------------------------------------------
-  // xlAutoOpen: registers the base table, then the derived one.
+  // xlAutoOpen: registers the base table, then the derived one. Every record is tried;
+  // the first failure is thrown once all have been.
   virtual void OnAutoOpen();
   // xlAutoClose: switches the sheet hooks off and deletes the Excel names of the
-  // registered functions.
+  // registered functions. Every step is tried; the first failure is thrown at the end.
   virtual void OnAutoClose();
   // xlExecuteCommand: runs a command; the base knows none and answers false.
   virtual bool OnCommand(int32_t commandId);

@@ -225,4 +225,29 @@ TEST_F(ControlsTest, OnNotifyAnswersTheUpDownAndOnVScrollNamesIt) {
   EXPECT_EQ(widthRead, 60);
 }
 
+// A drop-down's list: a child of the desktop owned by the control, never activated,
+// gone with the control's window.
+TEST_F(FrameworkTest, APopupListIsAChildOfTheDesktopOwnedByItsControl) {
+  CWnd frame, control, list;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                             nullptr, nullptr));
+  RECT r{10, 10, 110, 30};
+  ASSERT_TRUE(control.Create(AfxRegisterWndClass(CS_PARENTDC), "", WS_VISIBLE | WS_TABSTOP, r, &frame, 20));
+  ASSERT_TRUE(list.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "__qx_DropdownList", 0x44800000,
+                            0, 0, 0, 0, ::GetDesktopWindow(), nullptr));
+  list.SetOwner(&control);
+  EXPECT_EQ(list.GetOwner(), &control);
+  EXPECT_EQ(::GetParent(list), ::GetDesktopWindow());
+  control.SetFocus();
+  ::SetWindowPos(list, HWND_TOPMOST, 10, 40, 100, 50, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  list.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(list.IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  EXPECT_EQ(::GetFocus(), control.m_hWnd);
+  HWND listWindow = list.m_hWnd;
+  frame.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(listWindow));
+  EXPECT_EQ(list.m_hWnd, nullptr);
+}
+
 }  // namespace

@@ -251,6 +251,58 @@ TEST_F(ComboTest, ItemMessagesAnswerAsWindowsDoes) {
   for (const Note& n : NotesOf(kLayout)) EXPECT_TRUE(n.code == CBN_SETFOCUS || n.code == CBN_KILLFOCUS);
 }
 
+// A control of the program's own that opens on a press and takes a row with Enter,
+// except the row it holds already (it stays open then), as the add-in's drop-downs do.
+struct OwnDropDown {
+  bool open = false;
+  int caret = 0;
+  int chosen = 1;
+  std::vector<std::string> events;
+};
+OwnDropDown theOwn;
+
+LRESULT CALLBACK OwnDropDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_GETDLGCODE: return theOwn.open ? DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      theOwn.open = true;
+      theOwn.events.push_back("open");
+      return 0;
+    case WM_KEYDOWN:
+      if (!theOwn.open) return 0;
+      if (wp == VK_HOME) theOwn.caret = 0;
+      if (wp == VK_DOWN) ++theOwn.caret;
+      if (wp == VK_ESCAPE) {
+        theOwn.open = false;
+        theOwn.events.push_back("closed");
+      }
+      if (wp == VK_RETURN && theOwn.caret != theOwn.chosen) {
+        theOwn.chosen = theOwn.caret;
+        theOwn.open = false;
+        theOwn.events.push_back("chose " + std::to_string(theOwn.chosen));
+      }
+      return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+TEST_F(ComboTest, TheScriptedUserChoosesInAnyControlThatAnswersTheMouseAndTheKeys) {
+  theOwn = OwnDropDown{};
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = OwnDropDownProc;
+  wc.lpszClassName = "OwnDropDown";
+  wc.style = CS_GLOBALCLASS;
+  RegisterClassA(&wc);
+  qvwin::ScriptedUser user;
+  user.Choose(kLayout, 2).Choose(kLayout, 2).Click(IDCANCEL);
+  Run({Control("OwnDropDown", "", kLayout, WS_TABSTOP, 5, 5, 100, 12)}, user);
+  UnregisterClassA("OwnDropDown", nullptr);
+  // The second choice is the row held already: Enter leaves it open and Esc closes it.
+  EXPECT_EQ(theOwn.events, (std::vector<std::string>{"open", "chose 2", "open", "closed"}));
+  EXPECT_TRUE(qvwin::UiProblems().empty());
+}
+
 TEST_F(ComboTest, AnEditableComboBoxIsNotOfferedAndItsDialogFails) {
   qvwin::ScriptedUser user;
   EXPECT_EQ(Run({Control("COMBOBOX", "", kLayout, CBS_DROPDOWN, 5, 5, 100, 60)}, user), -1);

@@ -218,6 +218,11 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
   CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
+  // The window's owner, as SetWindowLongPtr(GWLP_HWNDPARENT) sets it: a top-level
+  // window's, or a child of the desktop's (a drop-down's list, owned by its control).
+  void SetOwner(CWnd* owner) {
+    ::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->m_hWnd : nullptr));
+  }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   // The next (or previous) control after `control` in the tab order of this dialog.
   CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const {
