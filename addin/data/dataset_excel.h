@@ -71,8 +71,8 @@ class DatasetSourceExcel : public DatasetSource {
   // Reads the layout of the range into a new Dataset (see dataset_excel.cpp).
   // contingency: 1 the body holds counts, 0 it does not, -1 keep the types. layout: 1, 2,
   // or 6 to detect; a negative count of label columns or header rows is detected.
-  void ReadLayout(const XlRef& range, int32_t contingency, int32_t layout, int32_t labelColumns,
-                  int32_t headerRows, bool identifier, bool readVariables);
+  void ReadLayout(const XlRef& range, int32_t contingency, int32_t layout, int32_t labelColumns, int32_t headerRows,
+                  bool identifier, bool readVariables);
   // Deletes the records in and next to the dataset and finds it afresh from the range as
   // found, with everything detected.
   static CRefPtr<DatasetSourceExcel> Redetect(CRefPtr<DatasetSourceExcel>& source);
@@ -115,6 +115,8 @@ class DatasetSourceExcel : public DatasetSource {
   void ReadHeaderFactors(XlRangeHeader& header, const XlSpanList& otherSpans);
   void ReadListColumns(XlRangeHeader& header);
   void BuildBodySpans(bool rows, bool columns);
+  // The source that a variable record covering the reference belongs to.
+  VariableSourceExcel* FindRecordOwner(const XlRef& reference) const;
   // Raises a layout message after selecting the cells.
   [[noreturn]] static void LayoutError(const XlRef& cells, uint32_t messageId);
 

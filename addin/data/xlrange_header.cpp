@@ -13,13 +13,23 @@ const XlOper& ElementOf(const XlOper& array, int32_t index) {
 }
 
 // The range's first area moved along and across its lines and sized (0 keeps a size).
-XlRef SubRange(const XlRef& range, bool linesAreColumns, int32_t lineOffset, int32_t alongOffset,
-               int32_t lineCount, int32_t alongCount) {
+XlRef SubRange(const XlRef& range, bool linesAreColumns, int32_t lineOffset, int32_t alongOffset, int32_t lineCount,
+               int32_t alongCount) {
   if (linesAreColumns) return XlRef(range, alongOffset, lineOffset, alongCount, lineCount);
   return XlRef(range, lineOffset, alongOffset, lineCount, alongCount);
 }
 
 }  // namespace
+
+XlRect XlWidenedArea(const XlRect& area, int32_t above, int32_t left, int32_t below, int32_t right) {
+  const int32_t firstRow = std::max(0, area.rwFirst - above);
+  const int32_t lastRow = std::min(static_cast<int32_t>(theLastRow), area.rwLast + below);
+  const int32_t firstColumn = std::max(0, area.colFirst - left);
+  const int32_t lastColumn = std::min(kXlLastColumn, area.colLast + right);
+  XlRect out;
+  out.Set(firstRow, firstColumn, lastRow - firstRow + 1, lastColumn - firstColumn + 1);
+  return out;
+}
 
 // ---- XlRangeHeader -------------------------------------------------------------------
 
