@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "data/variable.h"
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
 #include "foundation/refcount.h"
 #include "numerics/missing.h"
 #include "tests/descriptives.h"
 #include "tests/results.h"
+#include "tests/string_array.h"
 #include "tests/value_records.h"
 
 // The Excel layer's handle of an embedded chart; the report writer makes it while it
@@ -98,12 +100,15 @@ class FrequencyHistogram : public Chart {
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(FrequencyHistogram)); }
   void SeriesName(CStr& out, int32_t labelId) override;
 
-  // The bins and counts of the values, and the normal curve over them. start, end and
-  // width may be missing (taken from the data).
+  // The bins and counts of the variable's values, and the normal curve over them. start,
+  // end and width may be missing (taken from the data).
+  void SetData(Variable* variable, double start, double end, double width, bool rotated);
+  // The same over a descriptive object's values.
   void SetData(Descriptives* values, double start, double end, double width, bool rotated);
   // The bins alone.
   void ComputeBins(double start, double end, double width);
 
+  CRefPtr<Variable> variable;
   CRefPtr<Descriptives> values;
   int32_t binCount = 0;
   double binWidth = 0;
@@ -120,6 +125,7 @@ class BoxPlot : public Chart {
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BoxPlot)); }
 
+  void Compute(Variable* variable, float level, float percent);
   void Compute(Descriptives* values, float level, float percent);
 
   double lowerWhisker = theMissingValue;
@@ -145,6 +151,94 @@ class BoxPlot : public Chart {
   CDynArrayOf<double> nearPositions;
   CDynArrayOf<double> farPositions;
   CRefPtr<Descriptives> values;
+  CRefPtr<Variable> variable;
 
   bool IsNotched() const { return !IsMissing(medianCI.Lower()) && !IsMissing(medianCI.Upper()); }
+};
+
+// X against Y, each a variable written as numbers.
+class ChartXYscatter : public Chart {
+ public:
+  const Field* const* GetFields() const override;
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(ChartXYscatter)); }
+  // X's name and Y's name.
+  void AxisTitles(CStr& xTitle, CStr& yTitle) override;
+  void SetData(Variable* x, Variable* y);
+
+  CRefPtr<Variable> x;
+  CRefPtr<Variable> y;
+};
+
+// The scatter with the fitted line and its confidence and prediction bands; the
+// regression fills the arrays.
+class LineFitPlot : public ChartXYscatter {
+ public:
+  const Field* const* GetFields() const override;
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(LineFitPlot)); }
+
+  CDynArrayOf<double> lineX;
+  CDynArrayOf<double> confidenceLower;
+  CDynArrayOf<double> confidenceUpper;
+  CDynArrayOf<double> predictionLower;
+  CDynArrayOf<double> predictionUpper;
+  CDynArrayOf<double> fittedY;
+};
+
+// Residuals against X with the mean and limit lines across the whole axis.
+class BiasPlot : public Chart {
+ public:
+  const Field* const* GetFields() const override;
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BiasPlot)); }
+  // X's name ("Mean of all methods" for a name that is exactly "Mean of "); no y title.
+  void AxisTitles(CStr& xTitle, CStr& yTitle) override;
+  // Holds X and the first (and second) Y; lines at a, b and c when given, and at zero.
+  void SetData(Variable* x, const Variables& ys, double a, double b, double c);
+
+  CRefPtr<Variable> x;
+  CRefPtr<Variable> y;
+  CRefPtr<Variable> y2;
+  ChartLine limitB;
+  ChartLine limitC;
+  ChartLine meanLine;
+  ChartLine zeroLine;
+};
+
+// The counts of a categorical variable's categories.
+class BarChart : public Chart {
+ public:
+  const Field* const* GetFields() const override;
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BarChart)); }
+  // The variable's name and "Frequency".
+  void AxisTitles(CStr& xTitle, CStr& yTitle) override;
+  // The categories that occur (count above 0), in category order, with their counts.
+  void SetData(Variable* variable);
+
+  CRefPtr<Variable> variable;
+  CRefPtrArray categories;
+  CDynArrayOf<int32_t> counts;
+};
+
+// Box plots of groups side by side: groups along x at 1, 2, ..., values along y.
+class BoxPlots : public Chart {
+ public:
+  const Field* const* GetFields() const override;
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BoxPlots)); }
+  // The two titles the test stored.
+  void AxisTitles(CStr& xTitle, CStr& yTitle) override;
+  void SetData(const Variables& groups, float level, float percent);
+
+  CStr xTitle;
+  CStr yTitle;
+  CStrArray groupNames;
+  CRefPtr<Variables> groups;
+  ChartLine medianLine;
+  ChartLine meanLine;
+  ChartLine sdLine;
+  ChartLine box;
+  ChartLine whiskers;
+  CDynArrayOf<double> nearX;
+  CDynArrayOf<double> nearY;
+  CDynArrayOf<double> farX;
+  CDynArrayOf<double> farY;
+  CDynArrayOf<double> medians;
 };

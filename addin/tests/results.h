@@ -96,10 +96,6 @@ class Results {
   // contingency table's rows); an across field stays count rows by 1 column.
   bool FieldExtentOf(const Field& field, int32_t& rows, int32_t& columns);
 
-  // The rows a contingency table shows (its column count, doubled for a second value,
-  // plus 1 for a second factor, plus 2); set by the contingency tables, null before.
-  using ContingencyRowsFunction = int32_t (*)(CRefCounted* table, bool secondValue);
-
   // The member position of member in owner, from owner's Results part.
   static int32_t MemberPosition(const Results* owner, const void* member);
 
@@ -252,8 +248,6 @@ const Results::Field* const* BuildFieldTable(Results::FieldTable& table, const R
   Results::EndLayout(table);
   return table.Get();
 }
-
-extern Results::ContingencyRowsFunction theContingencyRows;
 
 // ---- rich-text runs in labels and notes ------------------------------------------------
 

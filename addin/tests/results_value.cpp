@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/crosstab.h"
 #include "data/value.h"
 #include "data/variable.h"
 #include "tests/results.h"
@@ -14,8 +15,6 @@ static_assert(std::is_standard_layout_v<CDynArrayOf<double>>);
 static_assert(std::is_standard_layout_v<CDynArrayOf<double, 32>>);
 static_assert(std::is_standard_layout_v<CStrArray>);
 static_assert(std::is_standard_layout_v<CRefPtrArray>);
-
-Results::ContingencyRowsFunction theContingencyRows = nullptr;
 
 void Results::FieldValue(const Field& field, CValue& out) {
   const uint32_t type = field.GetType();
@@ -48,8 +47,13 @@ bool Results::FieldExtentOf(const Field& field, int32_t& rows, int32_t& columns)
         Variable* variable = static_cast<Variable*>(value.GetObject());
         variable->Refresh();
         rows = variable->GetCount();
-      } else if (theContingencyRows != nullptr) {
-        rows = theContingencyRows(value.GetObject(), (field.GetStyle() & kStyleSecondValue) != 0);
+      } else if (value.IsObjectOfType(ContingencyTable::TypeTag())) {
+        // The table's columns (one for a table of one factor), twice over with a second
+        // value per cell, a row more for a second factor, and two more.
+        ContingencyTable* table = static_cast<ContingencyTable*>(value.GetObject());
+        const bool twoFactors = table->GetRowFactor() != nullptr && table->GetColumnFactor() != nullptr;
+        const int32_t columns = twoFactors ? table->GetColumnCount() : 1;
+        rows = columns * ((field.GetStyle() & kStyleSecondValue) ? 2 : 1) + (twoFactors ? 1 : 0) + 2;
       }
     }
   }

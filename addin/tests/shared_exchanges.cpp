@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/categories.h"
+#include "data/crosstab.h"
 #include "data/criteria.h"
 #include "data/dataset.h"
 #include "data/variable.h"
@@ -406,4 +407,117 @@ void ExchangeRunsHypothesis(P& p, Variable* variable, int32_t state) {
   if (Validating() && variable != nullptr) {
     DescribeHypothesis(CStr(), variable->GetName(), CStr::Load(kTextRandom), &p);
   }
+}
+
+// ---- contingency tables and regression ---------------------------------------------------
+
+namespace {
+
+enum : uint32_t {
+  kMessageNoObservations = 148,
+  kMessageTableSize = 6007,
+  kMessageTableSizeOne = 6023,
+  kTextTableExactly = 6008,
+  kTextTableAtLeast = 6010,
+  kMessageSameCategories = 6027,
+  kTextTo = 27,
+};
+
+// The label of a factor's group i in the order the sides give.
+CStr SideLabel(Criteria::SplitBy* factor, int32_t i, bool swapped) {
+  if (factor == nullptr || factor->GetSelectedCount() < 2) return CStr();
+  return factor->GetGroup(swapped ? 1 - i : i)->GetLabel();
+}
+
+}  // namespace
+
+void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Parameter* proportionDescriptor,
+                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion, int32_t minimumRows,
+                         int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns, P* p, int32_t state) {
+  Parameters& set = Set();
+  RequireLayout(1, rowFactor != nullptr ? 2 : 1);
+  CRefPtr<Variable> rows = static_cast<Variable*>(set.slots[3].Get());
+  CRefPtr<Variable> columns = static_cast<Variable*>(set.slots[4].Get());
+  if (rowFactor != nullptr) ExchangeOneVariable(rowFactor, rows, state);
+  ExchangeOneVariable(columnFactor, columns, state);
+  set.slots[3] = rows.Get();
+  set.slots[4] = columns.Get();
+  if (set.IsMode(Parameters::ModeSwap)) set.sidesSwapped = !set.sidesSwapped;
+  if (proportionDescriptor != nullptr && proportion != nullptr) ExchangeProportion(proportionDescriptor, proportion, state);
+
+  if (set.IsMode(Parameters::ModeValidate) && columns != nullptr && (rowFactor == nullptr || rows != nullptr)) {
+    // A table of one factor has it as its only (row) factor.
+    table = rowFactor != nullptr ? new ContingencyTable(rows, columns) : new ContingencyTable(columns, nullptr);
+    Dataset* dataset = set.GetDataset();
+    if (dataset != nullptr && dataset->HasCountVariable()) {
+      table->CountFrom(dataset->GetVariable(0));
+    } else {
+      table->Count(columns->GetCriteria());
+    }
+    table->CountCells();
+    if (table->GetGrandTotal() <= 0) CStdException::ThrowId(kMessageNoObservations);
+    const int32_t tableRows = rowFactor != nullptr ? table->GetRowCount() : 1;
+    const int32_t tableColumns =
+        rowFactor != nullptr ? table->GetColumnCount() : table->GetRowCount() * table->GetColumnCount();
+    const bool fits = tableRows >= minimumRows && (maximumRows == 0 || tableRows <= maximumRows) &&
+                      tableColumns >= minimumColumns && (maximumColumns == 0 || tableColumns <= maximumColumns);
+    if (!fits) {
+      const bool exactly = minimumRows == maximumRows && minimumColumns == maximumColumns;
+      CStr wanted = CStr::FormatMessage(exactly ? kTextTableExactly : kTextTableAtLeast, "%d%d", minimumRows, minimumColumns);
+      if (rowFactor != nullptr) {
+        CStdException::ThrowId(kMessageTableSize, "%s%d%d%d", wanted.c_str(), 0, tableRows, tableColumns);
+      }
+      CStdException::ThrowId(kMessageTableSizeOne, "%s%d%d", wanted.c_str(), 0, tableColumns);
+    }
+    if (sameCategories) {
+      Criteria::SplitBy* r = table->GetRowFactor();
+      Criteria::SplitBy* c = table->GetColumnFactor();
+      if (r == nullptr || c == nullptr || !r->SameGroups(*c)) CStdException::ThrowId(kMessageSameCategories);
+    }
+  }
+
+  CStr left, right;
+  if (p != nullptr) {
+    set.NoteIncomplete(0);
+    if (table != nullptr) {
+      Criteria::SplitBy* r = table->GetRowFactor();
+      Criteria::SplitBy* c = table->GetColumnFactor();
+      const bool swapped = set.sidesSwapped;
+      if (rowFactor == nullptr) {
+        left = SideLabel(r, 0, false);
+        right = proportion != nullptr && !IsMissing(*proportion) ? CStr::Format("%g", *proportion) : CStr();
+      } else if (sameCategories) {
+        const CStr to = CStr(" ") + CStr::Load(kTextTo) + " ";
+        left = SideLabel(c, 0, swapped) + to + SideLabel(r, 1, swapped);
+        right = SideLabel(c, 1, swapped) + to + SideLabel(r, 0, swapped);
+      } else {
+        left = SideLabel(r, 0, swapped);
+        right = SideLabel(r, 1, swapped);
+      }
+    }
+    ExchangeHypothesis(*p, left, right, state, false);
+  }
+  if (!set.IsMode(Parameters::ModeValidate) || columns == nullptr) return;
+  CStr text = rows != nullptr ? rows->GetName() + " " + CStr::Load(kTextBy) + " " + columns->GetName() : columns->GetName();
+  if (p != nullptr && !left.IsEmpty()) {
+    DescribeHypothesis(text, left, right, p);
+  } else {
+    set.description = text;
+  }
+}
+
+void ExchangeRegressionVariables(Parameter* xDescriptor, Parameter* yDescriptor, CRefPtr<Variables>& x,
+                                 CRefPtr<Variable>& y, int32_t minimumX, int32_t maximumX,
+                                 int32_t minimumObservations, int32_t state) {
+  RequireLayout(2, 0);
+  ExchangeVariables(xDescriptor, x, minimumX, maximumX, state, 0);
+  ExchangeOneVariable(yDescriptor, y, state);
+  if (!Validating() || y == nullptr) return;
+  CRefPtr<Variables> all = ListOf(y)->PairedWith(x);
+  y = all->GetAt(0);
+  CRefPtr<Variables> paired = new Variables();
+  for (int32_t i = 1; i < all->GetSize(); ++i) paired->AddUnique(all->GetAt(i));
+  x = paired;
+  DescribeVariables(Variables(y), x, nullptr);
+  CheckObservations(*all, minimumObservations);
 }

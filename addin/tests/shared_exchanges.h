@@ -10,6 +10,7 @@
 #include "foundation/refcount.h"
 #include "tests/parameters.h"
 
+class ContingencyTable;
 class P;
 class Variable;
 class Variables;
@@ -68,6 +69,15 @@ void ExchangeGroups(Parameter* data, Parameter* factor, Parameter* group1, Param
                     CRefPtr<Variables>* groups = nullptr);
 void ExchangeComparativeVariables(Parameter* descriptor, CRefPtr<Variables>& data, CRefPtr<Variables>& chosen,
                                   int32_t state);
+// The contingency-table exchange: factors kept in the set's slots 3 (rows) and 4
+// (columns); the validate pass builds and counts the table and checks its size.
+void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Parameter* proportionDescriptor,
+                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion, int32_t minimumRows,
+                         int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns, P* p, int32_t state);
+// The regression's variables: the X list (several) and Y, paired with one another.
+void ExchangeRegressionVariables(Parameter* xDescriptor, Parameter* yDescriptor, CRefPtr<Variables>& x,
+                                 CRefPtr<Variable>& y, int32_t minimumX, int32_t maximumX,
+                                 int32_t minimumObservations, int32_t state);
 // An option list whose options are the groups of the factor (or the data's split).
 void ExchangeGroupOption(Parameter* descriptor, int32_t* member, Variable* groups, int32_t state);
 void ExchangeMeanHypothesis(P& p, Variable* variable, double value, int32_t state);

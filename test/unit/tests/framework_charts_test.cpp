@@ -157,16 +157,16 @@ TEST(Histogram, TheWalkerReadsBothSeriesAndTheirArrays) {
   FrequencyHistogram chart;
   chart.SetData(Values({1, 2, 3}), NA, NA, NA, false);
   const std::vector<std::string> expected = {
-      "2144 | X |  | -1x1",
-      "2145 | Y |  | -1x1",
-      "2601 | Frequency count |  | 0x1",
-      "2601/x:2144 | X |  | -1x1",
-      "2601/y:2145 | Y |  | -1x1",
-      "2147 | Line X |  | -1x1",
-      "2146 | Fitted Y |  | -1x1",
-      "2613 | Fitted Y |  | 0x1",
-      "2613/x:2147 | Line X |  | -1x1",
-      "2613/y:2146 | Fitted Y |  | -1x1",
+      "2144 | X |  | -1x1 | [2] | 2x1",
+      "2145 | Y |  | -1x1 | [2] | 2x1",
+      "2601 | Frequency count |  | 0x1 | - | 0x1",
+      "2601/x:2144 | X |  | -1x1 | [2] | 2x1",
+      "2601/y:2145 | Y |  | -1x1 | [2] | 2x1",
+      "2147 | Line X |  | -1x1 | [3] | 3x1",
+      "2146 | Fitted Y |  | -1x1 | [3] | 3x1",
+      "2613 | Fitted Y |  | 0x1 | - | 0x1",
+      "2613/x:2147 | Line X |  | -1x1 | [3] | 3x1",
+      "2613/y:2146 | Fitted Y |  | -1x1 | [3] | 3x1",
   };
   std::vector<tests_test::WalkedField> walked = Walk(chart);
   EXPECT_EQ(Describe(walked), expected);

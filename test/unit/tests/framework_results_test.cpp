@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support_walker.h"
+#include "tests/descriptives.h"
 #include "tests/result_tables.h"
 #include "tests/test_base.h"
 #include "tests/value_records.h"
@@ -149,21 +150,21 @@ TEST(FieldTables, TheWalkerRequestsEveryFieldAndUpdatesOnce) {
   EXPECT_EQ(test.calculations, 1);
   EXPECT_EQ(test.GetComputed(), 0xFFFFFFFFu);
   const std::vector<std::string> expected = {
-      "2017 | n |  | 0x1",
-      "2017/2017 | n | (cases excluded: 2 due to missing values) | 1x1",
-      "2041 | value |  | 2x1",
-      "2113 | p |  | 1x1",
-      "2113 | p |  | 0x1",
-      "2113/2113 | 1-tailed p | (normal approximation) | 1x1",
-      "2064 | CI |  | 0x1",
-      "2064/2064 | 95% CI |  | 1x2",
-      "2016 | Descriptive |  | 0x1",
-      "2016/2017 | n |  | 0x1",
-      "2016/2017/2017 | n | (cases excluded: 2 due to missing values) | 1x1",
-      "2016/2041 | value |  | 2x1",
-      "2016/2113 | p |  | 1x1",
-      "2016/2113 | p |  | 0x1",
-      "2016/2113/2113 | 1-tailed p | (normal approximation) | 1x1",
+      "2017 | n |  | 0x1 | - | 0x1",
+      "2017/2017 | n | (cases excluded: 2 due to missing values) | 1x1 | 0 | 1x1",
+      "2041 | value |  | 2x1 | [2] | 2x1",
+      "2113 | p |  | 1x1 | 3 | 1x1",
+      "2113 | p |  | 0x1 | - | 0x1",
+      "2113/2113 | 1-tailed p | (normal approximation) | 1x1 | . | 1x1",
+      "2064 | CI |  | 0x1 | - | 0x1",
+      "2064/2064 | 95% CI |  | 1x2 | [2] | 2x1",
+      "2016 | Descriptive |  | 0x1 | - | 0x1",
+      "2016/2017 | n |  | 0x1 | - | 0x1",
+      "2016/2017/2017 | n | (cases excluded: 2 due to missing values) | 1x1 | 0 | 1x1",
+      "2016/2041 | value |  | 2x1 | [2] | 2x1",
+      "2016/2113 | p |  | 1x1 | 3 | 1x1",
+      "2016/2113 | p |  | 0x1 | - | 0x1",
+      "2016/2113/2113 | 1-tailed p | (normal approximation) | 1x1 | . | 1x1",
   };
   EXPECT_EQ(lines, expected);
 }
@@ -180,17 +181,25 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
   P p;
   p.SetMethod(kMethodExact);
   p.tiesPercent = 12.5f;
+  p.p = 0.0123;
   N n;
+  n.n = 17;
   n.excludedOutliers = 4;
   CI ci;
   ci.level = 97.5f;
   ci.method = kMethodT;
+  ci.limits[0] = 1.5;
   ARRAY_CI arrayCi;
   arrayCi.level = 90;
+  arrayCi.SetSize(3);
   VCI vci;
+  vci.value = 4.5;
   TableNs ns;
   ns.name = "Weight";
+  ns.SetSize(2);
+  ns.rowNames[0] = "Male";
   TableRanks ranks;
+  ranks.SetSize(3);
   TablePairedNs pairedNs;
   TablePairedRanks pairedRanks;
   TableDescriptives descriptives;
@@ -199,40 +208,45 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
   categories.name = "Sex";
   categories.caption0 = "Male";
   categories.caption1 = "Female";
+  categories.SetSize(2);
   TableCoefficients coefficients;
+  coefficients.SetSize(2);
+  Descriptives::Moment moment;
+  moment.value = 0.25;
 
   const WalkCase cases[] = {
-      {"P", &p, {"2113 | 2-tailed p | (exact tables used, 13% ties) | 1x1"}},
-      {"N", &n, {"2017 | n | (cases excluded: 4 due to outliers) | 1x1"}},
-      {"CI", &ci, {"2064 | 97.5% CI | (t approximation) | 1x2"}},
-      {"ARRAY_CI", &arrayCi, {"2066 | 90% Lower |  | -1x1", "2067 | 90% Upper |  | -1x1"}},
-      {"VCI", &vci, {"2041 | value |  | 1x1", "2064 | CI |  | 0x1", "2064/2064 | 95% CI |  | 1x2"}},
-      {"TableNs", &ns, {"2176 | Weight Group |  | -1x1", "2017 | Weight n |  | -1x1"}},
+      {"Moment", &moment, {"2041 | value |  | 1x1 | 0.25 | 1x1", "2034 | Coefficient |  | 1x1 | . | 1x1", "2113 | p |  | 1x1 | . | 1x1"}},
+      {"P", &p, {"2113 | 2-tailed p | (exact tables used, 13% ties) | 1x1 | 0.0123 | 1x1"}},
+      {"N", &n, {"2017 | n | (cases excluded: 4 due to outliers) | 1x1 | 17 | 1x1"}},
+      {"CI", &ci, {"2064 | 97.5% CI | (t approximation) | 1x2 | [2] | 2x1"}},
+      {"ARRAY_CI", &arrayCi, {"2066 | 90% Lower |  | -1x1 | [3] | 3x1", "2067 | 90% Upper |  | -1x1 | [3] | 3x1"}},
+      {"VCI", &vci, {"2041 | value |  | 1x1 | 4.5 | 1x1", "2064 | CI |  | 0x1 | - | 0x1", "2064/2064 | 95% CI |  | 1x2 | [2] | 2x1"}},
+      {"TableNs", &ns, {"2176 | Weight Group |  | -1x1 | [2] | 2x1", "2017 | Weight n |  | -1x1 | [2] | 2x1"}},
       {"TableRanks",
        &ranks,
-       {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2160 | Rank sum |  | -1x1", "2161 | Mean rank |  | -1x1",
-        "2120 | U |  | -1x1"}},
-      {"TablePairedNs", &pairedNs, {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2163 | Zero |  | 1x1"}},
+       {"2176 | Group |  | -1x1 | [3] | 3x1", "2017 | n |  | -1x1 | [3] | 3x1", "2160 | Rank sum |  | -1x1 | [3] | 3x1", "2161 | Mean rank |  | -1x1 | [3] | 3x1",
+        "2120 | U |  | -1x1 | [3] | 3x1"}},
+      {"TablePairedNs", &pairedNs, {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2163 | Zero |  | 1x1 | 0 | 1x1"}},
       {"TablePairedRanks",
        &pairedRanks,
-       {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2160 | Rank sum |  | -1x1", "2161 | Mean rank |  | -1x1",
-        "2120 | U |  | -1x1", "2163 | Zero |  | 1x1"}},
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
+        "2120 | U |  | -1x1 | [0] | 0x1", "2163 | Zero |  | 1x1 | 0 | 1x1"}},
       {"TableDescriptives",
        &descriptives,
-       {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2021 | Mean |  | -1x1", "2029 | SD |  | -1x1",
-        "2030 | SE |  | -1x1"}},
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2021 | Mean |  | -1x1 | [0] | 0x1", "2029 | SD |  | -1x1 | [0] | 0x1",
+        "2030 | SE |  | -1x1 | [0] | 0x1"}},
       {"TableMedians",
        &medians,
-       {"2176 | Group |  | -1x1", "2017 | n |  | -1x1", "2160 | Rank sum |  | -1x1", "2161 | Mean rank |  | -1x1",
-        "2120 | U |  | -1x1"}},
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
+        "2120 | U |  | -1x1 | [0] | 0x1"}},
       {"TableCategories",
        &categories,
-       {"2176 | Sex Group |  | -1x1", "2017 |  |  | -1x1", "2164 | Male |  | -1x1", "2165 | Female |  | -1x1"}},
+       {"2176 | Sex Group |  | -1x1 | [2] | 2x1", "2017 |  |  | -1x1 | [2] | 2x1", "2164 | Male |  | -1x1 | [2] | 2x1", "2165 | Female |  | -1x1 | [2] | 2x1"}},
       {"TableCoefficients",
        &coefficients,
-       {"2176 | Group |  | -1x1", "2034 | Coefficient |  | -1x1", "2030 | SE |  | -1x1", "2115 | t |  | -1x1",
-        "2113 | p |  | -1x1", "2064 | CI |  | 0x1", "2064/2066 | 95% Lower |  | -1x1",
-        "2064/2067 | 95% Upper |  | -1x1"}},
+       {"2176 | Group |  | -1x1 | [2] | 2x1", "2034 | Coefficient |  | -1x1 | [2] | 2x1", "2030 | SE |  | -1x1 | [2] | 2x1", "2115 | t |  | -1x1 | [2] | 2x1",
+        "2113 | p |  | -1x1 | [2] | 2x1", "2064 | CI |  | 0x1 | - | 0x1", "2064/2066 | 95% Lower |  | -1x1 | [2] | 2x1",
+        "2064/2067 | 95% Upper |  | -1x1 | [2] | 2x1"}},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.what);

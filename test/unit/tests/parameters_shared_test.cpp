@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/crosstab.h"
 #include "data/dataset.h"
 #include "foundation/stdexception.h"
 #include "sheet_support.h"
@@ -31,6 +32,8 @@ class ExchangingTest : public ::Test {
   }
   std::function<void()> script;
   CRefPtr<Variable> data, factor, second;
+  CRefPtr<ContingencyTable> table;
+  double proportion = 0.5;
   CRefPtr<Variables> list, groups;
   P p;
   int32_t option = 0;
@@ -51,6 +54,7 @@ Parameter theGroup2Parameter(5032, 0x0404);
 Parameter theListParameter(5015, 0x2404);
 Parameter theXParameter(5009, 0x0404);
 Parameter theYParameter(5010, 0x0404);
+Parameter theDataParameter3(5008, 0x0403);
 
 struct Raised {
   int32_t code = 0;
@@ -278,6 +282,91 @@ TEST_F(SharedExchangeTest, TheMeanHypothesisNamesTheVariableAndTheValue) {
   Pass(Parameters::ModeApply);
   EXPECT_EQ(Pass(Parameters::ModeValidate).code, 0);
   EXPECT_STREQ(set->description, "Weight  \xB9  65");
+}
+
+TEST_F(SharedExchangeTest, RepeatedDichotomousVariablesNeedTheSameTwoCategories) {
+  Dataset({{"Week 1", "Week 2", "Week 3", "Mood"},
+           {"Yes", "Yes", "High", "Good"},
+           {"No", "Yes", "Low", "Bad"},
+           {"Yes", "No", "Mid", "Good"}});
+  SetTypes({TypeNominal, TypeNominal, TypeNominal, TypeNominal});
+  Parameter nominalList(5015, 0x2401);
+  test->script = [&] { ExchangeDichotomousList(&nominalList, test->list, 2, 0, 1, 4); };
+  Bind();
+  struct Case {
+    const char* what;
+    int32_t second;
+    int32_t code;
+    const char* text;
+  } const cases[] = {
+      {"the same two categories", 1, 0, ""},
+      {"three categories", 2, 6028, "Variable Week 3 must contain 2 categories."},
+      {"two other categories", 3, 6032, "Variable Mood must contain same dichotomous categories as the other variables."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(0, {Column(0), Column(c.second)});
+    Pass(Parameters::ModeApply);
+    Raised raised = Pass(Parameters::ModeValidate);
+    EXPECT_EQ(raised.code, c.code);
+    EXPECT_EQ(raised.text, c.text);
+  }
+}
+
+TEST_F(SharedExchangeTest, ContingencyTablesMustHaveTheSizeTheTestAsks) {
+  Dataset({{"Smoker", "Group", "Before", "After", "Sex"},
+           {"Yes", "A", "Yes", "Yes", "M"},
+           {"No", "B", "No", "Yes", "F"},
+           {"Yes", "C", "No", "No", "F"},
+           {"No", "A", "Yes", "No", "M"},
+           {"Yes", "B", "Yes", "Yes", "M"}});
+  SetTypes({TypeNominal, TypeNominal, TypeNominal, TypeNominal, TypeNominal});
+  struct Case {
+    const char* what;
+    int32_t rowsColumn, columnsColumn;
+    int32_t minRows, maxRows, minColumns, maxColumns;
+    bool same;
+    int32_t code;
+    const char* text;
+  } const cases[] = {
+      {"Fisher on 2 x 3", 0, 1, 2, 2, 2, 2, false, 6007, "A 2x2 contingency table required (currently 2x3 cells)."},
+      {"chi-square on 2 x 3", 0, 1, 2, 0, 2, 0, false, 0, ""},
+      {"McNemar on the same categories", 2, 3, 2, 2, 2, 2, true, 0, ""},
+      {"McNemar on other categories", 0, 4, 2, 2, 2, 2, true, 6027,
+       "Contingency table row and column factors must contain the same categories."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test->script = [&] {
+      ExchangeContingency(&theFactorAParameter, &theFactorBParameter, nullptr, c.same, test->table, nullptr, c.minRows,
+                          c.maxRows, c.minColumns, c.maxColumns, &test->p, 4);
+    };
+    Bind();
+    Choose(0, {Column(c.rowsColumn)});
+    Choose(1, {Column(c.columnsColumn)});
+    Pass(Parameters::ModeApply);
+    Raised raised = Pass(Parameters::ModeValidate);
+    EXPECT_EQ(raised.code, c.code);
+    EXPECT_EQ(raised.text, c.text);
+  }
+}
+
+TEST_F(SharedExchangeTest, TheBinomialTableHasOneFactorAndNamesTheProportion) {
+  Dataset({{"Smoker"}, {"Yes"}, {"No"}, {"Yes"}});
+  SetTypes({TypeNominal});
+  test->script = [this] {
+    ExchangeContingency(nullptr, &theDataParameter3, &theHypothesisedProportionParameter, false, test->table,
+                        &test->proportion, 1, 1, 2, 2, &test->p, 4);
+  };
+  Bind();
+  Choose(0, {Column(0)});
+  set->GetEntry(1)->value.SetDouble(0.25);
+  Pass(Parameters::ModeApply);
+  EXPECT_EQ(test->proportion, 0.25);
+  EXPECT_EQ(Pass(Parameters::ModeValidate).code, 0);
+  ASSERT_TRUE(test->table);
+  EXPECT_EQ(test->table->GetGrandTotal(), 3);
+  EXPECT_STREQ(set->description, "Smoker: No  \xB9  0.25");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The field-table walker of the framework tests.
 #include "support_walker.h"
 
+#include <cstdio>
+
+#include "data/value.h"
+
 namespace tests_test {
 
 namespace {
@@ -13,6 +17,23 @@ void RequestAll(Results& object, const Results::Field* const* table) {
 
 void ReadField(Results& object, const Results::Field& field, const std::string& prefix,
                std::vector<WalkedField>& out);
+
+std::string ValueText(Results& object, const Results::Field& field) {
+  CValue value;
+  object.FieldValue(field, value);
+  char buffer[64];
+  if (value.IsArray()) return "[" + std::to_string(value.GetCount()) + "]";
+  switch (value.GetBase()) {
+    case TypeContinuous:
+      std::snprintf(buffer, sizeof buffer, "%g", value.GetDouble());
+      return IsMissing(value.GetDouble()) ? "." : buffer;
+    case TypeLong: return std::to_string(value.GetLong());
+    case TypeString: return std::string("'") + value.GetString().c_str() + "'";
+    case TypeObject: return value.GetObject() != nullptr ? "obj" : "null";
+    case TypeEmpty: return "-";
+    default: return "?";
+  }
+}
 
 void ReadTable(Results& object, const Results::Field* const* table, const std::string& prefix,
                std::vector<WalkedField>& out) {
@@ -33,6 +54,8 @@ void ReadField(Results& object, const Results::Field& field, const std::string& 
   walked.type = field.GetType();
   walked.count = field.GetCount();
   walked.address = object.FieldAddress(field);
+  walked.value = ValueText(object, field);
+  object.FieldExtentOf(field, walked.valueRows, walked.valueColumns);
   out.push_back(walked);
   if (field.GetNested() != nullptr) {
     Results* record = static_cast<Results*>(object.FieldAddress(field));
@@ -59,7 +82,8 @@ std::vector<WalkedField> Walk(Results& object) {
 
 std::string Describe(const WalkedField& field) {
   return field.path + " | " + field.label + " | " + field.note + " | " + std::to_string(field.rows) + "x" +
-         std::to_string(field.columns);
+         std::to_string(field.columns) + " | " + field.value + " | " + std::to_string(field.valueRows) + "x" +
+         std::to_string(field.valueColumns);
 }
 
 std::vector<std::string> Describe(const std::vector<WalkedField>& fields) {

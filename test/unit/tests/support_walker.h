@@ -21,11 +21,14 @@ struct WalkedField {
   uint32_t type = 0;
   int32_t count = 0;
   const void* address = nullptr;  // FieldAddress
+  std::string value;              // FieldValue: "%g" of a number, a text, "[n]" for n values, "obj", "null" or "-"
+  int32_t valueRows = 0;          // FieldExtentOf
+  int32_t valueColumns = 0;
 };
 
 std::vector<WalkedField> Walk(Results& object);
 
-// One line per field: "path | label | note | rows x columns".
+// One line per field: "path | label | note | rows x columns | value | value's rows x columns".
 std::string Describe(const WalkedField& field);
 std::vector<std::string> Describe(const std::vector<WalkedField>& fields);
 
