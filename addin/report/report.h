@@ -202,6 +202,11 @@ class ReportExcel : public Report, public ControlListData {
   CStrArray m_openedWorkbooks;
 };
 
+// Rounds an axis range out to a step of 1, 2 or 5 times a power of ten, one step of margin
+// on a side unless exact and the bound is a multiple already. False, leaving the bounds,
+// for a range that is not finite (no data gave bounds): the axis keeps its scale.
+bool NiceAxisRange(double& minimum, double& maximum, bool exact);
+
 // Inserts n decimals into every section of an Excel number format ("General" is 0.00 first).
 CStr AddDecimals(const CStr& format, int32_t n);
 

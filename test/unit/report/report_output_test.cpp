@@ -202,3 +202,30 @@ TEST(AddDecimals, InsertsDecimalsIntoEverySection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NiceAxisRange, RoundsOutToOneTwoOrFiveTimesAPowerOfTen) {
+  struct Case { double minimum, maximum; bool exact; double lo, hi; } const cases[] = {
+      {3.7, 8.2, false, 3.5, 8.5}, {3, 8, false, 2.5, 8.5}, {3, 8, true, 3, 8},
+      {0, 100, false, -10, 110},   {0, 100, true, 0, 100},  {-8.2, -3.7, false, -8.5, -3.5},
+      {0, 10, false, -1, 11},      {2, 7, false, 1.5, 7.5}, {5, 5, false, 4.9, 5.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minimum << " " << c.maximum << " " << c.exact);
+    double lo = c.minimum, hi = c.maximum;
+    EXPECT_TRUE(NiceAxisRange(lo, hi, c.exact));
+    EXPECT_NEAR(lo, c.lo, 1e-12);
+    EXPECT_NEAR(hi, c.hi, 1e-12);
+  }
+}
+
+TEST(NiceAxisRange, AnAxisWithoutDataKeepsItsBounds) {
+  // The start values of a data range that met no data.
+  double lo = 1.7976931348623157e308, hi = -1.7976931348623157e308;
+  EXPECT_FALSE(NiceAxisRange(lo, hi, false));
+  EXPECT_EQ(lo, 1.7976931348623157e308);
+  EXPECT_EQ(hi, -1.7976931348623157e308);
+}
+
+}  // namespace
