@@ -229,3 +229,42 @@ TEST(NiceAxisRange, AnAxisWithoutDataKeepsItsBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportOutputTest, OnlyATestRecordOfVersion1LoadsItsTest) {
+  MakeTemplate();
+  XlOper record;
+  record.Resize(3, 1);
+  static_cast<XlOper&>(record.Element(0, 0)).SetNumber(2);
+  static_cast<XlOper&>(record.Element(1, 0)).SetNumber(kFakeId);
+  static_cast<XlOper&>(record.Element(2, 0)).SetString("Summary table");
+  XlName(Data(), CStr("__sm_TV_0")).Define(record, false);
+  CRefPtr<ReportExcel> report(new ReportExcel(Data(), false));
+  EXPECT_EQ(report->GetTestCount(), 0);
+}
+
+TEST(ReportHeader, TheFirstRelationTokenBecomesASymbolRun) {
+  // Not equal is looked for first, then less or equal, then greater or equal; only the
+  // first token found becomes a run.
+  struct Case { const char* description; const char* before; char sign; int32_t size; } const cases[] = {
+      {"Weight: Low  \xA3  High", "Weight: Low", '\xA3', 10},
+      {"Weight: Low  \xB9  High", "Weight: Low", '\xB9', 9},
+      {"Weight: Low  \xB3  High  \xA3  x", "Weight: Low  \xB3  High", '\xA3', 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CRefPtr<Parameters> parameters(new Parameters(nullptr, nullptr));
+    parameters->description = c.description;
+    const Report::Header header(0, CStr("user"), nullptr, parameters);
+    const std::string text = header.variables.c_str();
+    const size_t run = text.find('\xFF');
+    ASSERT_NE(run, std::string::npos);
+    EXPECT_EQ(text.substr(0, run), c.before);
+    EXPECT_EQ(static_cast<int32_t>(static_cast<unsigned char>(text[run + 2])) - 2, c.size);
+    EXPECT_NE(text.find(std::string("Symbol  ") + c.sign + "  "), std::string::npos);
+    EXPECT_EQ(std::string(RichTextStrip(header.variables).c_str()), c.description);
+  }
+}
+
+}  // namespace
