@@ -268,3 +268,21 @@ TEST(ReportHeader, TheFirstRelationTokenBecomesASymbolRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportOutputTest, AColumnNeverReachesPastRow16384) {
+  MakeTemplate();
+  XlName(Data(), CStr("__sm_SR_0_7e5")).Delete();
+  Marker("__sm_SR_0_7e5", 16379, 3, "Mean");
+  FakeTest::columnSize = 10;
+  CRefPtr<ReportExcel> report(new ReportExcel(Data(), false));
+  CRefPtr<::Test> test(new FakeTest);
+  report->Output(test);
+  EXPECT_EQ(At(16380, 3).num(), 1);
+  EXPECT_EQ(At(16383, 3).str(), "+\xA5");
+  EXPECT_TRUE(At(16384, 3).IsNil());  // row 16385 and below stay empty
+  EXPECT_TRUE(At(16389, 3).IsNil());
+}
+
+}  // namespace
