@@ -125,9 +125,11 @@ void XllQuorvex::UndoStartUp() noexcept {
     RunOnItsOwn([this] { SaveParameters(); }, nullptr);
   }
   // A failure while the hooks were switched on may have left one of the two on, while
-  // the record still says off: both go off in any case.
+  // the record still says off: both go off in any case. Afterwards the record says off
+  // even when Excel refused, so that the next start-up switches them on again in full.
   if (m_startStep >= 7) m_sheetHooks = 1;
   RunOnItsOwn([this] { SetSheetHooks(false); }, nullptr);
+  m_sheetHooks = 0;
   ReleaseAutomation();
 }
 
