@@ -3,6 +3,7 @@
 
 #include "foundation/stdexception.h"
 #include "xll/xlcall_layer.h"
+#include "xll/xlchart.h"
 #include "xll/xlstatus.h"
 
 namespace {
@@ -234,6 +235,8 @@ XlWindowGuard::XlWindowGuard(const XlSheet& sheet, bool saveSelection) {
     throw;
   }
 }
+
+XlWindowGuard::XlWindowGuard(const XlChart& chart) { Activate(chart.GetWindowTitle()); }
 
 XlWindowGuard::~XlWindowGuard() { Restore(); }
 

@@ -13,6 +13,8 @@
 #include "xll/xloper.h"
 #include "xll/xlref.h"
 
+class XlChart;
+
 class XlSheet {
  public:
   // The active sheet.
@@ -103,13 +105,14 @@ class XlWindowGuard {
   // Activates the sheet's window; with saveSelection also keeps the selection and the
   // scroll position to put back.
   XlWindowGuard(const XlSheet& sheet, bool saveSelection);
+  // Enters an embedded chart's window ("[Book]Sheet 2500"); keeps no selection.
+  explicit XlWindowGuard(const XlChart& chart);
   ~XlWindowGuard();
   XlWindowGuard(const XlWindowGuard&) = delete;
   XlWindowGuard& operator=(const XlWindowGuard&) = delete;
 
  protected:
-  // Guards that activate a window by its title (an embedded chart's window) start
-  // here and call Activate.
+  // Guards that activate a window by its title start here and call Activate.
   XlWindowGuard() = default;
   // Activates the window of that title ("[Book]Sheet" for a sheet's window) unless it
   // already shows it, remembering the sheet the active window showed.

@@ -202,6 +202,7 @@ typedef struct xloper {
 #define xlfGetNote 191
 #define xlfDeleteBar 200
 #define xlfUnregister 201
+#define xlfGetObject 246
 #define xlfAddToolbar 253
 #define xlfDeleteToolbar 254
 #define xlfResetToolbar 256

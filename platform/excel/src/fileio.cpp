@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "charts.h"
 #include "edit.h"
 #include "formula.h"
 #include "names.h"
@@ -371,7 +372,8 @@ void WriteSheet(Writer& w, const Model& model, const Sheet& sheet) {
            CellName(sheet.selection.activeRow, sheet.selection.activeCol));
   }
   for (const DrawingObject& o : sheet.objects)
-    w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) + " at=" + AreaName(o.at));
+    if (!o.chart) w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) + " at=" + AreaName(o.at));
+  WriteCharts(w, sheet);
   if (!sheet.pageSetup.empty()) {
     std::string line = "page-setup";
     for (size_t i = 0; i < sheet.pageSetup.size(); ++i)

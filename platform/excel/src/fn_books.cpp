@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "charts.h"
 #include "edit.h"
 #include "handler_util.h"
 #include "text_util.h"
@@ -128,7 +129,8 @@ int ActivateHandler(CallContext& ctx) {
   // "[Book]Sheet" also makes that sheet the window's active sheet.
   if (!title.empty() && title.front() == '[') {
     Sheet* sheet = model.FindSheetByName(title);
-    if (!sheet || sheet->workbook() != window->workbook()) return xlretFailed;
+    if (!sheet) return ActivateChartWindow(ctx, title);  // "[Book]Sheet 2500": an embedded chart
+    if (sheet->workbook() != window->workbook()) return xlretFailed;
     window->SetActiveSheet(sheet);
   }
   model.Activate(window);
@@ -449,6 +451,9 @@ int GetWindowHandler(CallContext& ctx) {
     window = model.FindWindow(title);
   }
   if (!window) return ctx.AnswerError(xlerrValue);
+  // A window that has entered a chart is titled, and shows, "[Book]Sheet name".
+  if (const std::string chart = ChartWindowTitle(*window); !chart.empty() && (type == 1 || type == 30))
+    return ctx.AnswerText(chart);
   switch (type) {
     case 1:
       return ctx.AnswerText(window->Title());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts.h"
 #include "edit.h"
 #include "formula.h"
 #include "handler_util.h"
@@ -174,6 +175,7 @@ void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text) 
 }
 
 int FormulaHandler(CallContext& ctx) {
+  if (EnteredChart(ctx.host.model())) return ChartFormula(ctx);
   Sheet* sheet;
   std::vector<Area> areas;
   if (ctx.Has(1)) {
@@ -353,6 +355,7 @@ void ActiveCellFor(CallContext& ctx, int index, Sheet* sheet, const std::vector<
 }
 
 int SelectHandler(CallContext& ctx) {
+  if (EnteredChart(ctx.host.model())) return ChartSelect(ctx);
   Model& model = ctx.host.model();
   Sheet* active = model.ActiveSheet();
   if (!active) return xlretFailed;
@@ -592,6 +595,8 @@ int BorderHandler(CallContext& ctx) {
 }
 
 int PatternsHandler(CallContext& ctx) {
+  if (EnteredChart(ctx.host.model())) return ChartPatterns(ctx);
+  if (ctx.Count() > 4) return xlretInvCount;  // the chart forms take more
   Host& host = ctx.host;
   int pattern = -1, fore = -1, back = -1;
   if (ctx.Has(0) && (!ArgInt(host, ctx.Arg(0), pattern) || pattern < 0 || pattern > 18)) return xlretFailed;
@@ -669,7 +674,7 @@ HandlerRegistration registrations[] = {
     {xlfActiveCell, "ACTIVE.CELL", ActiveCellHandler, 0, 0},
     {xlcFontProperties, "FONT.PROPERTIES", FontPropertiesHandler, 0, 14},
     {xlcBorder, "BORDER", BorderHandler, 0, 11},
-    {xlcPatterns, "PATTERNS", PatternsHandler, 0, 4},
+    {xlcPatterns, "PATTERNS", PatternsHandler, 0, 13},
     {xlcAlignment, "ALIGNMENT", AlignmentHandler, 0, 5},
     {xlcFormatNumber, "FORMAT.NUMBER", FormatNumberHandler, 0, 1},
 };

@@ -384,6 +384,7 @@ Workbook* Model::ActiveWorkbook() const {
 }
 
 void Model::Activate(Window* window) {
+  for (Window* w : windows_) w->chart.clear();
   auto it = std::find(windows_.begin(), windows_.end(), window);
   if (it == windows_.end() || it == windows_.begin()) return;
   windows_.erase(it);

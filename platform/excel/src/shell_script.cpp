@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "charts.h"
 #include "formula.h"
 #include "refs.h"
 #include "simexcel/fileformat.h"
@@ -109,6 +110,7 @@ void PrintSheet(const Sheet& sheet, std::ostream& out) {
   for (const NameDef* name : names) {
     out << "name " << name->name << " " << NameDefinition(sheet, *name) << (name->hidden ? " hidden" : "") << "\n";
   }
+  PrintCharts(sheet, out);
 }
 
 std::string ScriptRunner::PathOf(const std::string& word) const {

@@ -319,7 +319,7 @@ TEST_F(CellsTest, SelectWorksOnTheActiveSheetOnlyAndFormulaGotoGoesAnywhere) {
   EXPECT_EQ(model().ActiveSheet(), &sheet(1));
   EXPECT_EQ(Call(xlfSelection), Ref(sheet(1), "D4:E5"));
   // A drawing object is selected by name; SELECTION then answers its name.
-  sheet(1).objects.push_back({7, "Chart 7", "chart", ParseA1("A1:D8")});
+  sheet(1).objects.push_back({7, "Chart 7", "chart", ParseA1("A1:D8"), {}});
   EXPECT_EQ(Call(xlcSelect, {T("Chart 7")}), B(true));
   EXPECT_EQ(Call(xlfSelection), T("Chart 7"));
   EXPECT_EQ(Call(xlfActiveCell), E(xlerrNA));

@@ -80,7 +80,7 @@ TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   data.names().push_back({"other", NameDef::kReference, Ref(sheet(1), "A1"), "", false});
   data.names().push_back({"label", NameDef::kText, T("caf\xE9 \"x\""), "", false});
   data.selection = {{ParseA1("B2:C3")}, 2, 2, ""};
-  data.objects.push_back({3, "Chart 3", "chart", ParseA1("H2:M20")});
+  data.objects.push_back({3, "Chart 3", "chart", ParseA1("H2:M20"), {}});
   data.pageSetup = {T("&F"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), N(9)};
   sheet(2).selection.object = "Chart 3";
   book->names().push_back({"Everything", NameDef::kNumber, N(42), "", false});
@@ -225,6 +225,11 @@ TEST_F(FileTest, DamagedFilesOpenCleanlyOrAreRefused) {
       "name caf\xE9 text \"x\\ty\"\n"
       "selection B2:C3 active=C3\n"
       "object \"Chart 3\" id=3 kind=\"chart\" at=H2:M20\n"
+      "chart 2500 at=D2:J18 plot=40,10,300,200 secondary\n"
+      "  series 1 x=__sm_DV_1a y=\"{1;2;3}\"\n"
+      "  point 1 2 patterns=2\n"
+      "  axis 1 title=\"Weight\" min=0 max=20 major=5 ticks=2,1,3\n"
+      "  axis 3 cross=0\n"
       "page-setup 1=\"&F\" 12=9\n"
       "sheet \"Sheet2\"\n"
       "selection object \"Chart 3\"\n"

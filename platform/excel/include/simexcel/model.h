@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "simexcel/chart.h"
 #include "simexcel/value.h"
 
 namespace simexcel {
@@ -131,6 +133,7 @@ struct DrawingObject {
   std::string name;  // "Rectangle 1", "Chart 2"
   std::string kind;  // "rectangle", "textbox", "chart", ...
   Area at;
+  std::optional<Chart> chart;  // an embedded chart's content (kind "chart")
 };
 
 struct ViewOptions {
@@ -288,7 +291,14 @@ class Window {
   void SetCustomTitle(std::string title) { customTitle_ = std::move(title); }
   int number = 1;  // n of "Book:n"
   Sheet* activeSheet() const { return active_; }
-  void SetActiveSheet(Sheet* sheet) { active_ = sheet; }
+  // Showing a sheet leaves the chart entered on the one before.
+  void SetActiveSheet(Sheet* sheet) {
+    active_ = sheet;
+    chart.clear();
+  }
+  // The name of the embedded chart of the active sheet that the window has entered
+  // (ACTIVATE("[Book]Sheet name")); "" when none. Activating any window leaves it.
+  std::string chart;
   bool hidden = false;
   int zoom = 100;
   int32_t topRow = 1;   // 1-based, as GET.WINDOW(14) answers

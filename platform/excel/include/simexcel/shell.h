@@ -492,7 +492,8 @@ class ScriptRunner {
 std::string ScriptWordText(const std::string& word);
 
 // Prints a sheet as a grid of the texts its cells show, from A1 to the last cell
-// with content, followed by its sheet-level names and their definitions.
+// with content, followed by its sheet-level names and their definitions and by its
+// charts (their lines of the file format, each series with its number of points).
 void PrintSheet(const Sheet& sheet, std::ostream& out);
 
 }  // namespace simexcel::shell
