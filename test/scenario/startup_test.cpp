@@ -158,6 +158,15 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     ExpectStarted();
     EXPECT_NE(Channel(), nullptr);
     EXPECT_EQ(m_host->model().workbooks().size(), 1u);  // the module sheet's workbook is gone again
+    // The auto-load dialog is not shown yet, so the user is still to be asked.
+    DWORD shown = 0, size = sizeof shown;
+    HKEY settings = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", 0, KEY_READ, &settings) ==
+        ERROR_SUCCESS) {
+      EXPECT_NE(RegQueryValueExA(settings, "ShowAutoLoad", nullptr, nullptr, reinterpret_cast<BYTE*>(&shown), &size),
+                ERROR_SUCCESS);
+      RegCloseKey(settings);
+    }
 
     // Loaded through LoadLibrary: DllMain ran InitInstance, which added the fonts, and
     // GetModuleFileName names the library as xlGetName does.
@@ -240,6 +249,21 @@ TEST_F(StartUpTest, AutomationFailuresShowTheirMessageOnceAndLeaveNothingStarted
       m_foreign = nullptr;
     }
   }
+}
+
+// Closing after a failed start-up deletes the names and the channel window and leaves
+// Excel's title and menus alone.
+TEST_F(StartUpTest, CloseAfterAFailedStartUpRemovesOnlyWhatOpeningMade) {
+  StartExcel(8);
+  qvole::FailNextOleInitialize(E_FAIL);
+  OpenAddin();
+  ASSERT_EQ(Messages(), std::vector<std::string>{kOleFailed});
+  m_host->ClearLog();
+  CloseAddin();
+  EXPECT_EQ(CallsOf("SET.NAME").size(), 6u);
+  EXPECT_TRUE(Calls({"APP.TITLE", "ON.SHEET"}).empty());
+  EXPECT_EQ(Channel(), nullptr);
+  EXPECT_EQ(Messages().size(), 1u);
 }
 
 // A failed Excel call at any point of start-up: either start-up completes (the call's
