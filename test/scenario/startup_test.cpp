@@ -129,8 +129,8 @@ class StartUpTest : public scenario::ExcelScenario {
   DWORD m_foreignCookie = 0;
 };
 
-const std::set<std::string> kOrderCalls = {"REGISTER", "NEW", "CLOSE", "Application.ExecuteExcel4Macro", "APP.TITLE",
-                                           "ON.SHEET", "SET.NAME"};
+const std::set<std::string> kOrderCalls = {"REGISTER", "NEW", "CLOSE", "XLMAIN.Message", "Application.ExecuteExcel4Macro",
+                                           "APP.TITLE", "ON.SHEET", "SET.NAME"};
 
 TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
   for (int version : {7, 8}) {
@@ -150,8 +150,9 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
         "ON.SHEET(, \"QUORVEX.ONSHEET.ACTIVATED\", TRUE) -> TRUE",
     };
     // Excel 8 starts Visual Basic with a module sheet made and closed again; Excel 7's
-    // main window takes a message, which leaves no call.
+    // main window takes a message.
     if (version == 8) expected.insert(expected.begin(), {"NEW(6) -> TRUE", "CLOSE(FALSE) -> TRUE"});
+    if (version == 7) expected.insert(expected.begin(), "XLMAIN.Message(1042) -> #EMPTY");
     EXPECT_EQ(started, expected);
     EXPECT_EQ(Outside(), std::vector<std::string>{});
     EXPECT_TRUE(windows().Automation().IsEntered());

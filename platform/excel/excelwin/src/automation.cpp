@@ -333,7 +333,9 @@ LRESULT CALLBACK ExcelAutomation::MainWindowProc(HWND window, UINT message, WPAR
   ExcelAutomation* automation = theAutomation;
   WNDPROC previous = automation && automation->window_ == window ? automation->previousProc_ : DefWindowProcA;
   if (message == kStartAutomationMessage && automation && automation->host_.version() < 8) {
-    automation->Enter();
+    // In the call log, so that Excel 7's start of automation shows where it happens.
+    Recorder record(*automation->state_, "XLMAIN.Message", {Value::Number(kStartAutomationMessage)});
+    record.Finish(automation->Enter());
     return 0;
   }
   return CallWindowProcA(previous, window, message, wParam, lParam);

@@ -24,7 +24,8 @@
 //                                              (Excel 8)
 //
 // Every Invoke goes into the host's call log with the member's name
-// ("Application.ExecuteExcel4Macro", "CommandBar.Enabled", ...). Other members answer
+// ("Application.ExecuteExcel4Macro", "CommandBar.Enabled", ...), and so does Excel 7's
+// message ("XLMAIN.Message(1042)"). Other members answer
 // DISP_E_MEMBERNOTFOUND; names and type information are not offered. After Excel quit,
 // objects still held answer CO_E_OBJNOTCONNECTED.
 #pragma once
