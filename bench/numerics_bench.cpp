@@ -79,6 +79,19 @@ void BM_FisherExactP(benchmark::State& state)
 }
 BENCHMARK(BM_FisherExactP)->Arg(30)->Arg(900)->Arg(65536);
 
+// Cells near the mode of a balanced table of 65,535: the longest exact tail sums there are.
+void BM_FisherExactPNearTheMode(benchmark::State& state)
+{
+    const double total = static_cast<double>(state.range(0));
+    const double mode = std::floor(total / 4);
+    double x = mode - 300;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FisherExactP(x, total, std::floor(total / 2), std::floor(total / 2), TwoSided));
+        x = x >= mode + 300 ? mode - 300 : x + 1;
+    }
+}
+BENCHMARK(BM_FisherExactPNearTheMode)->Arg(65535);
+
 // ---- quantile searches -------------------------------------------------------------------------
 
 void BM_NormalQuantile(benchmark::State& state)

@@ -27,16 +27,39 @@ constexpr uint32_t kFirstCategoryString = 15;
 // REGISTER's fixed arguments before the argument-help texts.
 constexpr int32_t kRegisterFixedArguments = 10;
 
-// Compares two ASCII names without regard to letter case.
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-    if (x == 0) return true;
+// Runs every step of a sequence whatever became of the steps before it: the first framework
+// exception is kept and thrown again once every step has run (a later one is deleted), so that one
+// failed Excel call neither leaves the rest of a table unregistered nor its names behind.
+class FirstFailure {
+ public:
+  FirstFailure() = default;
+  FirstFailure(const FirstFailure&) = delete;
+  FirstFailure& operator=(const FirstFailure&) = delete;
+  ~FirstFailure() {
+    if (m_first) m_first->Delete();
   }
-}
+
+  template <typename Step>
+  void Run(Step&& step) {
+    try {
+      step();
+    } catch (CException* e) {
+      if (m_first)
+        e->Delete();
+      else
+        m_first = e;
+    }
+  }
+
+  void ThrowIfAny() {
+    CException* first = m_first;
+    m_first = nullptr;
+    if (first) throw first;
+  }
+
+ private:
+  CException* m_first = nullptr;
+};
 
 }  // namespace
 
@@ -65,20 +88,24 @@ XLL::~XLL() {
 // ---- slots ------------------------------------------------------------------------
 
 void XLL::OnAutoOpen() {
-  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) RegisterProcedure(*r);
+  FirstFailure failure;
+  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) failure.Run([&] { RegisterProcedure(*r); });
   if (m_derivedTable) {
-    for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) RegisterProcedure(*r);
+    for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) failure.Run([&] { RegisterProcedure(*r); });
   }
   theChannelWindow.Create();
+  failure.ThrowIfAny();
 }
 
 void XLL::OnAutoClose() {
-  SetSheetHooks(false);
-  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) UnregisterProcedure(*r);
+  FirstFailure failure;
+  failure.Run([this] { SetSheetHooks(false); });
+  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) failure.Run([&] { UnregisterProcedure(*r); });
   if (m_derivedTable) {
-    for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) UnregisterProcedure(*r);
+    for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) failure.Run([&] { UnregisterProcedure(*r); });
   }
   if (theChannelWindow.Exists()) theChannelWindow.DestroyWindow();
+  failure.ThrowIfAny();
 }
 
 bool XLL::OnCommand(int32_t /*commandId*/) { return false; }

@@ -52,10 +52,12 @@ class XLL : public CWinApp {
 
   // ---- the slots the exports call -----------------------------------------------
   // xlAutoOpen: registers the base table, then the derived one, and creates the
-  // channel window unless it exists.
+  // channel window unless it exists. Every record is tried; the first failure is thrown
+  // once all have been.
   virtual void OnAutoOpen();
-  // xlAutoClose: switches the sheet hooks off, deletes the Excel names of the
-  // registered functions and destroys the channel window.
+  // xlAutoClose: switches the sheet hooks off, deletes the Excel names of the registered
+  // functions and destroys the channel window. Every step is tried; the first failure is
+  // thrown at the end.
   virtual void OnAutoClose();
   // xlExecuteCommand: runs a command; the base knows none and answers false.
   virtual bool OnCommand(int32_t commandId);

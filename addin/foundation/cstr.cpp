@@ -285,6 +285,24 @@ int32_t CStr::ReverseFind(char ch) const {
   return found ? static_cast<int32_t>(found - c_str()) : -1;
 }
 
+char UpperCase1252(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+    return static_cast<char>(byte - 0x20);
+  if (byte == 0x9A || byte == 0x9C || byte == 0x9E) return static_cast<char>(byte - 0x10);
+  if (byte == 0xFF) return static_cast<char>(0x9F);
+  return c;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (;; ++a, ++b) {
+    if (UpperCase1252(*a) != UpperCase1252(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
 bool operator==(const CStr& a, const CStr& b) {
   if (a.m_block == b.m_block) return true;
   int32_t length = a.GetLength();

@@ -128,6 +128,14 @@ CStr operator+(const CStr& a, const CStr& b);
 CStr operator+(const CStr& a, const char* b);
 CStr operator+(const char* a, const CStr& b);
 
+// The upper case of a Windows-1252 byte: a-z, the accented letters 0xE0-0xFE (not the division
+// sign 0xF7), and the four letters whose capitals lie elsewhere (0x9A, 0x9C, 0x9E, 0xFF); every
+// other byte is itself. The one case rule of the add-in, whatever the process locale.
+char UpperCase1252(char c);
+
+// Whether two texts are equal without regard to letter case (UpperCase1252). Null is "".
+bool EqualNoCase(const char* a, const char* b);
+
 // Appends item to a list text, with ", " first when the list is not empty.
 void AppendCommaSeparated(CStr& list, const char* item);
 

@@ -1,7 +1,6 @@
 // The add-in's exceptions, the error report and the add-in's message box.
 #include "foundation/stdexception.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -63,7 +62,7 @@ void CStdException::ThrowIdV(uint32_t id, int32_t code, const char* argFormat, v
   // A string id without text leaves the message empty: nothing to upper-case.
   if (!message.IsEmpty()) {
     char* first = message.GetWritable(0);
-    *first = static_cast<char>(std::toupper(static_cast<unsigned char>(*first)));
+    *first = UpperCase1252(*first);
   }
   Raise<CStdException>(message, code);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "numerics/cdf_internal.h"
+#include "numerics/numeric_utils.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ double kStepMultiplier = 5.0e0;
 double kAbsTolerance = 1.0e-50;
 double kRelTolerance = 1.0e-8;
 constexpr double kZero = 1.0e-300;  // lower end of the degrees-of-freedom and trials ranges
-constexpr double kInfinity = 1.0e300;
+// The end of a search range that is unbounded in principle; a finite number, because the searches
+// step outward from their start value toward it.
+constexpr double kSearchBound = 1.0e300;
 constexpr double kMaxStudentDf = 1.0e10;
 
 bool SumIsOne(double a, double b)
@@ -159,18 +162,18 @@ void cumf(double* f, double* dfn, double* dfd, double* cum, double* ccum)
 double dt1(double* p, double* q, double* df)
 {
     // Cornish-Fisher expansion of the t quantile in powers of 1/df, coefficients of z^2 per term.
-    static double coef[4][5] = {{1.0e0, 1.0e0, 0.0e0, 0.0e0, 0.0e0},
+    static const double coef[4][5] = {{1.0e0, 1.0e0, 0.0e0, 0.0e0, 0.0e0},
                                 {3.0e0, 16.0e0, 5.0e0, 0.0e0, 0.0e0},
                                 {-15.0e0, 17.0e0, 19.0e0, 3.0e0, 0.0e0},
                                 {-945.0e0, -1920.0e0, 1482.0e0, 776.0e0, 79.0e0}};
     static const double denom[4] = {4.0e0, 96.0e0, 384.0e0, 92160.0e0};
-    static int ideg[4] = {2, 3, 4, 5};
+    static const size_t ideg[4] = {2, 3, 4, 5};
     double x = std::fabs(dinvnr(p, q));
     double xx = x * x;
     double sum = x;
     double denpow = 1.0e0;
     for (int i = 0; i < 4; i++) {
-        const double term = devlpl(coef[i], &ideg[i], &xx) * x;
+        const double term = Polynomial(coef[i], ideg[i], xx) * x;
         denpow *= *df;
         sum += term / (denpow * denom[i]);
     }
@@ -221,11 +224,11 @@ void cdft(int* which, double* p, double* q, double* t, double* df, int* status, 
         cumt(t, df, p, q);
     } else if (*which == 2) {
         *t = dt1(p, q, df);
-        double low = -kInfinity, high = kInfinity;
+        double low = -kSearchBound, high = kSearchBound;
         dstinv(&low, &high, &kAbsStep, &kRelStep, &kStepMultiplier, &kAbsTolerance, &kRelTolerance);
         *status = RunInverseSearch(t, *p, *q, [df](double* x, double* cum, double* ccum) { cumt(x, df, cum, ccum); },
                                    qleft, qhi);
-        ReportRange(status, bound, qleft, -kInfinity, kInfinity);
+        ReportRange(status, bound, qleft, -kSearchBound, kSearchBound);
     } else {
         *df = 5.0e0;
         double low = kZero, high = kMaxStudentDf;
@@ -269,20 +272,20 @@ void cdfchi(int* which, double* p, double* q, double* x, double* df, int* status
             *status = 10;
     } else if (*which == 2) {
         *x = 5.0e0;
-        double low = 0.0e0, high = kInfinity;
+        double low = 0.0e0, high = kSearchBound;
         dstinv(&low, &high, &kAbsStep, &kRelStep, &kStepMultiplier, &kAbsTolerance, &kRelTolerance);
         *status = RunInverseSearch(
             x, *p, *q, [&](double* at, double* cum, double* ccum) { cumulative(at, df, cum, ccum); }, qleft, qhi);
-        ReportRange(status, bound, qleft, 0.0e0, kInfinity);
+        ReportRange(status, bound, qleft, 0.0e0, kSearchBound);
         if (failed)
             *status = 10;
     } else {
         *df = 5.0e0;
-        double low = kZero, high = kInfinity;
+        double low = kZero, high = kSearchBound;
         dstinv(&low, &high, &kAbsStep, &kRelStep, &kStepMultiplier, &kAbsTolerance, &kRelTolerance);
         *status = RunInverseSearch(
             df, *p, *q, [&](double* at, double* cum, double* ccum) { cumulative(x, at, cum, ccum); }, qleft, qhi);
-        ReportRange(status, bound, qleft, kZero, kInfinity);
+        ReportRange(status, bound, qleft, kZero, kSearchBound);
         if (failed)
             *status = 10;
     }
@@ -320,11 +323,11 @@ void cdff(int* which, double* p, double* q, double* f, double* dfn, double* dfd,
     double* unknown = *which == 2 ? f : *which == 3 ? dfn : dfd;
     const double low = *which == 2 ? 0.0e0 : kZero;
     *unknown = 5.0e0;
-    double searchLow = low, high = kInfinity;
+    double searchLow = low, high = kSearchBound;
     dstinv(&searchLow, &high, &kAbsStep, &kRelStep, &kStepMultiplier, &kAbsTolerance, &kRelTolerance);
     *status = RunInverseSearch(
         unknown, *p, *q, [&](double*, double* cum, double* ccum) { cumf(f, dfn, dfd, cum, ccum); }, qleft, qhi);
-    ReportRange(status, bound, qleft, low, kInfinity);
+    ReportRange(status, bound, qleft, low, kSearchBound);
 }
 
 void cdfbin(int* which, double* p, double* q, double* s, double* xn, double* pr, double* ompr, int* status,
@@ -377,12 +380,12 @@ void cdfbin(int* which, double* p, double* q, double* s, double* xn, double* pr,
         ReportRange(status, bound, qleft, 0.0e0, *xn);
     } else if (*which == 3) {
         *xn = 5.0e0;
-        double low = kZero, high = kInfinity;
+        double low = kZero, high = kSearchBound;
         dstinv(&low, &high, &kAbsStep, &kRelStep, &kStepMultiplier, &kAbsTolerance, &kRelTolerance);
         *status = RunInverseSearch(
             xn, *p, *q, [&](double* at, double* cum, double* ccum) { cumbin(s, at, pr, ompr, cum, ccum); }, qleft,
             qhi);
-        ReportRange(status, bound, qleft, kZero, kInfinity);
+        ReportRange(status, bound, qleft, kZero, kSearchBound);
     } else {
         // pr by the zero finder alone over [0, 1], solving for whichever of pr and 1 - pr goes
         // with the smaller of p and q.

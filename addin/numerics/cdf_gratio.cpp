@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/cdf_internal.h"
+#include "numerics/numeric_utils.h"
 
 namespace {
 
@@ -136,15 +137,6 @@ const double d4[6] = {.784039221720067e-03,  -.299072480303190e-03, -.1463845257
 const double d5[4] = {-.697281375836586e-04, .277275324495939e-03, -.199325705161888e-03,
                       .679778047793721e-04};
 const double d6[2] = {-.592166437353694e-03, .270878209671804e-03};
-
-// c[0] + c[1] z + ... + c[n-1] z^(n-1)
-double Poly(const double* c, int n, double z)
-{
-    double value = c[n - 1];
-    for (int i = n - 2; i >= 0; i--)
-        value = value * z + c[i];
-    return value;
-}
 
 }  // namespace
 
@@ -305,12 +297,12 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
                 z = -z;
             double t;
             if (iop == 1) {
-                const double c0 = Poly(d0, 7, z) * z - third;
-                const double c1 = Poly(d1, 6, z) * z + d10;
-                const double c2 = Poly(d2, 5, z) * z + d20;
-                const double c3 = Poly(d3, 4, z) * z + d30;
-                const double c4 = Poly(d4, 2, z) * z + d40;
-                const double c5 = Poly(d5, 2, z) * z + d50;
+                const double c0 = Polynomial(d0, 7, z) * z - third;
+                const double c1 = Polynomial(d1, 6, z) * z + d10;
+                const double c2 = Polynomial(d2, 5, z) * z + d20;
+                const double c3 = Polynomial(d3, 4, z) * z + d30;
+                const double c4 = Polynomial(d4, 2, z) * z + d40;
+                const double c5 = Polynomial(d5, 2, z) * z + d50;
                 const double c6 = d6[0] * z + d60;
                 t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
             } else if (iop == 2) {
@@ -343,31 +335,31 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
             if (iop == 1) {
                 // The full expansion unless s is tiny, where the l = 1 form serves.
                 if (std::fabs(s) <= 1.e-3) {
-                    const double c0 = Poly(d0, 7, z) * z - third;
-                    const double c1 = Poly(d1, 6, z) * z + d10;
-                    const double c2 = Poly(d2, 5, z) * z + d20;
-                    const double c3 = Poly(d3, 4, z) * z + d30;
-                    const double c4 = Poly(d4, 2, z) * z + d40;
-                    const double c5 = Poly(d5, 2, z) * z + d50;
+                    const double c0 = Polynomial(d0, 7, z) * z - third;
+                    const double c1 = Polynomial(d1, 6, z) * z + d10;
+                    const double c2 = Polynomial(d2, 5, z) * z + d20;
+                    const double c3 = Polynomial(d3, 4, z) * z + d30;
+                    const double c4 = Polynomial(d4, 2, z) * z + d40;
+                    const double c5 = Polynomial(d5, 2, z) * z + d50;
                     const double c6 = d6[0] * z + d60;
                     t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
                 } else {
-                    const double c0 = Poly(d0, 13, z) * z - third;
-                    const double c1 = Poly(d1, 12, z) * z + d10;
-                    const double c2 = Poly(d2, 10, z) * z + d20;
-                    const double c3 = Poly(d3, 8, z) * z + d30;
-                    const double c4 = Poly(d4, 6, z) * z + d40;
-                    const double c5 = Poly(d5, 4, z) * z + d50;
-                    const double c6 = Poly(d6, 2, z) * z + d60;
+                    const double c0 = Polynomial(d0, 13, z) * z - third;
+                    const double c1 = Polynomial(d1, 12, z) * z + d10;
+                    const double c2 = Polynomial(d2, 10, z) * z + d20;
+                    const double c3 = Polynomial(d3, 8, z) * z + d30;
+                    const double c4 = Polynomial(d4, 6, z) * z + d40;
+                    const double c5 = Polynomial(d5, 4, z) * z + d50;
+                    const double c6 = Polynomial(d6, 2, z) * z + d60;
                     t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
                 }
             } else if (iop == 2) {
-                const double c0 = Poly(d0, 6, z) * z - third;
-                const double c1 = Poly(d1, 4, z) * z + d10;
+                const double c0 = Polynomial(d0, 6, z) * z - third;
+                const double c1 = Polynomial(d1, 4, z) * z + d10;
                 const double c2 = d2[0] * z + d20;
                 t = (c2 * u + c1) * u + c0;
             } else {
-                t = Poly(d0, 3, z) * z - third;
+                t = Polynomial(d0, 3, z) * z - third;
             }
             if (l < 1.0e0)
                 setP(c * (w - rt2pin * t / rta));

@@ -35,7 +35,6 @@ double Xgamm(double* a);              // Gamma(a)
 double gsumln(double* a, double* b);  // ln Gamma(a + b) for 1 <= a, b <= 2
 double algdiv(double* a, double* b);  // ln(Gamma(b) / Gamma(a + b)) for b >= 8
 double bcorr(double* a0, double* b0); // del(a0) + del(b0) - del(a0 + b0), a0, b0 >= 8
-double devlpl(double a[], int* n, double* x);  // polynomial a[0] + a[1] x + ... + a[n-1] x^(n-1)
 
 // Small utilities.
 double fifdmax1(double a, double b);

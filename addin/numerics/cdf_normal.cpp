@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numerics/cdf_internal.h"
+#include "numerics/numeric_utils.h"
 
 void cumnor(double* arg, double* result, double* ccum)
 {
@@ -97,7 +98,6 @@ double stvaln(double* p)
                              0.38560700634e-2};
     static double xnum[5] = {-0.322232431088e0, -1.000000000000e0, -0.342242088547e0, -0.204231210245e-1,
                              -0.453642210148e-4};
-    int five = 5;
     double sign, z;
     if (*p <= 0.5e0) {
         sign = -1.0e0;
@@ -107,7 +107,7 @@ double stvaln(double* p)
         z = 1.0e0 - *p;
     }
     double y = std::sqrt(-(2.0e0 * std::log(z)));
-    const double value = y + devlpl(xnum, &five, &y) / devlpl(xden, &five, &y);
+    const double value = y + Polynomial(xnum, 5, y) / Polynomial(xden, 5, y);
     return sign * value;
 }
 

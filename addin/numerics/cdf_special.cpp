@@ -91,14 +91,6 @@ long fifmod(long a, long b)
     return b == 0 ? 0 : a % b;
 }
 
-double devlpl(double a[], int* n, double* x)
-{
-    double term = a[*n - 1];
-    for (int i = *n - 2; i >= 0; i--)
-        term = a[i] + term * *x;
-    return term;
-}
-
 // ---- logarithms and exponentials near 1 ------------------------------------------------------
 
 double alnrel(double* a)

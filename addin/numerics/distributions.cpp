@@ -170,9 +170,9 @@ double PolishedLimit(double pi, double a, double n, double x, bool lower)
 bool HypergeometricIsNearlyNormal(int k, int N, int m)
 {
     constexpr int kLargePopulation = 1000;
-    const double dk = k, dm = N, dn = m;
-    const double ratio = dn / (dm - dn);
-    return std::min(dk, dm - dk) > 16.0 * std::max(ratio, 1.0 / ratio) && N > kLargePopulation;
+    const double sample = k, population = N, successes = m;
+    const double ratio = successes / (population - successes);
+    return std::min(sample, population - sample) > 16.0 * std::max(ratio, 1.0 / ratio) && N > kLargePopulation;
 }
 
 // P(X <= x) and P(X >= x) for the cell x of a sample of k from N with m successes, x within its
@@ -234,13 +234,7 @@ bool ToCount(double x, int& count)
 
 double TailProbability(double p, int tails)
 {
-    if (IsMissing(p))
-        return theMissingValue;
-    if (tails == LowerTail)
-        return p;
-    if (tails == UpperTail)
-        return 1.0 - p;
-    return p >= 1.0 - p ? 2.0 * (1.0 - p) : 2.0 * p;
+    return TailsOf(p, 1.0 - p, tails);
 }
 
 // ---- normal ------------------------------------------------------------------------------------
@@ -554,14 +548,16 @@ double FisherExactP(double x, double N, double m, double k, int tails)
     const double lower = chyper(false, ik, ix, iN, im, fault);
     if (fault == 1)  // margins larger than the table
         return theMissingValue;
-    // Fault 3: the routine's scaled sum underflowed; the tails below need no scaling.
-    if ((fault == 0 || fault == 3) && !HypergeometricIsNearlyNormal(ik, iN, im)) {
+    // A cell within its range: both tails summed exactly whatever the population, never the
+    // routine's normal approximation for large ones, whose tails are far out where the test
+    // decides. Fault 3 (the routine's scaled sum underflowed) needs no scaling here.
+    if (fault == 0 || fault == 3) {
         double exactLower = 0, exactUpper = 0;
         HypergeometricTails(ix, iN, im, ik, exactLower, exactUpper);
         return TailsOf(exactLower, exactUpper, tails);
     }
-    // P(X >= x) as the lower tail of the successes outside the sample, m - X, which follows the
-    // hypergeometric law of a sample of N - k.
+    // A cell outside its range: P(X >= x) as the lower tail of the successes outside the sample,
+    // m - X, which follows the hypergeometric law of a sample of N - k.
     const double upper = ix <= 0 ? 1.0 : chyper(false, iN - ik, im - ix, iN, im, fault);
     return TailsOf(lower, upper, tails);
 }

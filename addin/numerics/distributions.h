@@ -80,11 +80,12 @@ Interval MedianInterval(double alpha, int n, int sided);
 
 // Fisher's exact test of a 2 x 2 table from its cell x, the population total N, the successes in the
 // population m and the sample size k (whole numbers). The two-sided value is twice the smaller of
-// P(X <= x) and P(X >= x), at most 1. Each tail is exact to its own smallest digits, except for
-// the large populations where chyper takes the normal approximation.
+// P(X <= x) and P(X >= x), at most 1. Each tail is summed exactly, outward from P(X = x), to its
+// own smallest digits for every population size (chyper's normal approximation is not used).
 double FisherExactP(double x, double N, double m, double k, int tails);
 
 // Hypergeometric probability P(X <= x) (point false) or P(X = x) (point true) for sample size k,
-// successes in the sample x, population size N and successes in the population m.
+// successes in the sample x, population size N and successes in the population m; for a large
+// population with a balanced sample (N > 1000) the cumulative form is the normal approximation.
 // fault: 0 success; 1 impossible sizes; 2 x out of range; 3 the tail sum lost all precision.
 double chyper(bool point, int k, int x, int N, int m, int& fault);

@@ -20,17 +20,6 @@ struct TailPair
     double upper;
 };
 
-// The p-value for the tails code: the two-sided value is twice the smaller tail, at most 1.
-// (TailProbability would form the upper tail as 1 - lower.)
-double PValueOf(const TailPair& t, int tails)
-{
-    if (tails == LowerTail)
-        return t.lower;
-    if (tails == UpperTail)
-        return t.upper;
-    return std::min(1.0, 2.0 * std::min(t.lower, t.upper));
-}
-
 // x as an integer within [low - 1, high + 1]; x is a whole number at the callers, and beyond that
 // range every tail is 0 or 1 anyway.
 int64_t ToIndex(double x, int64_t low, int64_t high)
@@ -177,7 +166,7 @@ double RunsTestP(int32_t runs, int32_t n1, int32_t n2, int tails, int method)
         }
         t.lower = std::min(t.lower, 1.0);
         t.upper = std::min(t.upper, 1.0);
-        return AsMissingUnlessFinite(PValueOf(t, tails));
+        return AsMissingUnlessFinite(TailsOf(t.lower, t.upper, tails));
     }
 
     const double f = 2.0 * n1 * n2;
@@ -447,7 +436,8 @@ double MannWhitneyP(double w, double n1, double n2, const TieList* ties, int tai
             return AsMissingUnlessFinite(TailProbability(p, tails));
         MannWhitneyExactTable(i1, i2);
         const int64_t rankSum = ToIndex(x, static_cast<int64_t>(low), static_cast<int64_t>(low) + i1 * i2);
-        return PValueOf(MannWhitneyTails(rankSum - static_cast<int64_t>(low)), tails);
+        const TailPair t = MannWhitneyTails(rankSum - static_cast<int64_t>(low));
+        return TailsOf(t.lower, t.upper, tails);
     }
     const double sd = MannWhitneySD(n1, n2, ties);
     if (!(sd > 0.0))
@@ -564,7 +554,7 @@ double KendallTauP(double s, int32_t n, const TieList* tiesX, const TieList* tie
             const double cumulative = theKendallTable[static_cast<int32_t>(d)];
             t = {cumulative / total, (total - cumulative) / total};
         }
-        return PValueOf(t, tails);
+        return TailsOf(t.lower, t.upper, tails);
     }
 
     const double dn = n;

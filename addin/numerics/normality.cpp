@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
 #include "numerics/normal_tails.h"
+#include "numerics/numeric_utils.h"
 
 namespace
 {
@@ -18,15 +20,6 @@ const float kC4[] = {1.3822f, -0.77857f, 0.062767f, -0.0020322f};               
 const float kC5[] = {-1.5861f, -0.31082f, -0.083751f, 0.0038915f};                      // in ln n
 const float kC6[] = {-0.4803f, -0.082676f, 0.0030302f};                                 // in ln n
 const float kG[] = {-2.273f, 0.459f};                                                   // in n
-
-template <size_t N>
-double Poly(const float (&c)[N], double x)
-{
-    double result = c[N - 1];
-    for (size_t i = N - 1; i-- > 0;)
-        result = result * x + c[i];
-    return result;
-}
 
 }  // namespace
 
@@ -125,14 +118,14 @@ void ShapiroWilkCoefficients(CDynArrayOf<float>& a, double n)
     const double ssumm2 = std::sqrt(summ2);
     const double rsn = 1.0 / std::sqrt(n);
     const double m1 = m[0];
-    const double a1 = Poly(kC1, rsn) - m1 / ssumm2;
+    const double a1 = Polynomial(kC1, std::size(kC1), rsn) - m1 / ssumm2;
 
     int32_t first;  // first index filled from the scaled scores
     double fac;
     if (n > 5.0)
     {
         const double m2 = m[1];
-        const double a2 = Poly(kC2, rsn) - m2 / ssumm2;
+        const double a2 = Polynomial(kC2, std::size(kC2), rsn) - m2 / ssumm2;
         fac = std::sqrt((summ2 - 2.0 * m1 * m1 - 2.0 * m2 * m2) / (1.0 - 2.0 * a1 * a1 - 2.0 * a2 * a2));
         a[0] = static_cast<float>(a1);
         a[1] = static_cast<float>(a2);
@@ -163,18 +156,18 @@ double ShapiroWilkP(double w, double n)
     double mean, sd;
     if (n <= 11.0)
     {
-        const double gamma = Poly(kG, n);
+        const double gamma = Polynomial(kG, std::size(kG), n);
         if (w1 >= gamma)
             return 1e-20;
         w1 = -std::log(gamma - w1);
-        mean = Poly(kC3, n);
-        sd = std::exp(Poly(kC4, n));
+        mean = Polynomial(kC3, std::size(kC3), n);
+        sd = std::exp(Polynomial(kC4, std::size(kC4), n));
     }
     else
     {
         const double xx = std::log(n);
-        mean = Poly(kC5, xx);
-        sd = std::exp(Poly(kC6, xx));
+        mean = Polynomial(kC5, std::size(kC5), xx);
+        sd = std::exp(Polynomial(kC6, std::size(kC6), xx));
     }
     return StandardNormalTail((w1 - mean) / sd, UpperTail);
 }

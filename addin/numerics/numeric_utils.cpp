@@ -24,12 +24,16 @@ double PrintAndReadBack(double x, int digits)
     return read.ec == std::errc() ? value : x;
 }
 
-// True when q lies within 1e-14 of a whole number, on either side, relative to q once q is
-// above 1: a quotient of two decimal values carries a rounding error of a few units in its last
-// place, which exceeds an absolute 1e-14 from q = 10 on (4.35 / 0.05 is 86.999999999999986).
+// True when q lies within 1e-14 of a whole number, on either side, or within two of its own
+// spacings of one. A quotient of two decimal values carries a rounding error of up to two units in
+// its last place, which exceeds an absolute 1e-14 from q = 45 on (4.35 / 0.05 is
+// 86.999999999999986); a tolerance relative to q itself would swallow real fractions of large
+// quotients (1e15 + 0.5 is four spacings from 1e15).
 bool IsNearlyWhole(double q)
 {
-    return std::fabs(q - std::round(q)) < 1e-14 * std::max(1.0, std::fabs(q));
+    const double distance = std::fabs(q - std::round(q));
+    const double spacing = std::nextafter(std::fabs(q), HUGE_VAL) - std::fabs(q);
+    return distance < 1e-14 || distance <= 2.0 * spacing;
 }
 
 // The whole number of steps in x, truncated toward zero, for rounding x to a multiple of step.

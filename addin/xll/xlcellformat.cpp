@@ -26,9 +26,7 @@ bool XlPattern::operator==(const XlPattern& other) const {
 
 namespace {
 
-XlOper Number(double value) { return XlOper::FromNumber(value); }
-
-int32_t CellInt(const XlRef& ref, int32_t type) { return XlCallInt(xlfGetCell, Number(type), ref); }
+int32_t CellInt(const XlRef& ref, int32_t type) { return XlCallInt(xlfGetCell, XlOper::FromNumber(type), ref); }
 
 }  // namespace
 
@@ -36,10 +34,10 @@ int32_t XlRef::GetAlignment() const { return CellInt(*this, 8); }
 
 void XlRef::SetAlignment(int32_t value) const {
   Select();
-  XlCall(xlcAlignment, Number(value));
+  XlCall(xlcAlignment, XlOper::FromNumber(value));
 }
 
-CStr XlRef::GetNumberFormat() const { return XlCallString(xlfGetCell, Number(7), *this); }
+CStr XlRef::GetNumberFormat() const { return XlCallString(xlfGetCell, XlOper::FromNumber(7), *this); }
 
 void XlRef::SetNumberFormat(const char* text) const {
   Select();
@@ -48,10 +46,10 @@ void XlRef::SetNumberFormat(const char* text) const {
 
 void XlRef::GetFont(XlFont& out) const {
   out = XlFont();
-  out.name = XlCallString(xlfGetCell, Number(18), *this);
-  out.size = XlCallNumber(xlfGetCell, Number(19), *this);
-  out.bold = XlCallBool(xlfGetCell, Number(20), *this) ? 1 : 0;
-  out.italic = XlCallBool(xlfGetCell, Number(21), *this) ? 1 : 0;
+  out.name = XlCallString(xlfGetCell, XlOper::FromNumber(18), *this);
+  out.size = XlCallNumber(xlfGetCell, XlOper::FromNumber(19), *this);
+  out.bold = XlCallBool(xlfGetCell, XlOper::FromNumber(20), *this) ? 1 : 0;
+  out.italic = XlCallBool(xlfGetCell, XlOper::FromNumber(21), *this) ? 1 : 0;
   out.colour = CellInt(*this, 24);
 }
 

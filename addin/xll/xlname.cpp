@@ -11,8 +11,6 @@ namespace {
 // Excel takes texts of at most 255 characters.
 constexpr int32_t kMaxRefText = 255;
 
-XlOper Number(double value) { return XlOper::FromNumber(value); }
-
 }  // namespace
 
 // ---- primitives ----------------------------------------------------------------------------
@@ -26,7 +24,7 @@ CStr XlName::GetRefText(bool fullName) const {
 
 bool XlName::Exists() const {
   if (m_name.IsEmpty()) return false;
-  XlOper answer = XlCallOper(xlfGetName, XlOper(GetRefText()), Number(2));
+  XlOper answer = XlCallOper(xlfGetName, XlOper(GetRefText()), XlOper::FromNumber(2));
   return !answer.EqualsError(xlerrName);
 }
 
@@ -185,7 +183,7 @@ void XlNameIterator::Start(const XlSheet& sheet, const char* pattern, int32_t na
   m_names.Free();
   m_names.SetNA();  // #N/A until NAMES answers
   CStr document = workbookLevel ? sheet.GetWorkbookName() : sheet.GetFullName();
-  XlCallTo(xlfNames, m_names, XlOper(document), Number(nameType), XlOper(pattern ? pattern : "*"));
+  XlCallTo(xlfNames, m_names, XlOper(document), XlOper::FromNumber(nameType), XlOper(pattern ? pattern : "*"));
 }
 
 int32_t XlNameIterator::GetCount() const { return m_names.IsArray() ? m_names.GetElementCount() : 0; }

@@ -44,15 +44,6 @@ class BorrowedOper {
   XlOper m_oper;
 };
 
-// Windows-1252 letters folded to upper case.
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 0x10);
-  if (c == 0xFF) return 0x9F;
-  return c;
-}
-
 int32_t StringLength(const XLOPER& value) {
   return value.val.str ? static_cast<unsigned char>(value.val.str[0]) : 0;
 }
@@ -130,7 +121,9 @@ const char* ErrorText(WORD code) {
   }
 }
 
-CStr TextOf(const XLOPER& value) {
+// The value as the log and error messages show it: strings in quotes, errors by name, arrays
+// in braces (not the value's own text, which GetString or a coercion gives).
+CStr DiagnosticTextOf(const XLOPER& value) {
   switch (value.xltype & kXlTypeMask) {
     case xltypeNum:
       return CStr::Format("%g", value.val.num);
@@ -159,7 +152,7 @@ CStr TextOf(const XLOPER& value) {
         if (r > 0 && !AppendLimited(text, "; ")) return text;
         for (int32_t c = 0; c < columns; ++c) {
           if (c > 0 && !AppendLimited(text, ", ")) return text;
-          if (!AppendLimited(text, TextOf(elements[r * columns + c]))) return text;
+          if (!AppendLimited(text, DiagnosticTextOf(elements[r * columns + c]))) return text;
         }
       }
       text += '}';
@@ -305,9 +298,7 @@ bool XlOper::Equals(const XlOper& other, bool ignoreCase) const {
       const char* a = StringChars(*this);
       const char* b = StringChars(other);
       for (int32_t i = 0; i < length; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ignoreCase ? FoldCase(ca) != FoldCase(cb) : ca != cb) return false;
+        if (ignoreCase ? UpperCase1252(a[i]) != UpperCase1252(b[i]) : a[i] != b[i]) return false;
       }
       return true;
     }
@@ -445,7 +436,7 @@ CStr XlOper::GetText() const { return GetText(*this); }
 
 CStr XlOper::GetText(const XLOPER& value) {
   try {
-    return TextOf(value);
+    return DiagnosticTextOf(value);
   } catch (CException* e) {
     e->Delete();
     return "#UNKNOWN XLTYPE";

@@ -354,27 +354,23 @@ void XlRef::ClearValues() const { XlCall(xlSet, *this); }
 
 void XlRef::SetFormula(const char* text) const { XlCall(xlcFormula, XlOper(text), *this); }
 
-namespace {
-XlOper CellInfo(int32_t type) { return XlOper::FromNumber(type); }
-}  // namespace
-
-bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, CellInfo(48), *this); }
+bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, XlOper::FromNumber(48), *this); }
 
 CStr XlRef::GetDisplayText() const {
-  XlOper value = XlCallOper(xlfGetCell, CellInfo(5), *this);
-  if (value.IsString()) return XlCallString(xlfGetCell, CellInfo(53), *this);
+  XlOper value = XlCallOper(xlfGetCell, XlOper::FromNumber(5), *this);
+  if (value.IsString()) return XlCallString(xlfGetCell, XlOper::FromNumber(53), *this);
   return XlCallString(xlfText, value, XlOper(GetNumberFormat()));
 }
 
 int32_t XlRef::GetOutlineLevel(bool columns) const {
-  return XlCallInt(xlfGetCell, CellInfo(columns ? 29 : 28), *this);
+  return XlCallInt(xlfGetCell, XlOper::FromNumber(columns ? 29 : 28), *this);
 }
 
 bool XlRef::IsHidden(bool columns) const { return (columns ? GetColumnWidth() : GetRowHeight()) == 0; }
 
-double XlRef::GetRowHeight() const { return XlCallNumber(xlfGetCell, CellInfo(17), *this); }
+double XlRef::GetRowHeight() const { return XlCallNumber(xlfGetCell, XlOper::FromNumber(17), *this); }
 
-double XlRef::GetColumnWidth() const { return XlCallNumber(xlfGetCell, CellInfo(16), *this); }
+double XlRef::GetColumnWidth() const { return XlCallNumber(xlfGetCell, XlOper::FromNumber(16), *this); }
 
 void xlcall_detail::AnswerRef(XlOper& answer, XlRef& out) {
   if (answer.IsString())

@@ -8,8 +8,6 @@
 
 namespace {
 
-XlOper Number(double value) { return XlOper::FromNumber(value); }
-
 // A reference value that carries a sheet id and no areas.
 XlOper SheetOnlyRef(uint32_t id) {
   XlOper ref;
@@ -51,15 +49,15 @@ CStr XlSheet::GetName() const {
   return bracket >= 0 ? full.Mid(bracket + 1) : full;
 }
 
-int32_t XlSheet::GetType() const { return XlCallInt(xlfGetDocument, Number(3), XlOper(GetFullName())); }
+int32_t XlSheet::GetType() const { return XlCallInt(xlfGetDocument, XlOper::FromNumber(3), XlOper(GetFullName())); }
 
 CStr XlSheet::GetWorkbookName() const {
-  return XlCallString(xlfGetDocument, Number(88), XlOper(GetFullName()));
+  return XlCallString(xlfGetDocument, XlOper::FromNumber(88), XlOper(GetFullName()));
 }
 
 int32_t XlSheet::GetPaperSize() const {
   try {
-    return XlCallInt(xlfGetDocument, Number(77), XlOper(GetFullName()));
+    return XlCallInt(xlfGetDocument, XlOper::FromNumber(77), XlOper(GetFullName()));
   } catch (CException* e) {
     e->Delete();
     return 0;
@@ -70,7 +68,7 @@ void XlSheet::SetPaperSize(int32_t size) const {
   if (size == 0) return;
   XlIgnoreFailure([this, size] {
     XlWindowGuard guard(*this, false);
-    XlOper paper = Number(size);
+    XlOper paper = XlOper::FromNumber(size);
     XlOper* args[12] = {};
     args[11] = &paper;
     XlCallv(xlcPageSetup, nullptr, 12, args);
@@ -110,9 +108,9 @@ void XlSheet::Rename(const char* newName) const {
 
 void XlSheet::MoveNextTo(const XlSheet& other, bool after) const {
   XlWindowGuard guard(*this, false);
-  int32_t position = XlCallInt(xlfGetDocument, Number(87), XlOper(other.GetFullName()));
+  int32_t position = XlCallInt(xlfGetDocument, XlOper::FromNumber(87), XlOper(other.GetFullName()));
   if (after) ++position;
-  XlCall(xlcWorkbookMove, XlOper(GetName()), XlOper(other.GetWorkbookName()), Number(position));
+  XlCall(xlcWorkbookMove, XlOper(GetName()), XlOper(other.GetWorkbookName()), XlOper::FromNumber(position));
 }
 
 void XlSheet::MoveToWorkbook(const char* workbookName) const {
@@ -145,7 +143,7 @@ void XlSheet::Delete() const {
 // ---- XlWorkbook ----------------------------------------------------------------------------
 
 XlWorkbook XlWorkbook::New(int32_t sheetType, const char* windowTitle) {
-  XlCall(xlcNew, Number(sheetType));
+  XlCall(xlcNew, XlOper::FromNumber(sheetType));
   if (windowTitle && *windowTitle) XlCall(xlfWindowTitle, XlOper(windowTitle));
   return GetActive();
 }
@@ -153,7 +151,7 @@ XlWorkbook XlWorkbook::New(int32_t sheetType, const char* windowTitle) {
 XlWorkbook XlWorkbook::Open(const char* path, bool visible, const char* password) {
   XlStatusScope quiet(false);
   XlCall(xlcOpen, XlOper(path), nullptr, nullptr, nullptr, XlOper(password));
-  XlWorkbook book(XlCallString(xlfGetDocument, Number(88)));
+  XlWorkbook book(XlCallString(xlfGetDocument, XlOper::FromNumber(88)));
   if (!visible) XlCall(xlcHide);
   return book;
 }
@@ -161,7 +159,7 @@ XlWorkbook XlWorkbook::Open(const char* path, bool visible, const char* password
 XlWorkbook XlWorkbook::GetActive() { return XlWorkbook(XlSheet().GetWorkbookName()); }
 
 bool XlWorkbook::IsOpen() const {
-  return !XlCallOper(xlfGetDocument, Number(4), XlOper(m_name)).IsError();
+  return !XlCallOper(xlfGetDocument, XlOper::FromNumber(4), XlOper(m_name)).IsError();
 }
 
 void XlWorkbook::Close(bool save) const {
@@ -169,10 +167,10 @@ void XlWorkbook::Close(bool save) const {
   XlCall(xlcClose, XlOper::FromBool(save));
 }
 
-int32_t XlWorkbook::GetSheetCount() const { return XlCallInt(xlfGetWorkbook, Number(4), XlOper(m_name)); }
+int32_t XlWorkbook::GetSheetCount() const { return XlCallInt(xlfGetWorkbook, XlOper::FromNumber(4), XlOper(m_name)); }
 
 XlSheet XlWorkbook::GetSheet(int32_t n) const {
-  XlOper names = XlCallOper(xlfGetWorkbook, Number(1), XlOper(m_name));
+  XlOper names = XlCallOper(xlfGetWorkbook, XlOper::FromNumber(1), XlOper(m_name));
   if (names.IsString() && n == 1) return XlSheet(names.GetString());
   if (!names.IsArray() || n < 1 || n > names.GetElementCount() ||
       (names.Element(n - 1).xltype & kXlTypeMask) != xltypeStr)
@@ -191,7 +189,7 @@ CStr XlWorkbook::GetWindowName(int32_t n) const {
 
 XlSheet XlWorkbook::InsertSheet(int32_t sheetType) const {
   XlWindowGuard guard(GetSheet(1), false);
-  XlCall(xlcWorkbookInsert, Number(sheetType));
+  XlCall(xlcWorkbookInsert, XlOper::FromNumber(sheetType));
   return XlSheet();
 }
 
@@ -201,16 +199,16 @@ XlWindow::XlWindow() : m_title("") {}
 
 XlWindow::XlWindow(const char* title) : m_title(title) {
   // The empty title stands for the active window, which must exist as well.
-  if (!XlCallOper(xlfGetWindow, Number(1), Title()).IsString()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+  if (!XlCallOper(xlfGetWindow, XlOper::FromNumber(1), Title()).IsString()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
 }
 
 bool XlWindow::Activate() const { return XlCallBool(xlcActivate, Title()); }
 
-XlSheet XlWindow::GetActiveSheet() const { return XlSheet(XlCallString(xlfGetWindow, Number(30), Title())); }
+XlSheet XlWindow::GetActiveSheet() const { return XlSheet(XlCallString(xlfGetWindow, XlOper::FromNumber(30), Title())); }
 
 CStr XlWindow::GetWorkbookName() const { return GetActiveSheet().GetWorkbookName(); }
 
-void XlWindow::Zoom(int32_t percent) const { XlCall(xlcZoom, Number(percent)); }
+void XlWindow::Zoom(int32_t percent) const { XlCall(xlcZoom, XlOper::FromNumber(percent)); }
 
 void XlWindow::Unhide() const { XlCall(xlcUnhide, Title()); }
 
@@ -247,7 +245,7 @@ void XlWindowGuard::Activate(const char* title) {
   // activating the window by its title leaves it on the sheet the guard showed, and
   // the title and number formatted as "%s:%d" name no window once the title itself
   // ends in ":n" (a book with two windows).
-  XlOper shown = XlCallOper(xlfGetWindow, Number(30));
+  XlOper shown = XlCallOper(xlfGetWindow, XlOper::FromNumber(30));
   CStr active = shown.IsString() ? shown.GetString() : CStr();
   if (active == title) return;
   if (!active.IsEmpty()) m_previousWindow = active;
@@ -258,8 +256,8 @@ void XlWindowGuard::Restore() noexcept {
   if (!m_selection.IsRefError()) {
     XlIgnoreFailure([this] {
       m_selection.Select();
-      XlCall(xlcVscroll, Number(m_topRow), XlOper::True);
-      XlCall(xlcHscroll, Number(m_leftColumn), XlOper::True);
+      XlCall(xlcVscroll, XlOper::FromNumber(m_topRow), XlOper::True);
+      XlCall(xlcHscroll, XlOper::FromNumber(m_leftColumn), XlOper::True);
     });
   }
   if (!m_previousWindow.IsEmpty()) XlIgnoreFailure([this] { XlCall(xlcActivate, XlOper(m_previousWindow)); });

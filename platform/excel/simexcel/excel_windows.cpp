@@ -1,5 +1,7 @@
 #include "excel_windows.h"
 
+#include "excel_dialogs.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -19,11 +21,6 @@ constexpr char kMainClass[] = "XLMAIN";
 constexpr DWORD kStartupValueSize = 270;
 // Numbers of the start-up list beyond this end the walk (a list never gets so long).
 constexpr int kMaxStartupValues = 1000;
-
-// Combo and list box messages, for the day those controls exist in the stand-in.
-constexpr UINT kComboSetSelection = 0x014E;  // CB_SETCURSEL
-constexpr UINT kListSetSelection = 0x0186;   // LB_SETCURSEL
-constexpr WORD kSelectionChanged = 1;        // CBN_SELCHANGE, LBN_SELCHANGE
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -83,14 +80,6 @@ std::string OneLine(const std::string& text) {
     }
   }
   return line;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, static_cast<int>(sizeof name));
-  std::string upper;
-  for (const char* p = name; *p; ++p) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  return upper;
 }
 
 std::string WaitName(const qvwin::UserTurn& turn) {
@@ -220,6 +209,7 @@ void ExcelWindows::Attach(shell::ScriptRunner& runner) {
   runner.AddCommand("answer", [this](const std::vector<std::string>& words, std::string& error) {
     return AnswerCommand(words, error);
   });
+  AddWindowCommands(runner, out_);
   runner.AddCommand("send", [this](const std::vector<std::string>& words, std::string& error) {
     return excelwin::SendCommand(host_, words, out_, error);
   });
@@ -271,7 +261,7 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   for (const std::string& w : words) what += (what.empty() ? "" : " ") + w;
   auto usage = [&]() {
     error = "usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | "
-            "dialog type ID TEXT";
+            "dialog type ID TEXT | dialog print";
     return false;
   };
   // Every step first checks that a dialog waits; a message box in its place is a
@@ -308,17 +298,24 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   if (action == "choose" && words.size() == 4 && ControlId(words[2], id)) {
     int item = 0;
     if (!ControlId(words[3], item) || item < 1) return usage();
+    // As the user: the control opens, row N is reached with the keys, Enter takes it;
+    // the control sends its own notifications.
     dialogStep([id, item](qvwin::UserTurn& turn) -> std::string {
       HWND control = turn.Item(id);
       if (!control || !turn.IsEnabled(id) || !turn.IsVisible(id))
         return "no enabled control " + std::to_string(id) + " in the dialog \"" + turn.Caption() + "\"";
-      std::string kind = ClassOf(control);
-      UINT select = kind == "COMBOBOX" ? kComboSetSelection : kind == "LISTBOX" ? kListSetSelection : 0;
-      if (!select) return "control " + std::to_string(id) + " is not a list to choose from";
-      if (turn.Send(id, select, static_cast<WPARAM>(item - 1), 0) < 0)
-        return "control " + std::to_string(id) + " has no item " + std::to_string(item);
-      SendMessageA(turn.Window(), WM_COMMAND, MAKEWPARAM(id, kSelectionChanged), reinterpret_cast<LPARAM>(control));
+      if (!turn.Choose(id, item - 1)) return "control " + std::to_string(id) + " has no item " + std::to_string(item);
       return "";
+    });
+    return true;
+  }
+  if (action == "print" && words.size() == 2) {
+    user_.Then([this, what](qvwin::UserTurn& turn) {
+      if (turn.Kind() != qvwin::WaitKind::Dialog) {
+        answerProblems_.push_back(what + ": a dialog was expected, but " + WaitName(turn) + " waited");
+        return;
+      }
+      out_ << DescribeDialog(turn.Window());
     });
     return true;
   }

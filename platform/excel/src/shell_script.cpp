@@ -183,6 +183,11 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     }
   }
   const std::string command = words[0];
+  // An added two-word command ("print windows") comes before the built-in first word.
+  if (words.size() > 1) {
+    if (auto added = commands_.find(command + " " + words[1]); added != commands_.end())
+      return added->second(words, error);
+  }
   if (auto added = commands_.find(command); added != commands_.end()) return added->second(words, error);
   Model& model = host_.model();
   Shell& shell = Shell::Of(host_);
@@ -297,6 +302,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     return shell.PressToolButton(WordText(words[1]), position, error);
   }
 
+  if (command == "print" && words.size() >= 2 && words[1] == "menus") return PrintMenusCommand(shell, words, out_, error);
   if (command == "print") {
     if (words.size() > 2) {
       error = "usage: print [SHEET | active]";

@@ -1,6 +1,8 @@
 // CDialog: modal dialogs from resource templates routed through the framework's window
 // procedure; data exchange with its parse-error messages.
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -149,7 +151,41 @@ INT_PTR CDialog::DoModal() {
   return result;
 }
 
+BOOL CDialog::ExecuteDlgInit(LPCSTR templateName) {
+  HINSTANCE instance = AfxGetResourceHandle();
+  HRSRC found = ::FindResourceA(instance, templateName, RT_DLGINIT);
+  if (found == nullptr) return TRUE;  // nothing to send
+  auto* data = static_cast<const unsigned char*>(::LockResource(::LoadResource(instance, found)));
+  size_t size = ::SizeofResource(instance, found);
+  if (data == nullptr) return FALSE;
+  // Records of {16-bit control id, 16-bit message, 32-bit length, bytes}, little-endian,
+  // ended by an id of 0. The message 0x403 (as resource editors write it) adds an item
+  // to a combo box.
+  constexpr UINT kOldComboAddString = 0x0403;
+  size_t at = 0;
+  auto word = [&](size_t i) { return static_cast<uint32_t>(data[i] | (data[i + 1] << 8)); };
+  for (;;) {
+    if (at + 2 > size) return FALSE;
+    uint32_t id = word(at);
+    if (id == 0) return TRUE;
+    if (at + 8 > size) return FALSE;
+    uint32_t message = word(at + 2);
+    uint32_t length = word(at + 4) | (word(at + 6) << 16);
+    at += 8;
+    if (length > size - at) return FALSE;
+    std::string text(reinterpret_cast<const char*>(data + at), length);
+    text.resize(std::min(text.size(), text.find('\0')));
+    at += length;
+    if (message == kOldComboAddString || message == CB_ADDSTRING)
+      ::SendDlgItemMessageA(m_hWnd, static_cast<int>(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+}
+
 BOOL CDialog::OnInitDialog() {
+  if (!ExecuteDlgInit(m_lpszTemplateName)) {
+    EndDialog(-1);
+    return FALSE;
+  }
   if (!UpdateData(FALSE)) {
     EndDialog(-1);
     return FALSE;
@@ -233,6 +269,15 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     value = static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0));
   else
     ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  HWND control = dx->PrepareCtrl(id);
+  if (control == nullptr) return;
+  if (dx->m_bSaveAndValidate)
+    index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+  else
+    ::SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {

@@ -435,6 +435,22 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = 0;
     return TRUE;
   }
+  if (msg == WM_NOTIFY) {
+    // ON_NOTIFY entries match the code and the sending control's id.
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr == nullptr) return FALSE;
+    UINT id = static_cast<UINT>(hdr->idFrom);
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
+      for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->message != 0; ++e) {
+        if (e->message == WM_NOTIFY && e->code == hdr->code && e->id <= id && id <= e->lastId) {
+          *result = e->handler(this, wp, lp);
+          return TRUE;
+        }
+      }
+    }
+    return FALSE;
+  }
   for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
        map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->message != 0; ++e) {
@@ -444,7 +460,33 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       }
     }
   }
+  // Owner-drawn controls draw and measure themselves when the map does not.
+  if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM) return ReflectChildNotify(msg, wp, lp, result);
   return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+BOOL CWnd::ReflectChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  HWND control = nullptr;
+  if (msg == WM_DRAWITEM) {
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+    if (dis == nullptr || dis->CtlType == ODT_MENU) return FALSE;
+    control = dis->hwndItem;
+  } else if (msg == WM_MEASUREITEM) {
+    // The control is being created while it asks: it is among the children already.
+    auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (mis == nullptr || mis->CtlType == ODT_MENU) return FALSE;
+    control = ::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID));
+  } else {
+    return FALSE;
+  }
+  CWnd* wnd = FromHandlePermanent(control);
+  if (wnd == nullptr) return FALSE;
+  LRESULT answer = 0;
+  if (!wnd->OnChildNotify(msg, wp, lp, &answer)) return FALSE;
+  *result = answer;
+  return TRUE;
 }
 
 BOOL CWnd::OnCommand(WPARAM wp, LPARAM) {
@@ -475,6 +517,30 @@ void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnHelpInfo(HELPINFO*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem) {
+  LRESULT result = 0;
+  if (!ReflectChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(drawItem), &result)) Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT measureItem) {
+  LRESULT result = 0;
+  if (!ReflectChildNotify(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(measureItem), &result)) Default();
+}
 
 namespace qvfw {
 

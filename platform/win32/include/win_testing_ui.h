@@ -84,16 +84,35 @@ class UserTurn {
   bool IsVisible(int id) const;
   HWND Focus() const;
 
-  // A left click in the middle of the control (button down and up, sent at once).
+  // A left click in the middle of the control (button down and up, sent at once; to
+  // the window that holds the capture, if any).
   bool Click(int id);
   // A left click at a point in the control's client area.
   bool ClickAt(int id, int x, int y);
   bool DoubleClickAt(int id, int x, int y);
   // A right click in the middle of the control (the window asks for its context menu).
   bool RightClick(int id);
+  // The mouse as a user moves it, at points in the control's client coordinates (a point
+  // outside the client area, on a scroll bar say, is a non-client press). Modifiers
+  // (kShift, kControl) are held for GetKeyState and the mouse-key flags. A press goes to
+  // the control, or to the window that holds the capture; moves and the release go to
+  // the capture, else to whatever window lies under the point, so a drag may end
+  // outside the control.
+  bool MouseDown(int id, int x, int y, unsigned modifiers = 0);
+  bool MouseMove(int id, int x, int y, unsigned modifiers = 0);
+  bool MouseUp(int id, int x, int y, unsigned modifiers = 0);
+  // Press at (fromX, fromY), move in a few steps to (toX, toY), release there.
+  bool Drag(int id, int fromX, int fromY, int toX, int toY, unsigned modifiers = 0);
+  // Chooses row `row` (from 0) of a drop-down as a user does with any such control:
+  // a click opens it, Home and Down `row` times move to the row, Enter takes it (and
+  // Esc closes a list left open, one that still answers WM_GETDLGCODE with
+  // DLGC_WANTALLKEYS). False for a missing or disabled control, and for a row that a
+  // combo box does not have.
+  bool Choose(int id, int row);
   // Clicks a check box until it shows `ticked` (at most three clicks).
   bool Tick(int id, bool ticked = true);
-  // Gives the control the focus, then types the characters through the waiting loop
+  // Gives the control the focus (as Tab does, so an edit control's text is selected)
+  // unless it has it already, then types the characters through the waiting loop
   // ('\n' presses Enter, '\t' Tab, '\b' Backspace).
   bool Type(int id, std::string_view text);
   bool SetFocus(int id);
@@ -137,6 +156,8 @@ class ScriptedUser {
   ScriptedUser& Tick(int id, bool ticked = true);
   ScriptedUser& Type(int id, std::string text);
   ScriptedUser& Press(uint32_t virtualKey, unsigned modifiers = 0);
+  ScriptedUser& Choose(int id, int row);
+  ScriptedUser& Drag(int id, int fromX, int fromY, int toX, int toY, unsigned modifiers = 0);
   ScriptedUser& Answer(int buttonId);  // a message box's button
   ScriptedUser& Close();
   ScriptedUser& Wait(uint32_t milliseconds);

@@ -21,3 +21,6 @@
 #if __has_include("win_system.h")
 #include "win_system.h"
 #endif
+#if __has_include("win_controls.h")
+#include "win_controls.h"
+#endif

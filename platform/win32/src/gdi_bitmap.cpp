@@ -122,8 +122,28 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD ini
   return AddObject(std::move(o));
 }
 
+// OBM_COMBO: the combo box's arrow, 12 x 12, a black triangle pointing down on the
+// button face (so a button of the bitmap's width + 4 is as wide as a scroll bar).
+static HBITMAP SystemComboArrow() {
+  constexpr int kSize = 12;
+  Object o = NewBitmap(kSize, kSize, Gdi().display.bitsPerPixel);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  uint32_t facePixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  for (uint32_t& p : o.pixels) p = facePixel;
+  for (int row = 0; row < 4; ++row)
+    for (int x = 2 + row; x < kSize - 2 - row; ++x)
+      o.pixels[static_cast<size_t>(4 + row) * kSize + static_cast<size_t>(x)] = 0;
+  return AddObject(std::move(o));
+}
+
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name) {
-  if (instance == nullptr) return nullptr;  // the system's own bitmaps are never used
+  if (instance == nullptr) {
+    // Of the system's own bitmaps only the combo box's arrow is used. Each call makes a
+    // new bitmap that the caller deletes.
+    if (IS_INTRESOURCE(name) && reinterpret_cast<uintptr_t>(name) == OBM_COMBO) return SystemComboArrow();
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
   std::string module = qvwin::ModuleResourceName(instance);
   qvui::ResName id = qvui::ResourceNameOf(name);
   const rcdata::Binary* bin =

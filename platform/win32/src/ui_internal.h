@@ -51,6 +51,15 @@ struct DialogState {
   int baseX = 0, baseY = 0;  // dialog base units of the dialog's font
 };
 
+// A window's own scroll bar (WS_VSCROLL, WS_HSCROLL).
+struct ScrollBarState {
+  bool set = false;  // SetScrollInfo (or its kin) was called
+  int min = 0;
+  int max = 0;
+  UINT page = 0;
+  int pos = 0;
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -75,6 +84,7 @@ struct Window {
   RECT update{};          // client coordinates
   std::unique_ptr<DialogState> dialog;
   std::unique_ptr<ControlState> control;
+  ScrollBarState scroll[2];  // SB_HORZ, SB_VERT
 };
 
 struct Timer {
@@ -169,6 +179,12 @@ using PreCreate = std::function<void(Window&)>;
 HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx,
                           int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
                           const PreCreate& preCreate);
+
+// The scroll bar under a screen point: HTVSCROLL, HTHSCROLL, or 0 for none.
+int ScrollBarHit(const Window& w, POINT screen);
+// A press on a window's scroll bar: WM_VSCROLL (WM_HSCROLL) with the part's code, then
+// SB_ENDSCROLL.
+void PressScrollBar(HWND hwnd, int hit, POINT screen);
 
 // ---- messages -----------------------------------------------------------------------
 

@@ -319,6 +319,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       POINT pt{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
       RECT wr = WindowRectOnScreen(*w);
       if (!PtInRect(&wr, pt)) return HTNOWHERE;
+      if (int bar = ScrollBarHit(*w, pt)) return bar;
       ScreenToClient(hwnd, &pt);
       RECT client = ClientRectOf(*w);
       return PtInRect(&client, pt) ? HTCLIENT : HTCAPTION;
@@ -336,6 +337,10 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTVSCROLL || wp == HTHSCROLL)
+        PressScrollBar(hwnd, static_cast<int>(wp), POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
+      return 0;
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
         case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;

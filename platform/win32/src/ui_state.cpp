@@ -14,7 +14,8 @@ WPARAM ActivateParam(WORD state, HWND hwnd) {
 
 bool Activatable(HWND hwnd) {
   Window* w = Find(hwnd);
-  return w != nullptr && w->parent == nullptr && hwnd != Ui().desktop && (w->style & WS_VISIBLE) != 0 &&
+  return w != nullptr && w->parent == nullptr && (w->style & WS_CHILD) == 0 && hwnd != Ui().desktop &&
+         (w->style & WS_VISIBLE) != 0 &&
          (w->style & WS_DISABLED) == 0 && !w->destroying;
 }
 
@@ -112,7 +113,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
   }
   bool activates = cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWMAXIMIZED || cmd == SW_RESTORE ||
                    cmd == SW_SHOWDEFAULT || cmd == SW_SHOWMINIMIZED;
-  if (activates && w->parent == nullptr && (w->style & WS_DISABLED) == 0) SetActiveWindow(hwnd);
+  if (activates && w->parent == nullptr && (w->style & (WS_DISABLED | WS_CHILD)) == 0) SetActiveWindow(hwnd);
   return wasVisible;
 }
 
@@ -133,7 +134,7 @@ HWND WINAPI SetFocus(HWND hwnd) {
     return nullptr;
   }
   HWND top = TopLevelOf(hwnd);
-  if (ui.active != top) {
+  if (ui.active != top && (Find(top)->style & WS_CHILD) == 0) {
     SetActiveWindow(top);
     if (Find(hwnd) == nullptr) return nullptr;
     old = ui.focus;
@@ -158,6 +159,8 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
       return nullptr;
     }
     hwnd = TopLevelOf(hwnd);
+    // A child of the desktop (a drop-down's list) is never activated.
+    if (Find(hwnd)->style & WS_CHILD) return ui.active;
   }
   HWND old = ui.active;
   if (old == hwnd) return old;

@@ -38,6 +38,54 @@ void DeliverInput(HWND waiting) {
   }
 }
 
+HWND CaptureOr(HWND target) {
+  HWND capture = GetCapture();
+  return capture != nullptr ? capture : target;
+}
+
+// A mouse message at a screen point: to `target` in its client coordinates, or, outside
+// its client area (a scroll bar, a border) and without capture, as the non-client message
+// with the hit code. `kind` is 0 for a move, 1 for a left press, 2 for a left release.
+void SendMouse(HWND target, int kind, POINT screen, WPARAM keys) {
+  if (Find(target) == nullptr) return;
+  SetCursorPos(screen.x, screen.y);
+  LPARAM screenAt = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+  if (GetCapture() != target) {
+    LRESULT hit = SendMessageA(target, WM_NCHITTEST, 0, screenAt);
+    bool nonClient = hit != HTCLIENT && hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT;
+    if (nonClient && Find(target) != nullptr) {
+      static const UINT nc[] = {WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP};
+      SendMessageA(target, nc[kind], static_cast<WPARAM>(hit), screenAt);
+      return;
+    }
+  }
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  static const UINT messages[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  SendMessageA(target, messages[kind], keys, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+}
+
+WPARAM MouseKeys(bool left, unsigned modifiers) {
+  WPARAM keys = left ? MK_LBUTTON : 0;
+  if (modifiers & qvwin::kShift) keys |= MK_SHIFT;
+  if (modifiers & qvwin::kControl) keys |= MK_CONTROL;
+  return keys;
+}
+
+// Holds the modifier keys (and the left button) down for GetKeyState while the mouse acts.
+void HoldKeys(unsigned modifiers, bool left) {
+  BYTE* keys = Ui().keys;
+  auto hold = [&](int vk, bool down) {
+    if (down)
+      keys[vk] |= 0x80;
+    else
+      keys[vk] &= static_cast<BYTE>(~0x80);
+  };
+  hold(VK_SHIFT, (modifiers & qvwin::kShift) != 0);
+  hold(VK_CONTROL, (modifiers & qvwin::kControl) != 0);
+  hold(VK_LBUTTON, left);
+}
+
 }  // namespace
 
 TurnOutcome OfferTurn(qvwin::WaitKind kind, HWND window, int round, const qvwin::MessageBoxRecord* box,
@@ -126,12 +174,84 @@ bool UserTurn::ClickAt(int id, int x, int y) {
   if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
   POINT screen{x, y};
   ClientToScreen(item, &screen);
-  SetCursorPos(screen.x, screen.y);
-  LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-  SendMessageA(item, WM_MOUSEMOVE, 0, at);
-  SendMessageA(item, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(item, WM_LBUTTONUP, 0, at);
+  // The mouse goes to the window that holds the capture, if any (an open list closes).
+  SendMouse(CaptureOr(item), 0, screen, 0);
+  HoldKeys(0, true);
+  SendMouse(CaptureOr(item), 1, screen, MK_LBUTTON);
+  HoldKeys(0, false);
+  SendMouse(CaptureOr(item), 2, screen, 0);
   DeliverInput(window_);
+  return true;
+}
+
+bool UserTurn::MouseDown(int id, int x, int y, unsigned modifiers) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item)) return false;
+  POINT screen{x, y};
+  ClientToScreen(item, &screen);
+  HoldKeys(modifiers, true);
+  SendMouse(CaptureOr(item), 1, screen, MouseKeys(true, modifiers));
+  DeliverInput(window_);
+  return true;
+}
+
+namespace {
+
+// The window a move or release at a screen point reaches: the capture, else the window
+// under the point.
+HWND MouseTarget(POINT screen) {
+  HWND capture = GetCapture();
+  if (capture != nullptr) return capture;
+  return WindowFromPoint(screen);
+}
+
+}  // namespace
+
+bool UserTurn::MouseMove(int id, int x, int y, unsigned modifiers) {
+  HWND item = Item(id);
+  if (item == nullptr) return false;
+  POINT screen{x, y};
+  ClientToScreen(item, &screen);
+  bool left = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+  HoldKeys(modifiers, left);
+  SendMouse(MouseTarget(screen), 0, screen, MouseKeys(left, modifiers));
+  DeliverInput(window_);
+  return true;
+}
+
+bool UserTurn::MouseUp(int id, int x, int y, unsigned modifiers) {
+  HWND item = Item(id);
+  if (item == nullptr) return false;
+  POINT screen{x, y};
+  ClientToScreen(item, &screen);
+  HoldKeys(modifiers, false);
+  SendMouse(MouseTarget(screen), 2, screen, MouseKeys(false, modifiers));
+  HoldKeys(0, false);
+  DeliverInput(window_);
+  return true;
+}
+
+bool UserTurn::Drag(int id, int fromX, int fromY, int toX, int toY, unsigned modifiers) {
+  if (!MouseDown(id, fromX, fromY, modifiers)) return false;
+  constexpr int kSteps = 4;  // the mouse passes through the points between
+  for (int k = 1; k <= kSteps; ++k)
+    MouseMove(id, fromX + (toX - fromX) * k / kSteps, fromY + (toY - fromY) * k / kSteps, modifiers);
+  return MouseUp(id, toX, toY, modifiers);
+}
+
+bool UserTurn::Choose(int id, int row) {
+  HWND item = Item(id);
+  if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item) || row < 0) return false;
+  // A combo box knows its items; any other list is taken at its word.
+  if (EqualNoCase(ClassNameOf(item), "COMBOBOX") && row >= SendMessageA(item, CB_GETCOUNT, 0, 0)) return false;
+  if (!Click(id)) return false;  // opens the list
+  Press(VK_HOME);
+  for (int i = 0; i < row; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  // A list that still wants every key is still open (Enter on the item that was chosen
+  // already may leave it so): Esc closes it.
+  HWND focus = GetFocus();
+  if (focus != nullptr && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)) Press(VK_ESCAPE);
   return true;
 }
 
@@ -186,7 +306,12 @@ bool UserTurn::SetFocus(int id) {
 }
 
 bool UserTurn::Type(int id, std::string_view text) {
-  if (!SetFocus(id)) return false;
+  // A user already in the control types on at the caret; otherwise the control gets
+  // the focus as Tab gives it (an edit control's text is then selected).
+  HWND item = Item(id);
+  if (item == nullptr || GetFocus() != item || !ReallyVisible(item) || !ReallyEnabled(item)) {
+    if (!SetFocus(id)) return false;
+  }
   for (char c : text) {
     switch (c) {
       case '\n': PostKeyPress(VK_RETURN, 0); break;
@@ -254,6 +379,16 @@ ScriptedUser& ScriptedUser::Tick(int id, bool ticked) {
 
 ScriptedUser& ScriptedUser::Type(int id, std::string text) {
   return Then([id, text](UserTurn& t) { Require(t.Type(id, text), "type into control " + std::to_string(id)); });
+}
+
+ScriptedUser& ScriptedUser::Choose(int id, int row) {
+  return Then([id, row](UserTurn& t) {
+    Require(t.Choose(id, row), "choose row " + std::to_string(row) + " of control " + std::to_string(id));
+  });
+}
+
+ScriptedUser& ScriptedUser::Drag(int id, int fromX, int fromY, int toX, int toY, unsigned modifiers) {
+  return Then([=](UserTurn& t) { Require(t.Drag(id, fromX, fromY, toX, toY, modifiers), "drag in control " + std::to_string(id)); });
 }
 
 ScriptedUser& ScriptedUser::Press(uint32_t virtualKey, unsigned modifiers) {

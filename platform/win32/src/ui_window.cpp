@@ -253,8 +253,11 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
+  // A child of the desktop (a drop-down's list) lies among the top-level windows but
+  // keeps WS_CHILD: it is never activated, and its owner is set afterwards.
+  bool desktopChild = (style & WS_CHILD) != 0 && parent != nullptr && parent == ui.desktop;
   if (parent == ui.desktop) parent = nullptr;
-  bool child = (style & WS_CHILD) != 0;
+  bool child = (style & WS_CHILD) != 0 && !desktopChild;
   HWND owner = nullptr;
   if (child) {
     if (Find(parent) == nullptr) {
@@ -287,6 +290,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
   w->style = style & ~WS_VISIBLE;
   w->exStyle = exStyle;
   if (w->style & WS_CHILD) w->style &= ~static_cast<DWORD>(WS_POPUP);
+  if (desktopChild) w->id = reinterpret_cast<UINT_PTR>(menu);
   w->parent = parent;
   w->owner = owner;
   w->rect = RECT{x, y, x + cx, y + cy};
@@ -294,7 +298,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
   w->extra.assign(static_cast<size_t>(std::max(cls->wndExtra, 0)), 0);
   if (child) {
     w->id = reinterpret_cast<UINT_PTR>(menu);
-  } else {
+  } else if (!desktopChild) {
     w->menu = menu;
     if (w->menu == nullptr && !cls->menuName.empty()) {
       const std::string& m = cls->menuName;
@@ -317,7 +321,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
   cs.lpCreateParams = param;
   cs.hInstance = instance;
   cs.hMenu = menu;
-  cs.hwndParent = child ? parent : owner;
+  cs.hwndParent = child ? parent : desktopChild ? ui.desktop : owner;
   cs.cx = cx;
   cs.cy = cy;
   cs.x = x;
@@ -365,7 +369,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
   }
   if ((now = Find(hwnd)) == nullptr) return nullptr;
   if (style & WS_VISIBLE) {
-    if (child) {
+    if (child || desktopChild) {
       now->style |= WS_VISIBLE;
       InvalidateWhole(hwnd, true, true);
     } else {
@@ -581,11 +585,12 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(w->id)),
                  reinterpret_cast<LPARAM>(hwnd));
 
-  // Owned windows go first.
-  if ((w = Find(hwnd)) != nullptr && w->parent == nullptr) {
+  // Owned windows go first, those owned by a child of the window (a drop-down's list)
+  // too.
+  if ((w = Find(hwnd)) != nullptr) {
     for (HWND other : TopLevelWindows()) {
       Window* o = Find(other);
-      if (o != nullptr && o->owner == hwnd) DestroyWindow(other);
+      if (o != nullptr && o->owner != nullptr && other != hwnd && InSubtree(hwnd, o->owner)) DestroyWindow(other);
     }
   }
   if ((w = Find(hwnd)) == nullptr) return TRUE;
@@ -616,7 +621,7 @@ BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
 HWND WINAPI GetParent(HWND hwnd) {
   Window* w = FindOrFail(hwnd);
   if (w == nullptr) return nullptr;
-  if (w->style & WS_CHILD) return w->parent;
+  if (w->style & WS_CHILD) return w->parent != nullptr ? w->parent : Ui().desktop;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
 }
@@ -695,7 +700,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWL_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) != 0 ? w->parent : w->owner);
+      return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) != 0 && w->parent != nullptr ? w->parent : w->owner);
     case GWL_ID: return (w->style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(w->id) : reinterpret_cast<LONG_PTR>(w->menu);
     case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
@@ -717,6 +722,10 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       if ((w->style & WS_CHILD) == 0) {
         HWND owner = reinterpret_cast<HWND>(value);
         w->owner = Find(owner) != nullptr && owner != Ui().desktop ? TopLevelOf(owner) : nullptr;
+      } else if (w->parent == nullptr) {
+        // A child of the desktop is owned by the window itself, a control included.
+        HWND owner = reinterpret_cast<HWND>(value);
+        w->owner = Find(owner) != nullptr && owner != Ui().desktop ? owner : nullptr;
       }
       return old;
     case GWL_ID:

@@ -450,4 +450,108 @@ TEST_F(ExportTest, InitialiseOleOnlyConfirmsTheLink) {
   EXPECT_TRUE(app().ran.empty());
 }
 
+// ---- failures inside opening and closing -----------------------------------------------------
+
+// The calls of a function that Excel answered with success.
+size_t Succeeded(const std::vector<std::string>& calls) {
+  size_t count = 0;
+  for (const std::string& call : calls)
+    if (call.find("[rc=") == std::string::npos) ++count;
+  return count;
+}
+
+TEST_F(ExportTest, OpeningTriesEveryRecordWhenOneRegistrationFails) {
+  // The k-th REGISTER fails: the others are still registered, the failure ends the
+  // export silently once, and a later close deletes every name.
+  for (int failing = 1; failing <= 7; ++failing) {
+    SCOPED_TRACE(failing);
+    Restart(8);
+    host().InjectReturnCode(xlfRegister, failing, xlretFailed);
+    EXPECT_EQ(xlAutoOpen(), 1);
+    const std::vector<std::string> calls = CallsOf("REGISTER");
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_NE(calls[failing - 1].find("[injected]"), std::string::npos);
+    EXPECT_EQ(Succeeded(calls), 6u);
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(CallsOf("ERROR").back(), "ERROR(TRUE) -> TRUE");
+    ClearLog();
+    EXPECT_EQ(xlAutoClose(), 1);
+    EXPECT_EQ(Succeeded(CallsOf("SET.NAME")), 6u);
+  }
+}
+
+TEST_F(ExportTest, ClosingDeletesEveryNameWhenOneStepFails) {
+  struct Case {
+    int function;
+    int nth;
+    size_t deleted;  // names deleted with success
+  } const cases[] = {
+      {xlcOnSheet, 1, 6}, {xlcOnSheet, 2, 6},                    // switching the sheet hooks off
+      {xlfSetName, 1, 5}, {xlfSetName, 3, 5}, {xlfSetName, 6, 5},  // deleting a name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.function << " #" << c.nth);
+    Restart(8);
+    ASSERT_EQ(xlAutoOpen(), 1);
+    app().SetSheetHooks(true);
+    ClearLog();
+    host().InjectReturnCode(c.function, c.nth, xlretFailed);
+    EXPECT_EQ(xlAutoClose(), 1);
+    const std::vector<std::string> names = CallsOf("SET.NAME");
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(Succeeded(names), c.deleted);
+    EXPECT_EQ(names.back().rfind("SET.NAME(\"QUORVEX.INITIALISE.OLE\")", 0), 0u);
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(CallsOf("ERROR").back(), "ERROR(TRUE) -> TRUE");
+  }
+}
+
+// ---- the guards' own failures ---------------------------------------------------------------------
+
+TEST_F(ExportTest, FailuresOfTheGuardsErrorCallsAreIgnored) {
+  // ERROR(FALSE) of the entry guard is the 1st ERROR call, ERROR(TRUE) of the exit guard the 2nd.
+  for (int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    Restart(8);
+    host().InjectReturnCode(xlfError, failing, xlretFailed);
+    EXPECT_EQ(xlOnTCard(4), 1);
+    EXPECT_EQ(app().ran, std::vector<std::string>{"tcard 4"});
+    EXPECT_EQ(CallsOf("ERROR").size(), 2u);
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(XlStatusScope::current, nullptr);
+  }
+}
+
+TEST_F(ExportTest, FailedVersionReadLeavesTheLastRowForTheNextCall) {
+  host().InjectReturnCode(xlfGetWorkspace, 1, xlretFailed);
+  EXPECT_EQ(xlOnTCard(1), 1);
+  // Nothing ran and nothing was shown; the exit guard still ran.
+  EXPECT_EQ(theLastRow, 0);
+  EXPECT_TRUE(app().ran.empty());
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(CallsOf("ERROR"), std::vector<std::string>{"ERROR(TRUE) -> TRUE"});
+  // The next framed call reads the version again and runs.
+  EXPECT_EQ(xlOnTCard(2), 1);
+  EXPECT_EQ(theLastRow, 0xFFFF);
+  EXPECT_EQ(app().ran, std::vector<std::string>{"tcard 2"});
+  size_t versionReads = 0;
+  for (const std::string& call : CallsOf("GET.WORKSPACE"))
+    if (call.rfind("GET.WORKSPACE(2)", 0) == 0) ++versionReads;
+  EXPECT_EQ(versionReads, 2u);
+}
+
+TEST_F(ExportTest, AutoFreeOfAnArrayFreesItsElements) {
+  // The elements' strings are the add-in's blocks: the leak checker of the sanitizer
+  // build reports any that xlAutoFree leaves behind.
+  XlOper array;
+  array.Resize(2, 2);
+  ASSERT_EQ(array.xltype, xltypeMulti | xlbitDLLFree);
+  for (int32_t i = 0; i < array.GetElementCount(); ++i)
+    static_cast<XlOper&>(array.Element(i)).SetString(("element " + std::to_string(i)).c_str());
+  static_cast<XlOper&>(array.Element(3)).SetNumber(3);
+  xlAutoFree(&array);
+  EXPECT_EQ(array.xltype, xltypeNil);
+  EXPECT_TRUE(Calls().empty());  // the add-in's own memory: no xlFree
+}
+
 }  // namespace

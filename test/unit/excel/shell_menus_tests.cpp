@@ -1,5 +1,6 @@
 // Menu bars and the menu macro functions, through the C API as the add-in calls them.
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "shell_test_support.h"
 
@@ -208,6 +209,27 @@ TEST_F(MenuTest, BadArgumentsAnswerErrorValuesOrACountFailure) {
   EXPECT_EQ(ReturnCode(xlfEnableCommand, {N(10), T("&Data"), T("&Sort...")}), xlretInvCount);
   // Nothing of the failed calls was added.
   EXPECT_EQ(MenuNames(Bar(10)), "&File &Edit &View &Insert F&ormat &Tools &Data &Window &Help");
+}
+
+// "print menus": a bar as the user reads it, each item with its position (separators
+// counted), commands with their macro, disabled ones marked.
+TEST_F(MenuTest, PrintMenusShowsPositionsMacrosAndDisabledItems) {
+  AddTestsMenu();
+  EXPECT_EQ(Call(xlfEnableCommand, {N(10), T("&Quorvex"), T("&Parametric"), B(false), T("&F-Test...")}), B(true));
+  std::ostringstream printed;
+  std::string error;
+  ASSERT_TRUE(PrintMenusCommand(shell(), {"print", "menus", "10"}, printed, error)) << error;
+  const std::string text = printed.str();
+  EXPECT_EQ(text.rfind("bar 10\n  1 &File\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  8 &Quorvex\n    1 &Descriptive\n      1 &Summary... -> QUORVEX.COMMAND(1008)\n"
+                      "    2 -\n    3 &Parametric\n      1 One Sample &t-test... -> QUORVEX.COMMAND(1025)\n"
+                      "      2 -\n      3 &F-Test... -> QUORVEX.COMMAND(1028) [disabled]\n  9 "),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(PrintMenusCommand(shell(), {"print", "menus", "99"}, printed, error));
+  EXPECT_EQ(error, "no menu bar 99");
+  EXPECT_FALSE(PrintMenusCommand(shell(), {"print", "menus", "ten"}, printed, error));
+  EXPECT_EQ(error, "usage: print menus [BAR]");
 }
 
 }  // namespace

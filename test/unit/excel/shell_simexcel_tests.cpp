@@ -195,14 +195,16 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
        "2: answer retry: the message box \"Windows add-in\" has no such button"},
       {"missing check box", "dialog tick 999\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
        "2: dialog tick 999: no enabled check box 999 in the dialog \"Options\""},
-      {"choosing from a check box", "dialog choose 101 2\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
-       "2: dialog choose 101 2: control 101 is not a list to choose from"},
+      {"chosen as the user does: opened, moved, taken with Enter", "dialog choose 102 3\ndialog ok\nrun WINADDIN.OPTIONS()\n",
+       0, {}, "options: ok choice 2 (7 1 1 1 9 8)", ""},
+      {"a row the drop-down list lacks", "dialog choose 102 4\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+       "2: dialog choose 102 4: control 102 has no item 4"},
       {"typing into a missing control", "dialog type 555 \"a b\"\nrun WINADDIN.OPTIONS()\n", 1, {},
        "options: cancel", "2: dialog type 555 \"a b\": cannot type into control 555 of the dialog \"Options\""},
       {"answer never used", "dialog ok\n", 1, {}, "", " 1 dialog or message box answer was never used"},
       {"bad dialog line", "dialog frob\n", 1, {}, "",
        "1: usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | dialog type ID "
-       "TEXT"},
+       "TEXT | dialog print"},
       {"bad choice", "dialog choose 5024 0\n", 1, {}, "", "1: usage: dialog ok"},
       {"bad answer line", "answer maybe\n", 1, {}, "", "1: usage: answer ok|cancel|yes|no|abort|retry|ignore|BUTTON-ID"},
   };
@@ -221,6 +223,40 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
                                                                                             << run.err;
     }
   }
+}
+
+// What the user sees: a waiting dialog's controls and the texts its painting drew, the
+// top-level windows; and time passing in Excel's message loop.
+TEST(SimexcelWindowsTest, DialogPrintAndPrintWindowsShowWhatTheUserSees) {
+  Script script(
+      "dialog tick 101\ndialog choose 102 2\ndialog print\ndialog ok\nrun WINADDIN.OPTIONS()\n"
+      "print windows\nwait 1500\n");
+  Outcome run = RunSimexcel("--addin " + Quoted(kWindowsAddin) + " --script " + Quoted(script.path));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = [&run] {
+    std::vector<std::string> out;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }();
+  auto has = [&lines](const std::string& start, const std::string& part) {
+    for (const std::string& line : lines)
+      if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("dialog \"Options\" ", "x")) << run.out;
+  EXPECT_TRUE(has("  control 101 BUTTON \"&Fast\" at ", " enabled visible checked")) << run.out;
+  EXPECT_TRUE(has("  control 102 COMBOBOX \"Medium\" at ", " enabled visible focus")) << run.out;
+  EXPECT_TRUE(has("  control 1 BUTTON \"OK\" at ", " enabled visible default")) << run.out;
+  // Texts as painted: the access key's mark is gone; the font is the template's.
+  EXPECT_TRUE(has("  text \"Fast\" at ", " font \"MS Sans Serif\" -11 400")) << run.out;
+  EXPECT_TRUE(has("  text \"Medium\" at ", "")) << run.out;
+  EXPECT_TRUE(has("window XLMAIN \"Microsoft Excel\" at 0,0 ", " enabled visible")) << run.out;
+
+  Script bad("wait soon\n");
+  run = RunSimexcel("--script " + Quoted(bad.path));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("1: usage: wait MILLISECONDS"), std::string::npos) << run.err;
 }
 
 // The add-in's refusal of a later Excel is visible from the program: its message box.

@@ -249,6 +249,29 @@ TEST(CStrTest, ConvertNewlines) {
   }
 }
 
+TEST(CStrTest, CaseFoldingFollowsWindows1252WhateverTheLocale) {
+  struct Case {
+    unsigned char lower, upper;
+  } const letters[] = {{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE},
+                       {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+  for (const Case& c : letters) {
+    SCOPED_TRACE(static_cast<int>(c.lower));
+    EXPECT_EQ(UpperCase1252(static_cast<char>(c.lower)), static_cast<char>(c.upper));
+    EXPECT_EQ(UpperCase1252(static_cast<char>(c.upper)), static_cast<char>(c.upper));
+  }
+  // Not letters, or letters without a capital: themselves ('0', '@', '[', '`', '{', the division sign, the
+  // sharp s, NUL).
+  for (int same : {0x30, 0x40, 0x5B, 0x60, 0x7B, 0xF7, 0xDF, 0x00}) {
+    SCOPED_TRACE(static_cast<int>(same));
+    EXPECT_EQ(UpperCase1252(static_cast<char>(same)), static_cast<char>(same));
+  }
+  EXPECT_TRUE(EqualNoCase("xlOnTCard", "XLONTCARD"));
+  EXPECT_TRUE(EqualNoCase("caf\xE9", "CAF\xC9"));
+  EXPECT_FALSE(EqualNoCase("xlOnTCard", "xlOnTCards"));
+  EXPECT_FALSE(EqualNoCase("a[", "A{"));  // '[' and '{' are 32 apart but no letters
+  EXPECT_TRUE(EqualNoCase(nullptr, ""));
+}
+
 TEST(CStrTest, Trim) {
   struct Case {
     const char* input;

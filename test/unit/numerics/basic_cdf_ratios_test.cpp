@@ -6,13 +6,9 @@
 #include <cmath>
 
 #include "numerics/cdflib.h"
+#include "relative_near.h"
 
 namespace {
-
-void ExpectClose(double expected, double actual, double tol)
-{
-    EXPECT_NEAR(actual, expected, tol * std::fabs(expected));
-}
 
 TEST(CdfLibRatios, IncompleteBetaMatchesR)
 {
@@ -287,14 +283,15 @@ TEST(CdfLibRatios, IncompleteBetaMatchesR)
     {5000, 5000, 0.45000000000000001, 5.92481824447484e-24, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         double a = c.a, b = c.b, x = c.x, y = 1 - c.x, w = -1, w1 = -1;
         int ierr = -1;
         bratio(&a, &b, &x, &y, &w, &w1, &ierr);
         SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b << " x " << c.x);
         EXPECT_EQ(ierr, 0);
         // y = 1 - x is itself rounded, which moves the result by about b x |dI/dy| x 1e-16.
-        ExpectClose(c.lower, w, 1e-11);
-        ExpectClose(c.upper, w1, 1e-11);
+        EXPECT_TRUE(RelativelyNear(c.lower, w, 1e-11));
+        EXPECT_TRUE(RelativelyNear(c.upper, w1, 1e-11));
     }
 }
 
@@ -380,8 +377,8 @@ TEST(CdfLibRatios, IncompleteGammaMatchesR)
         int ind = 0;
         gratio(&a, &x, &p, &q, &ind);
         SCOPED_TRACE(testing::Message() << "a " << c.a << " x " << c.x);
-        ExpectClose(c.lower, p, 1e-12);
-        ExpectClose(c.upper, q, 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.lower, p, 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, q, 1e-12));
     }
 }
 

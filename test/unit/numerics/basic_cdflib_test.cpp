@@ -9,6 +9,7 @@
 
 #include "foundation/stdexception.h"
 #include "numerics/cdflib.h"
+#include "relative_near.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ int Call(Entry entry, int which, std::vector<double>& v)
     return status;
 }
 
-void ExpectRelative(double expected, double actual, double tolerance, const std::string& what)
-{
-    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
-}
 
 TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
 {
@@ -77,14 +74,16 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
         {Entry::Binomial, {0.98675657189169064, 0.013243428108309351, 2, 25, 0.02, 0.98}, {2, 3, 4}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const std::string where = "entry " + std::to_string(static_cast<int>(c.entry)) + " at " +
                                   std::to_string(c.values[2]) + ", " + std::to_string(c.values[3]);
         std::vector<double> v = c.values;
         v[0] = v[1] = -1;
         EXPECT_EQ(Call(c.entry, 1, v), 0) << where;
-        ExpectRelative(c.values[0], v[0], 1e-13, where + " p");
-        ExpectRelative(c.values[1], v[1], 1e-13, where + " q");
+        EXPECT_TRUE(RelativelyNear(c.values[0], v[0], 1e-13)) << where + " p";
+        EXPECT_TRUE(RelativelyNear(c.values[1], v[1], 1e-13)) << where + " q";
         for (int which : c.solved) {
+            SCOPED_TRACE(which);
             v = c.values;
             v[which] = 0;
             if (c.entry == Entry::Binomial && which == 4)
@@ -96,7 +95,7 @@ TEST(CdfLib, EveryWhichRecoversItsQuantityFromRsProbabilities)
                 continue;
             }
             const double tolerance = c.entry == Entry::Normal ? 1e-11 : 1e-8;
-            ExpectRelative(c.values[which], v[which], tolerance, where + " which " + std::to_string(which));
+            EXPECT_TRUE(RelativelyNear(c.values[which], v[which], tolerance)) << where + " which " + std::to_string(which);
         }
     }
     // At its mean the normal is at one half exactly.
@@ -173,8 +172,10 @@ TEST(CdfLib, BadArgumentsAreReportedThroughStatus)
         {"missing p", -2, [] { int w = 2, st = 0; double p = __builtin_nan(""), q = .5, t = 0, df = 3, b = 0;
                               cdft(&w, &p, &q, &t, &df, &st, &b); return st; }},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(c.call(), c.expected) << c.what;
+    }
 }
 
 TEST(CdfLib, MachineConstants)

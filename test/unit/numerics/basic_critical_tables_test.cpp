@@ -38,8 +38,10 @@ TEST(CriticalTables, TabulatedRowsAndInterpolation)
         {DunnettCritical, k95, 2, 45, 2.02 + (2.00 - 2.02) * 0.25},
         {DunnettCritical, k99, 10, 45, 3.44 + (3.37 - 3.44) * 0.25},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_NEAR(c.lookup(c.alpha, c.k, c.df), c.expected, 1e-6) << c.alpha << " " << c.k << " " << c.df;
+    }
     // Alpha is matched to the nearer table.
     EXPECT_EQ(DunnettCritical(0.02, 2, 10), DunnettCritical(k99, 2, 10));
     EXPECT_EQ(DunnettCritical(0.04, 2, 10), DunnettCritical(k95, 2, 10));
@@ -48,6 +50,7 @@ TEST(CriticalTables, TabulatedRowsAndInterpolation)
 TEST(CriticalTables, ValuesRiseAlongRowsAndFallDownColumns)
 {
     for (double alpha : {k95, k99}) {
+        SCOPED_TRACE(alpha);
         for (uint32_t df = 5; df <= 130; ++df) {
             for (int32_t k = 2; k <= 20; ++k) {
                 const double q = StudentizedRangeCritical(alpha, k, df);

@@ -8,16 +8,13 @@
 
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
+#include "relative_near.h"
 
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 
 // |actual - expected| within tol relative to expected (absolute below 1e-300).
-void ExpectRelative(double expected, double actual, double tol, const char* what = "")
-{
-    EXPECT_NEAR(actual, expected, tol * std::max(std::fabs(expected), 1e-300)) << what;
-}
 
 struct ContinuousCase {
     double a, b, c;          // statistic and parameters
@@ -43,9 +40,10 @@ TEST(DistributionLayer, NormalMatchesR)
         {0.5, 0.5, 3, 0.5, 0.5},                                    // pnorm(0.5, 0.5, 3)
     };
     for (const ContinuousCase& c : cases) {
-        ExpectRelative(c.lower, NormalP(c.a, c.b, c.c, LowerTail), 1e-13);
-        ExpectRelative(c.upper, NormalP(c.a, c.b, c.c, UpperTail), 1e-13);
-        ExpectRelative(std::min(1.0, 2 * std::min(c.lower, c.upper)), NormalP(c.a, c.b, c.c, TwoSided), 1e-13);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.lower, NormalP(c.a, c.b, c.c, LowerTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(c.upper, NormalP(c.a, c.b, c.c, UpperTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), NormalP(c.a, c.b, c.c, TwoSided), 1e-13));
     }
     EXPECT_NEAR(NormalP(-38, 0, 1, LowerTail), 0.0, 1e-300);  // pnorm(-38) underflows to 0
 
@@ -85,9 +83,10 @@ TEST(DistributionLayer, StudentTMatchesR)
         {1.7, 0.5, 0, 0.75993243504211516, 0.24006756495788481},     // pt(1.7, 0.5)
     };
     for (const ContinuousCase& c : cases) {
-        ExpectRelative(c.lower, StudentTP(c.a, c.b, LowerTail), 1e-13);
-        ExpectRelative(c.upper, StudentTP(c.a, c.b, UpperTail), 1e-13);
-        ExpectRelative(std::min(1.0, 2 * std::min(c.lower, c.upper)), StudentTP(c.a, c.b, TwoSided), 1e-13);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.lower, StudentTP(c.a, c.b, LowerTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(c.upper, StudentTP(c.a, c.b, UpperTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), StudentTP(c.a, c.b, TwoSided), 1e-13));
     }
     struct QuantileCase {
         double p, df, t;
@@ -98,15 +97,17 @@ TEST(DistributionLayer, StudentTMatchesR)
         {1e-8, 30, -7.5565346518854017},    // qt(1e-8, 30)
         {0.6, 1, 0.32491969623290634},      // qt(0.6, 1)
     };
-    for (const QuantileCase& c : quantiles)
-        ExpectRelative(c.t, StudentTQuantile(c.p, c.df, LowerTail), 1e-8);
+    for (const QuantileCase& c : quantiles) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(quantiles)));
+        EXPECT_TRUE(RelativelyNear(c.t, StudentTQuantile(c.p, c.df, LowerTail), 1e-8));
+    }
     // Very heavy tails: qt(0.05, 0.01) is -5.020454e98; qt(0.05, 0.001) is -Inf in R, beyond
     // what the search can reach, so no value rather than a wrong one.
-    ExpectRelative(-5.020454e98, StudentTQuantile(0.05, 0.01, LowerTail), 1e-6);
+    EXPECT_TRUE(RelativelyNear(-5.020454e98, StudentTQuantile(0.05, 0.01, LowerTail), 1e-6));
     EXPECT_TRUE(IsMissing(StudentTQuantile(0.05, 0.001, LowerTail)));
     EXPECT_EQ(StudentTP(1e200, 3, UpperTail), 0.0);  // t^2 overflows; pt(1e200, 3, lower=FALSE) ~ 1e-600
-    ExpectRelative(2.2281388519862739, StudentTQuantile(0.025, 10, UpperTail), 1e-8);
-    ExpectRelative(-2.2281388519862739, StudentTQuantile(0.05, 10, TwoSided), 1e-8);
+    EXPECT_TRUE(RelativelyNear(2.2281388519862739, StudentTQuantile(0.025, 10, UpperTail), 1e-8));
+    EXPECT_TRUE(RelativelyNear(-2.2281388519862739, StudentTQuantile(0.05, 10, TwoSided), 1e-8));
 
     const Interval iv = StudentTInterval(0.05, 3, 0.5, 5, TwoSided);
     EXPECT_EQ(iv.alpha, 0.05);
@@ -130,8 +131,9 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {1e-3, 0.5, 0, 0.16495975076841282, 0.83504024923158726},     // pchisq(0.001, 0.5)
     };
     for (const ContinuousCase& c : chi) {
-        ExpectRelative(c.lower, ChiSquareP(c.a, c.b, LowerTail), 1e-13);
-        ExpectRelative(c.upper, ChiSquareP(c.a, c.b, UpperTail), 1e-13);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(chi)));
+        EXPECT_TRUE(RelativelyNear(c.lower, ChiSquareP(c.a, c.b, LowerTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(c.upper, ChiSquareP(c.a, c.b, UpperTail), 1e-13));
     }
     EXPECT_EQ(ChiSquareP(0, 3, UpperTail), 1.0);
 
@@ -142,8 +144,9 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {1.2, 1.5, 2.5, 0.59324747588108506, 0.40675252411891494},    // pf(1.2, 1.5, 2.5)
     };
     for (const ContinuousCase& c : f) {
-        ExpectRelative(c.lower, FisherFP(c.a, c.b, c.c, LowerTail), 1e-13);
-        ExpectRelative(c.upper, FisherFP(c.a, c.b, c.c, UpperTail), 1e-13);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(f)));
+        EXPECT_TRUE(RelativelyNear(c.lower, FisherFP(c.a, c.b, c.c, LowerTail), 1e-13));
+        EXPECT_TRUE(RelativelyNear(c.upper, FisherFP(c.a, c.b, c.c, UpperTail), 1e-13));
     }
     struct QuantileCase {
         double p, df1, df2, f;
@@ -153,13 +156,15 @@ TEST(DistributionLayer, ChiSquareAndFMatchR)
         {0.025, 7, 5, 0.18920627932036416},    // qf(0.025, 7, 5)
         {0.99, 1, 100, 6.8953010305780271},    // qf(0.99, 1, 100)
     };
-    for (const QuantileCase& c : quantiles)
-        ExpectRelative(c.f, FisherFQuantile(c.p, c.df1, c.df2, LowerTail), 1e-8);
+    for (const QuantileCase& c : quantiles) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(quantiles)));
+        EXPECT_TRUE(RelativelyNear(c.f, FisherFQuantile(c.p, c.df1, c.df2, LowerTail), 1e-8));
+    }
 
     // Ratio 2 with df 5 and 7: [2 / qf(0.975, 5, 7), 2 qf(0.975, 7, 5)].
     const Interval iv = VarianceRatioInterval(0.05, 2, 5, 7, TwoSided);
-    ExpectRelative(2 / 5.2852368515042771, iv.lower, 1e-8);
-    ExpectRelative(2 * 6.8530756285766525, iv.upper, 1e-8);  // qf(0.975, 7, 5)
+    EXPECT_TRUE(RelativelyNear(2 / 5.2852368515042771, iv.lower, 1e-8));
+    EXPECT_TRUE(RelativelyNear(2 * 6.8530756285766525, iv.upper, 1e-8));  // qf(0.975, 7, 5)
     EXPECT_EQ(VarianceRatioInterval(0.05, 2, 5, 7, LowerTail).lower, 0.0);
     EXPECT_EQ(VarianceRatioInterval(0.05, 2, 5, 7, UpperTail).upper, inf);
 }
@@ -181,8 +186,9 @@ TEST(DistributionLayer, CorrelationMatchesR)
          -0.066575610798439072},
     };
     for (const Case& c : cases) {
-        ExpectRelative(c.lower, CorrelationP(c.r, c.n, LowerTail), 1e-12);
-        ExpectRelative(c.upper, CorrelationP(c.r, c.n, UpperTail), 1e-12);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.lower, CorrelationP(c.r, c.n, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, CorrelationP(c.r, c.n, UpperTail), 1e-12));
         const Interval two = CorrelationInterval(0.05, c.r, c.n, TwoSided);
         EXPECT_EQ(two.alpha, 0.05);
         EXPECT_NEAR(two.lower, c.ciLow, 1e-10);
@@ -228,6 +234,7 @@ TEST(DistributionLayer, DiscreteTailPointMovesTheStatisticTowardItsTail)
         {4, 0, -6, UpperTail, 2, true, 2, 0},        // Kendall's S moves in steps of 2
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         double x = c.statistic, p = -1;
         EXPECT_EQ(DiscreteTailPoint(x, p, c.mean, c.low, 0, c.tails, c.step), c.result) << c.statistic;
         if (c.result)
@@ -254,9 +261,10 @@ TEST(DistributionLayer, BinomialPMatchesRWithBothTailsIncludingTheObservedCount)
         {25, 7, 0.2, 0.8908772040049695, 0.21996466944793269, 0.43992933889586538},
     };
     for (const Case& c : cases) {
-        ExpectRelative(c.lower, BinomialP(c.n, c.x, c.pr, LowerTail), 1e-12);
-        ExpectRelative(c.upper, BinomialP(c.n, c.x, c.pr, UpperTail), 1e-12);
-        ExpectRelative(c.two, BinomialP(c.n, c.x, c.pr, TwoSided), 1e-12);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.lower, BinomialP(c.n, c.x, c.pr, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, BinomialP(c.n, c.x, c.pr, UpperTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.two, BinomialP(c.n, c.x, c.pr, TwoSided), 1e-12));
     }
     EXPECT_EQ(BinomialP(10, 5, 0.5, TwoSided), 1.0);
     EXPECT_EQ(BinomialP(10, 0, 0.3, UpperTail), 1.0);
@@ -272,10 +280,10 @@ TEST(DistributionLayer, BinomialPMatchesRWithBothTailsIncludingTheObservedCount)
 TEST(DistributionLayer, BinomialQuantileUsesTheContinuousExtension)
 {
     // s with pbeta(1 - pr, n - s, s + 1) = p, by uniroot.
-    ExpectRelative(5.1696135915151906, BinomialQuantile(0.025, 20, 0.5, LowerTail), 1e-8);
-    ExpectRelative(13.830386408484808, BinomialQuantile(0.975, 20, 0.5, LowerTail), 1e-8);
-    ExpectRelative(13.830386408484808, BinomialQuantile(0.025, 20, 0.5, UpperTail), 1e-8);
-    ExpectRelative(2.7714645877671056, BinomialQuantile(0.1, 30, 0.2, LowerTail), 1e-8);
+    EXPECT_TRUE(RelativelyNear(5.1696135915151906, BinomialQuantile(0.025, 20, 0.5, LowerTail), 1e-8));
+    EXPECT_TRUE(RelativelyNear(13.830386408484808, BinomialQuantile(0.975, 20, 0.5, LowerTail), 1e-8));
+    EXPECT_TRUE(RelativelyNear(13.830386408484808, BinomialQuantile(0.025, 20, 0.5, UpperTail), 1e-8));
+    EXPECT_TRUE(RelativelyNear(2.7714645877671056, BinomialQuantile(0.1, 30, 0.2, LowerTail), 1e-8));
     // Five trials at 0.5: the median of the extension is exactly 2 (I(0.5; 3, 3) = 1/2).
     EXPECT_NEAR(BinomialQuantile(0.5, 5, 0.5, LowerTail), 2.0, 1e-8);
     // Fewer than five trials: the search cannot start, the result is missing.
@@ -303,11 +311,12 @@ TEST(DistributionLayer, ClopperPearsonIntervalMatchesBinomTest)
         {44, 45, 0.05, 0.88229566858170583, 0.99943754028459775, 0.05},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const Interval iv = BinomialProportionInterval(c.alpha, c.n, c.x / c.n, TwoSided);
-        ExpectRelative(c.lower, iv.lower, 1e-8, "lower");
-        ExpectRelative(c.upper, iv.upper, 1e-8, "upper");
+        EXPECT_TRUE(RelativelyNear(c.lower, iv.lower, 1e-8)) << "lower";
+        EXPECT_TRUE(RelativelyNear(c.upper, iv.upper, 1e-8)) << "upper";
         if (c.x == c.n - 1) {
-            ExpectRelative(0.00056245971540225259, 1 - iv.upper, 1e-8, "1 - upper");
+            EXPECT_TRUE(RelativelyNear(0.00056245971540225259, 1 - iv.upper, 1e-8)) << "1 - upper";
         }
         // The achieved non-coverage is formed at the limits, so it is as exact as they are.
         EXPECT_NEAR(iv.alpha, c.achieved, 1e-12) << c.x << "/" << c.n;
@@ -321,7 +330,7 @@ TEST(DistributionLayer, ClopperPearsonIntervalMatchesBinomTest)
     EXPECT_EQ(above.upper, 1.0);
     EXPECT_NEAR(above.alpha, 0.05, 1e-12);
     // binom.test(1, 45, alternative = "greater")$conf.int[1]
-    ExpectRelative(0.001139201603011289, BinomialProportionInterval(0.05, 45, 1.0 / 45, UpperTail).lower, 1e-8);
+    EXPECT_TRUE(RelativelyNear(0.001139201603011289, BinomialProportionInterval(0.05, 45, 1.0 / 45, UpperTail).lower, 1e-8));
     EXPECT_EQ(BinomialProportionInterval(0.05, 25, 7.0 / 25, LowerTail).lower, 0.0);
 
     EXPECT_NEAR(BinomialProportionLimit(0.025, 10, 0, LowerTail), 0.30849710781876083, 1e-8);
@@ -345,6 +354,7 @@ TEST(DistributionLayer, OrderStatisticIntervalGivesPositionsWithinTheSample)
         {50, 17, 32, 0.032839137564268595},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         const Interval iv = MedianInterval(0.05, c.n, TwoSided);
         EXPECT_EQ(iv.lower, c.lower) << c.n;
         EXPECT_EQ(iv.upper, c.upper) << c.n;
@@ -358,9 +368,12 @@ TEST(DistributionLayer, OrderStatisticIntervalGivesPositionsWithinTheSample)
     // Every finite position lies within 0 .. n - 1, also for extreme quantiles of small samples.
     for (int n = 5; n <= 40; ++n) {
         for (double pr : {0.05, 0.5, 0.9, 0.95, 0.99}) {
+            SCOPED_TRACE(pr);
             for (int sided : {TwoSided, LowerTail, UpperTail}) {
+                SCOPED_TRACE(sided);
                 const Interval iv = OrderStatisticInterval(0.05, n, pr, sided);
                 for (double position : {iv.lower, iv.upper}) {
+                    SCOPED_TRACE(position);
                     if (!IsMissing(position)) {
                         EXPECT_GE(position, 0) << n << " " << pr;
                         EXPECT_LE(position, n - 1) << n << " " << pr;
@@ -392,27 +405,71 @@ TEST(DistributionLayer, FisherExactMatchesPhyperWithBothTailsIncludingTheCell)
         {2, 638, 88, 462, 8.858523571098467e-54, 1, 1.7717047142196934e-53, 0},
     };
     for (const Case& c : cases) {
-        ExpectRelative(c.lower, FisherExactP(c.x, c.N, c.m, c.k, LowerTail), 1e-9);
-        ExpectRelative(c.upper, FisherExactP(c.x, c.N, c.m, c.k, UpperTail), 1e-9);
-        ExpectRelative(c.two, FisherExactP(c.x, c.N, c.m, c.k, TwoSided), 1e-9);
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.lower, FisherExactP(c.x, c.N, c.m, c.k, LowerTail), 1e-9));
+        EXPECT_TRUE(RelativelyNear(c.upper, FisherExactP(c.x, c.N, c.m, c.k, UpperTail), 1e-9));
+        EXPECT_TRUE(RelativelyNear(c.two, FisherExactP(c.x, c.N, c.m, c.k, TwoSided), 1e-9));
         int fault = -1;
-        ExpectRelative(c.point, chyper(true, static_cast<int>(c.k), static_cast<int>(c.x), static_cast<int>(c.N),
-                                       static_cast<int>(c.m), fault),
-                       1e-9);
+        EXPECT_TRUE(RelativelyNear(c.point, chyper(true, static_cast<int>(c.k), static_cast<int>(c.x), static_cast<int>(c.N),
+                                       static_cast<int>(c.m), fault), 1e-9));
         EXPECT_EQ(fault, 0);
     }
     // An empty row or column: every table is the observed one.
     EXPECT_EQ(FisherExactP(0, 10, 0, 4, TwoSided), 1.0);
     EXPECT_EQ(FisherExactP(0, 10, 6, 0, TwoSided), 1.0);
     EXPECT_EQ(FisherExactP(0, 10, 6, 4, UpperTail), 1.0);
-    // Large population, normal approximation: pnorm((x + 0.5 - mu)/s) with mu = k m / N,
-    // s = sqrt(mu ((N - m)/N) ((N - k)/(N - 1))) for x = 300, N = 3000, m = 1000, k = 900.
-    int fault = -1;
-    EXPECT_NEAR(chyper(false, 900, 300, 3000, 1000, fault), 0.51685056479160418, 1e-12);
-    EXPECT_NEAR(chyper(true, 900, 300, 3000, 1000, fault), 0.033711157639806789, 1e-8);
-    EXPECT_EQ(FisherExactP(300, 3000, 1000, 900, TwoSided), 1.0);
     EXPECT_TRUE(IsMissing(FisherExactP(theMissingValue, 10, 5, 5, TwoSided)));
     EXPECT_TRUE(IsMissing(FisherExactP(1, 10, 5, 12, TwoSided)));  // a margin above the total
+}
+
+TEST(DistributionLayer, FisherExactIsExactForPopulationsUpToTheLastRow)
+{
+    // Populations above 1000 with a balanced sample, where chyper takes the normal
+    // approximation (1.09e-3 instead of 7.67e-4 two-sided for the first table, 6.88e-6 instead
+    // of 3.30e-6 for the second), up to the 65,535 rows of a worksheet. The two-sided value is
+    // twice the smaller tail, at most 1.
+    struct Case {
+        double x, N, m, k, lower, upper;
+    } const cases[] = {
+        // lo <- phyper(1388, 1513, 796, 2148); up <- phyper(1387, 1513, 796, 2148, lower.tail = FALSE)
+        {1388, 2309, 1513, 2148, 0.00038332738032488425, 0.99980722065652117},
+        // lo <- phyper(61, 77, 1236, 706); up <- phyper(60, 77, 1236, 706, lower.tail = FALSE)
+        {61, 1313, 77, 706, 0.99999954961341042, 1.6492474131928329e-06},
+        // lo <- phyper(300, 1000, 2000, 900); up <- phyper(299, 1000, 2000, 900, lower.tail = FALSE)
+        {300, 3000, 1000, 900, 0.51760004408533966, 0.5161044031418367},
+        // lo <- phyper(16000, 32768, 32768, 32768); up <- phyper(15999, 32768, 32768, 32768, lower.tail = FALSE)
+        {16000, 65536, 32768, 32768, 1.0334926278190784e-09, 0.99999999906133774},
+        // lo <- phyper(16200, 32767, 32768, 32768); up <- phyper(16199, 32767, 32768, 32768, lower.tail = FALSE)
+        {16200, 65535, 32767, 32768, 0.0020960734977279799, 0.99800502266022861},
+        // lo <- phyper(16500, 32768, 32767, 32767); up <- phyper(16499, 32768, 32767, 32767, lower.tail = FALSE)
+        {16500, 65535, 32768, 32767, 0.96594196011534161, 0.035255586811556543},
+        // lo <- phyper(40, 1000, 64535, 5000); up <- phyper(39, 1000, 64535, 5000, lower.tail = FALSE)
+        {40, 65535, 1000, 5000, 1.5367826601451802e-06, 0.99999925018591107},
+        // lo <- phyper(100, 1000, 64535, 5000); up <- phyper(99, 1000, 64535, 5000, lower.tail = FALSE)
+        {100, 65535, 1000, 5000, 0.99743218983783499, 0.0035962644210246488},
+        // lo <- phyper(1200, 30000, 35535, 3000); up <- phyper(1199, 30000, 35535, 3000, lower.tail = FALSE)
+        {1200, 65535, 30000, 3000, 3.7649338019805347e-11, 0.99999999997076161},
+        // lo <- phyper(30000, 60000, 5535, 33000); up <- phyper(29999, 60000, 5535, 33000, lower.tail = FALSE)
+        {30000, 65535, 60000, 33000, 1.1854389954306178e-09, 0.99999999900276748},
+        // lo <- phyper(5000, 10000, 55534, 30000); up <- phyper(4999, 10000, 55534, 30000, lower.tail = FALSE)
+        {5000, 65534, 10000, 30000, 1, 2.1125826935491941e-20},
+        // lo <- phyper(3, 3, 65532, 65530); up <- phyper(2, 3, 65532, 65530, lower.tail = FALSE)
+        {3, 65535, 3, 65530, 1, 0.9997711286418145},
+        // lo <- phyper(15000, 32767, 32768, 32767); up <- phyper(14999, 32767, 32768, 32767, lower.tail = FALSE)
+        {15000, 65535, 32767, 32767, 6.0209764381681667e-104, 1},
+        // The ends of the widest range, whose probabilities lie below the smallest double:
+        // lo <- phyper(0, 32767, 32768, 32767); up <- 1
+        {0, 65535, 32767, 32767, 0, 1},
+        // lo <- 1; up <- phyper(32766, 32767, 32768, 32767, lower.tail = FALSE)
+        {32767, 65535, 32767, 32767, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "x " << c.x << " of N " << c.N << ", m " << c.m << ", k " << c.k);
+        EXPECT_TRUE(RelativelyNear(c.lower, FisherExactP(c.x, c.N, c.m, c.k, LowerTail), 1e-9));
+        EXPECT_TRUE(RelativelyNear(c.upper, FisherExactP(c.x, c.N, c.m, c.k, UpperTail), 1e-9));
+        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)),
+                                   FisherExactP(c.x, c.N, c.m, c.k, TwoSided), 1e-9));
+    }
 }
 
 TEST(DistributionLayer, ChyperFaultsAndEdges)
@@ -432,6 +489,7 @@ TEST(DistributionLayer, ChyperFaultsAndEdges)
         {false, 4, 4, 10, 4, 1, 0},   // x at min(k, m)
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         int fault = -1;
         EXPECT_EQ(chyper(c.point, c.k, c.x, c.N, c.m, fault), c.result) << c.k << " " << c.x;
         EXPECT_EQ(fault, c.fault) << c.k << " " << c.x;
@@ -448,7 +506,9 @@ TEST(DistributionLayer, MissingAndInfiniteArgumentsGiveMissing)
 {
     const double bad[] = {theMissingValue, std::numeric_limits<double>::quiet_NaN(), inf, -inf};
     for (double v : bad) {
+        SCOPED_TRACE(v);
         for (int tails : {TwoSided, LowerTail, UpperTail}) {
+            SCOPED_TRACE(tails);
             EXPECT_TRUE(IsMissing(NormalP(v, 0, 1, tails)));
             EXPECT_TRUE(IsMissing(NormalP(0, 0, v, tails)));
             EXPECT_TRUE(IsMissing(NormalQuantile(v, 0, 1, tails)));

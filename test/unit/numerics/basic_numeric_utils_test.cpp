@@ -24,8 +24,10 @@ TEST(NumericUtils, RoundSignificantPrintsAndReadsBack)
         {3.14159, 3, 3.14},  {987.6, 2, 990},       {-0.000123456, 2, -0.00012}, {2.5, 1, 2},  // %g rounds half to even
         {1234567, 0, 1e6},   {1.23456789, -1, 1.23457}, {0.1 + 0.2, 15, 0.3},     {0, 5, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(RoundSignificant(c.x, c.digits), c.expected) << c.x << " at " << c.digits;
+    }
     // Beyond 17 digits every double reads back unchanged.
     EXPECT_EQ(RoundSignificant(0.1 + 0.2, 40), 0.1 + 0.2);
     EXPECT_TRUE(std::isnan(RoundSignificant(theMissingValue, 3)));
@@ -46,8 +48,10 @@ TEST(NumericUtils, RoundSignificantIgnoresTheProcessLocale)
 TEST(NumericUtils, RoundHalfUpTruncatesNegativeValues)
 {
     const double cases[][2] = {{2.5, 3}, {2.4999, 2}, {-2.7, -2}, {-2.5, -2}, {0.5, 1}, {7, 7}, {1e300, 1e300}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(RoundHalfUp(c[0]), c[1]) << c[0];
+    }
 }
 
 TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
@@ -70,13 +74,22 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
         {5, 2, 6, 4},
         {-5, 2, -4, -6},
         {0, 0.5, 0, 0},
+        // The nearness test scales with the quotient's spacing: a fraction of a large quotient is
+        // not swallowed (1e15 + 0.5 is four spacings from 1e15; 123456789012345.6 is itself
+        // 123456789012345.59375).
+        {1e15 + 0.5, 1, 1e15 + 1, 1e15},
+        {-1e15 - 0.5, 1, -1e15, -1e15 - 1},
+        {123456789012345.6, 1, 123456789012346, 123456789012345},
+        {1e15 + 0.5, 0.5, 1e15 + 0.5, 1e15 + 0.5},  // a multiple stays itself
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(RoundUpToMultiple(c.x, c.step), c.up) << c.x << " by " << c.step;
         EXPECT_EQ(RoundDownToMultiple(c.x, c.step), c.down) << c.x << " by " << c.step;
     }
     // Every multiple k/d of the step 1/d, as the nearest doubles to the decimals, stays itself.
     for (double d : {10.0, 20.0, 100.0, 4.0, 1000.0}) {
+        SCOPED_TRACE(d);
         const double step = 1 / d;
         for (int k = -20000; k <= 20000; ++k) {
             const double x = k / d;
@@ -87,9 +100,21 @@ TEST(NumericUtils, RoundToMultipleSnapsToTheStep)
     // No step or a missing operand gives missing.
     const double bad[][2] = {{1, 0}, {theMissingValue, 1}, {1, theMissingValue}, {inf, 1}};
     for (const auto& args : bad) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&args - std::data(bad)));
         EXPECT_TRUE(IsMissing(RoundUpToMultiple(args[0], args[1])));
         EXPECT_TRUE(IsMissing(RoundDownToMultiple(args[0], args[1])));
     }
+}
+
+TEST(NumericUtils, PolynomialTakesCoefficientsInIncreasingPowers)
+{
+    const double c[] = {1, -2, 3};
+    EXPECT_EQ(Polynomial(c, 3, 2.0), 9);  // 1 - 2 x 2 + 3 x 4
+    EXPECT_EQ(Polynomial(c, 1, inf), 1);  // a constant stays itself at any x
+    EXPECT_EQ(Polynomial(c, 0, 2.0), 0);
+    // Single-precision coefficients are widened, not the result narrowed.
+    const float f[] = {0.5f, 0.1f};
+    EXPECT_EQ(Polynomial(f, 2, 10.0), 0.5 + static_cast<double>(0.1f) * 10.0);
 }
 
 TEST(NumericUtils, IsNearlyZeroBelowOneEMinusFourteen)
@@ -119,8 +144,10 @@ TEST(NumericUtils, RoundedDifferenceKeepsTheDigitsThatSurvive)
         {1e20 + 65536, 1e20, 70000},
         {1e300, -1e300, 2e300},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_EQ(RoundedDifference(c.a, c.b), c.expected) << c.a << " - " << c.b;
+    }
     // Differences far below the operands keep at least one digit.
     EXPECT_EQ(RoundedDifference(1 + 0x1p-52, 1), 2e-16);
     EXPECT_TRUE(IsMissing(RoundedDifference(theMissingValue, 1)));

@@ -11,6 +11,7 @@
 
 #include "numerics/exact.h"
 #include "numerics/missing.h"
+#include "relative_near.h"
 
 namespace
 {
@@ -132,10 +133,6 @@ Enumerated KendallSByPermutations(int n)
 }
 
 // Relative closeness, for probabilities that may be tiny.
-void ExpectRelative(double expected, double actual, double tolerance, const char* what)
-{
-    EXPECT_NEAR(actual, expected, tolerance * std::max(std::fabs(expected), 1e-300)) << what;
-}
 
 const int kTails[] = {TwoSided, LowerTail, UpperTail};
 }  // namespace
@@ -196,7 +193,10 @@ TEST(ExactSignedRank, LargerSizesMatchR)
         {162, 25, 0.4999999999999999445},  // psignrank(162, 25)
     };
     for (const Case& c : cases)
-        ExpectRelative(c.p, SignedRankExactP(c.w, c.n), 1e-14, "psignrank");
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.p, SignedRankExactP(c.w, c.n), 1e-14)) << "psignrank";
+    }
     // Upper tail: 1 - psignrank(250, 25) = 0.0079864859580993652, and the extreme 2^-25.
     EXPECT_NEAR(WilcoxonSignedRankP(251, 25, nullptr, UpperTail, kExactMethod), 0.0079864859580993652, 1e-16);
     EXPECT_EQ(WilcoxonSignedRankP(325, 25, nullptr, UpperTail, kExactMethod), std::ldexp(1.0, -25));
@@ -274,6 +274,7 @@ TEST(ExactSignedRank, IntervalPositionsStayAmongTheWalshAverages)
     {
         for (int method : {kExactMethod, kNormalMethod})
         {
+            SCOPED_TRACE(::testing::Message() << "n " << n << " method " << method);
             const Interval iv = WilcoxonSignedRankInterval(0.05, n, TwoSided, method);
             if (method == kExactMethod && n > kSignedRankExactMax)
             {
@@ -294,10 +295,9 @@ TEST(ExactSignedRank, NormalApproximationWithTiesMatchesR)
     ties.Add(3);
     ties.Add(3);
     // wilcox.test(d, exact = FALSE, correct = FALSE)$p.value
-    ExpectRelative(0.010555540294776474, WilcoxonSignedRankP(82, 13, &ties, TwoSided, kNormalMethod), 1e-12, "two");
+    EXPECT_TRUE(RelativelyNear(0.010555540294776474, WilcoxonSignedRankP(82, 13, &ties, TwoSided, kNormalMethod), 1e-12)) << "two";
     // the same with alternative = "greater"
-    ExpectRelative(0.0052777701473882372, WilcoxonSignedRankP(82, 13, &ties, UpperTail, kNormalMethod), 1e-12,
-                   "greater");
+    EXPECT_TRUE(RelativelyNear(0.0052777701473882372, WilcoxonSignedRankP(82, 13, &ties, UpperTail, kNormalMethod), 1e-12)) << "greater";
     EXPECT_NEAR(WilcoxonSignedRankSD(13, &ties), std::sqrt(13 * 14 * 27 / 24.0 - 48 / 48.0), 1e-12);
 }
 
@@ -348,13 +348,16 @@ TEST(ExactMannWhitney, LargestTablesMatchRAndKeepSmallTails)
         {74, 15, 10, 4.8915154370464631e-01},   // pwilcox(74, 15, 10)
     };
     for (const Case& c : cases)
-        ExpectRelative(c.p, MannWhitneyExactP(c.n1 * (c.n1 + 1) / 2 + c.u, c.n1, c.n2), 1e-13, "pwilcox");
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.p, MannWhitneyExactP(c.n1 * (c.n1 + 1) / 2 + c.u, c.n1, c.n2), 1e-13)) << "pwilcox";
+    }
 
     // Complete separation of two groups of 15: the smallest tail is 1/C(30, 15), not 0.
     const double oneArrangement = 6.4467250378938501e-09;  // pwilcox(0, 15, 15)
-    ExpectRelative(oneArrangement, MannWhitneyP(345, 15, 15, nullptr, UpperTail, kExactMethod), 1e-13, "upper");
-    ExpectRelative(2 * oneArrangement, MannWhitneyP(345, 15, 15, nullptr, TwoSided, kExactMethod), 1e-13, "two");
-    ExpectRelative(2 * oneArrangement, MannWhitneyP(120, 15, 15, nullptr, TwoSided, kExactMethod), 1e-13, "low");
+    EXPECT_TRUE(RelativelyNear(oneArrangement, MannWhitneyP(345, 15, 15, nullptr, UpperTail, kExactMethod), 1e-13)) << "upper";
+    EXPECT_TRUE(RelativelyNear(2 * oneArrangement, MannWhitneyP(345, 15, 15, nullptr, TwoSided, kExactMethod), 1e-13)) << "two";
+    EXPECT_TRUE(RelativelyNear(2 * oneArrangement, MannWhitneyP(120, 15, 15, nullptr, TwoSided, kExactMethod), 1e-13)) << "low";
 }
 
 TEST(ExactMannWhitney, StatisticAtAFractionalMeanIsNotSignificant)
@@ -421,14 +424,14 @@ TEST(ExactMannWhitney, IntervalMatchesRanksFromR)
     const Interval iv = MannWhitneyInterval(0.05, 6, 8, TwoSided, kExactMethod);
     EXPECT_EQ(iv.lower, 8);
     EXPECT_EQ(iv.upper, 39);
-    ExpectRelative(2 * 0.021312021312021312, iv.alpha, 1e-13, "achieved");
+    EXPECT_TRUE(RelativelyNear(2 * 0.021312021312021312, iv.alpha, 1e-13)) << "achieved";
     // The same with the groups swapped.
     EXPECT_EQ(MannWhitneyInterval(0.05, 8, 6, TwoSided, kExactMethod).lower, 8);
     // qwilcox(0.005, 15, 12) = 38, pwilcox(37, 15, 12) = 0.004354844091013158.
     const Interval big = MannWhitneyInterval(0.01, 15, 12, TwoSided, kExactMethod);
     EXPECT_EQ(big.lower, 37);
     EXPECT_EQ(big.upper, 180 - 38);
-    ExpectRelative(2 * 0.004354844091013158, big.alpha, 1e-13, "achieved");
+    EXPECT_TRUE(RelativelyNear(2 * 0.004354844091013158, big.alpha, 1e-13)) << "achieved";
 }
 
 TEST(ExactMannWhitney, IntervalPositionsStayAmongTheDifferences)
@@ -441,6 +444,7 @@ TEST(ExactMannWhitney, IntervalPositionsStayAmongTheDifferences)
             {
                 for (int sided : kTails)
                 {
+                    SCOPED_TRACE(::testing::Message() << n1 << "x" << n2 << " method " << method << " sided " << sided);
                     const Interval iv = MannWhitneyInterval(0.05, n1, n2, sided, method);
                     if (method == kExactMethod && std::max(n1, n2) > kMannWhitneyExactMax)
                     {
@@ -470,9 +474,9 @@ TEST(ExactMannWhitney, NormalApproximationWithTiesMatchesR)
     for (int t : {3, 2, 3, 2})
         ties.Add(t);
     // wilcox.test(a, b, exact = FALSE, correct = FALSE)$p.value
-    ExpectRelative(0.06710876760479241, MannWhitneyP(55.5, 8, 10, &ties, TwoSided, kNormalMethod), 1e-12, "two");
+    EXPECT_TRUE(RelativelyNear(0.06710876760479241, MannWhitneyP(55.5, 8, 10, &ties, TwoSided, kNormalMethod), 1e-12)) << "two";
     // the same with alternative = "less"
-    ExpectRelative(0.033554383802396205, MannWhitneyP(55.5, 8, 10, &ties, LowerTail, kNormalMethod), 1e-12, "less");
+    EXPECT_TRUE(RelativelyNear(0.033554383802396205, MannWhitneyP(55.5, 8, 10, &ties, LowerTail, kNormalMethod), 1e-12)) << "less";
     EXPECT_TRUE(IsMissing(MannWhitneySD(1, 0, nullptr)));
 }
 
@@ -497,18 +501,14 @@ TEST(ExactKendall, TenPairsMatchRAndKeepSmallTails)
 {
     // x <- 1:10; y <- c(2,1,4,3,6,5,8,10,9,7): T = 38 concordant pairs of 45, S = 31.
     // cor.test(x, y, method = "kendall", exact = TRUE)$p.value
-    ExpectRelative(0.0046869488536154247, KendallTauP(31, 10, nullptr, nullptr, TwoSided, kExactMethod), 1e-13, "two");
+    EXPECT_TRUE(RelativelyNear(0.0046869488536154247, KendallTauP(31, 10, nullptr, nullptr, TwoSided, kExactMethod), 1e-13)) << "two";
     // the same with alternative = "greater"
-    ExpectRelative(0.0023434744268077123, KendallTauP(31, 10, nullptr, nullptr, UpperTail, kExactMethod), 1e-13,
-                   "greater");
+    EXPECT_TRUE(RelativelyNear(0.0023434744268077123, KendallTauP(31, 10, nullptr, nullptr, UpperTail, kExactMethod), 1e-13)) << "greater";
     // A complete reversal: cor.test(1:10, 10:1, method = "kendall", alternative = "less") gives 1/10!.
-    ExpectRelative(2.7557319223985888e-07, KendallTauP(-45, 10, nullptr, nullptr, LowerTail, kExactMethod), 1e-13,
-                   "less");
-    ExpectRelative(2.7557319223985888e-07, KendallTauP(45, 10, nullptr, nullptr, UpperTail, kExactMethod), 1e-13,
-                   "greater");
+    EXPECT_TRUE(RelativelyNear(2.7557319223985888e-07, KendallTauP(-45, 10, nullptr, nullptr, LowerTail, kExactMethod), 1e-13)) << "less";
+    EXPECT_TRUE(RelativelyNear(2.7557319223985888e-07, KendallTauP(45, 10, nullptr, nullptr, UpperTail, kExactMethod), 1e-13)) << "greater";
     // 18 pairs in complete agreement: 1/18!.
-    ExpectRelative(1.0 / 6402373705728000.0, KendallTauP(153, 18, nullptr, nullptr, UpperTail, kExactMethod), 1e-13,
-                   "18!");
+    EXPECT_TRUE(RelativelyNear(1.0 / 6402373705728000.0, KendallTauP(153, 18, nullptr, nullptr, UpperTail, kExactMethod), 1e-13)) << "18!";
     EXPECT_TRUE(IsMissing(KendallTauP(10, 19, nullptr, nullptr, UpperTail, kExactMethod)));
 }
 
@@ -531,9 +531,9 @@ TEST(ExactKendall, NormalApproximationWithTiesMatchesR)
     for (int t : {2, 2, 2})
         tiesY.Add(t);
     // cor.test(x, y, method = "kendall", exact = FALSE, continuity = FALSE)$p.value
-    ExpectRelative(0.0026217248836825045, KendallTauP(43, 12, &tiesX, &tiesY, TwoSided, kNormalMethod), 1e-12, "two");
+    EXPECT_TRUE(RelativelyNear(0.0026217248836825045, KendallTauP(43, 12, &tiesX, &tiesY, TwoSided, kNormalMethod), 1e-12)) << "two";
     // the same with alternative = "less"
-    ExpectRelative(0.9986891375581588, KendallTauP(43, 12, &tiesX, &tiesY, LowerTail, kNormalMethod), 1e-12, "less");
+    EXPECT_TRUE(RelativelyNear(0.9986891375581588, KendallTauP(43, 12, &tiesX, &tiesY, LowerTail, kNormalMethod), 1e-12)) << "less";
 }
 
 // ---- critical values by the normal approximation ------------------------------------------------
@@ -562,6 +562,7 @@ TEST(NormalApproximation, CriticalValuesAndIntervalsMatchR)
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         TieList ties;
         for (int t : c.ties)
             ties.Add(t);
@@ -570,7 +571,7 @@ TEST(NormalApproximation, CriticalValuesAndIntervalsMatchR)
                                     ? WilcoxonSignedRankCritical(probability, c.n1, &ties, 0, kNormalMethod)
                                     : MannWhitneyCritical(probability, c.n1, c.n2, &ties, 0, kNormalMethod);
         EXPECT_EQ(critical, c.c) << c.n1 << " " << c.target;
-        ExpectRelative(c.p, probability, 1e-12, "achieved");
+        EXPECT_TRUE(RelativelyNear(c.p, probability, 1e-12)) << "achieved";
     }
 
     // Intervals: positions c and M - (c + 1) on the scale of the Walsh averages (M = 465) or of
@@ -578,11 +579,11 @@ TEST(NormalApproximation, CriticalValuesAndIntervalsMatchR)
     const Interval walsh = WilcoxonSignedRankInterval(0.05, 30, TwoSided, kNormalMethod);
     EXPECT_EQ(walsh.lower, 137);
     EXPECT_EQ(walsh.upper, 465 - 138);
-    ExpectRelative(2 * 0.024749023013874882, walsh.alpha, 1e-12, "walsh");
+    EXPECT_TRUE(RelativelyNear(2 * 0.024749023013874882, walsh.alpha, 1e-12)) << "walsh";
     const Interval differences = MannWhitneyInterval(0.05, 25, 20, TwoSided, kNormalMethod);
     EXPECT_EQ(differences.lower, 374 - 210);
     EXPECT_EQ(differences.upper, 500 - (374 - 210 + 1));
-    ExpectRelative(2 * 0.024743111297845656, differences.alpha, 1e-12, "differences");
+    EXPECT_TRUE(RelativelyNear(2 * 0.024743111297845656, differences.alpha, 1e-12)) << "differences";
 }
 
 // ---- runs ----------------------------------------------------------------------------------------
@@ -621,6 +622,7 @@ TEST(ExactRuns, AnAbsentCategoryGivesMissing)
 {
     for (int method : {kExactMethod, kNormalMethod})
     {
+        SCOPED_TRACE(method);
         EXPECT_TRUE(IsMissing(RunsTestP(1, 0, 7, TwoSided, method)));
         EXPECT_TRUE(IsMissing(RunsTestP(1, 7, 0, UpperTail, method)));
         EXPECT_TRUE(IsMissing(RunsTestP(0, 0, 0, LowerTail, method)));
@@ -631,11 +633,11 @@ TEST(ExactRuns, NormalApproximationMatchesR)
 {
     // f <- 2*n1*n2; N <- n1+n2; sd <- sqrt(f*(f-N)/(N^2*(N-1))); mu <- f/N + 1
     // n1 = 20, n2 = 30, R = 18 (below the mean 25): pnorm((18 + 0.5 - mu)/sd)
-    ExpectRelative(0.026396602498796641, RunsTestP(18, 20, 30, LowerTail, kNormalMethod), 1e-12, "lower");
+    EXPECT_TRUE(RelativelyNear(0.026396602498796641, RunsTestP(18, 20, 30, LowerTail, kNormalMethod), 1e-12)) << "lower";
     // R = 32 (above): pnorm((32 - 0.5 - mu)/sd, lower.tail = FALSE)
-    ExpectRelative(0.026396602498796641, RunsTestP(32, 20, 30, UpperTail, kNormalMethod), 1e-12, "upper");
+    EXPECT_TRUE(RelativelyNear(0.026396602498796641, RunsTestP(32, 20, 30, UpperTail, kNormalMethod), 1e-12)) << "upper";
     // two-sided at R = 32: 2 * pnorm((32 - 0.5 - mu)/sd, lower.tail = FALSE)
-    ExpectRelative(0.052793204997593282, RunsTestP(32, 20, 30, TwoSided, kNormalMethod), 1e-12, "two");
+    EXPECT_TRUE(RelativelyNear(0.052793204997593282, RunsTestP(32, 20, 30, TwoSided, kNormalMethod), 1e-12)) << "two";
 }
 
 // ---- bad input -----------------------------------------------------------------------------------
@@ -649,6 +651,7 @@ TEST(ExactBadInput, MissingAndExtremeArgumentsGiveMissingOrAProbability)
     {
         for (int tails : kTails)
         {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " tails " << tails);
             EXPECT_TRUE(IsMissing(WilcoxonSignedRankP(nan, 10, nullptr, tails, method)));
             EXPECT_TRUE(IsMissing(MannWhitneyP(nan, 5, 5, nullptr, tails, method)));
             EXPECT_TRUE(IsMissing(MannWhitneyP(20, nan, 5, nullptr, tails, method)));

@@ -26,15 +26,23 @@ Matrix FromRows(const std::vector<std::vector<double>>& rows)
     return m;
 }
 
-void ExpectMatrix(const Matrix& m, const std::vector<std::vector<double>>& expected)
+// Whether m holds exactly the rows given; a failure names the first element that differs.
+::testing::AssertionResult MatrixEquals(const Matrix& m, const std::vector<std::vector<double>>& expected)
 {
-    ASSERT_EQ(m.Rows(), static_cast<int32_t>(expected.size()));
+    if (m.Rows() != static_cast<int32_t>(expected.size()))
+        return ::testing::AssertionFailure() << m.Rows() << " rows, expected " << expected.size();
     for (int32_t i = 0; i < m.Rows(); ++i)
     {
-        ASSERT_EQ(m.Columns(), static_cast<int32_t>(expected[i].size()));
+        if (m.Columns() != static_cast<int32_t>(expected[i].size()))
+            return ::testing::AssertionFailure() << m.Columns() << " columns, expected " << expected[i].size();
         for (int32_t j = 0; j < m.Columns(); ++j)
-            EXPECT_EQ(m(i, j), expected[i][j]) << i << "," << j;
+        {
+            if (!(m(i, j) == expected[i][j]))
+                return ::testing::AssertionFailure()
+                       << "element " << i << "," << j << " is " << m(i, j) << ", expected " << expected[i][j];
+        }
     }
+    return ::testing::AssertionSuccess();
 }
 
 // Fits y on the columns of x; answers false when the solver refuses.
@@ -58,26 +66,26 @@ bool Fit(const std::vector<std::vector<double>>& x, const std::vector<double>& y
 TEST(LeastSquaresMatrix, ShapesAndEdits)
 {
     Matrix identity(3, 3, true);
-    ExpectMatrix(identity, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_TRUE(MatrixEquals(identity, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
     identity.Resize(2, 4);
-    ExpectMatrix(identity, {{1, 0, 0, 0}, {0, 1, 0, 0}});
+    EXPECT_TRUE(MatrixEquals(identity, {{1, 0, 0, 0}, {0, 1, 0, 0}}));
     identity.Resize(3, 2);
-    ExpectMatrix(identity, {{1, 0}, {0, 1}, {0, 0}});
+    EXPECT_TRUE(MatrixEquals(identity, {{1, 0}, {0, 1}, {0, 0}}));
 
     Matrix m = FromRows({{1, 2}, {3, 4}});
     m.InsertRows(Matrix::kEnd, 1);
     m.InsertRows(0, 1);
-    ExpectMatrix(m, {{0, 0}, {1, 2}, {3, 4}, {0, 0}});
+    EXPECT_TRUE(MatrixEquals(m, {{0, 0}, {1, 2}, {3, 4}, {0, 0}}));
     m.InsertColumns(1, 2);
-    ExpectMatrix(m, {{0, 0, 0, 0}, {1, 0, 0, 2}, {3, 0, 0, 4}, {0, 0, 0, 0}});
+    EXPECT_TRUE(MatrixEquals(m, {{0, 0, 0, 0}, {1, 0, 0, 2}, {3, 0, 0, 4}, {0, 0, 0, 0}}));
     const double values[] = {5, 6, 7, 8};
     m.InsertColumns(Matrix::kEnd, 1, values);
     m.DeleteColumns(1, 2);
-    ExpectMatrix(m, {{0, 0, 5}, {1, 2, 6}, {3, 4, 7}, {0, 0, 8}});
+    EXPECT_TRUE(MatrixEquals(m, {{0, 0, 5}, {1, 2, 6}, {3, 4, 7}, {0, 0, 8}}));
 
     Matrix v = FromRows({{9}, {8}, {7}, {6}});
     m.SetDiagonal(v);
-    ExpectMatrix(m, {{9, 0, 5}, {1, 8, 6}, {3, 4, 7}, {0, 0, 8}});
+    EXPECT_TRUE(MatrixEquals(m, {{9, 0, 5}, {1, 8, 6}, {3, 4, 7}, {0, 0, 8}}));
     EXPECT_TRUE(Matrix(0, 5).IsEmpty());
 }
 
@@ -120,6 +128,7 @@ TEST(LeastSquaresSolve, QTransposeOfTheOriginalMatrixIsR)
     };
     for (const auto& rows : shapes)
     {
+        SCOPED_TRACE(::testing::Message() << "shape " << (&rows - std::data(shapes)));
         const Matrix original = FromRows(rows);
         Matrix A = original, diagonal, betas;
         ASSERT_TRUE(QRDecompose(A, diagonal, betas, 1e-6));

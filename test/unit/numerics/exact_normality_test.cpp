@@ -9,13 +9,10 @@
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
 #include "numerics/normality.h"
+#include "relative_near.h"
 
 namespace
 {
-void ExpectRelative(double expected, double actual, double tolerance)
-{
-    EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected));
-}
 }  // namespace
 
 // R reference, with y, z and the transformations written out:
@@ -35,9 +32,9 @@ TEST(NormalitySkewness, MatchesR)
     };
     for (const Case& c : cases)
     {
-        ExpectRelative(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12);
-        ExpectRelative(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12);
-        ExpectRelative(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12));
     }
     EXPECT_EQ(SkewnessP(0, 8, TwoSided), 1.0);
     EXPECT_TRUE(IsMissing(SkewnessP(0.5, 7, TwoSided)));
@@ -62,8 +59,8 @@ TEST(NormalityKurtosis, MatchesR)
     };
     for (const Case& c : cases)
     {
-        ExpectRelative(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12);
-        ExpectRelative(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12);
+        EXPECT_TRUE(RelativelyNear(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12));
+        EXPECT_TRUE(RelativelyNear(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12));
     }
     EXPECT_TRUE(IsMissing(KurtosisP(3.0, 19, TwoSided)));
     // A b2 so small that the cube root's base is negative has no p-value.
@@ -79,7 +76,10 @@ TEST(NormalityLilliefors, InterpolatesStephensPoints)
         {0.775, 0.15}, {0.797, 0.125}, {0.819, 0.10}, {0.895, 0.05}, {0.925, 0.0375}, {0.955, 0.025}, {1.035, 0.01},
     };
     for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
         EXPECT_NEAR(LillieforsP(c.d), c.p, 1e-15) << c.d;
+    }
     EXPECT_EQ(LillieforsP(0.7), HUGE_VAL);
     EXPECT_EQ(LillieforsP(1.1), -HUGE_VAL);
     EXPECT_TRUE(IsMissing(LillieforsP(theMissingValue)) && std::isnan(LillieforsP(theMissingValue)));
@@ -107,11 +107,17 @@ TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability)
         {9.99, 3.9713817891326905e-24},
     };
     for (const Case& c : cases)
-        ExpectRelative(c.p, AndersonDarlingP(c.a), 1e-12);
+    {
+        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+        EXPECT_TRUE(RelativelyNear(c.p, AndersonDarlingP(c.a), 1e-12));
+    }
     // From 10 on the published practice reports a fixed smallest p; the upper formula would exceed
     // 1 beyond A* = 307 and overflow further out.
     for (double a : {10.0, 306.0, 400.0, 1e6, 1e300})
+    {
+        SCOPED_TRACE(a);
         EXPECT_EQ(AndersonDarlingP(a), kAndersonDarlingSmallestP) << a;
+    }
     // An infinite statistic counts as missing, like every value with an all-ones exponent.
     EXPECT_TRUE(IsMissing(AndersonDarlingP(HUGE_VAL)));
     for (double a : {-5.0, 0.0, 0.2, 0.34})
@@ -170,7 +176,7 @@ TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR)
         // The coefficients are floats: W agrees to float precision (for n = 3 the stored
         // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
         EXPECT_NEAR(ShapiroWilkW(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
-        ExpectRelative(c.p, ShapiroWilkP(c.w, n), 2e-6);
+        EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
     }
 }
 

@@ -362,6 +362,19 @@ TEST_F(RcTest, FileResources) {
 
 // ---- output and the program -----------------------------------------------------
 
+TEST_F(RcTest, DlgInitDataAreWordsAndStringBytesUnderType240) {
+  const qvrc::Script s = Compile(
+      "164 DLGINIT\nBEGIN\n    20, 0x403, 5, 0\n    \"List\\000\"\n    20, 0x403, 3 0 \"Ab\\000\",\n    0\nEND\n");
+  ASSERT_EQ(s.binaries.size(), 1u);
+  EXPECT_EQ(s.binaries[0].type, (qvrc::Id{240, ""}));
+  EXPECT_EQ(s.binaries[0].id, (qvrc::Id{164, ""}));
+  const std::vector<unsigned char> expected = {20, 0, 0x03, 0x04, 5, 0, 0, 0, 'L', 'i', 's', 't', 0,
+                                               20, 0, 0x03, 0x04, 3, 0, 0, 0, 'A', 'b', 0,   0, 0};
+  EXPECT_EQ(s.binaries[0].bytes, expected);
+  EXPECT_THROW(Compile("1 DLGINIT\nBEGIN\n 0x10000\nEND\n"), qvrc::CompileError);
+  EXPECT_THROW(Compile("1 DLGINIT\nBEGIN\n 20, 0x403\n"), qvrc::CompileError);  // no END
+}
+
 TEST_F(RcTest, EmittedSourceHoldsEveryByteAsAnEscape) {
   const qvrc::Script s = Compile(Table("1 \"a\\\"b\\\\?\\xB7\\0\""));
   const std::string cpp = qvrc::EmitCpp(s, "mod.dll", "test.rc");

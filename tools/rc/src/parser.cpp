@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kMenuGrayed = 0x0001, kMenuInactive = 0x0002, kMenuChecked = 0x0008,
                    kMenuPopup = 0x0010, kMenuBarBreak = 0x0020, kMenuBreak = 0x0040,
                    kMenuSeparator = 0x0800, kMenuHelp = 0x4000;
-constexpr uint32_t kTypeBitmap = 2, kTypeRcData = 10, kTypeGroupIcon = 14;
+constexpr uint32_t kTypeBitmap = 2, kTypeRcData = 10, kTypeGroupIcon = 14, kTypeDlgInit = 240;
 
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
                    WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000,
@@ -75,7 +75,7 @@ int PredefinedClass(const std::string& name) {
 bool IsUnsupportedType(const std::string& u) {
   static const char* const kTypes[] = {"ACCELERATORS", "VERSIONINFO", "MENUEX",    "CURSOR",
                                        "FONT",         "MESSAGETABLE", "DLGINCLUDE", "TOOLBAR",
-                                       "TEXTINCLUDE",  "DESIGNINFO",  "DLGINIT",    "HTML"};
+                                       "TEXTINCLUDE",  "DESIGNINFO",  "HTML"};
   for (const char* t : kTypes)
     if (u == t) return true;
   return false;
@@ -314,6 +314,8 @@ class Parser {
       Menu(name, nameToken);
     } else if (u == "DIALOG" || u == "DIALOGEX") {
       DialogStatement(name, nameToken, u == "DIALOGEX");
+    } else if (u == "DLGINIT") {
+      DlgInit(name, nameToken);
     } else if (IsUnsupportedType(u)) {
       Fail(type, u + " resources are not supported");
     } else if (u == "STRINGTABLE") {
@@ -562,6 +564,38 @@ class Parser {
   }
 
   // ---- files --------------------------------------------------------------------
+  // ---- DLGINIT ----------------------------------------------------------------------
+  // Inline data for a dialog's controls: numbers are 16-bit little-endian words, strings
+  // their bytes without a terminator. The framework reads records of {control id,
+  // message, 32-bit length (two words), that many bytes}, ended by a control id of 0.
+  void DlgInit(const Id& name, const Token& at) {
+    const Id type{kTypeDlgInit, {}};
+    CheckUnique("file", type, name, at);
+    SkipMemoryFlags();
+    while (OptionalCommonStatement()) {
+    }
+    Begin();
+    Binary b;
+    b.type = type;
+    b.id = name;
+    while (!AtEnd()) {
+      if (pp_.Peek().kind == TokenKind::End) Expected("END");
+      if (TakeComma()) continue;
+      if (pp_.Peek().kind == TokenKind::String) {
+        const std::string text = pp_.Next().text;
+        b.bytes.insert(b.bytes.end(), text.begin(), text.end());
+        continue;
+      }
+      const Token copy = pp_.Peek();
+      const uint32_t v = Expression();
+      if (v > 0xFFFF && v < 0xFFFF8000u) Fail(copy, "DLGINIT numbers are 16-bit words");
+      b.bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+      b.bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+    }
+    pp_.Next();
+    script_.binaries.push_back(std::move(b));
+  }
+
   void FileResource(const Id& type, const Id& name, const Token& at) {
     CheckUnique("file", type, name, at);
     SkipMemoryFlags();

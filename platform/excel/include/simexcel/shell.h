@@ -171,6 +171,7 @@ class MenuSystem {
   bool Choose(int bar, const std::vector<std::string>& path, std::string& macro, std::string& error) const;
 
   const MenuBar* FindBar(int id) const;
+  const std::vector<MenuBar>& Bars() const { return bars_; }
 
  private:
   MenuBar* FindBarArgument(const Value& bar);
@@ -462,7 +463,9 @@ class ScriptRunner {
   // A command that a program adds to the language (the answers to dialogs come from
   // the Windows stand-in, which this library does not use). It gets the line's words,
   // quotes kept, the command first; it answers false with the reason in `error`. A
-  // command added under a built-in name replaces it.
+  // command added under a built-in name replaces it. A name of two words ("print
+  // windows") takes the lines whose first two words are those, before the command of
+  // the first word.
   using Command = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
   void AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
 
@@ -490,6 +493,13 @@ class ScriptRunner {
 // The text a script word stands for: a word in double quotes without them, its
 // escapes resolved; any other word as it is.
 std::string ScriptWordText(const std::string& word);
+
+// Prints a menu bar: its menus, submenus and commands, one a line, indented by level,
+// each with its position (from 1, separators counted), commands with their macro and
+// " [disabled]" when disabled.
+void PrintMenuBar(const MenuBar& bar, std::ostream& out);
+// The script's "print menus [BAR]": every bar in order, or the one named.
+bool PrintMenusCommand(Shell& shell, const std::vector<std::string>& words, std::ostream& out, std::string& error);
 
 // Prints a sheet as a grid of the texts its cells show, from A1 to the last cell
 // with content, followed by its sheet-level names and their definitions and by its

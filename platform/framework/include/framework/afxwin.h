@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app.h"
+#include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/exception.h"
 #include "framework/gdi.h"

@@ -13,9 +13,13 @@ class CDialog : public CWnd {
   // Runs the dialog modally: answers the EndDialog value, or -1 when the template is
   // missing, the window cannot be made or OnInitDialog's data exchange fails.
   virtual INT_PTR DoModal();
-  // Loads the controls (UpdateData(FALSE)); answers TRUE to let the dialog manager set
-  // the focus.
+  // Fills the combo boxes from the template's DLGINIT resource (of the dialog's name in
+  // the resource module, when there is one), then loads the controls
+  // (UpdateData(FALSE)); answers TRUE to let the dialog manager set the focus.
   virtual BOOL OnInitDialog();
+  // Sends the items of a DLGINIT resource to the dialog's controls; false when the
+  // resource is damaged (what came before it was sent).
+  BOOL ExecuteDlgInit(LPCSTR templateName);
   virtual void OnOK();      // UpdateData(TRUE), then EndDialog(IDOK) when it succeeded
   virtual void OnCancel();  // EndDialog(IDCANCEL)
   void EndDialog(int result);
@@ -73,6 +77,8 @@ void DDX_Text(CDataExchange* dx, int id, double& value);
 void DDX_Text(CDataExchange* dx, int id, float& value);
 // A check box: BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
 void DDX_Check(CDataExchange* dx, int id, int& value);
+// A combo box's selection: its index, -1 for none.
+void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 // A group of radio buttons starting at `id` (up to the next WS_GROUP control): the index
 // of the ticked one, -1 for none.
 void DDX_Radio(CDataExchange* dx, int id, int& value);

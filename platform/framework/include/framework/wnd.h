@@ -18,6 +18,7 @@ class CWnd;
 class CDC;
 class CFont;
 class CDataExchange;
+class CPoint;
 struct AFX_MSGMAP;
 
 class CCmdTarget : public CObject {
@@ -121,6 +122,66 @@ struct AFX_MSGMAP {
                                                 LOWORD(static_cast<DWORD_PTR>(lParam)),             \
                                                 HIWORD(static_cast<DWORD_PTR>(lParam)));)
 
+// Mouse and keyboard messages of controls, in the framework's handler forms.
+#define QV_POINT_OF(lp) \
+  CPoint(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp))))
+#define QV_KEY_MSG(msg, fxn)                                                                                     \
+  QV_MSG(msg, self->fxn(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)),                     \
+                        HIWORD(static_cast<DWORD_PTR>(lParam)));                                               \
+         return 0;)
+#define QV_MOUSE_MSG(msg, fxn) QV_MSG(msg, self->fxn(static_cast<UINT>(wParam), QV_POINT_OF(lParam)); return 0;)
+// void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) and the same for OnChar.
+#define ON_WM_KEYDOWN() QV_KEY_MSG(WM_KEYDOWN, OnKeyDown)
+#define ON_WM_CHAR() QV_KEY_MSG(WM_CHAR, OnChar)
+// UINT OnGetDlgCode().
+#define ON_WM_GETDLGCODE() QV_MSG(WM_GETDLGCODE, return static_cast<LRESULT>(self->OnGetDlgCode());)
+// void OnSetFocus(CWnd* oldWnd), void OnKillFocus(CWnd* newWnd).
+#define ON_WM_SETFOCUS() QV_MSG(WM_SETFOCUS, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
+#define ON_WM_KILLFOCUS() \
+  QV_MSG(WM_KILLFOCUS, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
+// void OnXButtonY(UINT flags, CPoint point), point in client coordinates.
+#define ON_WM_LBUTTONDOWN() QV_MOUSE_MSG(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() QV_MOUSE_MSG(WM_LBUTTONUP, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() QV_MOUSE_MSG(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() QV_MOUSE_MSG(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_MOUSEMOVE() QV_MOUSE_MSG(WM_MOUSEMOVE, OnMouseMove)
+// void OnNcLButtonDown(UINT hitTest, CPoint point), point in screen coordinates.
+#define ON_WM_NCLBUTTONDOWN() QV_MOUSE_MSG(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+// void OnVScroll(UINT code, UINT pos, CWnd* scrollBar): scrollBar is the up-down that
+// sent it, or null for the window's own scroll bar.
+#define ON_WM_VSCROLL()                                                                                        \
+  QV_MSG(WM_VSCROLL, self->OnVScroll(LOWORD(wParam), static_cast<UINT>(static_cast<SHORT>(HIWORD(wParam))),    \
+                                     CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));                        \
+         return 0;)
+// void OnEnable(BOOL enable), void OnCaptureChanged(CWnd* wnd).
+#define ON_WM_ENABLE() QV_MSG(WM_ENABLE, self->OnEnable(wParam != 0); return 0;)
+#define ON_WM_CAPTURECHANGED() \
+  QV_MSG(WM_CAPTURECHANGED, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); return 0;)
+// void OnDrawItem(int id, LPDRAWITEMSTRUCT), void OnMeasureItem(int id, LPMEASUREITEMSTRUCT).
+#define ON_WM_DRAWITEM() \
+  QV_MSG(WM_DRAWITEM, self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); return TRUE;)
+#define ON_WM_MEASUREITEM()                                                                                     \
+  QV_MSG(WM_MEASUREITEM, self->OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); \
+         return TRUE;)
+// WM_NOTIFY from control `id` with notification `code`: void OnX(NMHDR*, LRESULT* result);
+// the result (0 unless the handler sets it) is the message's answer.
+#define ON_NOTIFY(code, id, memberFxn)                                                        \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),         \
+   [](CCmdTarget* t, WPARAM, LPARAM lParam) -> LRESULT {                                    \
+     LRESULT result = 0;                                                                     \
+     static_cast<ThisClass*>(t)->memberFxn(reinterpret_cast<NMHDR*>(lParam), &result);       \
+     return result;                                                                          \
+   }},
+// Control notifications by WM_COMMAND: void OnX().
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
+#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(CBN_SELENDOK, id, memberFxn)
+#define ON_CBN_SELENDCANCEL(id, memberFxn) ON_CONTROL(CBN_SELENDCANCEL, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
+#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(CBN_CLOSEUP, id, memberFxn)
+
 class CWnd : public CCmdTarget {
  public:
   HWND m_hWnd = nullptr;
@@ -157,6 +218,11 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
   CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
+  // The window's owner, as SetWindowLongPtr(GWLP_HWNDPARENT) sets it: a top-level
+  // window's, or a child of the desktop's (a drop-down's list, owned by its control).
+  void SetOwner(CWnd* owner) {
+    ::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->m_hWnd : nullptr));
+  }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   // The next (or previous) control after `control` in the tab order of this dialog.
   CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const {
@@ -219,6 +285,13 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // Called after the window's last message; the object may delete itself here.
   virtual void PostNcDestroy() {}
+  // A message the parent reflects back to the control that sent it (WM_DRAWITEM and
+  // WM_MEASUREITEM of owner-drawn controls, when the parent's map does not take them):
+  // true when the control handled it, with its answer in `result`.
+  virtual BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Reflects the current WM_DRAWITEM or WM_MEASUREITEM to its control; false when no
+  // framework control took it.
+  BOOL ReflectChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   // Handlers of the map macros. Each passes the message on (Default).
   int OnCreate(LPCREATESTRUCT cs);
@@ -235,6 +308,23 @@ class CWnd : public CCmdTarget {
   BOOL OnHelpInfo(HELPINFO* info);
   void OnContextMenu(CWnd* window, POINT point);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  void OnKeyDown(UINT nChar, UINT repeat, UINT flags);
+  void OnChar(UINT nChar, UINT repeat, UINT flags);
+  UINT OnGetDlgCode();
+  void OnSetFocus(CWnd* oldWnd);
+  void OnKillFocus(CWnd* newWnd);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnNcLButtonDown(UINT hitTest, CPoint point);
+  void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
+  void OnEnable(BOOL enable);
+  void OnCaptureChanged(CWnd* wnd);
+  // Reflect the item to its owner-drawn control, else pass the message on.
+  void OnDrawItem(int id, LPDRAWITEMSTRUCT drawItem);
+  void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measureItem);
 
   // For the window procedure and the creation hook.
   WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }

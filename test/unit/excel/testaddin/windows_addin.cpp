@@ -5,9 +5,12 @@
 //
 //   WINADDIN.ASK          "A"   message box "Carry on?" (Yes/No, help id 4711);
 //                               status "asked: N" with the button's id
-//   WINADDIN.OPTIONS      "A"   dialog "Options" with check box 101, OK and Cancel;
+//   WINADDIN.OPTIONS      "A"   dialog "Options" with check box 101, the drop-down
+//                               list 102 ("Slow", "Medium", "Fast"), OK and Cancel;
 //                               status "options: ok ticked", "options: ok" or
-//                               "options: cancel"
+//                               "options: cancel"; after "ok", " choice N (codes)"
+//                               when an item of 102 was chosen: its index and the
+//                               notification codes that 102 sent, in order
 //   WINADDIN.WINDOW       "A"   status "window: TITLE; name: PATH": the title of the
 //                               top-level "XLMAIN" window whose handle has the low
 //                               16 bits xlGetHwnd answers ("none" when there is
@@ -28,11 +31,13 @@ using testaddin::OwnPath;
 using testaddin::Status;
 using testaddin::Text;
 
-constexpr int kFastBox = 101;
+constexpr int kFastBox = 101, kSpeed = 102;
 
 const rcdata::DialogControl kControls[] = {
     {rcdata::Number(rcdata::kClassButton), rcdata::Name("&Fast"), kFastBox,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 7, 80, 10, 0},
+    {rcdata::Number(rcdata::kClassComboBox), rcdata::Name(""), kSpeed,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 7, 22, 80, 50, 0},
     {rcdata::Number(rcdata::kClassButton), rcdata::Name("OK"), IDOK,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 100, 7, 50, 14, 0},
     {rcdata::Number(rcdata::kClassButton), rcdata::Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
@@ -52,11 +57,24 @@ void Register(const std::string& path, const char* procedure, const char* type, 
 }
 
 bool theTicked = false;
+int theChoice = -1;
+std::string theSpeedCodes;
 
 INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_INITDIALOG) {
+    for (const char* speed : {"Slow", "Medium", "Fast"})
+      SendDlgItemMessageA(dialog, kSpeed, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(speed));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kSpeed) {
+    int code = HIWORD(wParam);
+    if (code != CBN_SETFOCUS && code != CBN_KILLFOCUS)
+      theSpeedCodes += (theSpeedCodes.empty() ? "" : " ") + std::to_string(code);
+    return TRUE;
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
     theTicked = IsDlgButtonChecked(dialog, kFastBox) == BST_CHECKED;
+    theChoice = static_cast<int>(SendDlgItemMessageA(dialog, kSpeed, CB_GETCURSEL, 0, 0));
     EndDialog(dialog, IDOK);
     return TRUE;
   }
@@ -109,8 +127,11 @@ __attribute__((visibility("default"))) short winAsk() {
 
 __attribute__((visibility("default"))) short winOptions() {
   theTicked = false;
+  theChoice = -1;
+  theSpeedCodes.clear();
   INT_PTR answer = DialogBoxIndirectParamA(nullptr, &kOptions, nullptr, OptionsProc, 0);
-  Status(answer == IDOK ? (theTicked ? "options: ok ticked" : "options: ok")
+  std::string choice = theChoice >= 0 ? " choice " + std::to_string(theChoice) + " (" + theSpeedCodes + ")" : "";
+  Status(answer == IDOK ? (theTicked ? "options: ok ticked" : "options: ok") + choice
          : answer == IDCANCEL ? "options: cancel"
                               : "options: failed");
   return 1;
