@@ -135,6 +135,7 @@ bool ControlDropdownList::Create(const RECT& rect, CWnd* parent, UINT id, Contro
     DestroyWindow();
     return false;
   }
+  m_popup.SetOwner(this);
   if (parent != nullptr) SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT), TRUE);
   if (model != nullptr) m_popup.Attach(model, style, typeMask, expand);
   return true;

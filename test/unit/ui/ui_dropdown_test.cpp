@@ -44,6 +44,8 @@ TEST_F(DropdownTest, KeysOpenChooseAndClose) {
   auto d = Make(&model);
   EXPECT_EQ(d->GetSelectedItem(), -1);
   EXPECT_EQ(d->SendMessage(WM_GETDLGCODE), 0x81);
+  EXPECT_EQ(::GetParent(d->Popup().m_hWnd), ::GetDesktopWindow());
+  EXPECT_EQ(::GetWindow(d->Popup().m_hWnd, GW_OWNER), d->m_hWnd);
   Key(*d, VK_DOWN);
   ASSERT_TRUE(d->IsDroppedDown());
   EXPECT_EQ(d->SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
