@@ -14,6 +14,9 @@
 #include "tests/parameters.h"
 #include "tests/shared_exchanges.h"
 #include "tests/test_base.h"
+#include "tests/value_records.h"
+#include "ui/ui_dropdown.h"
+#include "ui/ui_hypothesis.h"
 #include "ui/dialog_runtest.h"
 #include "ui_dialog_support.h"
 #include "xll/settings.h"
@@ -53,6 +56,17 @@ class PairedTestInfo : public ::Test::Info {
 PairedTestInfo thePairedTestInfo;
 ::Test::Info* PairedTest::GetInfo() const { return &thePairedTestInfo; }
 
+// A paired test: its hypothesis control's side button exchanges the two variables.
+class SwappingTest : public ::Test {
+ public:
+  Info* GetInfo() const override { return &thePairedTestInfo; }
+  void ExchangeParameters() override {
+    ExchangePairedVariables(&theFirstParameter, &theSecondParameter, first, second, 2, &p, 4);
+  }
+  CRefPtr<Variable> first, second;
+  P p;
+};
+
 class RunTestDialogTest : public DialogDataTest {
  protected:
   void SetUp() override {
@@ -68,7 +82,7 @@ class RunTestDialogTest : public DialogDataTest {
     DialogDataTest::TearDown();
   }
   // A list dataset at the row: a bold header and two rows; types by letter (c, n).
-  void Dataset(int32_t row, const Strings& names, const std::string& types) {
+  void Dataset(int32_t row, const Strings& names, const std::string& types, ::Test* of = nullptr) {
     std::vector<std::vector<std::string>> rows{names, {}, {}, {}};
     for (size_t c = 0; c < names.size(); ++c) {
       for (int r = 1; r <= 3; ++r) rows[r].push_back(types[c] == 'c' ? std::to_string(r * 2 + c) : (r % 2 ? "a" : "b"));
@@ -78,7 +92,7 @@ class RunTestDialogTest : public DialogDataTest {
     ASSERT_TRUE(source);
     for (size_t c = 0; c < types.size(); ++c)
       source->GetSourceAt(int32_t(c))->SetType(types[c] == 'c' ? TypeContinuous : TypeNominal);
-    set = new Parameters(source->GetDataset(), test);
+    set = new Parameters(source->GetDataset(), of != nullptr ? of : test.Get());
   }
   static Strings ChildTexts(HWND dialog) {
     Strings out;
@@ -228,6 +242,41 @@ TEST_F(RunTestDialogTest, HelpCardToggleOpensTheTestsCardAndTheNextDialogStartsW
   EXPECT_EQ(calls, (Strings{"show testinfo 21", "command CloseWindow(\"testinfo\")", "show testinfo 21",
                             "command CloseWindow(\"testinfo\")"}));
   EXPECT_EQ(theSettings.ReadDword("", kHelpCardsValue, 0), 1u);
+}
+
+TEST_F(RunTestDialogTest, TheSideButtonExchangesThePairedVariablesAndTheirTexts) {
+  CRefPtr<SwappingTest> paired = new SwappingTest;
+  Dataset(1, {"Before", "After"}, "cc", paired);
+  DialogRunTest dialog(set, nullptr);
+  ASSERT_TRUE(dialog.CheckVariables());
+  struct Look {
+    std::string first, second, left, right;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> looks;
+  auto look = [&](qvwin::UserTurn&) {
+    Parameters* working = dialog.GetParameters();
+    auto shown = [&](int32_t entry) -> std::string {
+      return static_cast<ControlDropdownList*>(working->GetEntry(entry)->field)->SelectionText().c_str();
+    };
+    auto* hypothesis = static_cast<ControlHypothesis*>(working->GetEntry(2)->field);
+    looks.push_back({shown(0), shown(1), hypothesis->LeftText().c_str(), hypothesis->RightText().c_str()});
+  };
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        EXPECT_TRUE(turn.Choose(5009, 0));
+        EXPECT_TRUE(turn.Choose(5010, 1));
+        look(turn);
+        auto* hypothesis = static_cast<ControlHypothesis*>(dialog.GetParameters()->GetEntry(2)->field);
+        HWND side = hypothesis->SideButton()->m_hWnd;
+        ::SendMessageA(side, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        ::SendMessageA(side, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        look(turn);
+      })
+      .Click(IDCANCEL);
+  qvwin::SetUserScript(user.Script());
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(looks, (std::vector<Look>{{"Before", "After", "Before", "After"}, {"After", "Before", "After", "Before"}}));
 }
 
 }  // namespace

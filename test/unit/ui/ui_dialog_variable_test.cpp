@@ -1,7 +1,7 @@
 // The variable properties dialog driven by the scripted user on a list dataset found on
 // the simulated sheet: counts refused, the category table shown for the categorical
-// scales, "Format..." keeping what was typed, categories added in place, the ordinal
-// check, Cancel writing nothing.
+// scales, "Format..." keeping what was typed, categories added in place (a duplicate
+// refused with its message, the editor kept), the ordinal check, Cancel writing nothing.
 #include <string>
 #include <vector>
 
@@ -139,6 +139,12 @@ TEST_F(VariableDialogTest, CategoriesAddedInPlaceAndTheOrdinalScaleDemandsValues
         ControlEditList& list = dialog.GetEditList();
         EXPECT_EQ(list.RowCount(), 3);  // a, b and the new row
         list.SetCaretCell(2, 1);
+        turn.Type(1084, "a\n");  // a label already there: refused, the editor stays
+        ASSERT_NE(list.Editor(), nullptr);
+        EXPECT_EQ(list.Editor()->GetWindowText(), "a");
+        ::SendMessageA(list.Editor()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+        EXPECT_EQ(list.RowCount(), 3);
+        list.SetCaretCell(2, 1);
         turn.Type(1084, "c\n");  // a label in the new row
         list.SetCaretCell(3, 0);
         turn.Type(1084, "7\n");  // a value in the new row
@@ -146,7 +152,8 @@ TEST_F(VariableDialogTest, CategoriesAddedInPlaceAndTheOrdinalScaleDemandsValues
         turn.Click(1105);  // ordinal, though only one category has a value
         turn.Click(IDOK);
       })
-      .Answer(IDOK)
+      .Answer(IDOK)  // the refused label
+      .Answer(IDOK)  // the ordinal scale
       .Then([&](qvwin::UserTurn& turn) {
         EXPECT_TRUE(turn.IsVisible(IDOK));  // still open
         turn.Click(1104);
@@ -156,8 +163,9 @@ TEST_F(VariableDialogTest, CategoriesAddedInPlaceAndTheOrdinalScaleDemandsValues
   ASSERT_TRUE(dialog.Run(Group()));
 
   const auto boxes = qvwin::MessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "All categories must have or be assigned ordinal values.");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].helpId, 8196u);
+  EXPECT_EQ(boxes[1].text, "All categories must have or be assigned ordinal values.");
   EXPECT_EQ(Group()->GetType(), TypeNominal);
   EXPECT_EQ(CategoryTexts(Group()), (Strings{"a|", "b|", "c|", "|7"}));
   EXPECT_FALSE(NamesStarting("__sm_V").empty());
