@@ -292,6 +292,11 @@ TEST_F(FindTest, CountsAreWholeNumbersUpToTheLargest32BitInteger) {
       e->Delete();
     }
   }
+  // Read again as no contingency table, the counts become a column of values again.
+  CRefPtr<DatasetSourceExcel> source = new DatasetSourceExcel;
+  source->ReadLayout(Range("A1:C4"), 1, 1, 1, 2, false, true);
+  source->ReadLayout(Range("A1:C4"), 0, 1, 1, 2, false, true);
+  EXPECT_EQ(Sources(*source), (Strings{"Count:3:c", "Group:0:n", "Outcome:1:n"}));
 }
 
 TEST_F(FindTest, The257thCategoryOfAColumnRaisesMessage100AndLeavesItContinuous) {
