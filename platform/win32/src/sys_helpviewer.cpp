@@ -560,6 +560,11 @@ bool Act(const qvwin::WinHelpCall& call) {
           CloseOpenWindow(v.windows[i].get());
       return true;
     }
+    case HELP_CONTEXTMENU:
+    case HELP_WM_HELP:
+    case HELP_CONTEXTPOPUP:
+      // A control's pop-up is not shown; the call succeeds when the file can be read.
+      return DocOf(call.file) != nullptr;
     default:
       v.problem = "help command " + std::to_string(call.command) + " is not offered";
       return false;
