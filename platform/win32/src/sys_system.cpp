@@ -132,6 +132,15 @@ const char* ErrorText(DWORD code) {
     case ERROR_RESOURCE_DATA_NOT_FOUND: return "The specified image file did not contain a resource section.";
     case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The specified resource type cannot be found in the image file.";
     case ERROR_RESOURCE_NAME_NOT_FOUND: return "The specified resource name cannot be found in the image file.";
+    // The Setup API's errors (platform/setupapi answers them).
+    case 1223: return "The operation was canceled by the user.";
+    case 0xE0000000u: return "A section name was expected in the INF file.";
+    case 0xE0000001u: return "A section name line of the INF file is not valid.";
+    case 0xE0000002u: return "A section name in the INF file is too long.";
+    case 0xE0000003u: return "The syntax of the INF file is invalid.";
+    case 0xE0000100u: return "The style of the INF file is wrong.";
+    case 0xE0000101u: return "The required section was not found in the INF file.";
+    case 0xE0000102u: return "The required line was not found in the INF file.";
     default: return nullptr;
   }
 }
