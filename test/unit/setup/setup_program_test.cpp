@@ -1,0 +1,53 @@
+// The setup program run as a user would: an uninstall that fails keeps the program, one
+// that succeeds has its temporary copy take it away.
+#include <cstdlib>
+
+#include "setup_machine.h"
+
+namespace {
+
+using setuptest::MachineTest;
+
+const char* const kInf =
+    "[Version]\nSignature=$Chicago$\n"
+    "[Strings]\nAppKey=\"SOFTWARE\\Quorvex\"\n"
+    "[DialogUninstall]\nCaption=Remove\nBeginPrompt=Remove it?\n1000=Not installed.\n"
+    "[UninstallFull]\nDelReg=%Unreg%\n"
+    "[Good]\nHKLM,\"SOFTWARE\\Quorvex\"\n[Bad]\nHKCR,\"Quorvex\"\n";
+
+class ProgramTest : public MachineTest {
+ protected:
+  // Runs setup /U on the machine folder; the message boxes take their default buttons.
+  void Uninstall(const char* unregSection) {
+    Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=" + unregSection + "\n");
+    HKEY key;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);
+    RegCloseKey(key);
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
+                          "' /U 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    std::system(command.c_str());
+  }
+  bool TemporaryCopyMade() {
+    for (const auto& [name, content] : Snapshot())
+      if (name.rfind("C/WINDOWS/TEMP/QSU", 0) == 0 || name.rfind("C/WINDOWS/TEMP/qsu", 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(ProgramTest, AFailedUninstallKeepsTheProgram) {
+  Uninstall("Bad");
+  EXPECT_FALSE(TemporaryCopyMade());
+  EXPECT_FALSE(Exists("C:\\WINDOWS\\WININIT.INI"));
+}
+
+TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
+  Uninstall("Good");
+  EXPECT_TRUE(TemporaryCopyMade());
+  char text[MAX_PATH] = "";
+  GetPrivateProfileStringA("Rename", "NUL", "", text, sizeof text, "C:\\WINDOWS\\WININIT.INI");
+  EXPECT_NE(std::string(text).find("C:\\WINDOWS\\TEMP\\"), std::string::npos) << text;
+}
+
+}  // namespace
