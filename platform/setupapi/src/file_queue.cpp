@@ -23,8 +23,9 @@ struct FileQueue {
 };
 
 std::set<FileQueue*>& LiveQueues() {
-  static std::set<FileQueue*> live;
-  return live;
+  // Never destroyed: handles may be closed by static objects ending after this one.
+  static auto* live = new std::set<FileQueue*>;
+  return *live;
 }
 
 FileQueue* QueueFromHandle(HSPFILEQ handle) {
@@ -291,8 +292,9 @@ struct DefaultContext {
 };
 
 std::set<DefaultContext*>& LiveContexts() {
-  static std::set<DefaultContext*> live;
-  return live;
+  // Never destroyed: handles may be closed by static objects ending after this one.
+  static auto* live = new std::set<DefaultContext*>;
+  return *live;
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace qvsetup {
 namespace {
 
 std::set<Inf*>& LiveInfs() {
-  static std::set<Inf*> live;
-  return live;
+  // Never destroyed: handles may be closed by static objects ending after this one.
+  static auto* live = new std::set<Inf*>;
+  return *live;
 }
 
 std::string Trim(std::string_view s) {

@@ -11,6 +11,7 @@
 
 #include "sys_handles.h"
 #include "sys_paths.h"
+#include "sys_running.h"
 #include "win_system.h"
 #include "win_testing_system.h"
 
@@ -386,6 +387,12 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   lpProcessInformation->dwThreadId = state.nextProcessId + 4;
   state.nextProcessId += 8;
   guard.unlock();
+  // An executable of the machine folder really starts (with the command line's arguments).
+  std::string host;
+  int processId = 0;
+  if (!call.application.empty() && qvwin::HostPath(call.application, &host) &&
+      qvsys::StartMachineProgram(host, call.commandLine, &processId))
+    lpProcessInformation->dwProcessId = static_cast<DWORD>(processId);
   lpProcessInformation->hProcess = qvsys::AddHandle(std::make_shared<ProcessObject>());
   lpProcessInformation->hThread = qvsys::AddHandle(std::make_shared<ProcessObject>());
   return TRUE;

@@ -1,5 +1,7 @@
 // The setup program run as a user would: an uninstall that fails keeps the program, one
 // that succeeds has its temporary copy take it away.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "setup_machine.h"
@@ -24,7 +26,10 @@ class ProgramTest : public MachineTest {
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);
     RegCloseKey(key);
-    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+    // The program runs from the machine folder: its clean-up pass deletes the file it ran from.
+    std::string program = Host("C:\\pkg\\setup");
+    std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup", program,
+                               std::filesystem::copy_options::overwrite_existing);
     std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
                           "' /U 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
     std::system(command.c_str());
@@ -45,6 +50,8 @@ TEST_F(ProgramTest, AFailedUninstallKeepsTheProgram) {
 TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
   Uninstall("Good");
   EXPECT_TRUE(TemporaryCopyMade());
+  for (int i = 0; i < 400 && Exists("C:\\pkg\\setup"); ++i) usleep(50000);
+  EXPECT_FALSE(Exists("C:\\pkg\\setup"));  // removed by the temporary copy once this run ended
   char text[MAX_PATH] = "";
   GetPrivateProfileStringA("Rename", "NUL", "", text, sizeof text, "C:\\WINDOWS\\WININIT.INI");
   EXPECT_NE(std::string(text).find("C:\\WINDOWS\\TEMP\\"), std::string::npos) << text;
