@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "framework/exception.h"
 #include "inf_access.h"
+#include "install_folder.h"
 #include "setup_globals.h"
 
 namespace {
@@ -114,6 +115,7 @@ BOOL SetupApp::InitInstance() {
     theDialogSection = "DialogInstall";
     theInstallFolder = AppKeyPath();
     if (theInstallFolder.empty()) theInstallFolder = theInf.GetString("Directories", "Default");
+    if (!CheckInstallFolder(theInstallFolder)) return FALSE;
   }
 
   const bool succeeded = RunEngine();

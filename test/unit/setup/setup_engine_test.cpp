@@ -223,3 +223,26 @@ TEST_F(EngineTest, CleanupPassRemovesTheProgramAndEmptiedFoldersUpToTheDrive) {
 }
 
 }  // namespace
+
+#include "install_folder.h"
+
+namespace {
+
+// The install folder must be a full path: an empty one would register an add-in that was
+// never copied, a relative one would land in whatever folder is current.
+TEST_F(EngineTest, OnlyAFullInstallFolderIsTaken) {
+  struct Case {
+    const char* folder;
+    bool usable;
+  } const cases[] = {
+      {"C:\\Program Files\\Quorvex", true}, {"d:\\Q", true},     {"", false},       {"Quorvex", false},
+      {"..\\Quorvex", false},               {"\\Quorvex", false}, {"C:Quorvex", false}, {"C:\\", false},
+      {"C:\\ .", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUsableInstallFolder(c.folder), c.usable) << c.folder;
+  EXPECT_FALSE(CheckInstallFolder(""));
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(qvwin::MessageBoxes()[0].text, kFolderRefusedText);
+}
+
+}  // namespace

@@ -58,3 +58,47 @@ TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a usable folder nothing is registered: before the check, an empty or relative
+// folder copied nothing (or copied anywhere) yet entered the add-in and reported success.
+TEST_F(ProgramTest, AnInstallIntoARelativeOrEmptyFolderIsRefused) {
+  for (const char* folder : {"Quorvex", ""}) {
+    SCOPED_TRACE(folder);
+    Write("C:\\pkg\\quorvex.inf", std::string("[Version]\nSignature=$Chicago$\n[Directories]\nDefault=\"") + folder +
+                                      "\"\n[InstallFull]\nAddReg=R\n[R]\nHKLM,\"SOFTWARE\\Q\",Path,,x\n");
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
+                          "' 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    std::system(command.c_str());
+    HKEY key;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Q", 0, KEY_READ, &key), ERROR_SUCCESS);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The user's answers come from a script file; each box is printed as it waits.
+TEST_F(ProgramTest, AnUninstallAnsweredNoChangesNothing) {
+  Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=Good\n");
+  HKEY key;
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCloseKey(key);
+  std::ofstream(root_ / "script.txt") << "no\n";
+  auto before = Snapshot();
+  std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+  std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                        (root_ / "machine").string() + "' '" + program + "' -u 'C:\\pkg\\quorvex.inf' >'" +
+                        (root_ / "out.txt").string() + "' 2>&1";
+  std::system(command.c_str());
+  EXPECT_EQ(Snapshot(), before);
+  std::ifstream out(root_ / "out.txt");
+  std::stringstream text;
+  text << out.rdbuf();
+  EXPECT_EQ(text.str(), "message box \"Remove\": Remove it?\n  -> no\n");
+}
+
+}  // namespace
