@@ -1,0 +1,172 @@
+// The edit fields: numbers that fit their digits and decimals, values shown and read,
+// the string field's length, keys forwarded to the parent.
+#include <cmath>
+#include <functional>
+
+#include "numerics/missing.h"
+#include "ui/ui_dialog.h"
+#include "ui/ui_field.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kNumber = 201, kText = 202;
+
+TEST(NumericFieldTest, EditIsAllowedOnlyWhenTheNewTextFits) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int32_t start, end;
+    int ch;
+    int32_t digits, decimals;
+    bool allowed;
+  } const cases[] = {
+      {"third digit before the point", "12", 2, 2, '5', 2, 1, false},
+      {"second digit", "1", 1, 1, '5', 2, 1, true},
+      {"digit after the point", "12.", 3, 3, '5', 2, 1, true},
+      {"second decimal", "12.5", 4, 4, '5', 2, 1, false},
+      {"digit over the selected sign of -12", "-12", 0, 1, '3', 2, 0, false},
+      {"digit after the sign", "-1", 2, 2, '2', 2, 0, true},
+      {"point before 12 with one decimal", "12", 0, 0, '.', 2, 1, false},
+      {"point inside 12 with one decimal", "12", 1, 1, '.', 2, 1, true},
+      {"backspace joining 12.5 into 125", "12.5", 3, 3, 8, 2, 1, false},
+      {"delete joining 1.5 into 15", "1.5", 1, 1, 9, 2, 1, true},
+      {"backspace at the start", "12", 0, 0, 8, 2, 0, true},
+      {"a letter", "1", 1, 1, 'a', 2, 1, false},
+      {"fraction field takes no integer digit", "", 0, 0, '1', 0, 6, false},
+      {"fraction field takes the point", "", 0, 0, '.', 0, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ControlFieldNumeric::AllowsEdit(c.text, c.start, c.end, c.ch, c.digits, c.decimals), c.allowed);
+  }
+}
+
+TEST(NumericFieldTest, ValuesShowAsTheFormatSays) {
+  struct Case {
+    double value;
+    int32_t digits, decimals;
+    bool keepZeros;
+    const char* text;
+  } const cases[] = {
+      {2.5, 10, 4, false, "2.5"},  {2.5, 10, 4, true, "2.5000"}, {100, 10, 4, false, "100"},
+      {0.05, 0, 6, false, ".05"},  {-3.25, 3, 2, false, "-3.25"}, {theMissingValue, 3, 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_STREQ(ControlFieldNumeric::FormatValue(c.value, c.digits, c.decimals, c.keepZeros), c.text);
+  }
+}
+
+// Dialog 101 with its numeric field (2 digits, 1 decimal, negatives) and a text field
+// of at most 5 characters; the values are read when it ends.
+class FieldDialog : public Dialog {
+ public:
+  FieldDialog() : Dialog(101) {}
+  BOOL OnInitDialog() override {
+    Dialog::OnInitDialog();
+    number.Subclass(this, kNumber, digits, 1, true);
+    text.Subclass(this, kText, 5);
+    return TRUE;
+  }
+  void OnOK() override {
+    value = number.GetValue();
+    typed = number.GetWindowText();
+    Dialog::OnOK();
+  }
+  int32_t digits = 2;
+  ControlFieldNumeric number;
+  ControlFieldString text;
+  double value = 0;
+  std::string typed;
+};
+
+class FieldTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    UseTestResources(true);
+  }
+};
+
+TEST_F(FieldTest, TypedKeystrokesKeepOnlyWhatFits) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  } const cases[] = {
+      {"123", "12"}, {"1.25", "1.2"}, {"-4.5", "-4.5"}, {"4-", "4"}, {"..5", ".5"}, {"12\b\b7", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    qvwin::ScriptedUser user;
+    user.Type(kNumber, c.keys).Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    FieldDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.typed, c.shown);
+  }
+}
+
+TEST_F(FieldTest, ClearedFieldReadsMissingAndLimitCountsSignAndPoint) {
+  qvwin::ScriptedUser user;
+  user.Then([](qvwin::UserTurn& turn) {
+        EXPECT_EQ(turn.Send(kNumber, EM_GETLIMITTEXT, 0, 0), 5);  // 2 + 1 + point + sign
+        turn.Type(kNumber, "\b");
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  FieldDialog dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(std::isnan(dialog.value) && std::signbit(dialog.value));
+
+  ControlFieldNumeric wide;
+  HWND host = MakeHost();
+  ASSERT_TRUE(wide.Create(CRect(0, 0, 80, 20), CWnd::FromHandle(host), 300, 10, 10, true));
+  EXPECT_EQ(wide.SendMessage(EM_GETLIMITTEXT), 15);
+  wide.SetFormat(12, 0, false);
+  EXPECT_EQ(wide.Digits(), 10);
+  EXPECT_EQ(wide.SendMessage(EM_GETLIMITTEXT), 10);
+}
+
+TEST_F(FieldTest, StringFieldAtItsLengthTakesOnlyAReplacement) {
+  qvwin::ScriptedUser user;
+  user.Type(kText, "abcdefg")
+      .Then([](qvwin::UserTurn& turn) {
+        EXPECT_EQ(turn.Text(kText), "abcde");
+        turn.Send(kText, EM_SETSEL, 0, 1);
+        turn.Type(kText, "Z");
+        EXPECT_EQ(turn.Text(kText), "Zbcde");
+        turn.Type(kText, "\bY");
+        EXPECT_EQ(turn.Text(kText), "Ybcde");  // Backspace is always taken
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  FieldDialog dialog;
+  dialog.DoModal();
+  EXPECT_EQ(user.Remaining(), 0u);
+}
+
+TEST_F(FieldTest, NavigationKeysGoToTheParent) {
+  HWND host = MakeHost();
+  ControlFieldString field;
+  ASSERT_TRUE(field.CreateInPlace(CWnd::FromHandle(host), CRect(0, 0, 80, 20), 10, "abc"));
+  EXPECT_EQ(field.GetWindowText(), "abc");
+  std::vector<WPARAM> forwarded;
+  // The host records key-downs through a subclass.
+  static std::vector<WPARAM>* sink;
+  static WNDPROC previous;
+  sink = &forwarded;
+  previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+      host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_KEYDOWN) sink->push_back(w);
+        return ::CallWindowProcA(previous, h, m, w, l);
+      })));
+  for (UINT key : {VK_TAB, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN, VK_LEFT, VK_HOME})
+    field.SendMessage(WM_KEYDOWN, key, 1);
+  EXPECT_EQ(forwarded, (std::vector<WPARAM>{VK_TAB, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN}));
+  EXPECT_EQ(field.SendMessage(WM_GETDLGCODE), 0x89);
+}
+
+}  // namespace
+}  // namespace ui_test
