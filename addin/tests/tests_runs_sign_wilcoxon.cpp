@@ -51,6 +51,7 @@ void ExchangePair(CRefPtr<Variable>& v1, CRefPtr<Variable>& v2, P& p, CI& ci, bo
 // The variable's values under its criteria, ascending.
 std::vector<double> SortedValues(Variable* variable) {
   CRefPtr<Variable> sorted = variable->Sorted();
+  sorted->Refresh();
   std::vector<double> values(static_cast<size_t>(sorted->GetCount()));
   if (!values.empty()) sorted->CopyValues(values.data(), 0, static_cast<int32_t>(values.size()));
   return values;

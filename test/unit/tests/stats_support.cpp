@@ -81,6 +81,13 @@ void StatsTest::Bool(int32_t label, bool value) {
   entry->value.SetBool(value);
 }
 
+void StatsTest::Clear(int32_t label) {
+  set->Exchange(Parameters::ModeApply);
+  Parameters::Entry* entry = EntryOf(label);
+  ASSERT_NE(entry, nullptr) << "no entry " << label;
+  entry->value = CValue();
+}
+
 Raised StatsTest::Run() {
   Raised raised;
   try {

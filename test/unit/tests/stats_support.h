@@ -54,6 +54,8 @@ class StatsTest : public sheet_test::DatasetTest {
   void Number(int32_t label, double value);
   void Long(int32_t label, int32_t value);
   void Bool(int32_t label, bool value);
+  // An empty field (an optional level left empty).
+  void Clear(int32_t label);
   // Apply, validate and calculate everything; the message raised, code 0 when none.
   Raised Run();
 
