@@ -160,7 +160,7 @@ void FisherExactTest::ExchangeParameters() {
 void FisherExactTest::Calculate() {
   CopyN(n, table);
   double a = 0, b = 0, c = 0, d = 0;
-  const double total = table->Get2x2(a, b, c, d);
+  const double total = table->Get2x2(a, c, b, d);  // delivered in the order A, C, B, D
   const int32_t tails = p.GetTails();
   const double alpha = AlphaOf(ci);
   estimate.value = theMissingValue;
@@ -221,7 +221,7 @@ void McNemarTest::ExchangeParameters() {
 void McNemarTest::Calculate() {
   CopyN(n, table);
   double a = 0, b = 0, c = 0, d = 0;
-  const double total = table->Get2x2(a, b, c, d);
+  const double total = table->Get2x2(a, c, b, d);  // delivered in the order A, C, B, D
   const int32_t tails = p.GetTails();
   const double discordant = b + c;
   ci.method = kMethodExact;
@@ -272,7 +272,7 @@ void ChiSquareTest::Calculate() {
   const int32_t columns = table->GetColumnCount();
   if (rows == 2 && columns == 2) {
     double a = 0, b = 0, c = 0, d = 0;
-    const double total = table->Get2x2(a, b, c, d);
+    const double total = table->Get2x2(a, c, b, d);  // delivered in the order A, C, B, D
     // Yates's correction never takes |AD - BC| below 0: a table closer to independence
     // than half a count gives 0.
     const double corrected = std::max(0.0, std::fabs(a * d - b * c) - total / 2);
