@@ -4,6 +4,8 @@
 
 #include "foundation/stdexception.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_dropdown.h"
+#include "ui/ui_list.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlservices.h"
 #include "xll/xlstatus.h"
@@ -62,6 +64,12 @@ CFont* GetExcelDialogFont(CWnd* window) {
 void FreeExcelDialogFont() {
   delete theDialogFont;
   theDialogFont = nullptr;
+}
+
+void FreeSharedUiObjects() {
+  FreeExcelDialogFont();
+  FreeListBitmaps();
+  FreeDropdownBitmaps();
 }
 
 void ApplyExcelDialogFont(CWnd* window) {

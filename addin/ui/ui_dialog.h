@@ -25,6 +25,10 @@ void ApplyExcelDialogFont(CWnd* window);
 HFONT GetDisplayFont(CWnd* window);
 // Deletes the shared font (the add-in's unload).
 void FreeExcelDialogFont();
+// Deletes every drawing object the dialogs and controls share (the dialog font, the
+// lists' bitmap strips, the drop-down arrow): for the add-in's shut-down. They are made
+// again when next needed.
+void FreeSharedUiObjects();
 
 // ---- the modal state -------------------------------------------------------------------------
 

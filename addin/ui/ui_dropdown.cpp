@@ -12,6 +12,12 @@ CBitmap& ComboArrow() {
   return theComboArrow;
 }
 
+}  // namespace
+
+void FreeDropdownBitmaps() { theComboArrow.DeleteObject(); }
+
+namespace {
+
 POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
                static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
@@ -129,6 +135,7 @@ bool ControlDropdownList::Create(const RECT& rect, CWnd* parent, UINT id, Contro
     DestroyWindow();
     return false;
   }
+  m_popup.SetOwner(this);
   if (parent != nullptr) SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT), TRUE);
   if (model != nullptr) m_popup.Attach(model, style, typeMask, expand);
   return true;

@@ -75,3 +75,6 @@ class ControlDropdownList : public Control {
 
   DECLARE_MESSAGE_MAP()
 };
+
+// Deletes the shared arrow bitmap of the drop-downs (loaded again when next needed).
+void FreeDropdownBitmaps();

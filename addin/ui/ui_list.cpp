@@ -26,6 +26,11 @@ CXImageList& ListExpandButtons() {
   return theExpandButtons;
 }
 
+void FreeListBitmaps() {
+  theExpandButtons.DeleteObject();
+  theCheckBoxes.DeleteObject();
+}
+
 CXImageList& ListCheckBoxes() {
   if (theCheckBoxes.GetSafeHandle() == nullptr) theCheckBoxes.Load(28671, 4, 1);
   return theCheckBoxes;

@@ -144,3 +144,4 @@ class ControlList : public Control, public ControlListView {
 // (4 cells), loaded by the first list that needs them.
 CXImageList& ListExpandButtons();
 CXImageList& ListCheckBoxes();
+void FreeListBitmaps();

@@ -105,6 +105,23 @@ def swap_sides():
     write_bmp("swap.bmp", 11, 11, SMALL, pixel)
 
 
+def variable_types():
+    # Four 12 x 12 cells, one per variable type: nominal (three dots), ordinal (rising
+    # bars), continuous (a slope), text (lines of text).
+    def pixel(x, y):
+        cell, cx = divmod(x, 12)
+        if cell == 0 and y in (3, 4, 7, 8) and cx in (2, 3, 6, 7, 9, 10) and not (y > 5 and cx > 8):
+            return 5
+        if cell == 1 and y >= 10 - 3 * ((cx - 1) // 3) and cx % 3 != 0 and 1 <= cx <= 10:
+            return 5
+        if cell == 2 and 1 <= cx <= 10 and y == 11 - cx:
+            return 5
+        if cell == 3 and y in (2, 5, 8, 11) and 1 <= cx <= (10 if y != 11 else 6):
+            return 0
+        return 1
+    write_bmp("types.bmp", 48, 12, SMALL, pixel)
+
+
 def gradient_palette():
     # 256 entries: 0 black, 1 white, then a blue-to-teal ramp.
     palette = [(0, 0, 0), (255, 255, 255)]
@@ -131,5 +148,6 @@ if __name__ == "__main__":
     check_boxes()
     help_cards()
     swap_sides()
+    variable_types()
     picture("splash.bmp", 320, 180, True)
     picture("about.bmp", 360, 150, False)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet_support.h"
+#include "xll/xlstatus.h"
 
 using namespace sheet_test;
 using Strings = std::vector<std::string>;
@@ -34,43 +35,65 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
        1,
        {"Weight:3:c", "Diet:1:n"}},
       {"two header rows and a label column with the four corners filled",
-       {{"Yield", "Fertiliser", "", ""}, {"Field", "None", "Some", "Lots"}, {"North", "1", "2", "3"},
+       {{"Yield", "Fertiliser", "", ""},
+        {"Field", "None", "Some", "Lots"},
+        {"North", "1", "2", "3"},
         {"South", "4", "5", "6"}},
        true,
        1,
        {"Yield:3:c", "Field:0:n", "Fertiliser:1:n"}},
       {"the same with the top-left corner empty: a list whose first column holds identifiers",
-       {{"", "Fertiliser", "", ""}, {"Field", "None", "Some", "Lots"}, {"North", "1", "2", "3"},
+       {{"", "Fertiliser", "", ""},
+        {"Field", "None", "Some", "Lots"},
+        {"North", "1", "2", "3"},
         {"South", "4", "5", "6"}},
        true,
        2,
        {"Field:3:s", "Fertiliser - None:3:c", "Fertiliser - None, Some, Lots:1:n", "Fertiliser - Some:3:c",
         "Fertiliser - Lots:3:c"}},
       {"repeated measures typed in each cell beside three columns named X",
-       {{"Time", "Time", "Time", "X", "X", "X"}, {"1", "2", "3", "", "", ""}, {"5", "6", "7", "1", "2", "3"},
+       {{"Time", "Time", "Time", "X", "X", "X"},
+        {"1", "2", "3", "", "", ""},
+        {"5", "6", "7", "1", "2", "3"},
         {"4", "5", "6", "2", "3", "4"}},
        true,
        2,
-       {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c", "X - R3:3:c"}},
+       {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c",
+        "X - R3:3:c"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Start(8);
-    Fill("B2", c.cells);
-    for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
-    if (c.twoHeaderRows)
-      for (size_t col = 0; col < c.cells[1].size(); ++col) data().CellAt(2, int32_t(col) + 1).format.font.italic = true;
-    CRefPtr<DatasetSourceExcel> source = Find("C5");
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->GetDataset()->GetLayoutCode(), c.layout);
-    EXPECT_EQ(Sources(*source), c.sources);
-  }
+  for (int version : {7, 8})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (version == 7 ? " (Excel 7)" : " (Excel 8)"));
+      Start(version);
+      Fill("B2", c.cells);
+      for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
+      if (c.twoHeaderRows)
+        for (size_t col = 0; col < c.cells[1].size(); ++col)
+          data().CellAt(2, int32_t(col) + 1).format.font.italic = true;
+      CRefPtr<DatasetSourceExcel> source = Find("C5");
+      ASSERT_TRUE(source);
+      EXPECT_EQ(source->GetDataset()->GetLayoutCode(), c.layout);
+      EXPECT_EQ(Sources(*source), c.sources);
+    }
 }
 
 TEST_F(FindTest, ASingleCellHoldsNoDataset) {
   Fill("C3", {{"5"}});
   EXPECT_FALSE(Find("C3"));
   EXPECT_FALSE(Find("F9"));
+}
+
+TEST_F(FindTest, AOneCellBlockHoldingAnErrorReadsAsMissing) {
+  // One data row: each column's block is a single cell, fetched as a 1x1 array.
+  Fill("A1", {{"a", "b"}, {"#N/A", "#DIV/0!"}});
+  data().CellAt(1, 1).format.numberFormat = "0.00";
+  CRefPtr<DatasetSourceExcel> source = Find("A1");
+  ASSERT_TRUE(source);
+  // Without a number both are text columns showing the error's text.
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"'#N/A'"}));
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"'#DIV/0!'"}));
+  source->GetExcelSource(0)->SetType(TypeContinuous);
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"."}));
 }
 
 }  // namespace
@@ -189,9 +212,15 @@ TEST_F(FindTest, TwoFactorsFollowTheRowsAndColumnsReadPastHiddenAndSummaryLines)
     const char* field;
     const char* fertiliser;
   } const expected[] = {
-      {7, "8", "F8", "None"},           {8, "10", "F10", "None"},      {296, "298", "F298", "None"},
-      {297, "301", "F301", "None"},     {596, "600", "F600", "None"},  {rows, "1001", "F1", "Some"},
-      {rows + 8, "1010", "F10", "Some"}, {2 * rows, "2001", "F1", "Lots"}, {3 * rows - 1, "2600", "F600", "Lots"},
+      {7, "8", "F8", "None"},
+      {8, "10", "F10", "None"},
+      {296, "298", "F298", "None"},
+      {297, "301", "F301", "None"},
+      {596, "600", "F600", "None"},
+      {rows, "1001", "F1", "Some"},
+      {rows + 8, "1010", "F10", "Some"},
+      {2 * rows, "2001", "F1", "Lots"},
+      {3 * rows - 1, "2600", "F600", "Lots"},
   };
   for (const Cell& c : expected) {
     SCOPED_TRACE(c.index);
@@ -203,10 +232,11 @@ TEST_F(FindTest, TwoFactorsFollowTheRowsAndColumnsReadPastHiddenAndSummaryLines)
 
 TEST_F(FindTest, EveryFetchIsOneColumnOfAtMost256RowsAndSkipsHiddenAndSummaryLines) {
   std::vector<std::vector<std::string>> cells = {{"A", "B", "Hidden", "C"}};
-  for (int32_t i = 1; i <= 700; ++i) cells.push_back({std::to_string(i), std::to_string(2 * i), "h", std::to_string(-i)});
+  for (int32_t i = 1; i <= 700; ++i)
+    cells.push_back({std::to_string(i), std::to_string(2 * i), "h", std::to_string(-i)});
   Fill("A1", cells);
   for (int32_t r = 1; r <= 700; ++r) data().SetRowLevel(r, 2);
-  data().SetRowLevel(100, 1);  // a summary row (row 101)
+  data().SetRowLevel(100, 1);   // a summary row (row 101)
   data().SetRowHeight(400, 0);  // a hidden row (row 401)
   data().SetColumnWidth(2, 0);
   CRefPtr<DatasetSourceExcel> source = Find("A2");
@@ -262,6 +292,11 @@ TEST_F(FindTest, CountsAreWholeNumbersUpToTheLargest32BitInteger) {
       e->Delete();
     }
   }
+  // Read again as no contingency table, the counts become a column of values again.
+  CRefPtr<DatasetSourceExcel> source = new DatasetSourceExcel;
+  source->ReadLayout(Range("A1:C4"), 1, 1, 1, 2, false, true);
+  source->ReadLayout(Range("A1:C4"), 0, 1, 1, 2, false, true);
+  EXPECT_EQ(Sources(*source), (Strings{"Count:3:c", "Group:0:n", "Outcome:1:n"}));
 }
 
 TEST_F(FindTest, The257thCategoryOfAColumnRaisesMessage100AndLeavesItContinuous) {
@@ -331,6 +366,74 @@ TEST_F(FindTest, WholeColumnsAndTheSheetsLastCellsAreFoundInBoundedTime) {
   ASSERT_TRUE(source);
   EXPECT_EQ(Sources(*source), (Strings{"p:3:c", "q:3:c"}));
   EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"65789", "65790"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FindTest, ReadingPollsEscAfterEvery2048CellsOfAColumnAndReadsAgainAfterAnInterruption) {
+  std::vector<std::vector<std::string>> cells = {{"Long", "Other"}};
+  for (int32_t i = 1; i <= 5000; ++i) cells.push_back({std::to_string(i), std::to_string(-i)});
+  Fill("A1", cells);
+  CRefPtr<DatasetSourceExcel> source = Find("A2");
+  ASSERT_TRUE(source);
+  XlStatusScope scope(0, true, true);
+  ClearLog();
+  Column(source->GetExcelSource(0));
+  // 20 blocks of 256 rows: a poll before the 10th block (2304 cells read) and before the
+  // 19th (another 2304).
+  EXPECT_EQ(CallsOf("xlAbort").size(), 2u);
+
+  host().InjectEscapeAtPoll(1);
+  bool interrupted = false;
+  try {
+    Column(source->GetExcelSource(1));
+  } catch (CancelKeyException* e) {
+    interrupted = e == &theCancelKeyException;
+  }
+  EXPECT_TRUE(interrupted);
+  const Strings again = Column(source->GetExcelSource(1));
+  ASSERT_EQ(again.size(), 5000u);
+  EXPECT_EQ(again[4999], "-5000");
+}
+
+TEST_F(FindTest, ASingleBodyRowWithALabelColumnStillGetsItsHeaderRowFactor) {
+  Fill("A1", {{"Yield", "Fertiliser", ""}, {"Field", "None", "Some"}, {"North", "1", "2"}});
+  CRefPtr<DatasetSourceExcel> source = new DatasetSourceExcel;
+  source->ReadLayout(Range("A1:C3"), -1, 1, 1, 2, false, true);
+  EXPECT_EQ(Sources(*source), (Strings{"Yield:3:c", "Fertiliser:1:n"}));
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"None", "Some"}));
+}
+
+TEST_F(FindTest, TheVariableUnderACellIsFoundByItsHeaderDataOrGroup) {
+  Fill("A1", {{"Id", "Time", "", ""}, {"", "1", "2", "3"}, {"1", "5", "6", "7"}, {"2", "4", "5", "6"}});
+  for (int32_t c = 1; c < 4; ++c) data().CellAt(1, c).format.font.italic = true;
+  for (int32_t c = 0; c < 4; ++c) data().CellAt(1, c).format.pattern.pattern = 1;
+  for (int32_t c = 0; c < 4; ++c) data().CellAt(0, c).format.pattern.pattern = 1;
+  const size_t live = theDatasetSources.size();
+  CRefPtr<DatasetSourceExcel> source = Find("B3");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(theDatasetSources.size(), live + 1);
+  ASSERT_EQ(Sources(*source),
+            (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
+  struct Case {
+    const char* cell;
+    const char* name;  // "" for none
+  } const cases[] = {{"A4", "Id"}, {"C1", "Time - 2"}, {"D4", "Time - 3"}, {"F9", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    VariableSourceExcel* found = source->FindVariableAt(Range(c.cell));
+    EXPECT_EQ(found ? found->GetName().c_str() : "", std::string(c.name));
+  }
+  EXPECT_EQ(source->FindVariableAt(XlOper::FromNumber(1)), nullptr);
+  // A group member selects its whole group: data and labels as two areas.
+  const XlRef label = source->GetExcelSource(3)->GetLabelRange();
+  ASSERT_EQ(label.GetAreaCount(), 2);
+  EXPECT_EQ(label.GetArea(0), Range("B3:D4").GetArea(0));
+  EXPECT_EQ(label.GetArea(1), Range("B1:D2").GetArea(0));
+  source = nullptr;
+  EXPECT_EQ(theDatasetSources.size(), live);
 }
 
 }  // namespace

@@ -260,3 +260,46 @@ TEST_F(DialogTest, ExcelShowsTheArrowAndPassesPalettesToTheDialog) {
 
 }  // namespace
 }  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// The add-in's own templates open with every control they name.
+class TemplateTest : public UiTest {};
+
+TEST_F(TemplateTest, AddinDialogsOpenWithTheirControls) {
+  struct Case {
+    UINT id;
+    const char* caption;
+    std::vector<int> controls;
+  } const cases[] = {
+      {130, "About Quorvex for Microsoft Excel", {IDOK}},
+      {164, "Dataset properties", {1013, 1014, 20, 1115, 1116, 1117, 1114, 1108, 1077, IDOK, IDCANCEL, 3}},
+      {166, "Variable properties", {1013, 1104, 1105, 1106, 1107, 1103, 1084, IDOK, IDCANCEL, 1000}},
+      {2037, "Test", {IDOK, IDCANCEL}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string caption;
+    std::vector<int> missing;
+    int layouts = -1;
+    qvwin::SetUserScript([&](qvwin::UserTurn& turn) {
+      caption = turn.Caption();
+      for (int id : c.controls)
+        if (!turn.Exists(id)) missing.push_back(id);
+      if (turn.Exists(20)) layouts = static_cast<int>(turn.Send(20, CB_GETCOUNT, 0, 0));
+      turn.Click(IDOK);
+      return true;
+    });
+    Dialog dialog(c.id);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_TRUE(missing.empty());
+    if (c.id == 164) {
+      EXPECT_EQ(layouts, 3);  // the layouts from the template's initial data
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -44,6 +44,8 @@ TEST_F(DropdownTest, KeysOpenChooseAndClose) {
   auto d = Make(&model);
   EXPECT_EQ(d->GetSelectedItem(), -1);
   EXPECT_EQ(d->SendMessage(WM_GETDLGCODE), 0x81);
+  EXPECT_EQ(::GetParent(d->Popup().m_hWnd), ::GetDesktopWindow());
+  EXPECT_EQ(::GetWindow(d->Popup().m_hWnd, GW_OWNER), d->m_hWnd);
   Key(*d, VK_DOWN);
   ASSERT_TRUE(d->IsDroppedDown());
   EXPECT_EQ(d->SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
@@ -134,6 +136,24 @@ TEST_F(DropdownTest, ClickReleasedOnARowChooses) {
   popup.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-300, -300));
   EXPECT_FALSE(d->IsDroppedDown());
   EXPECT_EQ(Count(kNotifyCheckChanged, d->m_hWnd), 1);
+}
+
+TEST_F(DropdownTest, SharedDrawingObjectsGoAtShutDown) {
+  FreeSharedUiObjects();
+  CDC::GetHalftoneBrush();  // the framework's own, made once for the program
+  const int before = qvwin::LiveGdiObjects();
+  {
+    TestModel model = Variables();
+    auto d = Make(&model);
+    d->ShowDropDown(true);
+    d->Popup().RedrawWindow();
+    d->RedrawWindow();
+    GetExcelDialogFont(CWnd::FromHandle(host_));
+    d->DestroyWindow();
+  }
+  EXPECT_GT(qvwin::LiveGdiObjects(), before);  // strips, arrow and font stay for the next
+  FreeSharedUiObjects();
+  EXPECT_EQ(qvwin::LiveGdiObjects(), before);
 }
 
 TEST_F(DropdownTest, ScriptedUserChoosesARowInADialog) {

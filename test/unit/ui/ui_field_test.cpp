@@ -170,3 +170,86 @@ TEST_F(FieldTest, NavigationKeysGoToTheParent) {
 
 }  // namespace
 }  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// Dialog 101 exchanging an integer that may be left empty and a text.
+class ExchangeDialog : public Dialog {
+ public:
+  ExchangeDialog() : Dialog(101) {}
+  void DoDataExchange(CDataExchange* dx) override {
+    DdxIntOrZero(dx, 201, number);
+    DdxText(dx, 202, text);
+  }
+  int number = 7;
+  CStr text = "start";
+};
+
+TEST_F(FieldTest, ExchangeReadsAnEmptyIntegerAsZero) {
+  struct Case {
+    const char* typed;
+    int number;
+  } const cases[] = {{"\b", 0}, {"12", 12}, {" 5 ", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          EXPECT_EQ(turn.Text(201), "7");  // loaded from the members
+          EXPECT_EQ(turn.Text(202), "start");
+          turn.Type(201, c.typed);
+          turn.Type(202, "new text");
+        })
+        .Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    ExchangeDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.number, c.number);
+    EXPECT_STREQ(dialog.text, "new text");
+  }
+  // Not a number: the framework's message, the dialog stays open.
+  qvwin::ScriptedUser user;
+  user.Type(201, "x").Click(IDOK).Answer(IDOK).Click(IDCANCEL);
+  qvwin::SetUserScript(user.Script());
+  ExchangeDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(qvwin::MessageBoxes()[0].text, "Please enter an integer.");
+  EXPECT_EQ(dialog.number, 7);
+}
+
+TEST_F(FieldTest, WindowOperationsWorkInTheParentsCoordinates) {
+  HWND host = MakeHost();
+  ControlFieldString field;
+  ASSERT_TRUE(field.CreateInPlace(CWnd::FromHandle(host), CRect(10, 20, 110, 40), 10, ""));
+  struct Case {
+    int x, y, w, h;
+    RECT expected;
+  } const cases[] = {
+      {30, 40, -1, -1, {30, 40, 130, 60}},  // moved, size kept
+      {-1, -1, 50, 10, {30, 40, 80, 50}},   // only sized
+      {-1, 5, -1, 30, {30, 5, 80, 35}},     // y and height
+  };
+  for (const Case& c : cases) {
+    field.Move(c.x, c.y, c.w, c.h);
+    RECT inParent;
+    field.GetWindowRect(inParent, CWnd::FromHandle(host));
+    EXPECT_EQ(inParent.left, c.expected.left);
+    EXPECT_EQ(inParent.top, c.expected.top);
+    EXPECT_EQ(inParent.right, c.expected.right);
+    EXPECT_EQ(inParent.bottom, c.expected.bottom);
+  }
+  RECT local;
+  field.GetWindowRectLocal(local);
+  EXPECT_LE(local.left, 0);
+  EXPECT_TRUE(field.PtInWindow(POINT{local.left, local.top}));
+  EXPECT_FALSE(field.PtInClient(POINT{local.left - 1, 0}));
+  ::SetWindowTextA(field.m_hWnd, "abc");
+  CStr text;
+  field.GetText(text);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(SetWindowProc(field.m_hWnd, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -202,6 +202,35 @@ TEST_F(ListTest, ClickReleasedOnARowTicksItAndDragBelowScrolls) {
   EXPECT_EQ(list->TopIndex(), 3);  // the timer stopped
 }
 
+TEST_F(ListTest, ScrollingStaysWithinTheRows) {
+  TestModel model{{0, 1, "v1"}, {0, 1, "v2"}, {0, 1, "v3"}, {0, 1, "v4"}, {0, 1, "v5"}, {0, 1, "v6"},
+                  {0, 1, "v7"}, {0, 1, "v8"}, {0, 1, "v9"}};
+  auto list = MakeList(&model, kChecks, 1, true, 68);  // 4 rows of 9: the top goes from 0 to 5
+  struct Case {
+    WPARAM code;
+    int32_t top;
+  } const cases[] = {
+      {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 5}, {SB_LINEDOWN, 5}, {SB_LINEUP, 4}, {SB_TOP, 0},
+      {SB_BOTTOM, 5},   {MAKEWPARAM(SB_THUMBTRACK, 2), 2}, {SB_PAGEUP, 0}, {SB_ENDSCROLL, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    list->SendMessage(WM_VSCROLL, c.code, 0);
+    EXPECT_EQ(list->TopIndex(), c.top);
+  }
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  list->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  ASSERT_TRUE(::GetScrollInfo(list->m_hWnd, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 8);
+  EXPECT_EQ(info.nPage, 4u);
+  EXPECT_EQ(info.nPos, 5);
+  // The caret brought into view scrolls the list back.
+  list->SetCaretItem(1);
+  EXPECT_EQ(list->TopIndex(), 1);
+}
+
 TEST_F(ListTest, CheckBoxClickTogglesAndExpandButtonFolds) {
   TestModel model = Groups();
   auto list = MakeList(&model, kChecks | ControlList::kExpandButtons | ControlList::kIndentTopLevel, 1);
