@@ -356,10 +356,30 @@ void XlRef::SetFormula(const char* text) const { XlCall(xlcFormula, XlOper(text)
 
 bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, XlOper::FromNumber(48), *this); }
 
+const char* XlErrorText(WORD code) {
+  switch (code) {
+    case xlerrNull: return "#NULL!";
+    case xlerrDiv0: return "#DIV/0!";
+    case xlerrValue: return "#VALUE!";
+    case xlerrRef: return "#REF!";
+    case xlerrName: return "#NAME?";
+    case xlerrNum: return "#NUM!";
+    default: return "#N/A";
+  }
+}
+
 CStr XlRef::GetDisplayText() const {
   XlOper value = XlCallOper(xlfGetCell, XlOper::FromNumber(5), *this);
   if (value.IsString()) return XlCallString(xlfGetCell, XlOper::FromNumber(53), *this);
+  // TEXT answers the error itself, which is no text.
+  if (value.IsError()) return XlErrorText(value.val.err);
   return XlCallString(xlfText, value, XlOper(GetNumberFormat()));
+}
+
+bool XlRef::IsMerged() const {
+  if (XlExcelVersion() < 8) return false;
+  // The simulated Excel's information type for it (platform/excel/README.md).
+  return XlCallBool(xlfGetCell, XlOper::FromNumber(78), *this);
 }
 
 int32_t XlRef::GetOutlineLevel(bool columns) const {

@@ -136,7 +136,10 @@ class XlRef : public XlOper {
   void ClearValues() const;
   void SetFormula(const char* text) const;
   bool HasFormula() const;
+  // The first cell's text as shown; an error cell shows its error ("#DIV/0!").
   CStr GetDisplayText() const;
+  // Whether the first cell lies in a merged area (Excel 8; always false before).
+  bool IsMerged() const;
   int32_t GetOutlineLevel(bool columns) const;
   bool IsHidden(bool columns) const;
   double GetRowHeight() const;
@@ -183,6 +186,9 @@ XlRef XlCallRef(int function, const Args&... args) {
   xlcall_detail::AnswerRef(answer, out);
   return out;
 }
+
+// The text Excel shows for an error value ("#DIV/0!", "#N/A").
+const char* XlErrorText(WORD code);
 
 // Splits an external reference text (an optional '=', a book in brackets, a sheet, '!',
 // the reference). True when a bracketed book was present. A quoted sheet part loses its

@@ -130,6 +130,12 @@ Value CellInfo(Host& host, const Sheet& sheet, int32_t row, int32_t col, int typ
       return Value::Text("");
     case 53:
       return Value::Text(sheet.DisplayText(row, col));
+    case 78:
+      // Not one of Excel's types: the simulated Excel's answer to whether the cell lies in
+      // a merged area, which Excel 8 tells only through its object model. Excel 7 knows
+      // no merged areas and no such type.
+      if (host.version() < 8) return Value::Error(xlerrValue);
+      return Value::Bool(sheet.MergedAreaAt(row, col) != nullptr);
     default:
       return Value::Error(xlerrValue);
   }

@@ -140,6 +140,10 @@ int CoerceHandler(CallContext& ctx) {
     if (a.rowLast > ctx.host.LastRow()) return xlretInvXloper;
     if (a.rowFirst == a.rowLast && a.colFirst == a.colLast) {
       Value cell = sheet->ValueAt(a.rowFirst, a.colFirst);
+      // An error cell asked for as an array is a 1x1 array holding the error, as a
+      // range of several cells holds its errors.
+      if (cell.IsError() && HasBit(mask, xltypeMulti) && !HasBit(mask, xltypeErr))
+        return ctx.Answer(Value::Array(1, 1, {cell}));
       Value out;
       if (!CoerceScalar(cell, mask, out)) return xlretInvXloper;
       return ctx.Answer(out);

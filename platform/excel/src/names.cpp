@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "formula.h"
 #include "handler_util.h"
@@ -65,12 +66,16 @@ bool DefinitionFromValue(const Value& v, const Sheet* current, NameDef& out) {
     case ValueType::Multi:
       out.kind = NameDef::kArray;
       out.value = v;
+      // An infinity or NaN is kept as #NUM!, as a cell keeps it.
       for (Value& e : out.value.elements())
-        if (e.type() == ValueType::Int) e = Value::Number(e.integer());
+        if (e.type() == ValueType::Int)
+          e = Value::Number(e.integer());
+        else if (e.IsNumber() && !std::isfinite(e.num()))
+          e = Value::Error(xlerrNum);
       return true;
     case ValueType::Num:
-      out.kind = NameDef::kNumber;
-      out.value = v;
+      out.kind = std::isfinite(v.num()) ? NameDef::kNumber : NameDef::kError;
+      out.value = std::isfinite(v.num()) ? v : Value::Error(xlerrNum);
       return true;
     case ValueType::Int:
       out.kind = NameDef::kNumber;

@@ -1,0 +1,310 @@
+// Dataset and variable records: reading and making their value arrays.
+#include "data/records.h"
+
+#include <algorithm>
+
+#include <cmath>
+#include <limits>
+
+#include "data/categories.h"
+#include "numerics/missing.h"
+#include "data/dataset_excel.h"
+#include "foundation/stdexception.h"
+#include "xll/xlcall_layer.h"
+#include "xll/xlsheet.h"
+
+namespace {
+
+const XlOper& Row(const XlOper& values, int32_t row) { return static_cast<const XlOper&>(values.Element(row, 0)); }
+
+bool FiniteNumber(const XlOper& value, double& out) {
+  if (!value.IsNumber() || !std::isfinite(value.val.num)) return false;
+  out = value.val.num;
+  return true;
+}
+
+// A row read as an integer (truncated), when it is a finite number.
+bool IntegerRow(const XlOper& value, int32_t& out) {
+  double number;
+  if (!FiniteNumber(value, number)) return false;
+  out = XlTruncateToInt32(number);
+  return true;
+}
+
+
+}  // namespace
+
+bool IsVariableType(int32_t code) {
+  switch (code) {
+    case TypeNominal:
+    case TypeOrdinal:
+    case TypeContinuous:
+    case TypeString:
+    case TypeLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+DatasetRecordValues ReadDatasetRecordValues(const XlOper& values) {
+  DatasetRecordValues record;
+  if (!values.IsArray() || values.GetColumns() != 1 || values.GetRows() < 4) return record;
+  record.complete = true;
+  int32_t layout;
+  if (IntegerRow(Row(values, 1), layout) && (layout == 1 || layout == 2)) record.layout = layout;
+  if (Row(values, 2).IsString()) record.name = Row(values, 2).GetString();
+  const XlOper& flag = Row(values, 3);
+  record.identifier = (flag.GetType() == xltypeBool && flag.val.xbool != 0) ||
+                      (flag.IsNumber() && std::isfinite(flag.val.num) && flag.val.num != 0);
+  return record;
+}
+
+VariableRecordValues ReadVariableRecordValues(const XlOper& values) {
+  VariableRecordValues record;
+  if (!values.IsArray() || values.GetColumns() != 1 || values.GetRows() < 2) return record;
+  int32_t type;
+  if (IntegerRow(Row(values, 1), type) && IsVariableType(type)) {
+    record.hasType = true;
+    record.type = type;
+  }
+  const int32_t rows = values.GetRows();
+  if (rows < 3) return record;
+  record.hasCategories = true;
+  // Whole triples only: an incomplete last one is skipped.
+  for (int32_t row = 2; row + 2 < rows; row += 3) {
+    const XlOper& label = Row(values, row);
+    if (!label.IsString() || label.IsEmpty()) continue;
+    VariableRecordCategory category;
+    category.label = label.GetString();
+    category.value = theMissingValue;
+    int32_t kind = 0;
+    double value;
+    if (IntegerRow(Row(values, row + 1), kind) && FiniteNumber(Row(values, row + 2), value) &&
+        (kind == 2 || (kind == 1 && (value == 0 || value == 1)))) {
+      category.kind = kind;
+      category.value = value;
+    }
+    record.categories.push_back(category);
+  }
+  return record;
+}
+
+void MakeDatasetRecordValues(XlOper& out, int32_t layout, const CStr& name, bool identifier) {
+  out.Resize(4, 1);
+  static_cast<XlOper&>(out.Element(0, 0)).SetNumber(1);
+  static_cast<XlOper&>(out.Element(1, 0)).SetNumber(layout);
+  static_cast<XlOper&>(out.Element(2, 0)).SetString(name);
+  static_cast<XlOper&>(out.Element(3, 0)).SetBool(identifier);
+}
+
+void MakeVariableRecordValues(XlOper& out, int32_t type, const std::vector<VariableRecordCategory>& categories) {
+  out.Resize(2 + 3 * static_cast<int32_t>(categories.size()), 1);
+  static_cast<XlOper&>(out.Element(0, 0)).SetNumber(1);
+  static_cast<XlOper&>(out.Element(1, 0)).SetNumber(type);
+  int32_t row = 2;
+  for (const VariableRecordCategory& category : categories) {
+    static_cast<XlOper&>(out.Element(row++, 0)).SetString(category.label);
+    static_cast<XlOper&>(out.Element(row++, 0)).SetNumber(category.kind);
+    static_cast<XlOper&>(out.Element(row++, 0)).SetNumber(category.kind == 0 ? theMissingValue : category.value);
+  }
+}
+
+// ---- the records of a worksheet dataset -----------------------------------------------------
+
+namespace {
+
+XlRef Copy(const XlRef& ref) {
+  XlRef out;
+  out.CopyFrom(ref);
+  return out;
+}
+
+XlRef Widened(const XlRef& range) {
+  XlRect area = range.GetArea(0);
+  XlRect wide;
+  wide.Set(area.rwFirst - 1, area.colFirst - 1, area.GetRowCount() + (area.rwFirst > 0 ? 2 : 1),
+           area.GetColumnCount() + (area.colFirst > 0 ? 2 : 1));
+  return XlRef(wide, range.GetSheet());
+}
+
+// A record name's reference; false when it holds none.
+bool RecordReference(const XlName& name, XlRef& out) {
+  XlOper value;
+  if (name.GetName().IsEmpty() || !name.GetReference(value)) return false;
+  out = XlRef(std::move(value));
+  return true;
+}
+
+}  // namespace
+
+bool DatasetSourceExcel::FindByRecord(const XlRef& found, XlRef& current, XlName& recordName, int32_t& layout,
+                                      int32_t& labelColumns, int32_t& headerRows, CStr& storedName,
+                                      bool& identifier) {
+  const XlSheet sheet = found.GetSheet();
+  XlNameIterator records;
+  FindHiddenNames(records, sheet, 'D', -1, false);
+  while (records.Next()) {
+    const XlName name(records);
+    XlRef ref;
+    // 1. A record that holds no reference of one or two areas is of no use.
+    if (!RecordReference(name, ref) || ref.GetAreaCount() < 1 || ref.GetAreaCount() > 2) {
+      name.DeleteHidden();
+      continue;
+    }
+    // A reference to another sheet belongs to another dataset.
+    if (ref.GetSheetId() != found.GetSheetId()) continue;
+    // 2. The candidate: the current region around the anchor, reaching up to the
+    // header rows and left to the label column.
+    const XlRect area1 = ref.GetArea(0);
+    const bool two = ref.GetAreaCount() == 2;
+    const XlRect area2 = two ? ref.GetArea(1) : XlRect();
+    XlRect anchorArea;
+    anchorArea.Set(area1.rwLast, area1.colFirst + (two ? area2.GetColumnCount() - 1 : 0), 1, 1);
+    XlRef region;
+    XlRef(anchorArea, sheet).GetCurrentRegion(region);
+    if (!region.IsReference()) continue;
+    XlRect candidate = region.GetArea(0);
+    if (area1.rwFirst < candidate.rwFirst) candidate.rwFirst = area1.rwFirst;
+    if (two && area2.colFirst < candidate.colFirst) candidate.colFirst = area2.colFirst;
+    const XlRef candidateRef(candidate, sheet);
+    // 3. A record of another dataset.
+    if (!Widened(candidateRef).Overlaps(found)) continue;
+    // 4. The counts, layout, name and flag it gives.
+    if (labelColumns < 1) labelColumns = two ? std::max(0, area2.colLast - candidate.colFirst + 1) : 0;
+    if (headerRows < 1) headerRows = std::max(0, area1.rwLast - candidate.rwFirst + 1);
+    XlOper values;
+    name.GetValues(values, 1);
+    const DatasetRecordValues record = ReadDatasetRecordValues(values);
+    if (record.complete) {
+      layout = record.layout;
+      storedName = record.name;
+      identifier = record.identifier;
+    }
+    recordName = name;
+    current = XlRef(candidate, sheet);
+    return true;
+  }
+  return false;
+}
+
+void DatasetSourceExcel::SaveProperties() {
+  Dataset* dataset = GetDataset();
+  if (!dataset || !m_currentRange.IsReference()) return;
+  const XlSheet sheet = m_currentRange.GetSheet();
+  XlWindowGuard guard(sheet, true);
+  if (m_recordName.GetName().IsEmpty()) m_recordName = XlName::CreateUnique(sheet, 'D');
+
+  const bool list = dataset->GetLayoutCode() == 2;
+  const bool identifier = list && dataset->HasIdentifierLabel() &&
+                          (GetSourceCount() == 0 || GetSourceAt(0)->GetType() == TypeString);
+  const bool userName = (dataset->GetNameFlags() & (Dataset::NameNumbered | Dataset::NameFromTitle)) == 0;
+  XlOper values;
+  MakeDatasetRecordValues(values, dataset->GetLayoutCode(), userName ? dataset->GetName() : CStr(), identifier);
+  m_recordName.SetValues(values, false);
+
+  const int32_t rows = std::max(1, GetHeaderRowCount());
+  const int32_t columns = std::max(0, GetLabelColumnCount());
+  const XlRect whole = m_currentRange.GetArea(0);
+  XlRef reference(m_currentRange, 0, columns, rows, whole.GetColumnCount() - columns);
+  if (columns > 0 && whole.GetRowCount() > rows)
+    reference.AddArea(XlRef(m_currentRange, rows, 0, whole.GetRowCount() - rows, columns).GetArea(0));
+  m_recordName.Define(reference, false);
+
+  for (int32_t i = 0; i < GetSourceCount(); ++i) {
+    VariableSourceExcel* source = GetExcelSource(i);
+    if (!source->GetWholeRange().IsReference()) continue;
+    if (source->GetRecordName().GetName().IsEmpty()) source->SetRecordName(XlName::CreateUnique(sheet, 'V'));
+    std::vector<VariableRecordCategory> stored;
+    Categories* categories = CValueType::IsCategorical(source->GetType()) ? source->GetCategories() : nullptr;
+    for (int32_t k = 0; categories && k < categories->GetCount(); ++k) {
+      Category* category = categories->GetAt(k);
+      if (!category || category->GetCode() == 0 || !category->IsUserDefined()) continue;
+      VariableRecordCategory entry;
+      entry.label = category->GetLabel();
+      entry.kind = category->GetValueKind();
+      entry.value = category->GetValue();
+      stored.push_back(entry);
+    }
+    MakeVariableRecordValues(values, source->GetType(), stored);
+    source->GetRecordName().SetValues(values, false);
+    source->GetRecordName().Define(source->GetWholeRange(), false);
+  }
+}
+
+void DatasetSourceExcel::ReadVariableNames() {
+  if (!m_currentRange.IsReference()) return;
+  const XlRef widened = Widened(m_currentRange);
+  XlNameIterator records;
+  FindHiddenNames(records, m_currentRange.GetSheet(), 'V', -1, false);
+  while (records.Next()) {
+    const XlName name(records);
+    XlRef ref;
+    // 1. A record without a reference is left alone.
+    if (!RecordReference(name, ref)) continue;
+    // 2 - 4. The variable it covers takes it, unless it has one that starts higher or
+    // further left.
+    if (VariableSourceExcel* source = FindVariableAt(ref)) {
+      XlRef held;
+      if (source->GetRecordName().GetName().IsEmpty()) {
+        source->SetRecordName(name);
+      } else if (RecordReference(source->GetRecordName(), held)) {
+        const XlRect mine = ref.GetArea(0);
+        const XlRect theirs = held.GetArea(0);
+        if (mine.rwFirst < theirs.rwFirst || mine.colFirst < theirs.colFirst) {
+          source->GetRecordName().DeleteHidden();
+          source->SetRecordName(name);
+        }
+      }
+      continue;
+    }
+    // 5. A record next to or in the dataset without a variable is stale.
+    if (ref.Overlaps(widened)) name.DeleteHidden();
+  }
+  for (int32_t i = 0; i < GetSourceCount(); ++i) GetExcelSource(i)->ReadProperties();
+}
+
+void VariableSourceExcel::ReadProperties() {
+  XlOper values;
+  const bool usable = !m_recordName.GetName().IsEmpty() && m_recordName.GetValues(values, 2);
+  const VariableRecordValues record = usable ? ReadVariableRecordValues(values) : VariableRecordValues();
+  if (!record.hasType) {
+    // No usable type: a column of values takes its default type; a factor keeps its own.
+    if (GetKind() == 3) SetType(GetDefaultType());
+    if (!usable) return;
+  } else {
+    SetType(record.type);
+  }
+  if (!record.hasCategories || !CValueType::IsCategorical(GetType())) return;
+  CRefPtr<Categories> categories = new Categories(GetType(), this);
+  for (const VariableRecordCategory& entry : record.categories) {
+    CRefPtr<Category> category = new Category(entry.label, 0, entry.kind, entry.value, false);
+    category->SetUserDefined(true);
+    try {
+      categories->Add(category, true);
+    } catch (CStdException* e) {
+      // A duplicate in a record would stop every search of the dataset: it is left out.
+      if (e->GetCode() != IDS_ALREADY_HAS) throw;
+      e->Delete();
+    }
+  }
+  SetCategories(categories);
+}
+
+CRefPtr<DatasetSourceExcel> DatasetSourceExcel::Redetect(CRefPtr<DatasetSourceExcel>& source) {
+  CRefPtr<DatasetSourceExcel> out;
+  if (!source || !source->m_currentRange.IsReference()) return out;
+  const XlRef widened = Widened(source->m_currentRange);
+  const XlSheet sheet = widened.GetSheet();
+  for (char kind : {'D', 'V'}) {
+    XlNameIterator records;
+    FindHiddenNames(records, sheet, kind, -1, false);
+    while (records.Next()) {
+      const XlName name(records);
+      XlRef ref;
+      if (RecordReference(name, ref) && ref.Overlaps(widened)) name.DeleteHidden();
+    }
+  }
+  const XlRef found = Copy(source->m_rangeAsFound);
+  return FindDataset(out, found, 6, -1, -1, true, true);
+}
