@@ -589,10 +589,10 @@ CRefPtr<DatasetSourceExcel> FindDataset(CRefPtr<DatasetSourceExcel>& out, const 
   CStr name = storedName;
   const XlRect area = source->GetCurrentRange().GetArea(0);
   if (name.IsEmpty() && area.rwFirst >= 2) {
-    XlRect band;
-    const int32_t bandFirst = std::max(0, area.rwFirst - 3);
-    band.Set(bandFirst, area.colFirst - 1, area.rwFirst - 2 - bandFirst + 1,
-             area.GetColumnCount() + (area.colFirst > 0 ? 2 : 1));
+    // The two rows ending two rows above the dataset, one column wider on each side.
+    XlRect top;
+    top.Set(area.rwFirst - 2, area.colFirst, 1, area.GetColumnCount());
+    const XlRect band = XlWidenedArea(top, 1, 1, 0, 1);
     const XlRef bandRef(band, found.GetSheet());
     XlRect titleArea;
     titleArea.Set(area.rwFirst - 2, area.colFirst, 1, 1);

@@ -115,6 +115,8 @@ class DatasetSourceExcel : public DatasetSource {
   void ReadHeaderFactors(XlRangeHeader& header, const XlSpanList& otherSpans);
   void ReadListColumns(XlRangeHeader& header);
   void BuildBodySpans(bool rows, bool columns);
+  // The source that a variable record covering the reference belongs to.
+  VariableSourceExcel* FindRecordOwner(const XlRef& reference) const;
   // Raises a layout message after selecting the cells.
   [[noreturn]] static void LayoutError(const XlRef& cells, uint32_t messageId);
 

@@ -121,11 +121,7 @@ XlRef Copy(const XlRef& ref) {
 }
 
 XlRef Widened(const XlRef& range) {
-  XlRect area = range.GetArea(0);
-  XlRect wide;
-  wide.Set(area.rwFirst - 1, area.colFirst - 1, area.GetRowCount() + (area.rwFirst > 0 ? 2 : 1),
-           area.GetColumnCount() + (area.colFirst > 0 ? 2 : 1));
-  return XlRef(wide, range.GetSheet());
+  return XlRef(XlWidenedArea(range.GetArea(0), 1, 1, 1, 1), range.GetSheet());
 }
 
 // A record name's reference; false when it holds none.
@@ -232,6 +228,19 @@ void DatasetSourceExcel::SaveProperties() {
   }
 }
 
+VariableSourceExcel* DatasetSourceExcel::FindRecordOwner(const XlRef& reference) const {
+  // Only a source with a whole range has a record: a factor of header labels, whose
+  // line crosses the columns of its group, never takes one.
+  for (int32_t i = 0; i < GetSourceCount(); ++i) {
+    VariableSourceExcel* source = GetExcelSource(i);
+    if (!source->GetWholeRange().IsReference()) continue;
+    if (source->GetWholeRange().Overlaps(reference) || source->GetOwnDataRange().Overlaps(reference) ||
+        source->GetOwnLabelRange().Overlaps(reference))
+      return source;
+  }
+  return nullptr;
+}
+
 void DatasetSourceExcel::ReadVariableNames() {
   if (!m_currentRange.IsReference()) return;
   const XlRef widened = Widened(m_currentRange);
@@ -244,7 +253,7 @@ void DatasetSourceExcel::ReadVariableNames() {
     if (!RecordReference(name, ref)) continue;
     // 2 - 4. The variable it covers takes it, unless it has one that starts higher or
     // further left.
-    if (VariableSourceExcel* source = FindVariableAt(ref)) {
+    if (VariableSourceExcel* source = FindRecordOwner(ref)) {
       XlRef held;
       if (source->GetRecordName().GetName().IsEmpty()) {
         source->SetRecordName(name);

@@ -21,6 +21,16 @@ XlRef SubRange(const XlRef& range, bool linesAreColumns, int32_t lineOffset, int
 
 }  // namespace
 
+XlRect XlWidenedArea(const XlRect& area, int32_t above, int32_t left, int32_t below, int32_t right) {
+  const int32_t firstRow = std::max(0, area.rwFirst - above);
+  const int32_t lastRow = std::min(static_cast<int32_t>(theLastRow), area.rwLast + below);
+  const int32_t firstColumn = std::max(0, area.colFirst - left);
+  const int32_t lastColumn = std::min(kXlLastColumn, area.colLast + right);
+  XlRect out;
+  out.Set(firstRow, firstColumn, lastRow - firstRow + 1, lastColumn - firstColumn + 1);
+  return out;
+}
+
 // ---- XlRangeHeader -------------------------------------------------------------------
 
 XlRangeHeader::XlRangeHeader(int32_t flag) : m_orientation(flag == 0 ? 1 : 0) {}

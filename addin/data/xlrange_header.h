@@ -14,6 +14,10 @@
 #include "xll/xlcellformat.h"
 #include "xll/xlref.h"
 
+// The area grown by the given numbers of lines above, left, below and right, within the
+// sheet.
+XlRect XlWidenedArea(const XlRect& area, int32_t above, int32_t left, int32_t below, int32_t right);
+
 // The header lines along one edge of a dataset.
 class XlRangeHeader {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet_support.h"
+#include "xll/xlstatus.h"
 
 using namespace sheet_test;
 using Strings = std::vector<std::string>;
@@ -53,9 +54,10 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
        2,
        {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c", "X - R3:3:c"}},
   };
+  for (int version : {7, 8})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Start(8);
+    SCOPED_TRACE(std::string(c.what) + (version == 7 ? " (Excel 7)" : " (Excel 8)"));
+    Start(version);
     Fill("B2", c.cells);
     for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
     if (c.twoHeaderRows)
@@ -71,6 +73,19 @@ TEST_F(FindTest, ASingleCellHoldsNoDataset) {
   Fill("C3", {{"5"}});
   EXPECT_FALSE(Find("C3"));
   EXPECT_FALSE(Find("F9"));
+}
+
+TEST_F(FindTest, AOneCellBlockHoldingAnErrorReadsAsMissing) {
+  // One data row: each column's block is a single cell, fetched as a 1x1 array.
+  Fill("A1", {{"a", "b"}, {"#N/A", "#DIV/0!"}});
+  data().CellAt(1, 1).format.numberFormat = "0.00";
+  CRefPtr<DatasetSourceExcel> source = Find("A1");
+  ASSERT_TRUE(source);
+  // Without a number both are text columns showing the error's text.
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"'#N/A'"}));
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"'#DIV/0!'"}));
+  source->GetExcelSource(0)->SetType(TypeContinuous);
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"."}));
 }
 
 }  // namespace
@@ -331,6 +346,73 @@ TEST_F(FindTest, WholeColumnsAndTheSheetsLastCellsAreFoundInBoundedTime) {
   ASSERT_TRUE(source);
   EXPECT_EQ(Sources(*source), (Strings{"p:3:c", "q:3:c"}));
   EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"65789", "65790"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FindTest, ReadingPollsEscAfterEvery2048CellsOfAColumnAndReadsAgainAfterAnInterruption) {
+  std::vector<std::vector<std::string>> cells = {{"Long", "Other"}};
+  for (int32_t i = 1; i <= 5000; ++i) cells.push_back({std::to_string(i), std::to_string(-i)});
+  Fill("A1", cells);
+  CRefPtr<DatasetSourceExcel> source = Find("A2");
+  ASSERT_TRUE(source);
+  XlStatusScope scope(0, true, true);
+  ClearLog();
+  Column(source->GetExcelSource(0));
+  // 20 blocks of 256 rows: a poll before the 10th block (2304 cells read) and before the
+  // 19th (another 2304).
+  EXPECT_EQ(CallsOf("xlAbort").size(), 2u);
+
+  host().InjectEscapeAtPoll(1);
+  bool interrupted = false;
+  try {
+    Column(source->GetExcelSource(1));
+  } catch (CancelKeyException* e) {
+    interrupted = e == &theCancelKeyException;
+  }
+  EXPECT_TRUE(interrupted);
+  const Strings again = Column(source->GetExcelSource(1));
+  ASSERT_EQ(again.size(), 5000u);
+  EXPECT_EQ(again[4999], "-5000");
+}
+
+TEST_F(FindTest, ASingleBodyRowWithALabelColumnStillGetsItsHeaderRowFactor) {
+  Fill("A1", {{"Yield", "Fertiliser", ""}, {"Field", "None", "Some"}, {"North", "1", "2"}});
+  CRefPtr<DatasetSourceExcel> source = new DatasetSourceExcel;
+  source->ReadLayout(Range("A1:C3"), -1, 1, 1, 2, false, true);
+  EXPECT_EQ(Sources(*source), (Strings{"Yield:3:c", "Fertiliser:1:n"}));
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"None", "Some"}));
+}
+
+TEST_F(FindTest, TheVariableUnderACellIsFoundByItsHeaderDataOrGroup) {
+  Fill("A1", {{"Id", "Time", "", ""}, {"", "1", "2", "3"}, {"1", "5", "6", "7"}, {"2", "4", "5", "6"}});
+  for (int32_t c = 1; c < 4; ++c) data().CellAt(1, c).format.font.italic = true;
+  for (int32_t c = 0; c < 4; ++c) data().CellAt(1, c).format.pattern.pattern = 1;
+  for (int32_t c = 0; c < 4; ++c) data().CellAt(0, c).format.pattern.pattern = 1;
+  const size_t live = theDatasetSources.size();
+  CRefPtr<DatasetSourceExcel> source = Find("B3");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(theDatasetSources.size(), live + 1);
+  ASSERT_EQ(Sources(*source), (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
+  struct Case {
+    const char* cell;
+    const char* name;  // "" for none
+  } const cases[] = {{"A4", "Id"}, {"C1", "Time - 2"}, {"D4", "Time - 3"}, {"F9", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    VariableSourceExcel* found = source->FindVariableAt(Range(c.cell));
+    EXPECT_EQ(found ? found->GetName().c_str() : "", std::string(c.name));
+  }
+  EXPECT_EQ(source->FindVariableAt(XlOper::FromNumber(1)), nullptr);
+  // A group member selects its whole group: data and labels as two areas.
+  const XlRef label = source->GetExcelSource(3)->GetLabelRange();
+  ASSERT_EQ(label.GetAreaCount(), 2);
+  EXPECT_EQ(label.GetArea(0), Range("B3:D4").GetArea(0));
+  EXPECT_EQ(label.GetArea(1), Range("B1:D2").GetArea(0));
+  source = nullptr;
+  EXPECT_EQ(theDatasetSources.size(), live);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ void DatasetTest::Fill(const char* corner, const std::vector<std::vector<std::st
       if (!rows[r][c].empty()) data().SetValue(a.rowFirst + int32_t(r), a.colFirst + int32_t(c), ValueOf(rows[r][c]));
 }
 
+simexcel::Area DatasetTest::AreaOf(const char* a1) { return ParseA1(a1); }
+
 XlRef DatasetTest::Range(const char* a1) {
   const simexcel::Area a = ParseA1(a1);
   XlRect area;

@@ -24,8 +24,9 @@ class DatasetTest : public layer_test::ExcelTest {
   static simexcel::Value ValueOf(const std::string& text);
   // Rows of values from an A1 corner on the sheet "Data".
   void Fill(const char* corner, const std::vector<std::vector<std::string>>& rows);
-  // A reference to an A1 area of "Data".
+  // A reference to an A1 area of "Data", and the area in the simulated Excel's terms.
   XlRef Range(const char* a1);
+  static simexcel::Area AreaOf(const char* a1);
 
   // FindDataset around the A1 area, everything detected; null when none. Message texts
   // of a refusal go to *message.

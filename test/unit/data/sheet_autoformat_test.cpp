@@ -1,0 +1,149 @@
+// Dataset AutoFormat: the formats of a one-row list and of a repeated-measures group
+// (unmerged through a test double of the automation link), and formatting twice.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sheet_support.h"
+#include "xll/xlservices.h"
+
+using namespace sheet_test;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// The automation link's ActiveCell.UnMerge, done on the model.
+class UnMergeServices : public XlServices {
+ public:
+  explicit UnMergeServices(simexcel::Host& host) : m_host(host) {}
+  int32_t GetExcelVersion() override { return m_host.version(); }
+  HWND GetExcelHwnd() override { return nullptr; }
+  bool HasAutomationLink() override { return true; }
+  void SetCommandBarEnabled(const char*, bool) override {}
+  void UnMergeActiveCell() override {
+    simexcel::Sheet* sheet = m_host.model().ActiveSheet();
+    if (const simexcel::Area* area = sheet->MergedAreaAt(sheet->selection.activeRow, sheet->selection.activeCol))
+      sheet->UnMerge(*area);
+  }
+  void ExecuteExcel4Macro(const char*, VARIANT*) override {}
+
+ private:
+  simexcel::Host& m_host;
+};
+
+class AutoFormatTest : public DatasetTest {
+ protected:
+  void SetUp() override {
+    DatasetTest::SetUp();
+    m_services = std::make_unique<UnMergeServices>(host());
+    m_previous = SetXlServices(m_services.get());
+  }
+  void TearDown() override {
+    SetXlServices(m_previous);
+    DatasetTest::TearDown();
+  }
+  const simexcel::CellFormat& F(const char* a1) {
+    const simexcel::Area a = AreaOf(a1);
+    return data().CellAt(a.rowFirst, a.colFirst).format;
+  }
+  // Every cell's format in A1:H12 as one text, to compare two states.
+  std::string Snapshot() {
+    std::string out;
+    for (int32_t r = 0; r < 12; ++r)
+      for (int32_t c = 0; c < 8; ++c) {
+        const simexcel::Cell* cell = data().FindCell(r, c);
+        if (!cell) continue;
+        const simexcel::CellFormat& f = cell->format;
+        out += std::to_string(r) + "," + std::to_string(c) + ":" + std::to_string(f.horizontal) +
+               (f.font.bold ? "b" : "") + (f.font.italic ? "i" : "") + std::to_string(f.font.colour) + "p" +
+               std::to_string(f.pattern.pattern);
+        for (const simexcel::Border& b : f.borders) out += "/" + std::to_string(b.style);
+        out += cell->value.DebugText() + ";";
+      }
+    return out + std::to_string(data().merged().size());
+  }
+
+ private:
+  std::unique_ptr<UnMergeServices> m_services;
+  XlServices* m_previous = nullptr;
+};
+
+TEST_F(AutoFormatTest, AOneRowListIsCentredBoldRuledShadedAndRightAligned) {
+  Fill("A1", {{"Height", "Weight"}, {"1.7", "70"}, {"1.8", "80"}});
+  data().CellAt(0, 0).format.font.bold = true;
+  data().CellAt(0, 1).format.font.bold = true;
+  data().CellAt(1, 1).format.borders[simexcel::kSideTop].style = 1;  // a stray line in the data
+  CRefPtr<DatasetSourceExcel> source = Find("A2");
+  ASSERT_TRUE(source);
+  source->Format(false);
+  for (const char* header : {"A1", "B1"}) {
+    SCOPED_TRACE(header);
+    EXPECT_EQ(F(header).horizontal, 3);
+    EXPECT_TRUE(F(header).font.bold);
+    EXPECT_EQ(F(header).borders[simexcel::kSideBottom].style, 2);
+    EXPECT_EQ(F(header).pattern.pattern, 1);
+    EXPECT_EQ(F(header).pattern.foreground, 15);
+  }
+  for (const char* cell : {"A2", "B3"}) {
+    SCOPED_TRACE(cell);
+    EXPECT_EQ(F(cell).horizontal, 4);
+    EXPECT_FALSE(F(cell).font.bold);
+    EXPECT_EQ(F(cell).font.name, "Arial");
+    EXPECT_EQ(F(cell).font.size, 10);
+    EXPECT_EQ(F(cell).font.colour, 1);
+    EXPECT_EQ(F(cell).pattern.pattern, 0);
+  }
+  EXPECT_EQ(F("B2").borders[simexcel::kSideTop].style, 0);
+}
+
+TEST_F(AutoFormatTest, ARepeatedMeasuresGroupIsUnmergedCentredAcrossAndFramed) {
+  Fill("A1", {{"Id", "Time", "", ""}, {"", "1", "2", "3"}, {"1", "5", "6", "7"}, {"2", "4", "5", "6"}});
+  ASSERT_TRUE(data().Merge(AreaOf("B1:D1")));
+  for (int32_t c = 1; c < 4; ++c) data().CellAt(1, c).format.font.italic = true;
+  data().CellAt(0, 1).format.font.bold = true;
+  CRefPtr<DatasetSourceExcel> source = Find("B3");
+  ASSERT_TRUE(source);
+  ASSERT_EQ(Sources(*source), (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
+  source->Format(false);
+  EXPECT_TRUE(data().merged().empty());
+  EXPECT_EQ(data().ValueAt(0, 1), simexcel::Value::Text("Time"));
+  for (const char* cell : {"B1", "C1", "D1"}) {
+    SCOPED_TRACE(cell);
+    EXPECT_EQ(F(cell).horizontal, 7);
+    EXPECT_TRUE(F(cell).font.bold);
+  }
+  EXPECT_FALSE(F("B2").font.bold);  // the levels: plain, centred
+  EXPECT_FALSE(F("B2").font.italic);
+  EXPECT_EQ(F("B2").horizontal, 3);
+  for (const char* cell : {"B1", "B4"}) EXPECT_EQ(F(cell).borders[simexcel::kSideLeft].style, 1) << cell;
+  for (const char* cell : {"D1", "D4"}) EXPECT_EQ(F(cell).borders[simexcel::kSideRight].style, 1) << cell;
+  EXPECT_EQ(F("C3").borders[simexcel::kSideLeft].style, 0);
+  // "Id" over an empty second row: its run takes the empty cell below; bold on top.
+  EXPECT_TRUE(F("A1").font.bold);
+
+  // Formatting again changes nothing.
+  const std::string once = Snapshot();
+  source->Format(false);
+  EXPECT_EQ(Snapshot(), once);
+}
+
+TEST_F(AutoFormatTest, ALabelColumnIsRuledRightAlignedAndItsCornerBold) {
+  Fill("A1", {{"Yield", "Fertiliser", ""}, {"Field", "None", "Some"}, {"North", "1", "2"}, {"South", "4", "5"}});
+  data().CellAt(1, 1).format.font.italic = true;
+  data().CellAt(1, 2).format.font.italic = true;
+  CRefPtr<DatasetSourceExcel> source = Find("B3");
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->GetDataset()->GetLayoutCode(), 1);
+  source->Format(false);
+  for (const char* cell : {"A1", "A4"}) EXPECT_EQ(F(cell).borders[simexcel::kSideRight].style, 2) << cell;
+  EXPECT_EQ(F("A2").horizontal, 7);
+  EXPECT_TRUE(F("A2").font.bold);
+  EXPECT_EQ(F("A3").horizontal, 4);
+  EXPECT_EQ(F("A3").pattern.pattern, 1);  // the label column is part of the header area
+  EXPECT_EQ(F("C2").borders[simexcel::kSideBottom].style, 2);
+  EXPECT_EQ(F("B1").horizontal, 7);  // "Fertiliser" over both groups
+}
+
+}  // namespace
