@@ -39,7 +39,9 @@ CStr ANOVA::Factor::GetName() const {
   if (data->GetSize() > 1) data->GetCommonName(dataName, nullptr, 0, false);
   if (dataName.IsEmpty()) dataName = first->GetName();
   CStr name = dataName;
+  name += " ";
   name += CStr::Load(IDS_BY);
+  name += " ";
   name += split;
   return name;
 }

@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "foundation/stdexception.h"
@@ -82,9 +83,16 @@ TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
 }
 
 TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
+  // The tests whose classes are built register; the others find nothing yet.
+  const std::set<int32_t> built = {1024, 1025, 1026, 1027, 1028, 1029, 1040, 1041, 1042,
+                                   1056, 1057, 1058, 1059, 1060};
   for (int32_t id : kProductIds) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(::Test::Info::Find(id), nullptr);
+    ::Test::Info* info = ::Test::Info::Find(id);
+    EXPECT_EQ(info != nullptr, built.count(id) == 1);
+    if (info) {
+      EXPECT_EQ(info->GetCommandId(), id);
+    }
   }
   EXPECT_EQ(::Test::Info::Find(1162), nullptr);
   EXPECT_EQ(::Test::Info::Find(0), nullptr);
