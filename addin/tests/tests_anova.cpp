@@ -38,6 +38,11 @@ enum : int32_t {
   kMessageDunnett = 8003,
   kMessageTukey = 8004,
   kMessageObservations = 6030,
+  kLabelDescriptivesA = 2186,
+  kLabelDescriptivesB = 2187,
+  kMessageUnbalanced = 160,
+  kMessageNoInteraction = 161,
+  kMessageTooSmall = 162,
   kStateVisible = Parameters::StateVisible,
   kStateDisabled = Parameters::StateDisabled,
 };
@@ -48,6 +53,20 @@ constexpr int32_t kDunnettMaxContrasts = 9;
 
 Parameter theDataParameter(5008, Parameter::KindVariables | Parameter::TypeMaskContinuous);
 Parameter theFactorParameter(5016, Parameter::KindVariables | Parameter::TypeMaskNominal | Parameter::TypeMaskOrdinal);
+
+Parameter theDataReplicatesParameter(5008, 0x1404);
+
+class ANOVA1withininfo : public Test::Info {
+ public:
+  ANOVA1withininfo() : Info(&ModuleGeneral, 1030, 1511, "anova1w") {}
+  Test* CreateTest() override { return new ANOVA1within; }
+} theANOVA1withininfo;
+
+class ANOVA2betweeninfo : public Test::Info {
+ public:
+  ANOVA2betweeninfo() : Info(&ModuleGeneral, 1031, 1515, "anova2b") {}
+  Test* CreateTest() override { return new ANOVA2between; }
+} theANOVA2betweeninfo;
 
 class ANOVA1betweeninfo : public Test::Info {
  public:
@@ -217,7 +236,7 @@ int32_t SetDescriptivesFromANOVA(TableDescriptives& table, const ANOVA& model, i
 
 // ---- the ANOVA exchange ----
 
-void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* /*interaction*/) {
+void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* interaction) {
   Parameters* set = Parameters::Current();
   if (set == nullptr) return;
   if (betweenFactors == 1 && withinFactors == 0) {
@@ -234,6 +253,35 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     CRefPtr<Variables> groups = Variables(paired->GetAt(0)).SplitIntoGroups(built->GetFactor(0));
     if (groups != nullptr) CheckObservations(*groups, 1);
     built->Calculate();
+    model = built;
+    return;
+  }
+  if (betweenFactors == 2 && withinFactors == 0) {
+    CRefPtr<Variable> factorA;
+    CRefPtr<Variable> factorB;
+    CRefPtr<Variable> data;
+    ExchangeOneVariable(&theFactorAParameter, factorA, kStateVisible);
+    ExchangeOneVariable(&theFactorBParameter, factorB, kStateVisible);
+    ExchangeOneVariable(&theDataReplicatesParameter, data, kStateVisible);
+    set->NoteIncomplete(0);
+    bool include = interaction ? *interaction : false;
+    ExchangeBool(&theInteractionParameter, &include, kStateVisible);
+    if (interaction) *interaction = include;
+    if (!Validating() || data == nullptr || factorA == nullptr || factorB == nullptr) return;
+    Variables all(data, factorA);
+    all.AddUnique(factorB);
+    CRefPtr<Variables> paired = all.Paired();
+    CRefPtr<ANOVA> built = new ANOVA();
+    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(1))));
+    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(2))));
+    built->SetVariables(Variables(paired->GetAt(0)));
+    built->Calculate();
+    if (built->GetCommonCellSize() < 1) CStdException::ThrowId(kMessageUnbalanced);
+    if (include && built->GetCommonCellSize() == 1) CStdException::ThrowId(kMessageNoInteraction);
+    if (built->GetFactor(0)->GetGroupCount() < 2 || built->GetFactor(1)->GetGroupCount() < 2) {
+      CStdException::ThrowId(kMessageTooSmall);
+    }
+    if (!include) built->PoolInteractions();
     model = built;
     return;
   }
@@ -307,4 +355,56 @@ void ANOVA1between::Calculate() {
   if (contrastKind == kContrastsNone) return;
   const int32_t protection = contrastKind == kContrastsPairwise ? protectionPairwise : protectionControl;
   contrasts.Compute(*model, *model->GetFactor(0), contrastKind, protection, controlGroup);
+}
+
+// ---- ANOVA1within ----
+
+Test::Info* ANOVA1within::GetInfo() const { return &theANOVA1withininfo; }
+
+const Results::Field* const* ANOVA1within::GetFields() const {
+  static FieldTable fields;
+  return BuildFieldTable(fields, Test::GetFields(), [this] {
+    static Field dataField(Field::Unlabelled(this, &data));
+    static Field nField(Field::Nested(kLabelN, this, n, kRequestAll, 0));
+    static Field descriptivesField(Field::Nested(kLabelDescriptive, this, descriptives, kRequestAll, 0));
+    static Field tableField(Field::Nested(kLabelANOVA, this, table, kRequestAll, 0));
+    static Field spacer(Field::Blank());
+  });
+}
+
+void ANOVA1within::ExchangeParameters() { ExchangeANOVA(0, 1, model, nullptr); }
+
+void ANOVA1within::Calculate() {
+  if (model == nullptr || model->GetFactorCount() == 0 || model->GetFactor(0)->GetVariables().IsEmpty()) return;
+  data = model->GetFactor(0)->GetVariables().GetAt(0);
+  n.SetFromVariable(data, 0);
+  SetDescriptivesFromANOVA(descriptives, *model, 0);
+  table.SetFromANOVA(*model);
+}
+
+// ---- ANOVA2between ----
+
+Test::Info* ANOVA2between::GetInfo() const { return &theANOVA2betweeninfo; }
+
+const Results::Field* const* ANOVA2between::GetFields() const {
+  static FieldTable fields;
+  return BuildFieldTable(fields, Test::GetFields(), [this] {
+    static Field dataField(Field::Unlabelled(this, &data));
+    static Field nField(Field::Nested(kLabelN, this, n, kRequestAll, 0));
+    static Field descriptivesAField(Field::Nested(kLabelDescriptivesA, this, descriptivesA, kRequestAll, 0));
+    static Field descriptivesBField(Field::Nested(kLabelDescriptivesB, this, descriptivesB, kRequestAll, 0));
+    static Field tableField(Field::Nested(kLabelANOVA, this, table, kRequestAll, 0));
+    static Field spacer(Field::Blank());
+  });
+}
+
+void ANOVA2between::ExchangeParameters() { ExchangeANOVA(2, 0, model, &interaction); }
+
+void ANOVA2between::Calculate() {
+  if (model == nullptr || model->GetVariables().IsEmpty()) return;
+  data = model->GetVariables().GetAt(0);
+  n.SetFromVariable(data, 0);
+  SetDescriptivesFromANOVA(descriptivesA, *model, 0);
+  SetDescriptivesFromANOVA(descriptivesB, *model, 1);
+  table.SetFromANOVA(*model);
 }

@@ -94,3 +94,35 @@ class ANOVA1between : public Test {
   TableANOVA table;
   Contrasts contrasts;
 };
+
+// One-way within-subjects (repeated-measures) ANOVA.
+class ANOVA1within : public Test {
+ public:
+  const Field* const* GetFields() const override;
+  Info* GetInfo() const override;
+  void ExchangeParameters() override;
+  void Calculate() override;
+
+  CRefPtr<ANOVA> model;
+  CRefPtr<Variable> data;
+  N n;
+  TableDescriptives descriptives;
+  TableANOVA table;
+};
+
+// Two-way between-subjects ANOVA of a balanced design, with an optional interaction.
+class ANOVA2between : public Test {
+ public:
+  const Field* const* GetFields() const override;
+  Info* GetInfo() const override;
+  void ExchangeParameters() override;
+  void Calculate() override;
+
+  CRefPtr<ANOVA> model;
+  CRefPtr<Variable> data;
+  bool interaction = false;
+  N n;
+  TableDescriptives descriptivesA;
+  TableDescriptives descriptivesB;
+  TableANOVA table;
+};

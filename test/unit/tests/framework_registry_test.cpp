@@ -84,7 +84,7 @@ TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
 
 TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
   // The tests whose classes are built register; the others find nothing yet.
-  const std::set<int32_t> built = {1024, 1025, 1026, 1027, 1028, 1029, 1040, 1041, 1042,
+  const std::set<int32_t> built = {1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042,
                                    1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074};
   for (int32_t id : kProductIds) {
     SCOPED_TRACE(id);
