@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   std::printf("\nrows      data model / plain xlCoerce    cache bytes   bytes per row\n");
   for (const auto& [rows, model] : reporter.times["BM_FindAndReadDataset"]) {
     const auto plain = reporter.times["BM_PlainCoerce"].find(rows);
-    const double ratio = plain != reporter.times["BM_PlainCoerce"].end() && plain->second > 0 ? model / plain->second : 0;
+    const double ratio = plain != reporter.times["BM_PlainCoerce"].end() && plain->second > 0 ? model / plain->second
+                                                                                              : 0;
     const double bytes = g_cacheBytes[rows];
     std::printf("%-9lld %-30.2f %-13.0f %.1f\n", static_cast<long long>(rows), ratio, bytes,
                 rows > 0 ? bytes / static_cast<double>(rows) : 0.0);

@@ -137,7 +137,8 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
         corner.SetFont(BoldStyle());
         corner.SetAlignment(kCentreAcross);
       }
-      if (whole.GetRowCount() > rows) XlRef(m_currentRange, rows, 0, whole.GetRowCount() - rows, columns).SetAlignment(kRight);
+      if (whole.GetRowCount() > rows)
+        XlRef(m_currentRange, rows, 0, whole.GetRowCount() - rows, columns).SetAlignment(kRight);
     }
 
     // 5. Shading, the identifier column's line, the title.
@@ -160,7 +161,8 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
     if (source->GetKind() == VariableSource::KindColumn && source->GetOwnDataRange().IsReference())
       source->GetOwnDataRange().SetAlignment(kRight);
     WithinSubject* group = source->GetGroup();
-    if (group && group != previous && group->GetMemberCount() > 0 && source->GetKind() == VariableSource::KindColumn) {
+    if (group && group != previous && group->GetMemberCount() > 0 &&
+        source->GetKind() == VariableSource::KindColumn) {
       const auto* first = static_cast<VariableSourceExcel*>(group->GetMember(0));
       const auto* last = static_cast<VariableSourceExcel*>(group->GetMember(group->GetMemberCount() - 1));
       const int32_t firstColumn = first->GetOwnDataRange().GetArea(0).colFirst;

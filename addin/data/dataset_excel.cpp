@@ -217,8 +217,8 @@ void DatasetSourceExcel::ReadLayout(const XlRef& range, int32_t contingency, int
   if (independent) {
     const bool corner = columns > 0 && rows > 1;
     XlRef label = corner ? CellOf(m_currentRange, 0, 0) : XlRef(m_currentRange, 0, columns, 1, bodyColumns);
-    auto* body = new VariableSourceExcel(this, m_headerArea, m_dataBody, label, CStr::Load(IDS_DATA),
-                                         TypeContinuous, 3, 0);
+    auto* body = new VariableSourceExcel(this, m_headerArea, m_dataBody, label, CStr::Load(IDS_DATA), TypeContinuous,
+                                         3, 0);
     body->SetName(CStr::Load(IDS_DATA), true);
     CStr name;
     if (corner && CellText(CellOf(m_currentRange, 0, 0), name)) body->SetName(name, false);
@@ -334,7 +334,8 @@ void DatasetSourceExcel::ReadListColumns(XlRangeHeader& header) {
   for (int32_t column = body.colFirst; column <= body.colLast; ++column) {
     const int32_t offset = column - body.colFirst;
     const XlRef bodyColumn(m_dataBody, 0, offset, 0, 1);
-    const XlRef headerColumn = rows > 0 ? XlRef(header.GetLine(-1), 0, offset, rows, 1) : CellOf(m_dataBody, 0, offset);
+    const XlRef headerColumn = rows > 0 ? XlRef(header.GetLine(-1), 0, offset, rows, 1)
+                                        : CellOf(m_dataBody, 0, offset);
     // 1. A hidden column gives no variable.
     if (bodyColumn.IsHidden(true)) continue;
     while (rows > 0 && top.GetNextStart() >= 0 && top.GetNextStart() <= column) top.Next();
@@ -353,8 +354,7 @@ void DatasetSourceExcel::ReadListColumns(XlRangeHeader& header) {
       nameRow = r;
     }
     if (nameRow < 0) LayoutError(headerColumn, IDS_LAYOUT_NAME);
-    const CStr name =
-        nameRow == 0 && rows > 1 ? top.GetRunText() : CellOf(headerColumn, nameRow, 0).GetDisplayText();
+    const CStr name = nameRow == 0 && rows > 1 ? top.GetRunText() : CellOf(headerColumn, nameRow, 0).GetDisplayText();
     // 3. The column.
     auto* source = new VariableSourceExcel(this, headerColumn, bodyColumn, headerColumn, name, TypeContinuous,
                                            VariableSource::KindColumn, offset);
@@ -385,8 +385,7 @@ void DatasetSourceExcel::ReadListColumns(XlRangeHeader& header) {
       cell.GetValue(value);
       if (value.IsEmpty()) LayoutError(cell, IDS_LAYOUT_CATEGORY);
       fullName += " - " + cell.GetDisplayText();
-      Category* category =
-          CategoryFromCell(value, group->GetFactorCategories(r - 1), cell.GetNumberFormat(), false);
+      Category* category = CategoryFromCell(value, group->GetFactorCategories(r - 1), cell.GetNumberFormat(), false);
       category->SetOccurs(true);
       source->SetGroupCategory(r - 1, category);
     }
@@ -562,7 +561,8 @@ CRefPtr<DatasetSourceExcel> FindDataset(CRefPtr<DatasetSourceExcel>& out, const 
                                         bool readVariables) {
   out = nullptr;
   if (!range.IsReference()) return out;
-  XlStatusScope scope(IDS_PLEASE_WAIT, false, XlStatusScope::current ? XlStatusScope::current->IsScreenUpdating() : true);
+  XlStatusScope scope(IDS_PLEASE_WAIT, false,
+                      XlStatusScope::current ? XlStatusScope::current->IsScreenUpdating() : true);
   XlRef found = Copy(range);
   found.MakeRef();
   XlWindowGuard guard(found.GetSheet(), false);
@@ -572,9 +572,9 @@ CRefPtr<DatasetSourceExcel> FindDataset(CRefPtr<DatasetSourceExcel>& out, const 
   XlName recordName;
   CStr storedName;
   bool identifier = false;
-  const bool byRecord = searchRecords && DatasetSourceExcel::FindByRecord(found, current, recordName, layout,
-                                                                          labelColumns, headerRows, storedName,
-                                                                          identifier);
+  const bool byRecord = searchRecords &&
+                        DatasetSourceExcel::FindByRecord(found, current, recordName, layout, labelColumns, headerRows,
+                                                         storedName, identifier);
   if (!byRecord) found.GetCurrentRegion(current);
   // 4. One cell holds no dataset.
   if (!current.IsReference() || current.GetCellCount() <= 1) return out;

@@ -71,8 +71,8 @@ class DatasetSourceExcel : public DatasetSource {
   // Reads the layout of the range into a new Dataset (see dataset_excel.cpp).
   // contingency: 1 the body holds counts, 0 it does not, -1 keep the types. layout: 1, 2,
   // or 6 to detect; a negative count of label columns or header rows is detected.
-  void ReadLayout(const XlRef& range, int32_t contingency, int32_t layout, int32_t labelColumns,
-                  int32_t headerRows, bool identifier, bool readVariables);
+  void ReadLayout(const XlRef& range, int32_t contingency, int32_t layout, int32_t labelColumns, int32_t headerRows,
+                  bool identifier, bool readVariables);
   // Deletes the records in and next to the dataset and finds it afresh from the range as
   // found, with everything detected.
   static CRefPtr<DatasetSourceExcel> Redetect(CRefPtr<DatasetSourceExcel>& source);

@@ -120,9 +120,7 @@ XlRef Copy(const XlRef& ref) {
   return out;
 }
 
-XlRef Widened(const XlRef& range) {
-  return XlRef(XlWidenedArea(range.GetArea(0), 1, 1, 1, 1), range.GetSheet());
-}
+XlRef Widened(const XlRef& range) { return XlRef(XlWidenedArea(range.GetArea(0), 1, 1, 1, 1), range.GetSheet()); }
 
 // A record name's reference; false when it holds none.
 bool RecordReference(const XlName& name, XlRef& out) {

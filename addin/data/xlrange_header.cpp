@@ -13,8 +13,8 @@ const XlOper& ElementOf(const XlOper& array, int32_t index) {
 }
 
 // The range's first area moved along and across its lines and sized (0 keeps a size).
-XlRef SubRange(const XlRef& range, bool linesAreColumns, int32_t lineOffset, int32_t alongOffset,
-               int32_t lineCount, int32_t alongCount) {
+XlRef SubRange(const XlRef& range, bool linesAreColumns, int32_t lineOffset, int32_t alongOffset, int32_t lineCount,
+               int32_t alongCount) {
   if (linesAreColumns) return XlRef(range, alongOffset, lineOffset, alongCount, lineCount);
   return XlRef(range, lineOffset, alongOffset, lineCount, alongCount);
 }

@@ -105,7 +105,8 @@ TEST_F(AutoFormatTest, ARepeatedMeasuresGroupIsUnmergedCentredAcrossAndFramed) {
   data().CellAt(0, 1).format.font.bold = true;
   CRefPtr<DatasetSourceExcel> source = Find("B3");
   ASSERT_TRUE(source);
-  ASSERT_EQ(Sources(*source), (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
+  ASSERT_EQ(Sources(*source),
+            (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
   source->Format(false);
   EXPECT_TRUE(data().merged().empty());
   EXPECT_EQ(data().ValueAt(0, 1), simexcel::Value::Text("Time"));

@@ -35,38 +35,46 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
        1,
        {"Weight:3:c", "Diet:1:n"}},
       {"two header rows and a label column with the four corners filled",
-       {{"Yield", "Fertiliser", "", ""}, {"Field", "None", "Some", "Lots"}, {"North", "1", "2", "3"},
+       {{"Yield", "Fertiliser", "", ""},
+        {"Field", "None", "Some", "Lots"},
+        {"North", "1", "2", "3"},
         {"South", "4", "5", "6"}},
        true,
        1,
        {"Yield:3:c", "Field:0:n", "Fertiliser:1:n"}},
       {"the same with the top-left corner empty: a list whose first column holds identifiers",
-       {{"", "Fertiliser", "", ""}, {"Field", "None", "Some", "Lots"}, {"North", "1", "2", "3"},
+       {{"", "Fertiliser", "", ""},
+        {"Field", "None", "Some", "Lots"},
+        {"North", "1", "2", "3"},
         {"South", "4", "5", "6"}},
        true,
        2,
        {"Field:3:s", "Fertiliser - None:3:c", "Fertiliser - None, Some, Lots:1:n", "Fertiliser - Some:3:c",
         "Fertiliser - Lots:3:c"}},
       {"repeated measures typed in each cell beside three columns named X",
-       {{"Time", "Time", "Time", "X", "X", "X"}, {"1", "2", "3", "", "", ""}, {"5", "6", "7", "1", "2", "3"},
+       {{"Time", "Time", "Time", "X", "X", "X"},
+        {"1", "2", "3", "", "", ""},
+        {"5", "6", "7", "1", "2", "3"},
         {"4", "5", "6", "2", "3", "4"}},
        true,
        2,
-       {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c", "X - R3:3:c"}},
+       {"Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c", "X - R1:3:c", "X - R2:3:c",
+        "X - R3:3:c"}},
   };
   for (int version : {7, 8})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (version == 7 ? " (Excel 7)" : " (Excel 8)"));
-    Start(version);
-    Fill("B2", c.cells);
-    for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
-    if (c.twoHeaderRows)
-      for (size_t col = 0; col < c.cells[1].size(); ++col) data().CellAt(2, int32_t(col) + 1).format.font.italic = true;
-    CRefPtr<DatasetSourceExcel> source = Find("C5");
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->GetDataset()->GetLayoutCode(), c.layout);
-    EXPECT_EQ(Sources(*source), c.sources);
-  }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (version == 7 ? " (Excel 7)" : " (Excel 8)"));
+      Start(version);
+      Fill("B2", c.cells);
+      for (size_t col = 0; col < c.cells[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
+      if (c.twoHeaderRows)
+        for (size_t col = 0; col < c.cells[1].size(); ++col)
+          data().CellAt(2, int32_t(col) + 1).format.font.italic = true;
+      CRefPtr<DatasetSourceExcel> source = Find("C5");
+      ASSERT_TRUE(source);
+      EXPECT_EQ(source->GetDataset()->GetLayoutCode(), c.layout);
+      EXPECT_EQ(Sources(*source), c.sources);
+    }
 }
 
 TEST_F(FindTest, ASingleCellHoldsNoDataset) {
@@ -204,9 +212,15 @@ TEST_F(FindTest, TwoFactorsFollowTheRowsAndColumnsReadPastHiddenAndSummaryLines)
     const char* field;
     const char* fertiliser;
   } const expected[] = {
-      {7, "8", "F8", "None"},           {8, "10", "F10", "None"},      {296, "298", "F298", "None"},
-      {297, "301", "F301", "None"},     {596, "600", "F600", "None"},  {rows, "1001", "F1", "Some"},
-      {rows + 8, "1010", "F10", "Some"}, {2 * rows, "2001", "F1", "Lots"}, {3 * rows - 1, "2600", "F600", "Lots"},
+      {7, "8", "F8", "None"},
+      {8, "10", "F10", "None"},
+      {296, "298", "F298", "None"},
+      {297, "301", "F301", "None"},
+      {596, "600", "F600", "None"},
+      {rows, "1001", "F1", "Some"},
+      {rows + 8, "1010", "F10", "Some"},
+      {2 * rows, "2001", "F1", "Lots"},
+      {3 * rows - 1, "2600", "F600", "Lots"},
   };
   for (const Cell& c : expected) {
     SCOPED_TRACE(c.index);
@@ -218,10 +232,11 @@ TEST_F(FindTest, TwoFactorsFollowTheRowsAndColumnsReadPastHiddenAndSummaryLines)
 
 TEST_F(FindTest, EveryFetchIsOneColumnOfAtMost256RowsAndSkipsHiddenAndSummaryLines) {
   std::vector<std::vector<std::string>> cells = {{"A", "B", "Hidden", "C"}};
-  for (int32_t i = 1; i <= 700; ++i) cells.push_back({std::to_string(i), std::to_string(2 * i), "h", std::to_string(-i)});
+  for (int32_t i = 1; i <= 700; ++i)
+    cells.push_back({std::to_string(i), std::to_string(2 * i), "h", std::to_string(-i)});
   Fill("A1", cells);
   for (int32_t r = 1; r <= 700; ++r) data().SetRowLevel(r, 2);
-  data().SetRowLevel(100, 1);  // a summary row (row 101)
+  data().SetRowLevel(100, 1);   // a summary row (row 101)
   data().SetRowHeight(400, 0);  // a hidden row (row 401)
   data().SetColumnWidth(2, 0);
   CRefPtr<DatasetSourceExcel> source = Find("A2");
@@ -277,6 +292,11 @@ TEST_F(FindTest, CountsAreWholeNumbersUpToTheLargest32BitInteger) {
       e->Delete();
     }
   }
+  // Read again as no contingency table, the counts become a column of values again.
+  CRefPtr<DatasetSourceExcel> source = new DatasetSourceExcel;
+  source->ReadLayout(Range("A1:C4"), 1, 1, 1, 2, false, true);
+  source->ReadLayout(Range("A1:C4"), 0, 1, 1, 2, false, true);
+  EXPECT_EQ(Sources(*source), (Strings{"Count:3:c", "Group:0:n", "Outcome:1:n"}));
 }
 
 TEST_F(FindTest, The257thCategoryOfAColumnRaisesMessage100AndLeavesItContinuous) {
@@ -395,7 +415,8 @@ TEST_F(FindTest, TheVariableUnderACellIsFoundByItsHeaderDataOrGroup) {
   CRefPtr<DatasetSourceExcel> source = Find("B3");
   ASSERT_TRUE(source);
   EXPECT_EQ(theDatasetSources.size(), live + 1);
-  ASSERT_EQ(Sources(*source), (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
+  ASSERT_EQ(Sources(*source),
+            (Strings{"Id:3:c", "Time - 1:3:c", "Time - 1, 2, 3:1:n", "Time - 2:3:c", "Time - 3:3:c"}));
   struct Case {
     const char* cell;
     const char* name;  // "" for none

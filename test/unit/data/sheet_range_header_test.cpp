@@ -53,13 +53,20 @@ class RangeHeaderTest : public ExcelTest {
 
 TEST_F(RangeHeaderTest, DetectionCountsHeaderRowsAndLabelColumnsFromTheCellsLooks) {
   // One bold header row of texts over numbers.
-  Fill(0, 0, {{T("Height"), T("Weight"), T("Age")}, {N(1.7), N(70), N(30)}, {N(1.8), N(80), N(40)}, {N(1.6), N(60), N(50)}});
+  Fill(
+      0, 0,
+      {{T("Height"), T("Weight"), T("Age")}, {N(1.7), N(70), N(30)}, {N(1.8), N(80), N(40)}, {N(1.6), N(60), N(50)}});
   for (int32_t c = 0; c < 3; ++c) data().CellAt(0, c).format.font.bold = true;
   EXPECT_EQ(DetectBoth(4, 3), std::make_pair(1, 0));
 
   // Two header rows: a group label over three columns, then level labels in italics.
   Start(8);
-  Fill(0, 0, {{T("Time"), T(""), T("")}, {N(1), N(2), N(3)}, {N(5.5), N(6.5), N(7.5)}, {N(5), N(6), N(7)}, {N(4), N(3), N(2)}});
+  Fill(0, 0,
+       {{T("Time"), T(""), T("")},
+        {N(1), N(2), N(3)},
+        {N(5.5), N(6.5), N(7.5)},
+        {N(5), N(6), N(7)},
+        {N(4), N(3), N(2)}});
   for (int32_t c = 0; c < 3; ++c) {
     data().CellAt(0, c).format.font.bold = true;
     data().CellAt(0, c).format.horizontal = 7;
@@ -73,7 +80,8 @@ TEST_F(RangeHeaderTest, DetectionCountsHeaderRowsAndLabelColumnsFromTheCellsLook
 
   // A text label column beside numbers under one header row.
   Start(8);
-  Fill(0, 0, {{T("Name"), T("Score"), T("Rank")}, {T("ann"), N(3), N(1)}, {T("bob"), N(4), N(2)}, {T("cy"), N(5), N(3)}});
+  Fill(0, 0,
+       {{T("Name"), T("Score"), T("Rank")}, {T("ann"), N(3), N(1)}, {T("bob"), N(4), N(2)}, {T("cy"), N(5), N(3)}});
   data().CellAt(0, 0).format.borders[simexcel::kSideRight].style = 1;
   for (int32_t r = 1; r < 4; ++r) data().CellAt(r, 0).format.borders[simexcel::kSideRight].style = 1;
   EXPECT_EQ(DetectBoth(4, 3), std::make_pair(1, 1));
@@ -168,9 +176,10 @@ TEST_F(RangeHeaderTest, BlocksHoldAtMost256LinesOfOneSpanUpToExcel8sLastRow) {
 TEST_F(RangeHeaderTest, RunsTakeInEmptyRepeatedMergedAndCentredAcrossCells) {
   // Row 1: centred across B1:D1, then an empty general cell; row 2: typed in each cell;
   // row 3: merged B3:D3 (Excel 8).
-  Fill(0, 0, {{T("Id"), T("Time"), T(""), T(""), T(""), T("X")},
-              {T("Id"), T("Time"), T("Time"), T("Time"), T("X"), T("X")},
-              {T("Id"), T("Time"), T(""), T(""), T(""), T("X")}});
+  Fill(0, 0,
+       {{T("Id"), T("Time"), T(""), T(""), T(""), T("X")},
+        {T("Id"), T("Time"), T("Time"), T("Time"), T("X"), T("X")},
+        {T("Id"), T("Time"), T(""), T(""), T(""), T("X")}});
   for (int32_t c = 1; c <= 3; ++c) data().CellAt(0, c).format.horizontal = 7;
   ASSERT_TRUE(data().Merge(simexcel::Area{2, 2, 1, 3}));
   XlRangeHeader header(1);

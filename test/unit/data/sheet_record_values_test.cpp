@@ -27,10 +27,18 @@ XlOper Column(const std::vector<Cell>& cells) {
   for (size_t i = 0; i < cells.size(); ++i) {
     XlOper& e = static_cast<XlOper&>(out.Element(static_cast<int32_t>(i), 0));
     switch (cells[i].kind) {
-      case Cell::kNumber: e.SetNumber(cells[i].number); break;
-      case Cell::kText: e.SetString(cells[i].text); break;
-      case Cell::kBool: e.SetBool(cells[i].number != 0); break;
-      case Cell::kError: e.SetError(static_cast<WORD>(cells[i].number)); break;
+      case Cell::kNumber:
+        e.SetNumber(cells[i].number);
+        break;
+      case Cell::kText:
+        e.SetString(cells[i].text);
+        break;
+      case Cell::kBool:
+        e.SetBool(cells[i].number != 0);
+        break;
+      case Cell::kError:
+        e.SetError(static_cast<WORD>(cells[i].number));
+        break;
     }
   }
   return out;

@@ -19,8 +19,8 @@ class RecordsTest : public DatasetTest {
   // A record pair on "Data": the 'R' name to an A1 area, the 'V' twin to a column.
   void Record(char kind, const std::string& id, const char* a1, const std::vector<Value>& values) {
     const std::string base = std::string("__sm_") + kind;
-    data().names().push_back({base + "R_" + id, NameDef::kReference,
-                              Value::Reference(data().id(), {AreaOf(a1)}), "", false});
+    data().names().push_back(
+        {base + "R_" + id, NameDef::kReference, Value::Reference(data().id(), {AreaOf(a1)}), "", false});
     data().names().push_back(
         {base + "V_" + id, NameDef::kArray, Value::Array(int(values.size()), 1, values), "", false});
   }
@@ -40,7 +40,9 @@ class RecordsTest : public DatasetTest {
 };
 
 TEST_F(RecordsTest, SavedRecordsAreFoundAgainWithTheirIdsNameAndCategories) {
-  Fill("A1", {{"Yield", "Fertiliser", "", ""}, {"Field", "None", "Some", "Lots"}, {"North", "1", "2", "3"},
+  Fill("A1", {{"Yield", "Fertiliser", "", ""},
+              {"Field", "None", "Some", "Lots"},
+              {"North", "1", "2", "3"},
               {"South", "4", "5", "6"}});
   for (int32_t c = 1; c < 4; ++c) data().CellAt(1, c).format.font.italic = true;
   CRefPtr<DatasetSourceExcel> source = Find("B3");
@@ -69,7 +71,8 @@ TEST_F(RecordsTest, SavedRecordsAreFoundAgainWithTheirIdsNameAndCategories) {
   EXPECT_EQ(again->GetDataset()->GetName(), "Harvest");
   EXPECT_EQ(again->GetDataset()->GetLayoutCode(), 1);
   EXPECT_EQ(Sources(*again), (Strings{"Yield:3:c", "Field:0:n", "Fertiliser:1:n"}));
-  EXPECT_EQ(again->GetExcelSource(0)->GetRecordName().GetName(), source->GetExcelSource(0)->GetRecordName().GetName());
+  EXPECT_EQ(again->GetExcelSource(0)->GetRecordName().GetName(),
+            source->GetExcelSource(0)->GetRecordName().GetName());
 }
 
 TEST_F(RecordsTest, VariableRecordsGiveTypesAndUserCategories) {
@@ -105,11 +108,12 @@ TEST_F(RecordsTest, ADuplicateCategoryInARecordIsLeftOutAndTheDatasetStillReads)
 
 TEST_F(RecordsTest, DamagedRecordsGiveDefaultsAndAreDeletedOnlyWhenTheyHoldNoReference) {
   FillArmDose();
-  Record('V', "60", "A1", {N(1), T("nominal")});  // a type that is text: the default
+  Record('V', "60", "A1", {N(1), T("nominal")});                   // a type that is text: the default
   Record('V', "61", "C1", {N(1), N(TypeContinuous | TypeArray)});  // no variable type
-  Record('D', "62", "A1:C1", {N(1), N(9), N(3), T("yes")});  // an unknown layout: detected
+  Record('D', "62", "A1:C1", {N(1), N(9), N(3), T("yes")});        // an unknown layout: detected
   data().names().push_back({"__sm_DR_5f", NameDef::kError, Value::Error(xlerrRef), "", false});
-  data().names().push_back({"__sm_DV_5f", NameDef::kArray, Value::Array(4, 1, {N(1), N(2), T("Gone"), Value::Bool(false)}), "", false});
+  data().names().push_back(
+      {"__sm_DV_5f", NameDef::kArray, Value::Array(4, 1, {N(1), N(2), T("Gone"), Value::Bool(false)}), "", false});
   data().names().push_back({"__sm_VR_64", NameDef::kError, Value::Error(xlerrRef), "", false});
   CRefPtr<DatasetSourceExcel> source = Find("C3");
   ASSERT_TRUE(source);
@@ -128,7 +132,7 @@ TEST_F(RecordsTest, DamagedRecordsGiveDefaultsAndAreDeletedOnlyWhenTheyHoldNoRef
 TEST_F(RecordsTest, OfTwoRecordsOnAColumnTheHigherWinsInEitherOrder) {
   struct Case {
     const char* what;
-    const char* firstId;   // met first (names are enumerated in sorted order)
+    const char* firstId;  // met first (names are enumerated in sorted order)
     const char* firstAt;
     const char* secondId;
     const char* secondAt;
@@ -147,7 +151,8 @@ TEST_F(RecordsTest, OfTwoRecordsOnAColumnTheHigherWinsInEitherOrder) {
     CRefPtr<DatasetSourceExcel> source = Find("A2");
     ASSERT_TRUE(source);
     EXPECT_EQ(source->GetExcelSource(0)->GetRecordName().GetName(), c.winner);
-    const std::string loser = std::string("__sm_VR_") + (std::string(c.winner) == std::string("__sm_VR_") + c.firstId ? c.secondId : c.firstId);
+    const std::string loser = std::string("__sm_VR_") +
+                              (std::string(c.winner) == std::string("__sm_VR_") + c.firstId ? c.secondId : c.firstId);
     EXPECT_EQ(FindName(loser) != nullptr, c.loserKept);
   }
 }

@@ -15,7 +15,8 @@ simexcel::Area ParseA1(const std::string& text) {
   auto cell = [](const std::string& t, int32_t& row, int32_t& col) {
     size_t i = 0;
     col = 0;
-    while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) col = col * 26 + (std::toupper(t[i++]) - 'A' + 1);
+    while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])))
+      col = col * 26 + (std::toupper(t[i++]) - 'A' + 1);
     row = std::atoi(t.c_str() + i) - 1;
     --col;
   };
@@ -53,10 +54,11 @@ simexcel::Value DatasetTest::ValueOf(const std::string& text) {
     const char* text;
     int code;
   } errors[] = {{"#NULL!", xlerrNull}, {"#DIV/0!", xlerrDiv0}, {"#VALUE!", xlerrValue}, {"#REF!", xlerrRef},
-                {"#NAME?", xlerrName},  {"#NUM!", xlerrNum},     {"#N/A", xlerrNA}};
+                {"#NAME?", xlerrName}, {"#NUM!", xlerrNum},    {"#N/A", xlerrNA}};
   for (const auto& e : errors)
     if (text == e.text) return Value::Error(e.code);
-  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') return Value::Text(text.substr(1, text.size() - 2));
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+    return Value::Text(text.substr(1, text.size() - 2));
   char* end = nullptr;
   const double number = std::strtod(text.c_str(), &end);
   if (end && *end == '\0') return Value::Number(number);
@@ -84,8 +86,10 @@ CRefPtr<DatasetSourceExcel> DatasetTest::Find(const char* a1, std::string* messa
   try {
     FindDataset(source, Range(a1), 6, -1, -1, true, true);
   } catch (CStdException* e) {
-    if (message) *message = e->GetMessage().c_str();
-    else ADD_FAILURE() << e->GetMessage().c_str();
+    if (message)
+      *message = e->GetMessage().c_str();
+    else
+      ADD_FAILURE() << e->GetMessage().c_str();
     e->Delete();
   }
   return source;
@@ -97,12 +101,23 @@ std::vector<std::string> DatasetTest::Sources(const DatasetSourceExcel& source) 
     VariableSource* s = source.GetSourceAt(i);
     const char* type = "?";
     switch (s->GetType()) {
-      case TypeNominal: type = "n"; break;
-      case TypeOrdinal: type = "o"; break;
-      case TypeContinuous: type = "c"; break;
-      case TypeString: type = "s"; break;
-      case TypeLong: type = "l"; break;
-      default: break;
+      case TypeNominal:
+        type = "n";
+        break;
+      case TypeOrdinal:
+        type = "o";
+        break;
+      case TypeContinuous:
+        type = "c";
+        break;
+      case TypeString:
+        type = "s";
+        break;
+      case TypeLong:
+        type = "l";
+        break;
+      default:
+        break;
     }
     out.push_back(std::string(s->GetName().c_str()) + ":" + std::to_string(s->GetKind()) + ":" + type);
   }

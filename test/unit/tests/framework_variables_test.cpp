@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data/criteria.h"
+#include "foundation/stdexception.h"
+#include "tests/test_base.h"
 #include "data/value.h"
 #include "support_data.h"
 #include "support_values.h"
@@ -246,6 +248,25 @@ TEST(FieldValues, ValuesAndExtentsComeFromTheMembers) {
   ci.FieldValue(limits, value);
   EXPECT_EQ(value.GetCount(), 2);
   EXPECT_EQ(*static_cast<const double*>(value.ElementPtr(0)), 1.25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VariableChecks, ADivisorOfZeroNamesTheVariables) {
+  MemoryDataset data;
+  Variable* a = data.Add("Before", {1, 2});
+  Variable* b = data.Add("After", {3, 4});
+  try {
+    ::Test::CheckDivisorOf(0, 2029, Variables(a, b));
+    FAIL() << "nothing raised";
+  } catch (CStdException* e) {
+    EXPECT_EQ(e->GetCode(), 144);
+    EXPECT_STREQ(e->GetMessage(), "Test cannot be computed.  SD of Before, After is zero.");
+    e->Delete();
+  }
+  ::Test::CheckDivisorOf(0.5, 2029, Variables(a, b));
 }
 
 }  // namespace

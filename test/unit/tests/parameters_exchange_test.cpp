@@ -261,9 +261,11 @@ TEST(ParameterPasses, FewerExchangesDropTheRestAndMarkTheLayout) {
   Pass(*set, Parameters::ModeApply);
   EXPECT_FALSE(set->layoutChanged);
 
-  // NoteIncomplete in a collect pass ends the first group at the entry exchanged last.
+  // NoteIncomplete in a collect pass ends the first group at the entry exchanged last; its
+  // message 0 leaves the note empty.
   set->Bind(nullptr, test);
   EXPECT_EQ(set->firstGroupSize, 1);
+  EXPECT_TRUE(set->note.IsEmpty());
 }
 
 TEST(ParameterChecks, SameTypeAndObservations) {

@@ -284,6 +284,35 @@ TEST_F(SharedExchangeTest, TheMeanHypothesisNamesTheVariableAndTheValue) {
   EXPECT_STREQ(set->description, "Weight  \xB9  65");
 }
 
+TEST_F(SharedExchangeTest, RepeatedDichotomousVariablesNeedTheSameTwoCategories) {
+  Dataset({{"Week 1", "Week 2", "Week 3", "Mood"},
+           {"Yes", "Yes", "High", "Good"},
+           {"No", "Yes", "Low", "Bad"},
+           {"Yes", "No", "Mid", "Good"}});
+  SetTypes({TypeNominal, TypeNominal, TypeNominal, TypeNominal});
+  Parameter nominalList(5015, 0x2401);
+  test->script = [&] { ExchangeDichotomousList(&nominalList, test->list, 2, 0, 1, 4); };
+  Bind();
+  struct Case {
+    const char* what;
+    int32_t second;
+    int32_t code;
+    const char* text;
+  } const cases[] = {
+      {"the same two categories", 1, 0, ""},
+      {"three categories", 2, 6028, "Variable Week 3 must contain 2 categories."},
+      {"two other categories", 3, 6032, "Variable Mood must contain same dichotomous categories as the other variables."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(0, {Column(0), Column(c.second)});
+    Pass(Parameters::ModeApply);
+    Raised raised = Pass(Parameters::ModeValidate);
+    EXPECT_EQ(raised.code, c.code);
+    EXPECT_EQ(raised.text, c.text);
+  }
+}
+
 TEST_F(SharedExchangeTest, ContingencyTablesMustHaveTheSizeTheTestAsks) {
   Dataset({{"Smoker", "Group", "Before", "After", "Sex"},
            {"Yes", "A", "Yes", "Yes", "M"},

@@ -46,7 +46,7 @@ TEST_F(MergeTest, AnErrorCellShowsItsErrorText) {
     WORD code;
     const char* text;
   } const cases[] = {{xlerrNull, "#NULL!"}, {xlerrDiv0, "#DIV/0!"}, {xlerrValue, "#VALUE!"}, {xlerrRef, "#REF!"},
-                     {xlerrName, "#NAME?"}, {xlerrNum, "#NUM!"},     {xlerrNA, "#N/A"}};
+                     {xlerrName, "#NAME?"}, {xlerrNum, "#NUM!"},    {xlerrNA, "#N/A"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     data().SetValue(0, 0, simexcel::Value::Error(c.code));
