@@ -1,7 +1,9 @@
 #include "tests/tests_proportions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "data/categories.h"
 #include "data/crosstab.h"
@@ -143,6 +145,8 @@ void BinomialTest::Calculate() {
 
 FisherExactTest::FisherExactTest(ContingencyTable* given) : table(given) {}
 
+FisherExactTest::FisherExactTest(double a, double b, double c, double d) : m_cells{a, b, c, d} {}
+
 const Results::Field* const* FisherExactTest::GetFields() const {
   static FieldTable fields;
   return EstimateFields(this, fields);
@@ -158,9 +162,14 @@ void FisherExactTest::ExchangeParameters() {
 }
 
 void FisherExactTest::Calculate() {
-  CopyN(n, table);
-  double a = 0, b = 0, c = 0, d = 0;
-  const double total = table->Get2x2(a, b, c, d);
+  double a = m_cells[0], b = m_cells[1], c = m_cells[2], d = m_cells[3];
+  double total = a + b + c + d;
+  if (table != nullptr) {
+    CopyN(n, table);
+    total = table->Get2x2(a, c, b, d);  // delivered in the order A, C, B, D
+  } else {
+    n.n = static_cast<int32_t>(total);
+  }
   const int32_t tails = p.GetTails();
   const double alpha = AlphaOf(ci);
   estimate.value = theMissingValue;
@@ -221,7 +230,7 @@ void McNemarTest::ExchangeParameters() {
 void McNemarTest::Calculate() {
   CopyN(n, table);
   double a = 0, b = 0, c = 0, d = 0;
-  const double total = table->Get2x2(a, b, c, d);
+  const double total = table->Get2x2(a, c, b, d);  // delivered in the order A, C, B, D
   const int32_t tails = p.GetTails();
   const double discordant = b + c;
   ci.method = kMethodExact;
@@ -248,6 +257,9 @@ void McNemarTest::Calculate() {
 
 ChiSquareTest::ChiSquareTest(ContingencyTable* given) : table(given) {}
 
+ChiSquareTest::ChiSquareTest(std::vector<double> cells, int32_t rows, int32_t columns)
+    : m_cells(std::move(cells)), m_rows(rows), m_columns(columns) {}
+
 const Results::Field* const* ChiSquareTest::GetFields() const {
   static FieldTable fields;
   return BuildFieldTable(fields, Test::GetFields(), [this] {
@@ -266,13 +278,31 @@ void ChiSquareTest::ExchangeParameters() {
 }
 
 void ChiSquareTest::Calculate() {
-  CopyN(n, table);
-  table->CountCells();
-  const int32_t rows = table->GetRowCount();
-  const int32_t columns = table->GetColumnCount();
+  // Cells row by row with their margins, from the table or as given.
+  int32_t rows = m_rows;
+  int32_t columns = m_columns;
+  std::vector<double> cells = m_cells;
+  if (table != nullptr) {
+    CopyN(n, table);
+    table->CountCells();
+    rows = table->GetRowCount();
+    columns = table->GetColumnCount();
+    cells.assign(static_cast<size_t>(rows) * columns, 0);
+    // The table's cells run row by row (the column varies fastest).
+    for (int32_t cell = 0; cell < rows * columns; ++cell) cells[size_t(cell)] = table->GetCount(cell);
+  }
+  std::vector<double> rowTotals(static_cast<size_t>(rows), 0), columnTotals(static_cast<size_t>(columns), 0);
+  double total = 0;
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < columns; ++c) {
+      const double x = cells[size_t(r) * columns + c];
+      rowTotals[size_t(r)] += x;
+      columnTotals[size_t(c)] += x;
+      total += x;
+    }
+  if (table == nullptr) n.n = static_cast<int32_t>(total);
   if (rows == 2 && columns == 2) {
-    double a = 0, b = 0, c = 0, d = 0;
-    const double total = table->Get2x2(a, b, c, d);
+    const double a = cells[0], b = cells[1], c = cells[2], d = cells[3];
     // Yates's correction never takes |AD - BC| below 0: a table closer to independence
     // than half a count gives 0.
     const double corrected = std::max(0.0, std::fabs(a * d - b * c) - total / 2);
@@ -280,12 +310,12 @@ void ChiSquareTest::Calculate() {
     p.flags |= P::kContinuityCorrected;
   } else {
     x2 = 0;
-    const int32_t cells = table->GetCrosstab()->GetCellCount();
-    for (int32_t cell = 0; cell < cells; ++cell) {
-      const double observed = table->GetCount(cell);
-      const double expected = table->GetExpectedAt(cell);
-      x2 += (observed - expected) * (observed - expected) / expected;
-    }
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) {
+        const double expected = rowTotals[size_t(r)] * columnTotals[size_t(c)] / total;
+        const double difference = cells[size_t(r) * columns + c] - expected;
+        x2 += difference * difference / expected;
+      }
     p.flags &= static_cast<uint16_t>(~P::kContinuityCorrected);
   }
   if (!std::isfinite(x2)) CStdException::ThrowId(kMessageMarginZero);

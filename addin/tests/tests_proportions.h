@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "data/crosstab.h"
 #include "foundation/refcount.h"
 #include "tests/result_tables.h"
 #include "tests/test_base.h"
 #include "tests/value_records.h"
 
-class ContingencyTable;
 class Variable;
 class Variables;
 
@@ -47,8 +48,10 @@ class BinomialTest : public Test {
 class FisherExactTest : public Test {
  public:
   FisherExactTest() = default;
-  // On a table made elsewhere (the median test's).
+  // On a table made elsewhere.
   explicit FisherExactTest(ContingencyTable* given);
+  // On the counts of a table made elsewhere (the median test's), row by row: A, B, C, D.
+  FisherExactTest(double a, double b, double c, double d);
 
   const Field* const* GetFields() const override;
   Info* GetInfo() const override;
@@ -60,6 +63,9 @@ class FisherExactTest : public Test {
   PointEstimate estimate;
   CI ci;
   P p;
+
+ private:
+  double m_cells[4] = {0, 0, 0, 0};
 };
 
 class McNemarTest : public Test {
@@ -80,6 +86,8 @@ class ChiSquareTest : public Test {
  public:
   ChiSquareTest() = default;
   explicit ChiSquareTest(ContingencyTable* given);
+  // On the counts of a table made elsewhere (the median test's), row by row.
+  ChiSquareTest(std::vector<double> cells, int32_t rows, int32_t columns);
 
   const Field* const* GetFields() const override;
   Info* GetInfo() const override;
@@ -90,6 +98,11 @@ class ChiSquareTest : public Test {
   N n;
   double x2 = theMissingValue;
   P p;
+
+ private:
+  std::vector<double> m_cells;
+  int32_t m_rows = 0;
+  int32_t m_columns = 0;
 };
 
 class CochranQTest : public Test {

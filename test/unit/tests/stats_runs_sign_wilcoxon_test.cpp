@@ -200,7 +200,7 @@ TEST_F(PairedTest, SignTestAgainstRWithTheIntervalOverTheSortedDifferences) {
     EXPECT_TRUE(Near(s->p.p, c.p, 1e-12));
     EXPECT_EQ(s->difference, c.estimate);
     if (c.tails == 0) {
-      // Row order would give positions 1 and 8 the values -1 and 10.
+      // Positions 1 and 8 of the differences in row order would give -1 and -7.
       EXPECT_EQ(s->ci.Lower(), c.lower);
       EXPECT_EQ(s->ci.Upper(), c.upper);
       EXPECT_TRUE(Near(s->ci.level, 97.8515625, 1e-6));
