@@ -2,6 +2,7 @@
 #include "app/xll_application.h"
 
 #include "foundation/stdexception.h"
+#include "app/channel_window.h"
 #include "app/exports.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlref.h"
@@ -92,6 +93,7 @@ void XLL::OnAutoOpen() {
   if (m_derivedTable) {
     for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) failure.Run([&] { RegisterProcedure(*r); });
   }
+  theChannelWindow.Create();
   failure.ThrowIfAny();
 }
 
@@ -102,6 +104,7 @@ void XLL::OnAutoClose() {
   if (m_derivedTable) {
     for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) failure.Run([&] { UnregisterProcedure(*r); });
   }
+  if (theChannelWindow.Exists()) theChannelWindow.DestroyWindow();
   failure.ThrowIfAny();
 }
 
@@ -206,19 +209,22 @@ int32_t XLL::Services::GetExcelVersion() {
   return theLastRow == kLastRowExcel7 ? 7 : 8;
 }
 
-void XLL::ExecuteExcel4Macro(const char* /*macroText*/, VARIANT* /*result*/) {
-  XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
-}
-
-void XLL::SetCommandBarEnabled(const char* /*name*/, bool /*on*/) { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
-
-void XLL::UnMergeActiveCell() { XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA); }
-
 // ---- cached answers -----------------------------------------------------------------
 
 CStr XLL::GetLibraryPath() {
   if (m_libraryPath.IsEmpty()) m_libraryPath = XlCallString(xlGetName);
   return m_libraryPath;
+}
+
+CStr XLL::GetLibraryFileName() {
+  CStr path = GetLibraryPath();
+  return path.Mid(path.ReverseFind('\\') + 1);
+}
+
+CStr XLL::GetLibraryFolder() {
+  CStr path = GetLibraryPath();
+  const int32_t separator = path.ReverseFind('\\');
+  return separator < 0 ? CStr() : path.Left(separator);
 }
 
 int32_t XLL::GetExcelVersion() {

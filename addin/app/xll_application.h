@@ -1,8 +1,10 @@
 // The application object's base, XLL: the general Excel-add-in layer through which the
 // exports reach the add-in. It owns the registration of the add-in's command functions
 // with Excel (and the deletion of their names), the entry and exit guards of the
-// export frame, and the cached answers to where the add-in file lies and which Excel
-// version hosts it. The one instance installs itself in theXll when it is constructed.
+// export frame, the hidden channel window, the automation link to Excel's Application
+// object, the add-in's entry in Excel's auto-load list, and the cached answers to where
+// the add-in file lies, which Excel version hosts it and which window is Excel's main
+// window. The one instance installs itself in theXll when it is constructed.
 //
 // The virtual operations are the slots the exports call; the base does the
 // registration half of opening and closing and nothing else. The statistics add-in's
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 
+#include "app/xl_dispatch.h"
 #include "foundation/cstr.h"
 #include "framework/app.h"
 #include "xll/xloper.h"
@@ -48,11 +51,13 @@ class XLL : public CWinApp {
   XLL& operator=(const XLL&) = delete;
 
   // ---- the slots the exports call -----------------------------------------------
-  // xlAutoOpen: registers the base table, then the derived one. Every record is tried;
-  // the first failure is thrown once all have been.
+  // xlAutoOpen: registers the base table, then the derived one, and creates the
+  // channel window unless it exists. Every record is tried; the first failure is thrown
+  // once all have been.
   virtual void OnAutoOpen();
-  // xlAutoClose: switches the sheet hooks off and deletes the Excel names of the
-  // registered functions. Every step is tried; the first failure is thrown at the end.
+  // xlAutoClose: switches the sheet hooks off, deletes the Excel names of the registered
+  // functions and destroys the channel window. Every step is tried; the first failure is
+  // thrown at the end.
   virtual void OnAutoClose();
   // xlExecuteCommand: runs a command; the base knows none and answers false.
   virtual bool OnCommand(int32_t commandId);
@@ -98,6 +103,10 @@ class XLL : public CWinApp {
   // ---- cached answers -------------------------------------------------------------
   // The add-in's full file path as Excel knows it (xlGetName), cached once known.
   CStr GetLibraryPath();
+  // The text after the last backslash of the library path ("quorvex.xll"), and the
+  // text before it (the folder, without a trailing backslash).
+  CStr GetLibraryFileName();
+  CStr GetLibraryFolder();
 
   // Excel's major version: the leading digits of GET.WORKSPACE(2), cached once known.
   int32_t GetExcelVersion();
@@ -111,23 +120,56 @@ class XLL : public CWinApp {
   void SetSheetHooks(bool on);
   bool GetSheetHooks() const { return m_sheetHooks != 0; }
 
+  // ---- the automation link (xll_automation.cpp) -------------------------------------
   // Whether the automation link to Excel's Application object exists. Running a
   // macro from outside an Excel call (ExecuteExcel4Macro) and the command-bar and
-  // merge operations of the Excel layer go through that link; until the automation
-  // bridge makes one there is none.
-  virtual bool HasAutomationLink() const { return false; }
-  // Through the link (the layer asks only while it exists; the base has none and fails
-  // as a failed Excel operation does): ExecuteExcel4Macro on Excel's Application
-  // object; the enabled state of a command bar; UnMerge of the active cell.
+  // merge operations of the Excel layer go through that link; while it is empty the
+  // add-in counts as not started.
+  virtual bool HasAutomationLink() const { return !m_automation.IsEmpty(); }
+  const XlDispatch& GetAutomation() const { return m_automation; }
+  // Through the link (without it each fails as a failed Excel operation does):
+  // ExecuteExcel4Macro (350) on Excel's Application object, the answer moved into
+  // *result when one is given; the enabled property (0x60040005) of the command bar of
+  // that name, when CommandBars (1439) has it; UnMerge (1384) of ActiveCell (305).
   virtual void ExecuteExcel4Macro(const char* macroText, VARIANT* result);
   virtual void SetCommandBarEnabled(const char* name, bool on);
   virtual void UnMergeActiveCell();
 
-  // Excel's main window, which the layer repaints under Excel 7; the base does not
-  // know it (null).
-  virtual HWND GetExcelHwnd() { return nullptr; }
+  // Starts the automation link (step 2 of start-up): OLE, Excel's Application object
+  // entered in the running-object table (NEW(6) and CLOSE(FALSE) under Excel 8, message
+  // 0x412 to Excel's main window under Excel 7), found there by its version's class id,
+  // and proved to belong to the Excel that loaded this library by running
+  // "QUORVEX.INITIALISE.OLE()" through it. Another Excel's object is let go and message
+  // 57503 raised; any other failure raises the framework's exception of it.
+  void StartOle();
+  // Empties the link, releasing its reference.
+  void ReleaseAutomation() { m_automation.Release(); }
+
+  // Excel's main window: the first top-level window of class "XLMAIN" whose handle has
+  // the low 16 bits that xlGetHwnd answers; cached once found, null when none matches.
+  virtual HWND GetExcelHwnd();
+  // The framework's window object of it (null when there is none), the parent of the
+  // add-in's dialogs.
+  CWnd* GetExcelWnd() { return CWnd::FromHandle(GetExcelHwnd()); }
+
+  // ---- Excel's auto-load list (auto_load.cpp) ---------------------------------------
+  // Walks the start-up list of Excel's settings ("OPEN", "OPEN 1", ... under
+  // "Microsoft Excel") up to the first empty value and tidies it: entries that name
+  // this add-in's file but not its full path (in remove mode: every entry of it) are
+  // dropped, the rest close up under consecutive names and the names beyond go. Paths
+  // and file names compare without regard to case. Answers whether an entry with the
+  // full path was found (never in remove mode); *slotName, when given, receives its
+  // name, or the first free name when none was found.
+  bool ScanOpenList(bool removeMode, CStr* slotName);
+  // Whether the add-in stands in the list (which is tidied on the way).
+  bool IsAutoLoad();
+  // Removes every entry of the add-in, then, when on, enters /R "<full path>" under the
+  // first free name; either way the add-in's value in "Add-in Manager" is written.
+  void SetAutoLoad(bool on);
 
  protected:
+  XlDispatch m_automation;  // the automation link; empty until the OLE start-up succeeds
+  HWND m_excelHwnd = nullptr;
   uint32_t m_nameId;
   const XllRegistration* m_derivedTable;
   CStr m_libraryPath;

@@ -1,10 +1,18 @@
 // The statistics add-in's application object: the one XLL of the library. It is
 // constructed when the library is loaded and installs itself as theXll.
 //
-// Its start-up, shut-down, command dispatch, tutorial steps and sheet events fill the
-// XLL slots as they land; until then the base's behaviour holds: opening registers the
-// command functions, closing deletes their names, commands do nothing.
+// Loading runs InitInstance (the folders of the add-in's data files, the help file,
+// the fonts); xlAutoOpen registers the command functions, creates the channel window,
+// loads the remembered parameters and starts up (StartUp); xlAutoClose undoes it.
+//
+// Steps that later work fills are calls in place to members that do nothing yet
+// (xll_quorvex_steps.cpp): the splash, the menus and the tests menu, the report
+// toolbar, the auto-load dialog, the remembered parameters. The sheet event of step 8
+// and the welcome command of step 11 go through the XLL slots OnSheetActivated and
+// OnCommand, which the dispatcher overrides when it lands.
 #pragma once
+
+#include <cstdint>
 
 #include "app/xll_application.h"
 
@@ -12,6 +20,59 @@ class XllQuorvex : public XLL {
  public:
   // The name is string 1, "Quorvex"; there is no derived registration table.
   XllQuorvex();
+
+  // Version in hundredths (1.32) and the date of the build ("Sep 30 1998").
+  int32_t GetVersion() const { return m_version; }
+  const char* GetBuildDate() const { return m_buildDate; }
+
+  // From the add-in's own module file name: theAddinFolder, theSystemFolder,
+  // theTemplateFolder, the help file (system\quorvex.hlp) and theTutorialHelpPath;
+  // then the fonts VERDANA.TTF and VERDANAB.TTF of the Windows fonts folder are added
+  // and WM_FONTCHANGE is broadcast (failures ignored).
+  BOOL InitInstance() override;
+
+  // Registration and channel window (XLL), the remembered parameters, then StartUp.
+  void OnAutoOpen() override;
+  // With the automation link: Excel's own title again, the report toolbar deleted, the
+  // Help submenu, Data menu items and tests menu removed, the parameters saved; then the
+  // sheet hooks off, the names deleted, the channel window destroyed (XLL), and the
+  // link released last. Every step runs even when one before it failed; the first
+  // failure is raised afterwards.
+  void OnAutoClose() override;
+
+  // Nothing while the automation link exists. Otherwise, under the status text "Loading
+  // Quorvex...": 1 the splash, 2 the automation link (any failure: message 57503),
+  // 3 the title "Microsoft Excel + Quorvex", 4 the Help submenu, 5 the report toolbar,
+  // 6 the Data menu items, 7 the sheet hooks on, 8 the sheet event once, 9 the
+  // auto-load dialog once ("ShowAutoLoad"), 10 the tests menu, 11 the welcome help
+  // ("ShowWelcome"). A failure is shown (one message box), everything start-up
+  // installed is undone (every step on its own, hooks included, the link released
+  // last; the names and the channel window stay), and the exception is raised again.
+  void StartUp();
+
+ private:
+  // Undoes what start-up installed after a failure; nothing escapes.
+  void UndoStartUp() noexcept;
+
+  // ---- steps that later work fills (xll_quorvex_steps.cpp) -------------------------
+  void ShowSplash();
+  void AddHelpMenu();
+  void RemoveHelpMenu();
+  void InstallReportBar();
+  void DeleteReportBar();
+  void AddDataMenu();
+  void RemoveDataMenu();
+  // Shows the auto-load dialog; answers whether it was shown (then "ShowAutoLoad"
+  // becomes 0).
+  bool ShowAutoLoadDialog();
+  void AddTestsMenu();
+  void RemoveTestsMenu();
+  void LoadParameters();
+  void SaveParameters();
+
+  int32_t m_version = 132;
+  const char* m_buildDate = __DATE__;
+  int32_t m_startStep = 0;  // the start-up step under way or last done; 0 before any
 };
 
 extern XllQuorvex theQuorvexApp;

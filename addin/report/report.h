@@ -166,6 +166,18 @@ class ReportExcel : public Report, public ControlListData {
   void CloseOpenedWorkbooks() noexcept;
   const CStrArray& GetOpenedWorkbooks() const { return m_openedWorkbooks; }
 
+  // ---- commands ----
+  // A new report of the test on the dataset (the dispatcher's default command).
+  static void RunNew(int32_t testId, Dataset* dataset);
+  // A new report from the same test's template in place of this one; null when nothing
+  // was made. With passEsc an ESC interruption is thrown on instead of reported.
+  void Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc);
+  static void CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, Dataset* dataset, const XlSheet* oldSheet,
+                                 ReportExcel* oldReport, bool editParameters, bool passEsc);
+  bool EditParameters();
+  bool PrepareParameters(bool editParameters);
+  void FileInUnfiledReports();
+
   // ---- output ----
   void Output(Test* test);
   int32_t LayOutItems(Results* parent, int32_t first);
@@ -190,6 +202,37 @@ class ReportExcel : public Report, public ControlListData {
   CStrArray m_openedWorkbooks;
 };
 
+// Rounds an axis range out to a step of 1, 2 or 5 times a power of ten, one step of margin
+// on a side unless exact and the bound is a multiple already. False, leaving the bounds,
+// for a range that is not finite (no data gave bounds): the axis keeps its scale.
+bool NiceAxisRange(double& minimum, double& maximum, bool exact);
+
 // Inserts n decimals into every section of an Excel number format ("General" is 0.00 first).
 CStr AddDecimals(const CStr& format, int32_t n);
 
+
+// ---- commands (report_commands.cpp) ---------------------------------------------------------
+
+// The dialogs a command opens, filled by the layer that has them (a test may fill them).
+// Without them a command cannot ask, and ends as if the user had cancelled.
+struct ReportDialogs {
+  // The parameters dialog on the report's Parameters; OK adopts its copy and answers true.
+  bool (*editParameters)(ReportExcel& report) = nullptr;
+  // The dataset properties dialog; true when it ended with OK.
+  bool (*setUpDataset)(Dataset* dataset) = nullptr;
+};
+extern ReportDialogs theReportDialogs;
+
+// The folder of the templates ("...\system\template\", its separator included); set
+// by the application when it loads.
+extern CStr theReportTemplateFolder;
+// The number of the next new report sheet: 1 whenever the add-in is loaded.
+extern int32_t theReportSheetCounter;
+// The paper size applied to every report sheet a command writes (0: none).
+extern int32_t thePaperSize;
+
+// A dataset already set up, unchanged; a new one after message 34 and the dataset dialog;
+// null when the user cancels either.
+Dataset* ConfirmNewDataset(Dataset* dataset);
+// Updates every report sheet of the workbook; ESC stops with the count of updates.
+void UpdateAllReports(const char* workbookName);

@@ -4,18 +4,13 @@
 // version the add-in is not made for gets its message once.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "simexcel/shell.h"
-#include "simexcel/host.h"
-#include "win_testing_system.h"
-#include "win_testing_ui.h"
+#include "scenario_support.h"
 
 namespace {
 
@@ -35,91 +30,14 @@ const char* const kProcedures[] = {
 constexpr const char* kRefusal =
     "This version of Quorvex is for Excel 95/97.  Please contact your supplier for the appropriate version.";
 
-// A machine folder of the test's own.
-class MachineFolder {
- public:
-  MachineFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv_scenario_XXXXXX").string();
-    if (mkdtemp(pattern.data())) m_path = pattern;
-    qvwin::SetMachineFolder(m_path);
-  }
-  ~MachineFolder() {
-    qvwin::SetMachineFolder("");
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
-// Whether the add-in library is loaded in this process already. A test that needs the
-// library as freshly loaded skips itself when an earlier test left it loaded.
-bool AddinAlreadyLoaded() {
-  void* handle = dlopen(QUORVEX_XLL_PATH, RTLD_LAZY | RTLD_NOLOAD);
-  if (!handle) return false;
-  dlclose(handle);
-  return true;
-}
-
-class AddinLoadTest : public testing::Test {
+class AddinLoadTest : public scenario::ExcelScenario {
  protected:
-  void SetUp() override {
-    if (AddinAlreadyLoaded()) GTEST_SKIP() << "the add-in is loaded already: run each test in a process of its own";
-    qvwin::ClearMessageBoxes();
-  }
-
-  void StartExcel(int version) {
-    m_host = std::make_unique<Host>(version);
-    m_host->model().NewWorkbook(simexcel::kWorksheet, 1, "Book1.xls");
-    m_host->ClearLog();
-  }
-  void TearDown() override {
-    if (m_host) addins().CloseAll();
-    m_host.reset();
-  }
-
-  Host& host() { return *m_host; }
-  AddinManager& addins() { return Shell::Of(*m_host).addins(); }
-
-  void OpenAddin() {
-    std::string error;
-    ASSERT_TRUE(addins().Open(QUORVEX_XLL_PATH, error)) << error;
-  }
-  void CloseAddin() {
-    std::string error;
-    ASSERT_TRUE(addins().Close(QUORVEX_XLL_PATH, error)) << error;
-  }
-
-  // The calls of one function, as log texts.
-  std::vector<std::string> CallsOf(const std::string& name) const {
-    std::vector<std::string> calls;
-    for (const simexcel::CallRecord& r : m_host->Log())
-      if (r.name == name) calls.push_back(r.Text());
-    return calls;
-  }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const qvwin::MessageBoxRecord& box : qvwin::MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-  bool Runs(const std::string& macro, Value* result = nullptr) {
-    Value answer;
-    std::string error;
-    bool ran = addins().RunMacro(macro, answer, error);
-    if (result) *result = answer;
-    return ran;
-  }
   size_t NamesBound() const {
     size_t bound = 0;
     for (const char* name : kFunctionNames)
       if (Shell::Of(*m_host).addins().FindByName(name)) ++bound;
     return bound;
   }
-
-  MachineFolder m_machine;
-  std::unique_ptr<Host> m_host;
 };
 
 // Opening registers the command functions and closing deletes their names: the add-in
@@ -208,7 +126,7 @@ TEST_F(AddinLoadTest, ClosedAddinIsUnloadedAndStartsAfreshWhenOpenedAgain) {
   StartExcel(9);
   OpenAddin();
   CloseAddin();
-  EXPECT_FALSE(AddinAlreadyLoaded());
+  EXPECT_FALSE(scenario::AddinAlreadyLoaded());
   OpenAddin();
   EXPECT_EQ(Messages(), (std::vector<std::string>{kRefusal, kRefusal}));
   EXPECT_EQ(NamesBound(), 0u);
@@ -216,7 +134,7 @@ TEST_F(AddinLoadTest, ClosedAddinIsUnloadedAndStartsAfreshWhenOpenedAgain) {
 
 // The simexcel program itself: loads the add-in, and closes it when it quits.
 TEST(SimexcelProgram, LoadsAndClosesTheAddin) {
-  MachineFolder machine;
+  scenario::MachineFolder machine;
   std::string command = std::string("QUORVEX_MACHINE_DIR='") + machine.path() + "' '" + SIMEXCEL_PATH +
                         "' --addin '" + QUORVEX_XLL_PATH + "' --log 2>&1";
   FILE* pipe = popen(command.c_str(), "r");

@@ -186,6 +186,7 @@ ExcelWindows::ExcelWindows(Host& host, std::ostream& out) : host_(host), out_(ou
     HWND window = mainWindow_;
     shell.SetTitleListener([window](const std::string& title) { SetWindowTextA(window, title.c_str()); });
   }
+  automation_ = std::make_unique<excelwin::ExcelAutomation>(host, mainWindow_);
   previousScript_ = qvwin::SetUserScript(user_.Script());
   boxesReported_ = qvwin::MessageBoxes().size();
   problemsReported_ = qvwin::UiProblems().size();
@@ -197,6 +198,7 @@ ExcelWindows::~ExcelWindows() {
   shell.SetTitleListener(nullptr);
   shell.SetAddinPathForm(nullptr);
   host_.SetPathMapper(nullptr);
+  automation_.reset();  // Excel quits: its Application object leaves the running-object table
   if (mainWindow_) DestroyWindow(mainWindow_);
 }
 
@@ -208,6 +210,9 @@ void ExcelWindows::Attach(shell::ScriptRunner& runner) {
     return AnswerCommand(words, error);
   });
   AddWindowCommands(runner, out_);
+  runner.AddCommand("send", [this](const std::vector<std::string>& words, std::string& error) {
+    return excelwin::SendCommand(host_, words, out_, error);
+  });
   runner.SetLineEnd([this](std::string& error) {
     error = Report();
     return error.empty();

@@ -1,16 +1,21 @@
 // The simulated Excel's side of the Windows stand-in: Excel's main window ("XLMAIN")
 // that xlGetHwnd points to, Windows paths mapped onto the machine folder, add-in paths
 // answered in Windows form, the add-ins that Excel's registry settings start, the
-// message boxes add-ins show (printed one a line), and the script commands that answer
-// dialogs and message boxes through the scripted user.
+// message boxes add-ins show (printed one a line), the script commands that answer
+// dialogs and message boxes through the scripted user, Excel's Application object
+// (excelwin/automation.h), add-ins opened through LoadLibrary and the script command
+// `send` (excelwin/loader.h).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "excelwin/automation.h"
+#include "excelwin/loader.h"
 #include "simexcel/shell.h"
 #include "win_testing_ui.h"
 
@@ -45,8 +50,10 @@ class ExcelWindows {
   ExcelWindows& operator=(const ExcelWindows&) = delete;
 
   HWND MainWindow() const { return mainWindow_; }
+  // Excel's Application object for automation clients.
+  excelwin::ExcelAutomation& Automation() { return *automation_; }
 
-  // Adds "dialog" and "answer" to a script runner, and reports after each line what
+  // Adds "dialog", "answer" and "send" to a script runner, and reports after each line what
   // the line caused: its message boxes are printed, and answers that could not be
   // given make the line fail.
   void Attach(shell::ScriptRunner& runner);
@@ -67,6 +74,9 @@ class ExcelWindows {
   Host& host_;
   std::ostream& out_;
   HWND mainWindow_ = nullptr;
+  // Add-ins open through LoadLibrary while Excel runs on the Windows stand-in.
+  excelwin::WindowsLoader loader_;
+  std::unique_ptr<excelwin::ExcelAutomation> automation_;
   qvwin::ScriptedUser user_;
   qvwin::UserScript previousScript_;
   size_t boxesReported_ = 0;

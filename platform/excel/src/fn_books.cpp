@@ -60,9 +60,10 @@ int NewHandler(CallContext& ctx) {
     Sheet* sheet = book->AddSheet(sheetType, {}, book->IndexOf(model.ActiveSheet()));
     model.ActivateSheet(sheet);
     book->dirty = true;
-    return ctx.AnswerBool(true);
+  } else {
+    model.NewWorkbook(sheetType, type == 5 ? DefaultSheetCount(host) : 1);
   }
-  model.NewWorkbook(sheetType, type == 5 ? DefaultSheetCount(host) : 1);
+  if (sheetType == kModuleSheet) host.ModuleSheetMade();
   return ctx.AnswerBool(true);
 }
 

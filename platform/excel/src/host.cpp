@@ -253,6 +253,25 @@ int Host::CallValues(int xlfn, Value* answer, const std::vector<Value>& args) {
   return rc;
 }
 
+uint64_t Host::BeginRecord(std::string name, std::vector<Value> args) {
+  CallRecord record;
+  record.sequence = ++sequence_;
+  record.function = -1;
+  record.name = std::move(name);
+  record.args = std::move(args);
+  if (logging_) log_.push_back(std::move(record));
+  return sequence_;
+}
+
+void Host::FinishRecord(uint64_t ticket, Value answer, int returnCode) {
+  for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+    if (it->sequence != ticket) continue;
+    it->answer = std::move(answer);
+    it->returnCode = returnCode;
+    return;
+  }
+}
+
 std::vector<std::string> Host::LogTexts() const {
   std::vector<std::string> texts;
   for (const CallRecord& r : log_) texts.push_back(r.Text());

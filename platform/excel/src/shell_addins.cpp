@@ -76,13 +76,13 @@ AddinManager::Library* AddinManager::FindLibrary(std::string_view path) {
 AddinManager::Library* AddinManager::OpenLibraryFor(const std::string& path, std::string& error) {
   std::string mapped = host_.MapPath(path);
   std::string reason;
-  LibraryHandle handle = OpenLibrary(mapped, reason);
+  LibraryHandle handle = OpenLibrary(path, mapped, reason);
   if (!handle) {
     error = "cannot open the library " + path + ": " + reason;
     return nullptr;
   }
   for (auto& library : libraries_) {
-    if (library->handle == handle) {  // the same file under another path
+    if (SameLibrary(library->handle, handle)) {  // the same file under another path
       CloseLibrary(handle);
       return library.get();
     }
@@ -308,6 +308,11 @@ Value AddinManager::OnSheet(const std::vector<Value>& args) {
   std::erase_if(hooks_, [&](const Hook& h) { return h.activate == activate && EqualsNoCase(h.sheet, sheet); });
   if (!macro.empty()) hooks_.push_back(Hook{sheet, activate, macro});
   return Value::Bool(true);
+}
+
+std::string AddinManager::LoadedFileName(std::string_view path) {
+  Library* library = FindLibrary(path);
+  return library ? LibraryFileName(library->handle) : std::string();
 }
 
 const Registration* AddinManager::FindByName(std::string_view name) const {

@@ -72,11 +72,14 @@ int Abort(CallContext& ctx) {
 
 int Now(CallContext& ctx) { return ctx.AnswerNumber(ctx.host.app().clock); }
 
-// xlGetName: the path of the add-in whose code makes the call.
+// xlGetName: the path of the add-in whose code makes the call: its file name as the
+// system knows it when the loader gives one, else the path it was opened by.
 int GetName(CallContext& ctx) {
-  const std::string* module = Shell::Of(ctx.host).addins().CallingModule();
+  Shell& shell = Shell::Of(ctx.host);
+  const std::string* module = shell.addins().CallingModule();
   if (!module) return xlretFailed;
-  return ctx.AnswerText(Shell::Of(ctx.host).AddinPathForm(*module));
+  std::string name = shell.addins().LoadedFileName(*module);
+  return ctx.AnswerText(name.empty() ? shell.AddinPathForm(*module) : name);
 }
 
 int GetHwnd(CallContext& ctx) { return ctx.Answer(Value::Int(Shell::Of(ctx.host).mainWindowLow())); }

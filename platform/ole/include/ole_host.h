@@ -65,4 +65,8 @@ HRESULT DispatchException(EXCEPINFO* pExcepInfo, SCODE code, std::string_view so
 // Revokes every running object and forgets OLE start-up on this thread (for tests).
 void ResetOle();
 
+// Makes the next OleInitialize (or CoInitialize) on this thread answer `code` without
+// initialising anything, as when the system cannot start OLE (for tests).
+void FailNextOleInitialize(HRESULT code);
+
 }  // namespace qvole

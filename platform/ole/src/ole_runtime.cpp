@@ -90,9 +90,17 @@ int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 
 namespace {
 thread_local int theInitCount = 0;
+thread_local HRESULT theInitFailure = S_OK;  // answered once by the next OleInitialize
 }
 
-HRESULT OleInitialize(LPVOID) { return theInitCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT OleInitialize(LPVOID) {
+  if (FAILED(theInitFailure)) {
+    HRESULT failure = theInitFailure;
+    theInitFailure = S_OK;
+    return failure;
+  }
+  return theInitCount++ == 0 ? S_OK : S_FALSE;
+}
 
 void OleUninitialize() {
   if (theInitCount > 0) --theInitCount;
@@ -196,6 +204,9 @@ void ResetOle() {
     if (entry.strong) entry.object->Release();
   }
   theInitCount = 0;
+  theInitFailure = S_OK;
 }
+
+void FailNextOleInitialize(HRESULT code) { theInitFailure = code; }
 
 }  // namespace qvole

@@ -1,4 +1,5 @@
 // Modules over the dynamic loader, and resources from the resource registry.
+#include <cctype>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ struct Module {
   HMODULE base = nullptr;
   void* handle = nullptr;     // from dlopen; null for modules we did not open
   std::string hostPath;       // canonical
+  std::string givenPath;      // the full Windows path LoadLibrary was first given, as given
   std::string name;           // file name: the resource-module name
   int references = 0;         // LoadLibrary references
   bool program = false;
@@ -150,6 +152,14 @@ bool IsFile(const std::string& host) {
 }
 
 // The host file a LoadLibrary name means, or empty.
+// A full Windows path with nothing to resolve ("C:\A\b.dll"): kept as given.
+bool IsPlainFullPath(const std::string& name) {
+  if (name.size() < 4 || !std::isalpha(static_cast<unsigned char>(name[0])) || name[1] != ':' || name[2] != '\\')
+    return false;
+  return name.find('/') == std::string::npos && name.find("\\.") == std::string::npos &&
+         name.find("\\\\") == std::string::npos;
+}
+
 std::string LocateLibrary(const std::string& name) {
   std::string host;
   DWORD error = 0;
@@ -254,6 +264,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpFileName) {
   table.unloaded.erase(base);
   module->handle = handle;
   module->hostPath = host;
+  module->givenPath = IsPlainFullPath(name) ? name : std::string();
   module->name = FileNameOf(host);
   module->references = 1;
   module->dllMain = FindDllMain(handle, base);
@@ -393,7 +404,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
 }
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-  std::string path;
+  std::string path, given;
   {
     ModuleTable& table = Table();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
@@ -403,8 +414,10 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
       return 0;
     }
     path = module->hostPath;
+    given = module->givenPath;
   }
-  std::string windowsPath = qvsys::WindowsPathOf(path);
+  // Windows answers the path the module was loaded by, in the case it was given.
+  std::string windowsPath = given.empty() ? qvsys::WindowsPathOf(path) : given;
   if (lpFilename == nullptr || nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

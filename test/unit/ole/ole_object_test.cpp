@@ -389,4 +389,12 @@ TEST_F(RunningObjectTest, BadArgumentsAndAThreadWithoutOleAreRefused) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(RunningObjectTest, AnInjectedStartUpFailureIsAnsweredOnceAndInitialisesNothing) {
+  qvole::FailNextOleInitialize(E_OUTOFMEMORY);
+  EXPECT_EQ(OleInitialize(nullptr), E_OUTOFMEMORY);
+  IUnknown* found = nullptr;
+  EXPECT_EQ(GetActiveObject(qvole::CLSID_ExcelApplication8, nullptr, &found), CO_E_NOTINITIALIZED);
+  EXPECT_EQ(OleInitialize(nullptr), S_OK);  // the next one starts OLE as usual
+}
+
 }  // namespace

@@ -202,3 +202,87 @@ TEST(AddDecimals, InsertsDecimalsIntoEverySection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NiceAxisRange, RoundsOutToOneTwoOrFiveTimesAPowerOfTen) {
+  struct Case { double minimum, maximum; bool exact; double lo, hi; } const cases[] = {
+      {3.7, 8.2, false, 3.5, 8.5}, {3, 8, false, 2.5, 8.5}, {3, 8, true, 3, 8},
+      {0, 100, false, -10, 110},   {0, 100, true, 0, 100},  {-8.2, -3.7, false, -8.5, -3.5},
+      {0, 10, false, -1, 11},      {2, 7, false, 1.5, 7.5}, {5, 5, false, 4.9, 5.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minimum << " " << c.maximum << " " << c.exact);
+    double lo = c.minimum, hi = c.maximum;
+    EXPECT_TRUE(NiceAxisRange(lo, hi, c.exact));
+    EXPECT_NEAR(lo, c.lo, 1e-12);
+    EXPECT_NEAR(hi, c.hi, 1e-12);
+  }
+}
+
+TEST(NiceAxisRange, AnAxisWithoutDataKeepsItsBounds) {
+  // The start values of a data range that met no data.
+  double lo = 1.7976931348623157e308, hi = -1.7976931348623157e308;
+  EXPECT_FALSE(NiceAxisRange(lo, hi, false));
+  EXPECT_EQ(lo, 1.7976931348623157e308);
+  EXPECT_EQ(hi, -1.7976931348623157e308);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportOutputTest, OnlyATestRecordOfVersion1LoadsItsTest) {
+  MakeTemplate();
+  XlOper record;
+  record.Resize(3, 1);
+  static_cast<XlOper&>(record.Element(0, 0)).SetNumber(2);
+  static_cast<XlOper&>(record.Element(1, 0)).SetNumber(kFakeId);
+  static_cast<XlOper&>(record.Element(2, 0)).SetString("Summary table");
+  XlName(Data(), CStr("__sm_TV_0")).Define(record, false);
+  CRefPtr<ReportExcel> report(new ReportExcel(Data(), false));
+  EXPECT_EQ(report->GetTestCount(), 0);
+}
+
+TEST(ReportHeader, TheFirstRelationTokenBecomesASymbolRun) {
+  // Not equal is looked for first, then less or equal, then greater or equal; only the
+  // first token found becomes a run.
+  struct Case { const char* description; const char* before; char sign; int32_t size; } const cases[] = {
+      {"Weight: Low  \xA3  High", "Weight: Low", '\xA3', 10},
+      {"Weight: Low  \xB9  High", "Weight: Low", '\xB9', 9},
+      {"Weight: Low  \xB3  High  \xA3  x", "Weight: Low  \xB3  High", '\xA3', 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CRefPtr<Parameters> parameters(new Parameters(nullptr, nullptr));
+    parameters->description = c.description;
+    const Report::Header header(0, CStr("user"), nullptr, parameters);
+    const std::string text = header.variables.c_str();
+    const size_t run = text.find('\xFF');
+    ASSERT_NE(run, std::string::npos);
+    EXPECT_EQ(text.substr(0, run), c.before);
+    EXPECT_EQ(static_cast<int32_t>(static_cast<unsigned char>(text[run + 2])) - 2, c.size);
+    EXPECT_NE(text.find(std::string("Symbol  ") + c.sign + "  "), std::string::npos);
+    EXPECT_EQ(std::string(RichTextStrip(header.variables).c_str()), c.description);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportOutputTest, AColumnNeverReachesPastRow16384) {
+  MakeTemplate();
+  XlName(Data(), CStr("__sm_SR_0_7e5")).Delete();
+  Marker("__sm_SR_0_7e5", 16379, 3, "Mean");
+  FakeTest::columnSize = 10;
+  CRefPtr<ReportExcel> report(new ReportExcel(Data(), false));
+  CRefPtr<::Test> test(new FakeTest);
+  report->Output(test);
+  EXPECT_EQ(At(16380, 3).num(), 1);
+  EXPECT_EQ(At(16383, 3).str(), "+\xA5");
+  EXPECT_TRUE(At(16384, 3).IsNil());  // row 16385 and below stay empty
+  EXPECT_TRUE(At(16389, 3).IsNil());
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Modules over the dynamic loader (with DllMain attach and detach) and resources.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -81,6 +82,22 @@ TEST_F(ModuleTest, LoadLibraryAttachesOnceAndTheLastFreeLibraryDetaches) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(GetModuleHandleA("qvtestmod.dll"), nullptr);
   EXPECT_EQ(LoadStringA(first, 1, text, sizeof text), 0);
+}
+
+TEST_F(ModuleTest, GetModuleFileNameAnswersTheFullPathAsLoadLibraryWasFirstGivenIt) {
+  std::string path = ModuleWindowsPath();
+  std::string upper;
+  for (char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(upper, path);
+  HMODULE module = LoadLibraryA(upper.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(LoadLibraryA(path.c_str()), module);  // a later spelling changes nothing
+  char name[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameA(module, name, sizeof name), upper.size());
+  EXPECT_EQ(name, upper);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"attach call " + upper}));
+  FreeLibrary(module);
+  FreeLibrary(module);
 }
 
 TEST_F(ModuleTest, AModuleThatRefusesToAttachIsNotLoaded) {

@@ -167,6 +167,23 @@ class Host {
   // Compares the active sheet with the one last notified and notifies on a change.
   void CheckActiveSheet();
 
+  // Calls of Excel's other interfaces (its automation objects) go into the same log,
+  // with function -1 and the member's name ("Application.ExecuteExcel4Macro"), and are
+  // never flagged as outside: BeginRecord appends one before the member runs, so that
+  // the calls it causes follow it, and answers a ticket for FinishRecord, which sets
+  // its answer and return code (a record cleared from the log meanwhile is left alone).
+  uint64_t BeginRecord(std::string name, std::vector<Value> args);
+  void FinishRecord(uint64_t ticket, Value answer, int returnCode);
+
+  // Excel 8 starts Visual Basic the first time a module sheet is made (NEW(6)), and
+  // with it enters its Application object in the running-object table. The program
+  // that runs Excel over the Windows and OLE stand-ins hears of every module sheet
+  // made here.
+  void SetModuleSheetListener(std::function<void()> listener) { moduleSheetListener_ = std::move(listener); }
+  void ModuleSheetMade() const {
+    if (moduleSheetListener_) moduleSheetListener_();
+  }
+
   // Messages Excel showed the user (a malformed file, a failed command).
   const std::vector<std::string>& Alerts() const { return alerts_; }
   void Alert(std::string text);
@@ -212,6 +229,7 @@ class Host {
   std::vector<std::string> alerts_;
   std::function<void(const std::string&)> alertSink_;
   std::function<std::string(const std::string&)> pathMapper_;
+  std::function<void()> moduleSheetListener_;
 };
 
 }  // namespace simexcel

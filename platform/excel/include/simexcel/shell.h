@@ -30,14 +30,38 @@ namespace simexcel::shell {
 
 // Opening add-in libraries for the simulated Excel.
 //
-// The three functions below are the only place where the host touches the dynamic
-// loader, so that loading can later go through the Windows stand-in's LoadLibrary
-// without changing any caller.
+// The functions below are the only place where the host touches a loader. By default
+// that is the dynamic loader; a program that runs Excel over the Windows stand-in
+// installs LoadLibrary, GetProcAddress, FreeLibrary and GetModuleFileName
+// (SetLibraryLoader), so that an add-in's DllMain runs as on Windows. A library is
+// closed by the loader that opened it.
 using LibraryHandle = void*;
 
-// Opens the shared library at `path`; on failure answers null and puts the loader's
-// reason into `error`.
-LibraryHandle OpenLibrary(const std::string& path, std::string& error);
+struct LibraryLoader {
+  // The library that `given` names (a path as the add-in list or the user gives it,
+  // perhaps in Windows form) and `mapped` locates on this machine; null with the
+  // reason in `error`.
+  void* (*open)(const std::string& given, const std::string& mapped, std::string& error);
+  void* (*find)(void* library, const char* name);
+  void (*close)(void* library);
+  // The library's own file name as the system gives it; "" when it gives none. May be
+  // null.
+  std::string (*fileName)(void* library);
+};
+
+// Installs a loader for the libraries opened from now on (null: the dynamic loader);
+// answers the previous one.
+const LibraryLoader* SetLibraryLoader(const LibraryLoader* loader);
+
+// Whether two handles stand for the same loaded library (one file opened twice).
+bool SameLibrary(LibraryHandle a, LibraryHandle b);
+
+// The file name the library's loader gives it, "" when it gives none.
+std::string LibraryFileName(LibraryHandle library);
+
+// Opens the shared library named `given` and found at `mapped` (see LibraryLoader); on
+// failure answers null and puts the loader's reason into `error`.
+LibraryHandle OpenLibrary(const std::string& given, const std::string& mapped, std::string& error);
 
 // The address of the exported symbol `name`, or null when the library has none.
 void* FindSymbol(LibraryHandle library, const char* name);
@@ -289,6 +313,10 @@ class AddinManager {
   // or the type text is not one that can be called.
   bool CallExport(const std::string& path, const std::string& procedure, const std::string& typeText,
                   const std::vector<Value>& arguments, Value& result, std::string& error);
+
+  // The file name the loader gives the open library of that path; "" when it gives
+  // none (or no such library is open).
+  std::string LoadedFileName(std::string_view path);
 
   const Registration* FindByName(std::string_view name) const;
   const Registration* FindById(double id) const;
