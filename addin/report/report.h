@@ -223,8 +223,8 @@ struct ReportDialogs {
 };
 extern ReportDialogs theReportDialogs;
 
-// The folder of the templates ("...\system\template\", its separator included); set
-// by the application when it loads.
+// The folder of the templates, its separator included; empty (the default) stands for the
+// add-in's own theTemplateFolder. Tests point it at the source tree.
 extern CStr theReportTemplateFolder;
 // The number of the next new report sheet: 1 whenever the add-in is loaded.
 extern int32_t theReportSheetCounter;

@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "windows.h"
 #include "xll/xlcall_layer.h"
+#include "xll/xlfolders.h"
 #include "xll/xlsheetkind.h"
 #include "xll/xlstatus.h"
 
@@ -154,7 +155,8 @@ void ReportExcel::CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, 
   bool filed = false;
   try {
     if (info == nullptr) CStdException::ThrowId(IDS_TEMPLATE_CORRUPT, "%d%d%ld", 0, -1, static_cast<long>(testId));
-    const CStr path = theReportTemplateFolder + info->GetIdText() + ".XLT";
+    const CStr& folder = theReportTemplateFolder.IsEmpty() ? theTemplateFolder : theReportTemplateFolder;
+    const CStr path = folder + info->GetIdText() + ".XLT";
     copy = XlWorkbook::Open(path.c_str(), false, nullptr);
     newSheet = copy.GetSheet(1);
     out = new ReportExcel(newSheet, false);
