@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "excel_help.h"
 #include "excel_windows.h"
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
+#include "win_testing_help.h"
 
 namespace {
 
@@ -122,6 +124,7 @@ int Run(int argc, char** argv) {
   auto& shell = simexcel::shell::Shell::Of(host);
   shell.SetLocalisedMenus(localised);
   simexcel::windows::ExcelWindows windows(host, std::cout);
+  qvwin::StartHelpViewer();
 
   int status = 0;
   for (const std::string& path : addins) {
@@ -167,6 +170,7 @@ int Run(int argc, char** argv) {
   if (status == 0 && !script.empty()) {
     simexcel::shell::ScriptRunner runner(host, std::cout);
     windows.Attach(runner);
+    simexcel::help::AddHelpCommands(runner, std::cout);
     std::string error;
     if (!runner.RunFile(script, error)) {
       std::cout.flush();
@@ -181,6 +185,8 @@ int Run(int argc, char** argv) {
   }
   // Excel closes its add-ins when it quits.
   shell.addins().CloseAll();
+  // The help viewer closes after the add-ins (its libraries end their tutorials then).
+  qvwin::StopHelpViewer();
   windows.Report();
   if (log) {
     for (const std::string& line : host.LogTexts()) std::cerr << line << "\n";

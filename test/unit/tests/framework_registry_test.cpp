@@ -82,9 +82,11 @@ TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
 }
 
 TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
+  // The Mann-Whitney, median and Kruskal-Wallis tests have their classes.
   for (int32_t id : kProductIds) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(::Test::Info::Find(id), nullptr);
+    const bool built = id == 1043 || id == 1044 || id == 1045;
+    EXPECT_EQ(::Test::Info::Find(id) != nullptr, built);
   }
   EXPECT_EQ(::Test::Info::Find(1162), nullptr);
   EXPECT_EQ(::Test::Info::Find(0), nullptr);

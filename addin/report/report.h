@@ -1,0 +1,238 @@
+// Reports: the report model (Report, Report::LoadedTest), the block of general facts at
+// the top of every report (Report::Header, theReportHeader), the item tree that ties a
+// test's result fields to the marker names of a template sheet (ReportItem) and the
+// report that lives on an Excel worksheet (ReportExcel).
+//
+// A report holds nothing between commands: its persistent form is the sheet, whose
+// hidden names keep the test record ('T'), the dataset link ('E') and the parameter
+// records ('V'); the template's markers ('R', 'S') say where each field goes and are
+// deleted once the report is written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "foundation/cstr.h"
+#include "foundation/dynarray.h"
+#include "foundation/refcount.h"
+#include "tests/id.h"
+#include "tests/parameters.h"
+#include "tests/results.h"
+#include "tests/string_array.h"
+#include "tests/test_base.h"
+#include "ui/ui_listdata.h"
+#include "xll/xlname.h"
+#include "xll/xlref.h"
+#include "xll/xlsheet.h"
+
+class CValue;
+class ContingencyTable;
+class Dataset;
+class Variables;
+
+class Report : public CRefCounted {
+ public:
+  class LoadedTest;
+  class Header;
+
+  // No test, and a new empty Parameters.
+  Report();
+  ~Report() override;
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  int32_t GetTestCount() const { return m_tests.GetSize(); }
+  LoadedTest* GetLoadedTest(int32_t i) const;
+  Parameters* GetParameters() const { return m_parameters; }
+  void SetParameters(Parameters* parameters) { m_parameters = parameters; }
+
+ protected:
+  CRefPtrArray m_tests;  // of LoadedTest
+  CRefPtr<Parameters> m_parameters;
+};
+
+// One test of a report: the id (its text the test's name) and the test object.
+class Report::LoadedTest : public CRefCounted, public Id {
+ public:
+  // Creates the test registered under id; a null test when no record has that id.
+  explicit LoadedTest(int32_t id);
+  ~LoadedTest() override;
+
+  Test* GetTest() const { return m_test; }
+  void SetTest(Test* test) { m_test = test; }
+
+ private:
+  CRefPtr<Test> m_test;
+};
+
+class Report::Header : public Results {
+ public:
+  Header() = default;
+  // The values of one output run (see the .cpp for the variables text's symbol run).
+  Header(double date, const CStr& user, Test* test, Parameters* parameters);
+  Header(const Header&) = default;
+  Header& operator=(const Header& other);
+
+  const Field* const* GetFields() const override;
+  void Request(int32_t) override {}
+  void Update(int32_t) override {}
+  int32_t RecordSize() const override { return 40; }
+
+  double date = 0;
+  CStr test;
+  CStr user;
+  CStr variables;
+  CStr dataset;
+  CStr module;
+};
+
+extern Report::Header theReportHeader;
+// The "Report Header" entry over theReportHeader's table; every item tree starts with it.
+const Results::Field& ReportHeaderField();
+
+// Kind bits of a report item (low byte of its flag word).
+enum : uint32_t {
+  kItemSForm = 0x01,
+  kItemRanged = 0x02,
+  kItemChartContent = 0x04,
+  kItemMerged = 0x08,
+  kItemHasMerged = 0x10,
+  kItemPlainOrChart = 0x20,
+  kItemContext = 0x40,
+  kItemReport = 0x8000,  // bit 15, on every report item
+};
+
+// One node of the item tree, kept by value in the report's item array: plain data only,
+// since the array moves its records as bytes. The loaded test of a root item is held by
+// the report's test array, so the item keeps it without a count.
+struct ReportItem {
+  static constexpr int32_t kMarkerSize = 96;
+
+  ControlListData::Item item;
+  const Results::Field* field;
+  Report::LoadedTest* test;
+  char marker[kMarkerSize];  // "__sm_RR_..." in the item's current form; "" on a root item
+
+  // Kind, level, bit 15, and the form: an R-form marker that is no reference on the
+  // sheet switches the item to the S form.
+  void Init(const Results::Field* descriptor, const XlSheet& sheet, const CStr& markerName, int32_t depth,
+            bool chartContext, bool merged);
+  uint32_t Kind() const { return item.flags & 0xFF; }
+  int32_t Level() const { return item.Level(); }
+  // Switches the marker's kind letter between 'S' (on) and 'R' (off).
+  void SetChecked(bool sForm);
+  bool IsSForm() const { return (item.flags & kItemSForm) != 0; }
+  bool IsChartContent() const { return (item.flags & kItemChartContent) != 0; }
+  XlName Marker(const XlSheet& sheet) const { return XlName(sheet, CStr(marker)); }
+  bool IsShown(const XlSheet& sheet) const;
+  // The cells the item fills, from the marker's cell and the descriptor's extent; false
+  // when the marker is no reference.
+  bool GetRange(const XlSheet& sheet, XlRef& out) const;
+  // The marker with kind letter 'Q', R form.
+  XlName GetRangeName(const XlSheet& sheet) const;
+  Results* GetResults(Results* parent) const;
+  CStr GetLabel() const;
+};
+
+class ReportExcel : public Report, public ControlListData {
+ public:
+  // Unless defer, the test records are read and the item tree built at once.
+  ReportExcel(const XlSheet& sheet, bool defer);
+  ~ReportExcel() override;
+
+  const XlSheet& GetSheet() const { return m_sheet; }
+  int32_t GetItemCount() const { return m_items.GetSize(); }
+  ReportItem& Item(int32_t i) { return static_cast<ReportItem*>(m_items.GetData())[i]; }
+  const ReportItem& Item(int32_t i) const { return static_cast<const ReportItem*>(m_items.GetData())[i]; }
+
+  bool GetItemText(int32_t item, int32_t column, CStr& out) override;
+
+  // ---- the item tree ----
+  // Reads the test records and adds each test; unless withoutItems, the header's subtree
+  // first and each test's items.
+  void LoadTests(bool withoutItems);
+  void AddTest(LoadedTest* test, bool withoutItems);
+  void AddItems(const Results::Field* field, const CStr& parentPath, int32_t depth, bool insideChart,
+                int32_t parentItem);
+
+  // ---- records in hidden names ----
+  void WriteTestRecords();
+  void WriteDatasetLink();
+  void WriteParameters();
+  void ReadDatasetLink();
+  bool ReadParameters();
+  Dataset* GetDataset();
+  void ShowOpenedWorkbooks();
+  void CloseOpenedWorkbooks() noexcept;
+  const CStrArray& GetOpenedWorkbooks() const { return m_openedWorkbooks; }
+
+  // ---- commands ----
+  // A new report of the test on the dataset (the dispatcher's default command).
+  static void RunNew(int32_t testId, Dataset* dataset);
+  // A new report from the same test's template in place of this one; null when nothing
+  // was made. With passEsc an ESC interruption is thrown on instead of reported.
+  void Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc);
+  static void CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, Dataset* dataset, const XlSheet* oldSheet,
+                                 ReportExcel* oldReport, bool editParameters, bool passEsc);
+  bool EditParameters();
+  bool PrepareParameters(bool editParameters);
+  void FileInUnfiledReports();
+
+  // ---- output ----
+  void Output(Test* test);
+  int32_t LayOutItems(Results* parent, int32_t first);
+  void UpdateValues(Results* parent, int32_t first);
+  void WriteItems(Results* parent, int32_t first, Variables* context);
+  void WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field,
+                 int32_t item, bool sForm, Variables* context);
+  // Writes n values of block from the cursor's first cell (down for one column, else
+  // across), moves the cursor past them; true while the range has room left.
+  bool WriteBlock(XlRef& cursor, XlOper& block, int32_t n, const Results::Field* field);
+  static void WriteLabel(const XlRef& cell, const CStr& text);
+  void WriteContingencyTable(const XlRef& range, ContingencyTable* table, bool secondValue);
+  void DeleteMarkerNames();
+
+ private:
+  // Fits the range of a leaf item to its value's extent (rows inserted or deleted for
+  // S-form items); false when no cells are left to write.
+  bool FitRange(XlRef& range, const XlName& rangeName, Results* parent, const ReportItem& item);
+
+  XlSheet m_sheet;
+  CDynArray m_items;  // of ReportItem
+  CStrArray m_openedWorkbooks;
+};
+
+// Rounds an axis range out to a step of 1, 2 or 5 times a power of ten, one step of margin
+// on a side unless exact and the bound is a multiple already. False, leaving the bounds,
+// for a range that is not finite (no data gave bounds): the axis keeps its scale.
+bool NiceAxisRange(double& minimum, double& maximum, bool exact);
+
+// Inserts n decimals into every section of an Excel number format ("General" is 0.00 first).
+CStr AddDecimals(const CStr& format, int32_t n);
+
+
+// ---- commands (report_commands.cpp) ---------------------------------------------------------
+
+// The dialogs a command opens, filled by the layer that has them (a test may fill them).
+// Without them a command cannot ask, and ends as if the user had cancelled.
+struct ReportDialogs {
+  // The parameters dialog on the report's Parameters; OK adopts its copy and answers true.
+  bool (*editParameters)(ReportExcel& report) = nullptr;
+  // The dataset properties dialog; true when it ended with OK.
+  bool (*setUpDataset)(Dataset* dataset) = nullptr;
+};
+extern ReportDialogs theReportDialogs;
+
+// The folder of the templates, its separator included; empty (the default) stands for the
+// add-in's own theTemplateFolder. Tests point it at the source tree.
+extern CStr theReportTemplateFolder;
+// The number of the next new report sheet: 1 whenever the add-in is loaded.
+extern int32_t theReportSheetCounter;
+// The paper size applied to every report sheet a command writes (0: none).
+extern int32_t thePaperSize;
+
+// A dataset already set up, unchanged; a new one after message 34 and the dataset dialog;
+// null when the user cancels either.
+Dataset* ConfirmNewDataset(Dataset* dataset);
+// Updates every report sheet of the workbook; ESC stops with the count of updates.
+void UpdateAllReports(const char* workbookName);

@@ -1,0 +1,148 @@
+// The delivered templates: each names its test, and every marker lies on a path of the
+// test's field tables; the Mann-Whitney report of the example workbook, against R.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "data/dataset.h"
+#include "data/dataset_excel.h"
+#include "data/variable.h"
+#include "report/report.h"
+#include "support_layer.h"
+#include "tests/test_independent_groups.h"
+#include "xll/xlcall_layer.h"
+
+#undef GetObject
+
+namespace {
+
+using layer_test::ExcelTest;
+
+std::string SystemPath(const char* relative) { return std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/" + relative; }
+
+class ReportTemplateTest : public ExcelTest {
+ protected:
+  // Opens a template (an unsaved copy) and answers its first sheet.
+  XlSheet OpenTemplate(const char* idText) {
+    const std::string path = SystemPath("template/") + idText + ".XLT";
+    XlWorkbook book = XlWorkbook::Open(path.c_str(), true, nullptr);
+    return book.GetSheet(1);
+  }
+  // Opens the example, reports the Mann-Whitney test of its two groups and checks it.
+  void MannWhitneyRoad();
+  std::set<std::string> Names(const XlSheet& sheet, const char* pattern) {
+    std::set<std::string> names;
+    XlNameIterator it(sheet, pattern, kXlNamesAll, false);
+    while (it.Next()) names.insert(it.GetCurrent().GetName().c_str());
+    return names;
+  }
+};
+
+TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
+  struct Case { const char* idText; int32_t id; size_t markers; } const cases[] = {
+      {"mannwht", 1043, 16}, {"kruskal", 1045, 13}, {"median", 1044, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idText);
+    const XlSheet sheet = OpenTemplate(c.idText);
+    CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
+    ASSERT_EQ(report->GetTestCount(), 1);
+    EXPECT_EQ(report->GetLoadedTest(0)->GetId(), c.id);
+    ASSERT_NE(report->GetLoadedTest(0)->GetTest(), nullptr);
+    EXPECT_STREQ(report->GetLoadedTest(0)->GetTest()->GetInfo()->GetIdText(), c.idText);
+
+    // The paths of the item tree, in both forms.
+    std::set<std::string> paths;
+    for (int32_t i = 0; i < report->GetItemCount(); ++i) {
+      std::string marker = report->Item(i).marker;
+      if (marker.size() < 8) continue;
+      marker[5] = 'R';
+      paths.insert(marker);
+      marker[5] = 'S';
+      paths.insert(marker);
+    }
+    std::set<std::string> markers = Names(sheet, "__sm_R?_*");
+    const std::set<std::string> below = Names(sheet, "__sm_S?_*");
+    markers.insert(below.begin(), below.end());
+    EXPECT_EQ(markers.size(), c.markers);
+    for (const std::string& marker : markers) {
+      SCOPED_TRACE(marker);
+      EXPECT_TRUE(paths.count(marker)) << "a marker on no field's path";
+      XlOper reference;
+      ASSERT_TRUE(XlName(sheet, CStr(marker.c_str())).GetReference(reference));
+      EXPECT_EQ(XlRef(std::move(reference)).GetCellCount(), 1);
+    }
+    // Every marked field is shown.
+    for (int32_t i = 0; i < report->GetItemCount(); ++i) {
+      const ReportItem& item = report->Item(i);
+      if (item.field == nullptr || !(item.Kind() & (kItemRanged | kItemMerged))) continue;
+      std::string marker = item.marker;
+      if (markers.count(marker)) {
+        EXPECT_TRUE(item.IsShown(sheet)) << marker;
+      }
+    }
+  }
+}
+
+TEST_F(ReportTemplateTest, TheMannWhitneyReportOfTheExampleMatchesR) {
+  try {
+    MannWhitneyRoad();
+  } catch (CException* e) {
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    FAIL() << text;
+  }
+}
+
+void ReportTemplateTest::MannWhitneyRoad() {
+  const std::string example = SystemPath("Examples/2indep.xls");
+  XlWorkbook data = XlWorkbook::Open(example.c_str(), true, nullptr);
+  XlRect corner;
+  corner.Set(3, 1, 1, 1);
+  CRefPtr<DatasetSourceExcel> found;
+  FindDataset(found, XlRef(corner, data.GetSheet(1)), 6, -1, -1, true, true);
+  ASSERT_TRUE(found);
+  Dataset* dataset = found->GetDataset();
+  ASSERT_EQ(dataset->GetLayoutCode(), Dataset::LayoutIndependent);
+
+  CRefPtr<MannWhitneyTest> test(new MannWhitneyTest);
+  // The groups' labels form a header factor over the one stacked data variable.
+  test->data = dataset->GetVariable(0);
+  for (int32_t i = 0; i < dataset->GetVariableCount(); ++i)
+    if (dataset->GetVariable(i)->GetSource()->GetKind() == VariableSource::KindHeaderRowFactor)
+      test->factor = dataset->GetVariable(i);
+  ASSERT_TRUE(test->factor);
+
+  const XlSheet sheet = OpenTemplate("mannwht");
+  CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
+  report->Output(test);
+
+  auto at = [&](int32_t row, int32_t column) {
+    XlRect cell;
+    cell.Set(row, column, 1, 1);
+    XlOper value;
+    XlRef(cell, sheet).GetValue(value);
+    return value;
+  };
+  EXPECT_EQ(std::string(at(1, 1).GetString().c_str()), "\xA0Mann-Whitney test");
+  EXPECT_EQ(at(8, 1).val.num, 11);  // n
+  // Control (g2) against Treated (g1): wilcox.test(g2, g1, conf.int=TRUE, exact=TRUE) gives
+  // the estimate, the interval and p; U = 6 * 5 - W.
+  EXPECT_NEAR(at(9, 1).val.num, 3.85, 1e-6 * 3.85);
+  EXPECT_NEAR(at(10, 1).val.num, -0.6, 1e-6 * 0.6);
+  EXPECT_NEAR(at(10, 2).val.num, 7.3, 1e-6 * 7.3);
+  EXPECT_EQ(at(11, 1).val.num, 4);
+  EXPECT_NEAR(at(12, 1).val.num, 0.051948051948051951, 1e-7);
+  // The table below its markers: tapply(rank(y), g, sum) gives 47 and 19; U of each group.
+  EXPECT_EQ(at(15, 2).val.num, 47);
+  EXPECT_EQ(at(16, 2).val.num, 19);
+  EXPECT_EQ(at(15, 4).val.num, 4);
+  EXPECT_EQ(at(16, 4).val.num, 26);
+  // The output keeps no marker, range, minimum or template name.
+  for (const char* pattern : {"__sm_R?_*", "__sm_S?_*", "__sm_M?_*", "__sm_P?_*", "__sm_QR_*"})
+    EXPECT_TRUE(Names(sheet, pattern).empty()) << pattern;
+  EXPECT_EQ(Names(sheet, "__sm_TV_0").size(), 1u);
+}
+
+}  // namespace

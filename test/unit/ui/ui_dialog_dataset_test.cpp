@@ -1,0 +1,216 @@
+// The dataset properties dialog driven by the scripted user on datasets found on the
+// simulated sheet: the controls each layout shows, the cells it selects as labels, help,
+// Cancel, OK with its new reading, name and record, the factor field and Reset.
+#include <string>
+#include <vector>
+
+#include "ui/dialog_dataset.h"
+#include "ui_dialog_support.h"
+
+namespace ui_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class DatasetDialogTest : public DialogDataTest {
+ protected:
+  // Height and Weight under one bold header row at B2 (rows 1-4, columns 1-2).
+  CRefPtr<DatasetSourceExcel> ListDataset() {
+    Fill(1, 1, {{"Height", "Weight"}, {"1.7", "70"}, {"1.8", "80"}, {"1.6", "65"}});
+    return Find(2, 1);
+  }
+  // Weight by Diet: the group labels in italics on the second header row.
+  CRefPtr<DatasetSourceExcel> GroupsDataset() {
+    Fill(1, 1, {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}},
+         1, 1);
+    return Find(3, 1);
+  }
+};
+
+struct Shown {
+  bool repeats, factors, spin, factorsText, identifierEnabled;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Look(qvwin::UserTurn& turn) {
+  return {turn.IsVisible(1114), turn.IsVisible(1115), turn.IsVisible(1116), turn.IsVisible(1117), turn.IsEnabled(1108)};
+}
+
+TEST_F(DatasetDialogTest, ChoosingALayoutShowsItsControlsAndSelectsItsLabelCells) {
+  CRefPtr<DatasetSourceExcel> source = ListDataset();
+  ASSERT_TRUE(source);
+  Dataset* before = source->GetDataset();
+  std::vector<Shown> shown;
+  std::vector<Strings> selected;
+  std::string factorText;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        EXPECT_EQ(turn.Text(1013), "Dataset 1");
+        EXPECT_EQ(turn.Text(20), "List");
+        EXPECT_TRUE(turn.IsChecked(1077));
+        shown.push_back(Look(turn));
+        selected.push_back(Selection());
+        EXPECT_TRUE(turn.Choose(20, 2));  // contingency table
+        shown.push_back(Look(turn));
+        selected.push_back(Selection());
+        factorText = turn.Text(1115);
+        EXPECT_TRUE(turn.Choose(20, 0));
+        shown.push_back(Look(turn));
+      })
+      .Click(IDCANCEL);
+  qvwin::SetUserScript(user.Script());
+  DialogDataset dialog;
+  EXPECT_FALSE(dialog.Run(before));
+
+  const Shown list{true, false, false, false, true};
+  const Shown table{false, true, true, true, false};
+  EXPECT_EQ(shown, (std::vector<Shown>{list, table, list}));
+  EXPECT_EQ(factorText, "1");
+  // One header row for a list; two for a table with one factor, and no label column.
+  EXPECT_EQ(selected, (std::vector<Strings>{{"1:1-1:2"}, {"1:1-2:2"}}));
+  // Cancel: the same dataset, no record.
+  EXPECT_EQ(source->GetDataset(), before);
+  EXPECT_EQ(source->GetDataset()->GetLayoutCode(), Dataset::LayoutList);
+  EXPECT_TRUE(NamesStarting("__sm_").empty());
+}
+
+TEST_F(DatasetDialogTest, F1AsksWinHelpForTheControlAndAFailureSaysSo) {
+  CRefPtr<DatasetSourceExcel> source = ListDataset();
+  ASSERT_TRUE(source);
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "help fails" : "help opens");
+    qvwin::ClearSystemRecords();
+    qvwin::ClearMessageBoxes();
+    qvwin::SetWinHelpFails(fails);
+    qvwin::ScriptedUser user;
+    user.Then([](qvwin::UserTurn& turn) {
+      turn.SetFocus(1077);
+      turn.Press(VK_F1);
+    });
+    if (fails) user.Answer(IDOK);
+    user.Click(IDCANCEL);
+    qvwin::SetUserScript(user.Script());
+    DialogDataset dialog;
+    EXPECT_FALSE(dialog.Run(source->GetDataset()));
+    const auto calls = qvwin::WinHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, static_cast<uint32_t>(HELP_WM_HELP));
+    EXPECT_EQ(calls[0].ids, (std::vector<std::pair<uint32_t, uint32_t>>{{1077, 1077}}));
+    const auto boxes = qvwin::MessageBoxes();
+    if (fails) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Unable to open the help file.");
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+  qvwin::SetWinHelpFails(false);
+}
+
+TEST_F(DatasetDialogTest, OkReadsTheRangeAgainRenamesRecordsAndFormats) {
+  // Excel 7: AutoFormat centres the spanning label without unmerging through automation.
+  RestartExcel(7);
+  CRefPtr<DatasetSourceExcel> source = GroupsDataset();
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->GetDataset()->GetLayoutCode(), Dataset::LayoutIndependent);
+  const simexcel::CellFormat header = sheet->CellAt(1, 1).format;
+  qvwin::ScriptedUser user;
+  user.Then([](qvwin::UserTurn& turn) {
+        EXPECT_EQ(turn.Text(20), "Independent groups");
+        EXPECT_FALSE(turn.IsVisible(1114));
+        EXPECT_TRUE(turn.Type(1013, "Diets"));
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  DialogDataset dialog;
+  Dataset* old = source->GetDataset();
+  ASSERT_TRUE(dialog.Run(old));
+  Dataset* read = dialog.GetDataset();
+  EXPECT_NE(read, nullptr);
+  EXPECT_EQ(read, source->GetDataset());
+  EXPECT_EQ(read->GetName(), "Diets");
+  EXPECT_EQ(read->GetLayoutCode(), Dataset::LayoutIndependent);
+  EXPECT_EQ(NamesStarting("__sm_DR").size(), 1u);
+  EXPECT_FALSE(sheet->CellAt(1, 1).format == header);  // AutoFormat ran
+
+  // Found again through its record, the name stays; an emptied name becomes a number.
+  CRefPtr<DatasetSourceExcel> again = Find(3, 1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetDataset()->GetName(), "Diets");
+  qvwin::ScriptedUser second;
+  second.Then([](qvwin::UserTurn& turn) {
+          EXPECT_EQ(turn.Text(1013), "Diets");
+          turn.Type(1013, "\b");
+          turn.Tick(1077, false);
+        })
+      .Click(IDOK);
+  qvwin::SetUserScript(second.Script());
+  DialogDataset rename;
+  ASSERT_TRUE(rename.Run(again->GetDataset()));
+  EXPECT_EQ(rename.GetDataset()->GetName(), "Dataset 1");
+  EXPECT_NE(rename.GetDataset()->GetNameFlags() & Dataset::NameNumbered, 0u);
+  EXPECT_EQ(NamesStarting("__sm_DR").size(), 1u);
+}
+
+TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
+  CRefPtr<DatasetSourceExcel> source = GroupsDataset();
+  ASSERT_TRUE(source);
+  struct Step {
+    const char* typed;
+    const char* shown;
+    Strings selected;
+  } const steps[] = {
+      {"x5", "5", {"1:1-2:3"}},              // a letter is refused; 5 reads as one factor
+      {"2", "2", {"1:1-2:3", "1:1-4:1"}},    // two: the first column too
+      {"1", "1", {"1:1-2:3"}},
+  };
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        for (const Step& step : steps) {
+          SCOPED_TRACE(step.typed);
+          turn.Type(1115, step.typed);
+          turn.SetFocus(1077);  // the field loses the focus
+          EXPECT_EQ(turn.Text(1115), step.shown);
+          EXPECT_EQ(Selection(), step.selected);
+        }
+      })
+      .Click(IDCANCEL);
+  qvwin::SetUserScript(user.Script());
+  DialogDataset dialog;
+  EXPECT_FALSE(dialog.Run(source->GetDataset()));
+}
+
+TEST_F(DatasetDialogTest, ResetForgetsTheStoredPropertiesAndShowsWhatIsDetected) {
+  CRefPtr<DatasetSourceExcel> source = GroupsDataset();
+  ASSERT_TRUE(source);
+  qvwin::ScriptedUser user;
+  user.Then([](qvwin::UserTurn& turn) {
+        turn.Type(1013, "Diets");
+        turn.Tick(1077, false);
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  DialogDataset first;
+  ASSERT_TRUE(first.Run(source->GetDataset()));
+  ASSERT_EQ(NamesStarting("__sm_DR").size(), 1u);
+
+  std::string before, after, layout;
+  qvwin::ScriptedUser reset;
+  reset.Then([&](qvwin::UserTurn& turn) {
+         before = turn.Text(1013);
+         turn.Click(3);
+         after = turn.Text(1013);
+         layout = turn.Text(20);
+       })
+      .Click(IDCANCEL);
+  qvwin::SetUserScript(reset.Script());
+  DialogDataset second;
+  EXPECT_FALSE(second.Run(source->GetDataset()));
+  EXPECT_EQ(before, "Diets");
+  EXPECT_NE(after, "Diets");
+  EXPECT_EQ(layout, "Independent groups");
+  EXPECT_TRUE(NamesStarting("__sm_DR").empty());
+}
+
+}  // namespace
+}  // namespace ui_test
