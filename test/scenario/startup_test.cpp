@@ -153,12 +153,16 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     ASSERT_GE(calls.size(), 7u);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(calls[i].rfind("REGISTER(", 0), 0u) << calls[i];
     std::vector<std::string> started(calls.begin() + 7, calls.end());
+    // The tests menu's submenus depend on which tests are registered: only the menu itself
+    // is followed here.
+    std::erase_if(started, [](const std::string& c) { return c.find(", \"&Quorvex\")") != std::string::npos; });
     std::vector<std::string> expected = {
         "Application.ExecuteExcel4Macro(\"QUORVEX.INITIALISE.OLE()\") -> TRUE",
         "APP.TITLE(\"Microsoft Excel + Quorvex\") -> TRUE",
         "ADD.MENU(10, {\"Quorvex Help\",\"\"}, \"Help\", 2) -> 2",
         "ON.SHEET(, \"QUORVEX.ONSHEET.DEACTIVATED\", FALSE) -> TRUE",
         "ON.SHEET(, \"QUORVEX.ONSHEET.ACTIVATED\", TRUE) -> TRUE",
+        "ADD.MENU(10, {\"&Quorvex\",\"\"}, 8) -> 8",
     };
     // Excel 8 starts Visual Basic with a module sheet made and closed again; Excel 7's
     // main window takes a message.
@@ -207,7 +211,10 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
                                       "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
                                   };
     if (version == 7) closing.insert(closing.begin() + 2, "DELETE.MENU(3, \"Help\", \"Quorvex Help\") -> TRUE");
-    EXPECT_EQ(Calls(kOrderCalls), closing);
+    closing.insert(closing.begin() + (version == 7 ? 3 : 2), "DELETE.MENU(10, \"&Quorvex\") -> TRUE");
+    std::vector<std::string> closed = Calls(kOrderCalls);
+    std::erase_if(closed, [](const std::string& c) { return c.find("\"&Quorvex\", \"") != std::string::npos; });
+    EXPECT_EQ(closed, closing);
     EXPECT_EQ(Outside(), std::vector<std::string>{});
     EXPECT_EQ(Channel(), nullptr);
     EXPECT_FALSE(HoldsLink());
@@ -356,8 +363,8 @@ TEST_F(StartUpTest, MenusComeWithStartUpAndGoWithCloseOrAFailure) {
     EXPECT_TRUE(std::regex_search(started, std::regex("\n    [0-9]+ -\n    [0-9]+ &Dataset\\.\\.\\. -> QUORVEX\\.COMMAND\\(10004\\)\n"
                                                           "    [0-9]+ &Variable\\.\\.\\. -> QUORVEX\\.COMMAND\\(10012\\)\n")))
         << started;
-    // No test is registered yet, so the tests menu stays out.
-    EXPECT_EQ(started.find("&Quorvex\n"), std::string::npos);
+    // The tests menu, 8th on the worksheet bar, holds the submenus of registered tests.
+    EXPECT_NE(started.find("\n  8 &Quorvex\n"), std::string::npos) << started;
     CloseAddin();
     EXPECT_EQ(Menus(), before);
     OpenAddin();
