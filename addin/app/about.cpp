@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "tests/test_base.h"
+
 namespace {
 // CStr::FormatMessage under a name that Windows' FormatMessage macro leaves alone.
 CStr ComposeMessage(uint32_t id, const char* argFormat, ...) {
@@ -26,6 +28,16 @@ DialogAbout::DialogAbout(CWnd* parent, int32_t versionHundredths, const char* bu
   } catch (CException* e) {
     e->Delete();
   }
+}
+
+DialogAbout::DialogAbout(CWnd* parent, int32_t versionHundredths, const char* buildDate)
+    : DialogAbout(parent, versionHundredths, buildDate, RegisteredModules()) {}
+
+std::vector<DialogAbout::ModuleLine> DialogAbout::RegisteredModules() {
+  std::vector<ModuleLine> lines;
+  for (const Module* module = Module::First(); module; module = module->Next())
+    lines.push_back({module->GetName(), module->VersionText()});
+  return lines;
 }
 
 LRESULT DialogAbout::OnPaintMessage(WPARAM, LPARAM) {

@@ -22,6 +22,11 @@ class DialogAbout : public Dialog {
 
   // versionHundredths: 132 for 1.32. A missing bitmap draws nothing.
   DialogAbout(CWnd* parent, int32_t versionHundredths, const char* buildDate, std::vector<ModuleLine> modules);
+  // The same with the lines of the add-in's registered modules.
+  DialogAbout(CWnd* parent, int32_t versionHundredths, const char* buildDate);
+
+  // One line per module of the add-in's module list, in its order.
+  static std::vector<ModuleLine> RegisteredModules();
 
   LRESULT OnPaintMessage(WPARAM, LPARAM);
 

@@ -4,6 +4,7 @@
 #include "app/exports.h"
 #include "app/xll_application.h"
 #include "foundation/cstr.h"
+#include "ui/ui_dialog.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr WPARAM kAutoLoadQuery = 0xFFFF;
 
 WndXllChannel theChannelWindow;
 
-HWND GetOpenAddinDialog() { return nullptr; }
+HWND GetOpenAddinDialog() { return theCurrentDialog; }
 
 BEGIN_MESSAGE_MAP(WndXllChannel, CWnd)
 ON_MESSAGE(WM_TCARD, OnTCard)

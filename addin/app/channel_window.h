@@ -34,6 +34,5 @@ class WndXllChannel : public CWnd {
 
 extern WndXllChannel theChannelWindow;
 
-// The dialog of the add-in that is open now, or null. None until the dialog base
-// records its dialogs.
+// The dialog of the add-in that is open now (the dialog base's current dialog), or null.
 HWND GetOpenAddinDialog();

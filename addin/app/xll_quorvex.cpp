@@ -146,5 +146,6 @@ void XllQuorvex::OnAutoClose() {
   }
   RunOnItsOwn([this] { XLL::OnAutoClose(); }, &first);
   ReleaseAutomation();
+  RunOnItsOwn([this] { FreeWindowsAndMenus(); }, &first);
   if (first) throw first;
 }

@@ -69,6 +69,9 @@ class XllQuorvex : public XLL {
   void RemoveTestsMenu();
   void LoadParameters();
   void SaveParameters();
+  // At close: a splash still open goes, the command table is emptied and the drawing
+  // objects the dialogs share are freed.
+  void FreeWindowsAndMenus();
 
   int32_t m_version = 132;
   const char* m_buildDate = __DATE__;

@@ -1,25 +1,55 @@
-// Steps of start-up and shut-down that later work fills. Each does nothing until the
-// part it stands for lands: the splash window, the menus from the menu resources (Help
-// submenu MENU 151, Data menu items MENU 121, tests menu MENU 122 with the registered
-// tests), the report toolbar, the auto-load dialog, the remembered test parameters.
+// The steps of start-up and shut-down that use the add-in's windows and menus: the
+// splash, the Help submenu (MENU 151), the Data menu items (MENU 121), the tests menu
+// (MENU 122, only the commands of registered tests), the auto-load dialog and the
+// remembered test parameters. The report toolbar's steps are the report writer's.
+#include "app/auto_load_dialog.h"
+#include "app/menus.h"
+#include "app/splash.h"
 #include "app/xll_quorvex.h"
+#include "tests/remembered.h"
+#include "tests/test_base.h"
+#include "ui/ui_dialog.h"
 
-void XllQuorvex::ShowSplash() {}
+namespace {
 
-void XllQuorvex::AddHelpMenu() {}
-void XllQuorvex::RemoveHelpMenu() {}
+XlCommandSet theHelpCommands(IDM_HELP_COMMANDS);
+XlCommandSet theDataCommands(IDM_DATA_COMMANDS);
+CommandsQuorvex theTestCommands;
+
+bool IsTestRegistered(int32_t commandId) { return Test::Info::Find(commandId) != nullptr; }
+
+}  // namespace
+
+void XllQuorvex::ShowSplash() { SplashOpen(); }
+
+void XllQuorvex::AddHelpMenu() { theHelpCommands.Add(); }
+void XllQuorvex::RemoveHelpMenu() { theHelpCommands.Remove(); }
 
 void XllQuorvex::InstallReportBar() {}
 void XllQuorvex::DeleteReportBar() {}
 
-void XllQuorvex::AddDataMenu() {}
-void XllQuorvex::RemoveDataMenu() {}
+void XllQuorvex::AddDataMenu() { theDataCommands.Add(); }
+void XllQuorvex::RemoveDataMenu() { theDataCommands.Remove(); }
 
-// Not shown yet, so "ShowAutoLoad" stays and the user is asked once it is.
-bool XllQuorvex::ShowAutoLoadDialog() { return false; }
+// Closing the box any way counts as the user's answer; a box that could not be shown
+// asks again at the next start.
+bool XllQuorvex::ShowAutoLoadDialog() {
+  DialogAutoLoad dialog(nullptr);
+  const INT_PTR result = dialog.DoModal();
+  return result == IDOK || result == IDCANCEL;
+}
 
-void XllQuorvex::AddTestsMenu() {}
-void XllQuorvex::RemoveTestsMenu() {}
+void XllQuorvex::AddTestsMenu() {
+  CommandsQuorvex::SetTestLookup(IsTestRegistered);
+  theTestCommands.Add();
+}
+void XllQuorvex::RemoveTestsMenu() { theTestCommands.Remove(); }
 
-void XllQuorvex::LoadParameters() {}
-void XllQuorvex::SaveParameters() {}
+void XllQuorvex::LoadParameters() { LoadRememberedParameters(); }
+void XllQuorvex::SaveParameters() { SaveRememberedParameters(); }
+
+void XllQuorvex::FreeWindowsAndMenus() {
+  SplashClose();
+  ClearCommandTable();
+  FreeSharedUiObjects();
+}

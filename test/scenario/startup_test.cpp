@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,13 @@ class StartUpTest : public scenario::ExcelScenario {
     GetWindowTextA(windows().MainWindow(), text, sizeof text);
     return text;
   }
+  // Excel's menu bars as `print menus` shows them.
+  std::string Menus() {
+    std::ostringstream out;
+    for (const simexcel::shell::MenuBar& bar : simexcel::shell::Shell::Of(*m_host).menus().Bars())
+      simexcel::shell::PrintMenuBar(bar, out);
+    return out.str();
+  }
   HWND Channel() const { return FindWindowA(nullptr, "QuorvexChannel"); }
   size_t NamesBound() {
     size_t bound = 0;
@@ -130,7 +139,8 @@ class StartUpTest : public scenario::ExcelScenario {
 };
 
 const std::set<std::string> kOrderCalls = {"REGISTER", "NEW", "CLOSE", "XLMAIN.Message", "Application.ExecuteExcel4Macro",
-                                           "APP.TITLE", "ON.SHEET", "SET.NAME"};
+                                           "APP.TITLE", "ON.SHEET", "SET.NAME", "ADD.MENU",
+                                           "DELETE.MENU"};
 
 TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
   for (int version : {7, 8}) {
@@ -143,31 +153,39 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     ASSERT_GE(calls.size(), 7u);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(calls[i].rfind("REGISTER(", 0), 0u) << calls[i];
     std::vector<std::string> started(calls.begin() + 7, calls.end());
+    // The tests menu's submenus depend on which tests are registered: only the menu itself
+    // is followed here.
+    std::erase_if(started, [](const std::string& c) { return c.find(", \"&Quorvex\")") != std::string::npos; });
     std::vector<std::string> expected = {
         "Application.ExecuteExcel4Macro(\"QUORVEX.INITIALISE.OLE()\") -> TRUE",
         "APP.TITLE(\"Microsoft Excel + Quorvex\") -> TRUE",
+        "ADD.MENU(10, {\"Quorvex Help\",\"\"}, \"Help\", 2) -> 2",
         "ON.SHEET(, \"QUORVEX.ONSHEET.DEACTIVATED\", FALSE) -> TRUE",
         "ON.SHEET(, \"QUORVEX.ONSHEET.ACTIVATED\", TRUE) -> TRUE",
+        "ADD.MENU(10, {\"&Quorvex\",\"\"}, 8) -> 8",
     };
     // Excel 8 starts Visual Basic with a module sheet made and closed again; Excel 7's
     // main window takes a message.
     if (version == 8) expected.insert(expected.begin(), {"NEW(6) -> TRUE", "CLOSE(FALSE) -> TRUE"});
     if (version == 7) expected.insert(expected.begin(), "XLMAIN.Message(1042) -> #EMPTY");
+    // Excel 7 has its Help menu on the worksheet bar 10 and on bar 3 too.
+    if (version == 7) expected.insert(expected.begin() + 4, "ADD.MENU(3, {\"Quorvex Help\",\"\"}, \"Help\", 2) -> 2");
     EXPECT_EQ(started, expected);
     EXPECT_EQ(Outside(), std::vector<std::string>{});
     EXPECT_TRUE(windows().Automation().IsEntered());
     ExpectStarted();
     EXPECT_NE(Channel(), nullptr);
     EXPECT_EQ(m_host->model().workbooks().size(), 1u);  // the module sheet's workbook is gone again
-    // The auto-load dialog is not shown yet, so the user is still to be asked.
-    DWORD shown = 0, size = sizeof shown;
+    // The auto-load dialog was shown and answered (its default, OK), so the user is not
+    // asked again.
+    DWORD shown = 1, size = sizeof shown;
     HKEY settings = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", 0, KEY_READ, &settings) ==
-        ERROR_SUCCESS) {
-      EXPECT_NE(RegQueryValueExA(settings, "ShowAutoLoad", nullptr, nullptr, reinterpret_cast<BYTE*>(&shown), &size),
-                ERROR_SUCCESS);
-      RegCloseKey(settings);
-    }
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", 0, KEY_READ, &settings),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(settings, "ShowAutoLoad", nullptr, nullptr, reinterpret_cast<BYTE*>(&shown), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(shown, 0u);
+    RegCloseKey(settings);
 
     // Loaded through LoadLibrary: DllMain ran InitInstance, which added the fonts, and
     // GetModuleFileName names the library as xlGetName does.
@@ -180,8 +198,9 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
 
     m_host->ClearLog();
     CloseAddin();
-    EXPECT_EQ(Calls(kOrderCalls), (std::vector<std::string>{
+    std::vector<std::string> closing = {
                                       "APP.TITLE() -> TRUE",
+                                      "DELETE.MENU(10, \"Help\", \"Quorvex Help\") -> TRUE",
                                       "ON.SHEET(, \"\", FALSE) -> TRUE",
                                       "ON.SHEET(, \"\", TRUE) -> TRUE",
                                       "SET.NAME(\"QUORVEX.COMMAND\") -> TRUE",
@@ -190,7 +209,12 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
                                       "SET.NAME(\"QUORVEX.ONWINDOW\") -> TRUE",
                                       "SET.NAME(\"QUORVEX.TCARD\") -> TRUE",
                                       "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
-                                  }));
+                                  };
+    if (version == 7) closing.insert(closing.begin() + 2, "DELETE.MENU(3, \"Help\", \"Quorvex Help\") -> TRUE");
+    closing.insert(closing.begin() + (version == 7 ? 3 : 2), "DELETE.MENU(10, \"&Quorvex\") -> TRUE");
+    std::vector<std::string> closed = Calls(kOrderCalls);
+    std::erase_if(closed, [](const std::string& c) { return c.find("\"&Quorvex\", \"") != std::string::npos; });
+    EXPECT_EQ(closed, closing);
     EXPECT_EQ(Outside(), std::vector<std::string>{});
     EXPECT_EQ(Channel(), nullptr);
     EXPECT_FALSE(HoldsLink());
@@ -288,7 +312,7 @@ TEST_F(StartUpTest, AFailedExcelCallAnywhereInStartUpLeavesACleanState) {
       if (registered && r.name != "REGISTER" && r.name != "xlFree") sweep.push_back({r.function, n});
     }
     ASSERT_GT(sweep.size(), 10u);
-    size_t failures = 0;
+    std::set<std::string> failing;  // the functions whose failure fails start-up
     for (const auto& [function, occurrence] : sweep) {
      for (bool later : {false, true}) {
       SCOPED_TRACE(std::to_string(version) + ": " + simexcel::HandlerRegistry::NameOf(function) + " #" +
@@ -302,7 +326,7 @@ TEST_F(StartUpTest, AFailedExcelCallAnywhereInStartUpLeavesACleanState) {
       if (shown.empty()) {
         ExpectStarted();
       } else if (!later) {
-        ++failures;
+        failing.insert(simexcel::HandlerRegistry::NameOf(function));
         ASSERT_EQ(shown.size(), 1u);
         ExpectFailedCleanly(shown[0]);
       } else {
@@ -317,8 +341,101 @@ TEST_F(StartUpTest, AFailedExcelCallAnywhereInStartUpLeavesACleanState) {
       ExpectStarted();
      }
     }
-    // NEW and CLOSE (Excel 8), xlGetHwnd (Excel 7), APP.TITLE and both ON.SHEET calls.
-    EXPECT_EQ(failures, version == 8 ? 5u : 4u);
+    // NEW and CLOSE (Excel 8), xlGetHwnd (Excel 7's automation start, then the parent of
+    // the auto-load dialog), APP.TITLE, the menu calls and the ON.SHEET calls.
+    std::set<std::string> expected = {"APP.TITLE", "GET.BAR", "ADD.MENU", "ADD.COMMAND", "ON.SHEET", "xlGetHwnd"};
+    if (version == 8) expected.insert({"NEW", "CLOSE"});
+    EXPECT_EQ(failing, expected);
+  }
+}
+
+// The Help submenu and the Data items come and go with the add-in: closing gives Excel's
+// menus back as they were, reopening equals the first start, and a failed start-up leaves
+// none of them.
+TEST_F(StartUpTest, MenusComeWithStartUpAndGoWithCloseOrAFailure) {
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    StartExcel(version);
+    const std::string before = Menus();
+    OpenAddin();
+    const std::string started = Menus();
+    EXPECT_NE(started.find("  2 Quorvex Help\n      1 Contents and Index..."), std::string::npos) << started;
+    EXPECT_TRUE(std::regex_search(started, std::regex("\n    [0-9]+ -\n    [0-9]+ &Dataset\\.\\.\\. -> QUORVEX\\.COMMAND\\(10004\\)\n"
+                                                          "    [0-9]+ &Variable\\.\\.\\. -> QUORVEX\\.COMMAND\\(10012\\)\n")))
+        << started;
+    // The tests menu, 8th on the worksheet bar, holds the submenus of registered tests.
+    EXPECT_NE(started.find("\n  8 &Quorvex\n"), std::string::npos) << started;
+    CloseAddin();
+    EXPECT_EQ(Menus(), before);
+    OpenAddin();
+    EXPECT_EQ(Menus(), started);
+    CloseAddin();
+    EXPECT_EQ(Menus(), before);
+
+    StartExcel(version);
+    qvwin::ClearMessageBoxes();
+    m_host->InjectReturnCode(xlcOnSheet, 1, xlretFailed);
+    OpenAddin();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Menus(), before);
+  }
+}
+
+constexpr const char* kAddinKey = "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0";
+constexpr const char* kExcelList = "SOFTWARE\\Microsoft\\Office\\8.0\\Excel\\Microsoft Excel";
+
+void DeleteValue(const char* key, const char* name) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ | KEY_WRITE, &opened) != ERROR_SUCCESS) return;
+  RegDeleteValueA(opened, name);
+  RegCloseKey(opened);
+}
+bool ReadValue(const char* key, const char* name, void* data, DWORD size) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  const bool read = RegQueryValueExA(opened, name, nullptr, nullptr, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
+  RegCloseKey(opened);
+  return read;
+}
+
+// The auto-load dialog at the first start: OK applies the box's state to Excel's list,
+// closing it otherwise changes nothing there; either way the user is not asked again.
+TEST_F(StartUpTest, AutoLoadDialogAppliesTheBoxOnlyOnOkAndAsksOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(qvwin::UserTurn&)> answer;
+    bool listed;  // the add-in stands in Excel's start-up list afterwards
+  } const cases[] = {
+      {"ticked, OK", [](qvwin::UserTurn& t) { t.Click(9001); t.Click(IDOK); }, true},
+      {"left unticked, OK", [](qvwin::UserTurn& t) { t.Click(IDOK); }, false},
+      {"ticked, closed", [](qvwin::UserTurn& t) { t.Click(9001); t.Press(VK_ESCAPE); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartExcel(8);
+    DeleteValue(kAddinKey, "ShowAutoLoad");
+    DeleteValue(kExcelList, "OPEN");
+    int asked = 0;
+    bool tickedAtStart = true;
+    qvwin::SetUserScript([&](qvwin::UserTurn& turn) {
+      if (turn.Kind() != qvwin::WaitKind::Dialog) return false;
+      ++asked;
+      tickedAtStart = turn.IsChecked(9001);
+      c.answer(turn);
+      return true;
+    });
+    OpenAddin();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(tickedAtStart);
+    char value[MAX_PATH] = {};
+    EXPECT_EQ(ReadValue(kExcelList, "OPEN", value, sizeof value), c.listed) << value;
+    DWORD shown = 1;
+    EXPECT_TRUE(ReadValue(kAddinKey, "ShowAutoLoad", &shown, sizeof shown));
+    EXPECT_EQ(shown, 0u);
+    CloseAddin();
+    OpenAddin();  // asked once only
+    EXPECT_EQ(asked, 1);
+    qvwin::SetUserScript(nullptr);
   }
 }
 

@@ -177,3 +177,11 @@ TEST_F(SplashTest, AboutBoxLaysOutVersionNoticesAndModules) {
 }
 
 }  // namespace
+
+// The About box lists the add-in's module list as it stands: the one module, General.
+TEST_F(SplashTest, AboutBoxListsTheRegisteredModules) {
+  std::vector<DialogAbout::ModuleLine> lines = DialogAbout::RegisteredModules();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].name, "General");
+  EXPECT_EQ(lines[0].version, "v1.32");
+}
