@@ -312,44 +312,6 @@ void MedianTest::Calculate() {
   p.SetTails(P::kNoTails);
 }
 
-// ---- the proportion calculations of the median test ----------------------------------------
-
-FisherExactTest::FisherExactTest(double a, double b, double c, double d) : m_cells{a, b, c, d} {}
-
-void FisherExactTest::Calculate() {
-  const double total = m_cells[0] + m_cells[1] + m_cells[2] + m_cells[3];
-  p.SetMethod(kMethodExact);
-  p.SetTails(kTwoSided);
-  // Cell (1, 1) among the first column's total drawn from the first row's total.
-  p.p = FisherExactP(m_cells[0], total, m_cells[0] + m_cells[1], m_cells[0] + m_cells[2], kTwoSided);
-}
-
-ChiSquareTest::ChiSquareTest(std::vector<double> cells, int32_t rows, int32_t columns)
-    : m_cells(std::move(cells)), m_rows(rows), m_columns(columns) {}
-
-void ChiSquareTest::Calculate() {
-  std::vector<double> rowTotals(static_cast<size_t>(m_rows), 0), columnTotals(static_cast<size_t>(m_columns), 0);
-  double total = 0;
-  for (int32_t r = 0; r < m_rows; ++r)
-    for (int32_t c = 0; c < m_columns; ++c) {
-      const double x = m_cells[static_cast<size_t>(r * m_columns + c)];
-      rowTotals[static_cast<size_t>(r)] += x;
-      columnTotals[static_cast<size_t>(c)] += x;
-      total += x;
-    }
-  p.SetMethod(kMethodChiSquare);
-  p.SetTails(P::kNoTails);
-  chiSquare = 0;
-  for (int32_t r = 0; r < m_rows; ++r)
-    for (int32_t c = 0; c < m_columns; ++c) {
-      const double expected = rowTotals[static_cast<size_t>(r)] * columnTotals[static_cast<size_t>(c)] / total;
-      const double d = m_cells[static_cast<size_t>(r * m_columns + c)] - expected;
-      if (expected > 0) chiSquare += d * d / expected;
-    }
-  df = static_cast<double>((m_rows - 1) * (m_columns - 1));
-  p.p = ChiSquareP(chiSquare, df, kUpperTail);
-}
-
 void CopyP(P& to, const P& from) {
   to.flags = from.flags;
   to.tiesPercent = from.tiesPercent;

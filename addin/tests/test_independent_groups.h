@@ -15,6 +15,7 @@
 #include "tests/parameters.h"
 #include "tests/result_tables.h"
 #include "tests/test_base.h"
+#include "tests/tests_proportions.h"
 #include "tests/value_records.h"
 
 class Variable;
@@ -84,32 +85,8 @@ class MedianTest : public Test {
   CRefPtr<Variables> groups;
 };
 
-// Fisher's exact test of a 2 x 2 table (cells row by row): two-sided p, exact method.
-class FisherExactTest {
- public:
-  FisherExactTest(double a, double b, double c, double d);
-  void Calculate();
-  P p;
-
- private:
-  double m_cells[4];
-};
-
-// Pearson's chi-square test of independence of a rows x columns table (cells row by row),
-// without continuity correction: upper-tail p on (rows - 1)(columns - 1) df.
-class ChiSquareTest {
- public:
-  ChiSquareTest(std::vector<double> cells, int32_t rows, int32_t columns);
-  void Calculate();
-  double chiSquare = theMissingValue;
-  double df = theMissingValue;
-  P p;
-
- private:
-  std::vector<double> m_cells;
-  int32_t m_rows;
-  int32_t m_columns;
-};
+// The median test's p comes from FisherExactTest (two groups) or ChiSquareTest on its table
+// of counts (tests_proportions.h).
 
 // Copies a p-value record (method, tails, flags, ties percentage and p).
 void CopyP(P& to, const P& from);

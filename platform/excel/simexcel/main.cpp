@@ -14,6 +14,7 @@
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
 #include "win_testing_help.h"
+#include "windows.h"
 
 namespace {
 
@@ -125,6 +126,15 @@ int Run(int argc, char** argv) {
   shell.SetLocalisedMenus(localised);
   simexcel::windows::ExcelWindows windows(host, std::cout);
   qvwin::StartHelpViewer();
+  // Excel is installed on this machine: its start-up list and Add-in Manager keys exist,
+  // as an installer that registers add-ins expects.
+  for (const char* list : {"Microsoft Excel", "Add-in Manager"}) {
+    std::string key = simexcel::windows::StartupListKey(version);
+    key = key.substr(0, key.rfind('\\') + 1) + list;
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) == 0)
+      RegCloseKey(handle);
+  }
 
   int status = 0;
   for (const std::string& path : addins) {

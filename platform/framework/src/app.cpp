@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework_internal.h"
+#include "win_testing_ui.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ BOOL AfxDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 int AfxWinMain() {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
+  qvwin::UseScriptFromEnvironment();  // a program's user may come from a script file
   if (!app->StartModule(::GetModuleHandleA(nullptr))) {
     app->EndModule();
     return -1;

@@ -115,4 +115,8 @@ struct DelayedMove {
 };
 std::vector<DelayedMove> DelayedMoves();
 
+// A restart: does the delayed moves recorded in this process and the [Rename] section of
+// WININIT.INI (then removes that file).
+void RestartMachine();
+
 }  // namespace qvwin

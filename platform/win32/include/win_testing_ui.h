@@ -234,4 +234,9 @@ DisplayAnswers Display();
 // GDI objects are left alone (their owners delete them).
 void ResetUi();
 
+// A program's scripted user from the file that QUORVEX_USER_SCRIPT names (one answer a
+// line: "ok", "cancel", "yes", "no", "abort", "retry", "ignore" or "click ID"), printing
+// each message box and dialog as it waits. False when the variable is not set.
+bool UseScriptFromEnvironment();
+
 }  // namespace qvwin

@@ -24,3 +24,4 @@
 #if __has_include("win_controls.h")
 #include "win_controls.h"
 #endif
+#include "win_shell.h"

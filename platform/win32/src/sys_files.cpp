@@ -12,6 +12,7 @@
 
 #include "sys_handles.h"
 #include "sys_paths.h"
+#include "sys_running.h"
 #include "win_files.h"
 #include "win_testing_system.h"
 
@@ -513,6 +514,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   struct stat info;
   if (lstat(host.c_str(), &info) != 0) return Fail(ErrorForMissing(host, errno));
   if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return Fail(ERROR_ACCESS_DENIED);
+  if (qvsys::IsRunningProgram(info)) return Fail(ERROR_ACCESS_DENIED);  // a running program's file is in use
   if (unlink(host.c_str()) != 0) return Fail(qvsys::ErrorFromErrno(errno));
   return TRUE;
 }

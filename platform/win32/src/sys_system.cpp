@@ -11,6 +11,7 @@
 
 #include "sys_handles.h"
 #include "sys_paths.h"
+#include "sys_running.h"
 #include "win_system.h"
 #include "win_testing_system.h"
 
@@ -132,6 +133,15 @@ const char* ErrorText(DWORD code) {
     case ERROR_RESOURCE_DATA_NOT_FOUND: return "The specified image file did not contain a resource section.";
     case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The specified resource type cannot be found in the image file.";
     case ERROR_RESOURCE_NAME_NOT_FOUND: return "The specified resource name cannot be found in the image file.";
+    // The Setup API's errors (platform/setupapi answers them).
+    case 1223: return "The operation was canceled by the user.";
+    case 0xE0000000u: return "A section name was expected in the INF file.";
+    case 0xE0000001u: return "A section name line of the INF file is not valid.";
+    case 0xE0000002u: return "A section name in the INF file is too long.";
+    case 0xE0000003u: return "The syntax of the INF file is invalid.";
+    case 0xE0000100u: return "The style of the INF file is wrong.";
+    case 0xE0000101u: return "The required section was not found in the INF file.";
+    case 0xE0000102u: return "The required line was not found in the INF file.";
     default: return nullptr;
   }
 }
@@ -377,6 +387,12 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   lpProcessInformation->dwThreadId = state.nextProcessId + 4;
   state.nextProcessId += 8;
   guard.unlock();
+  // An executable of the machine folder really starts (with the command line's arguments).
+  std::string host;
+  int processId = 0;
+  if (!call.application.empty() && qvwin::HostPath(call.application, &host) &&
+      qvsys::StartMachineProgram(host, call.commandLine, &processId))
+    lpProcessInformation->dwProcessId = static_cast<DWORD>(processId);
   lpProcessInformation->hProcess = qvsys::AddHandle(std::make_shared<ProcessObject>());
   lpProcessInformation->hThread = qvsys::AddHandle(std::make_shared<ProcessObject>());
   return TRUE;

@@ -1,6 +1,9 @@
 // The virtual clock, timers, and the time calls that read the clock.
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "sys_running.h"
 #include "ui_internal.h"
 
 namespace qvui {
@@ -166,7 +169,11 @@ DWORD WINAPI GetTickCount() {
   return static_cast<DWORD>(static_cast<uint64_t>(c.tickBase) + c.now);
 }
 
-void WINAPI Sleep(DWORD ms) { AdvanceTo(Now() + ms); }
+void WINAPI Sleep(DWORD ms) {
+  // A program started by another lets real time pass too, so that the other can end.
+  if (qvsys::StartedAsMachineProgram()) usleep(static_cast<useconds_t>(std::min<DWORD>(ms, 100)) * 1000);
+  AdvanceTo(Now() + ms);
+}
 
 void WINAPI GetSystemTime(LPSYSTEMTIME out) {
   if (out == nullptr) return;

@@ -112,7 +112,7 @@ TEST(MedianTest, TwoGroupsFisherThreeGroupsChiSquare) {
   EXPECT_EQ(three->medians.column2[1], 5);
   for (int32_t g = 0; g < 3; ++g) EXPECT_EQ(three->medians.column1[g] + three->medians.column2[g], three->medians.n[g]);
   EXPECT_NEAR(three->p.p, 0.032870536438748661, 1e-9);  // chisq.test(tab)
-  EXPECT_EQ(three->p.GetMethod(), kMethodChiSquare);
+  EXPECT_EQ(three->p.GetMethod(), kMethodNone);  // the chi-square test leaves its method unset: no method note
   EXPECT_EQ(three->p.GetTails(), P::kNoTails);
 
   MemoryDataset other;

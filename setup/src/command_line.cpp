@@ -1,0 +1,35 @@
+// The installer's command line and the clean-up pass of its temporary copy.
+#include "command_line.h"
+
+#include "windows.h"
+
+void SetupCommandLineInfo::ParseParam(const std::string& param) {
+  if (!param.empty() && (param[0] == '/' || param[0] == '-')) {
+    std::string flag = param.substr(1);
+    if (flag == "U" || flag == "u") uninstall = true;
+    if (flag == "C" || flag == "c") cleanup = true;
+    return;
+  }
+  if (fileName.empty()) fileName = param;
+}
+
+void SetupCommandLineInfo::Parse(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) ParseParam(arg);
+}
+
+void RunCleanupPass(const std::string& path) {
+  // While the ending uninstall run still holds the file it cannot be deleted; any other
+  // failure (the file is gone already) ends the retries. A bound keeps a file that stays
+  // in use from holding this pass forever (a minute of 10 ms steps).
+  for (int tries = 0; tries < 6000 && !DeleteFileA(path.c_str()); ++tries) {
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    Sleep(10);
+  }
+  std::string folder = path;
+  for (size_t cut = folder.find_last_of('\\'); cut != std::string::npos && cut >= 4; cut = folder.find_last_of('\\')) {
+    folder.resize(cut);
+    if (!RemoveDirectoryA(folder.c_str())) break;
+    SHChangeNotify(SHCNE_RMDIR, SHCNF_PATH, folder.c_str(), nullptr);
+  }
+}

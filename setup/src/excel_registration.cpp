@@ -1,0 +1,91 @@
+// Excel's start-up list ("OPEN", "OPEN1", ...) and Add-in Manager list under
+// HKEY_CURRENT_USER, for every Excel version the INF's registration section names.
+#include "excel_registration.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "inf_access.h"
+#include "setup_globals.h"
+
+namespace {
+
+// Windows-1252 upper case, as the registry compares names.
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
+  }
+  return text;
+}
+
+// The whole value, whatever its length; false when there is none.
+bool ReadValue(HKEY key, const char* name, std::string* text) {
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
+  std::vector<char> buffer(size + 1, '\0');
+  if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
+    return false;
+  buffer[size] = '\0';
+  *text = buffer.data();
+  return true;
+}
+
+void WriteString(HKEY key, const char* name, const std::string& text) {
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+}
+
+}  // namespace
+
+const char* OpenValueName(int index) {
+  static char name[16];
+  if (index == 0) return "OPEN";
+  std::snprintf(name, sizeof name, "OPEN%d", index);
+  return name;
+}
+
+void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  int k = 0, i = 0;
+  std::string value;
+  for (; ReadValue(key, OpenValueName(k), &value); ++k) {
+    value = UpperCase(value);
+    if (value.find(upperPath) != std::string::npos) {
+      RegDeleteValueA(key, OpenValueName(k));
+    } else {
+      WriteString(key, OpenValueName(i), value);
+      ++i;
+    }
+  }
+  if (add) {
+    char entry[MAX_PATH + 16];
+    std::snprintf(entry, sizeof entry, "/R \"%s\"", upperPath.c_str());
+    WriteString(key, OpenValueName(i), entry);
+    ++i;
+  }
+  for (int tail = i; tail < k; ++tail) RegDeleteValueA(key, OpenValueName(tail));
+  RegCloseKey(key);
+}
+
+void RegisterExcelAddIns(const std::string& section, bool add) {
+  if (section.empty()) return;
+  for (DWORD line = 0;; ++line) {
+    std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
+    if (settingsKey.empty()) break;
+    std::string path = UpperCase(theInf.GetField(section.c_str(), line, 2));
+    // An empty path is found in every value and would empty the list.
+    if (path.empty()) continue;
+    bool startup = add && theInf.GetIntField(section.c_str(), line, 3) != 0;
+    UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
+    HKEY manager = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (settingsKey + "\\Add-in Manager").c_str(), 0, KEY_ALL_ACCESS, &manager) !=
+        ERROR_SUCCESS)
+      continue;
+    if (add)
+      RegSetValueExA(manager, path.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+    else
+      RegDeleteValueA(manager, path.c_str());
+    RegCloseKey(manager);
+  }
+}

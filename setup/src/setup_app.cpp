@@ -1,0 +1,140 @@
+// The installer program: reads its command line, opens the INF file, installs or
+// uninstalls, and after an uninstall has a temporary copy of itself delete its file.
+//
+// The wizard pages are not built yet: an install takes the folder the wizard would
+// propose (the installed "Path", else "Directories"/"Default") and runs at once.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "framework/app.h"
+#include "framework/exception.h"
+#include "inf_access.h"
+#include "install_folder.h"
+#include "setup_globals.h"
+
+namespace {
+
+std::vector<std::string> g_args;
+
+std::string AppKeyPath() {
+  char path[MAX_PATH];
+  std::string appKey = theInf.GetString("Strings", "AppKey");
+  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path)) return path;
+  return {};
+}
+
+// Runs the engine; false when it failed (its message was shown).
+bool RunEngine() {
+  try {
+    if (theUninstallMode)
+      RunUninstall(theInstallFolder, nullptr);
+    else
+      RunInstall(theInstallFolder, nullptr);
+    return true;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
+// A temporary copy of this program deletes its file once this run has ended.
+void ArrangeSelfDeletion(const std::string& program) {
+  char folder[MAX_PATH], copy[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  if (GetTempFileNameA(folder, "qsu", 0, copy) == 0 || !CopyFileA(program.c_str(), copy, FALSE)) return;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    MoveFileExA(copy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  } else {
+    char wininit[MAX_PATH];
+    GetWindowsDirectoryA(wininit, sizeof wininit);
+    std::string file = std::string(wininit) + "\\WININIT.INI";
+    WritePrivateProfileStringA("Rename", "NUL", copy, file.c_str());
+  }
+  char commandLine[MAX_PATH + 16];
+  std::snprintf(commandLine, sizeof commandLine, " /C \"%s\"", program.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(copy, commandLine, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+class SetupApp : public CWinApp {
+ public:
+  BOOL InitInstance() override;
+};
+
+SetupApp theApp;
+
+BOOL SetupApp::InitInstance() {
+  SetupCommandLineInfo info;
+  info.Parse(g_args);
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string programPath = program;
+  theSetupFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
+
+  if (info.cleanup) {
+    if (!info.fileName.empty()) RunCleanupPass(info.fileName);
+    return FALSE;
+  }
+  theUninstallMode = info.uninstall ? 1 : 0;
+  std::string infPath = info.fileName;
+  if (infPath.empty()) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((theSetupFolder + "*.inf").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      MessageBoxA(nullptr, "Unable to find .inf file.", nullptr, MB_OK | MB_ICONSTOP);
+      return FALSE;
+    }
+    FindClose(search);
+    infPath = theSetupFolder + found.cFileName;
+  }
+  try {
+    theInf.Open(infPath);
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+
+  if (theUninstallMode) {
+    theDialogSection = "DialogUninstall";
+    std::string prompt = theInf.GetString("DialogUninstall", "BeginPrompt");
+    std::string caption = theInf.GetString("DialogUninstall", "Caption");
+    if (MessageBoxA(nullptr, prompt.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+    theInstallFolder = AppKeyPath();
+  } else {
+    theDialogSection = "DialogInstall";
+    theInstallFolder = AppKeyPath();
+    if (theInstallFolder.empty()) theInstallFolder = theInf.GetString("Directories", "Default");
+    if (!CheckInstallFolder(theInstallFolder)) return FALSE;
+  }
+
+  const bool succeeded = RunEngine();
+  if (theUninstallMode) {
+    if (theInstallFolder.empty()) {
+      std::string text = theInf.GetString(theDialogSection.c_str(), "1000");
+      MessageBoxA(nullptr, text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(), MB_OK);
+    } else if (succeeded) {
+      // Only a finished uninstall takes the program away: after a failure the user needs
+      // it to try again.
+      ArrangeSelfDeletion(programPath);
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_args.assign(argv + 1, argv + argc);
+  return AfxWinMain();
+}

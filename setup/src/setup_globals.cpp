@@ -1,0 +1,23 @@
+// The installer's globals and its error report.
+#include "setup_globals.h"
+
+#include "framework/app.h"
+#include "framework/exception.h"
+#include "inf_access.h"
+
+std::string theSetupFolder;
+BYTE theUninstallMode = 0;
+std::string theDialogSection;
+std::string theInstallFolder;
+InfFile theInf;
+HWND theProgressWindow = nullptr;
+
+void ReportLastError() {
+  DWORD error = GetLastError();
+  char text[1024] = "";
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                     nullptr) == 0)
+    std::snprintf(text, sizeof text, "Error %lu.", static_cast<unsigned long>(error));
+  MessageBoxA(GetActiveWindow(), text, nullptr, MB_OK | MB_ICONSTOP);
+  ThrowUserException();
+}

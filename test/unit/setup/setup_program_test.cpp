@@ -1,0 +1,104 @@
+// The setup program run as a user would: an uninstall that fails keeps the program, one
+// that succeeds has its temporary copy take it away.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "setup_machine.h"
+
+namespace {
+
+using setuptest::MachineTest;
+
+const char* const kInf =
+    "[Version]\nSignature=$Chicago$\n"
+    "[Strings]\nAppKey=\"SOFTWARE\\Quorvex\"\n"
+    "[DialogUninstall]\nCaption=Remove\nBeginPrompt=Remove it?\n1000=Not installed.\n"
+    "[UninstallFull]\nDelReg=%Unreg%\n"
+    "[Good]\nHKLM,\"SOFTWARE\\Quorvex\"\n[Bad]\nHKCR,\"Quorvex\"\n";
+
+class ProgramTest : public MachineTest {
+ protected:
+  // Runs setup /U on the machine folder; the message boxes take their default buttons.
+  void Uninstall(const char* unregSection) {
+    Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=" + unregSection + "\n");
+    HKEY key;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);
+    RegCloseKey(key);
+    // The program runs from the machine folder: its clean-up pass deletes the file it ran from.
+    std::string program = Host("C:\\pkg\\setup");
+    std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup", program,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
+                          "' /U 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    std::system(command.c_str());
+  }
+  bool TemporaryCopyMade() {
+    for (const auto& [name, content] : Snapshot())
+      if (name.rfind("C/WINDOWS/TEMP/QSU", 0) == 0 || name.rfind("C/WINDOWS/TEMP/qsu", 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(ProgramTest, AFailedUninstallKeepsTheProgram) {
+  Uninstall("Bad");
+  EXPECT_FALSE(TemporaryCopyMade());
+  EXPECT_FALSE(Exists("C:\\WINDOWS\\WININIT.INI"));
+}
+
+TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
+  Uninstall("Good");
+  EXPECT_TRUE(TemporaryCopyMade());
+  for (int i = 0; i < 400 && Exists("C:\\pkg\\setup"); ++i) usleep(50000);
+  EXPECT_FALSE(Exists("C:\\pkg\\setup"));  // removed by the temporary copy once this run ended
+  char text[MAX_PATH] = "";
+  GetPrivateProfileStringA("Rename", "NUL", "", text, sizeof text, "C:\\WINDOWS\\WININIT.INI");
+  EXPECT_NE(std::string(text).find("C:\\WINDOWS\\TEMP\\"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a usable folder nothing is registered: before the check, an empty or relative
+// folder copied nothing (or copied anywhere) yet entered the add-in and reported success.
+TEST_F(ProgramTest, AnInstallIntoARelativeOrEmptyFolderIsRefused) {
+  for (const char* folder : {"Quorvex", ""}) {
+    SCOPED_TRACE(folder);
+    Write("C:\\pkg\\quorvex.inf", std::string("[Version]\nSignature=$Chicago$\n[Directories]\nDefault=\"") + folder +
+                                      "\"\n[InstallFull]\nAddReg=R\n[R]\nHKLM,\"SOFTWARE\\Q\",Path,,x\n");
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
+                          "' 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    std::system(command.c_str());
+    HKEY key;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Q", 0, KEY_READ, &key), ERROR_SUCCESS);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The user's answers come from a script file; each box is printed as it waits.
+TEST_F(ProgramTest, AnUninstallAnsweredNoChangesNothing) {
+  Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=Good\n");
+  HKEY key;
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCloseKey(key);
+  std::ofstream(root_ / "script.txt") << "no\n";
+  auto before = Snapshot();
+  std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+  std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                        (root_ / "machine").string() + "' '" + program + "' -u 'C:\\pkg\\quorvex.inf' >'" +
+                        (root_ / "out.txt").string() + "' 2>&1";
+  std::system(command.c_str());
+  EXPECT_EQ(Snapshot(), before);
+  std::ifstream out(root_ / "out.txt");
+  std::stringstream text;
+  text << out.rdbuf();
+  EXPECT_EQ(text.str(), "message box \"Remove\": Remove it?\n  -> no\n");
+}
+
+}  // namespace
