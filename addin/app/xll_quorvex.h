@@ -50,7 +50,19 @@ class XllQuorvex : public XLL {
   // last; the names and the channel window stay), and the exception is raised again.
   void StartUp();
 
+  // ---- the dispatcher and the sheet events (dispatcher.cpp) ----------------------------
+  // Runs the command by its id and the active sheet's kind; shows any failure. False.
+  bool OnCommand(int32_t commandId) override;
+  // On a report sheet, holds a report of it (records read later); failures are dropped.
+  void OnSheetActivated() override;
+  // Drops the held report.
+  void OnSheetDeactivated() override;
+
  private:
+  // The dataset, variable and test commands: the selection's dataset, then the dialog or
+  // the new report.
+  void RunDatasetCommand(int32_t commandId);
+
   // Undoes what start-up installed after a failure; nothing escapes.
   void UndoStartUp() noexcept;
 
