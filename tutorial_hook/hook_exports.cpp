@@ -47,14 +47,16 @@ int32_t WINAPI tutorialStep(int32_t code) {
   if (channel != nullptr)
     return static_cast<int32_t>(SendMessageA(channel, WM_TCARD, static_cast<WPARAM>(static_cast<uint32_t>(code)), 0));
   if (code == 0) return 0;
-  return MessageBoxA(nullptr, "Please start Excel and Quorvex before using this tutorial.", "Quorvex Tutorial", MB_OK);
+  return MessageBoxA(nullptr, "Please start Excel and Quorvex before using this tutorial.", "Quorvex Tutorial",
+                     MB_OK);
 }
 
 int32_t WINAPI demoStep(int32_t code) { return tutorialStep(code + kAnimatedOffset); }
 
 int32_t WINAPI onWelcomeWindow(HWND embedded) {
   HWND help = GetParent(embedded);
-  SetWindowLongA(help, GWL_STYLE, GetWindowLongA(help, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
+  SetWindowLongA(help, GWL_STYLE,
+                 GetWindowLongA(help, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
   RECT place{};
   GetWindowRect(help, &place);
   int left = place.left, top = place.top;
@@ -75,8 +77,8 @@ void WINAPI onWelcomeWindowCreate(int32_t) { theCentreRequest = true; }
 LRESULT CALLBACK wndprocShow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      theCheckBox = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, kBoxSize, kBoxSize,
-                                    hwnd, nullptr, theInstance, nullptr);
+      theCheckBox = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, kBoxSize,
+                                    kBoxSize, hwnd, nullptr, theInstance, nullptr);
       // A ticked box means that the welcome help is not shown at start-up.
       if (Settings().ReadDword("", kShowWelcome, 1) == 0) SendMessageA(theCheckBox, BM_SETCHECK, BST_CHECKED, 0);
       return 0;

@@ -15,7 +15,8 @@
 
 class SettingsStore {
  public:
-  SettingsStore(const char* keyPath, HKEY root, uint32_t access) : m_keyPath(keyPath), m_root(root), m_access(access) {}
+  SettingsStore(const char* keyPath, HKEY root, uint32_t access)
+      : m_keyPath(keyPath), m_root(root), m_access(access) {}
 
   // A REG_DWORD value of exactly 4 bytes (little-endian); otherwise the default.
   uint32_t ReadDword(const char* section, const char* valueName, uint32_t defaultValue) const;

@@ -21,7 +21,10 @@ END_MESSAGE_MAP()
 
 DialogAbout::DialogAbout(CWnd* parent, int32_t versionHundredths, const char* buildDate,
                          std::vector<ModuleLine> modules)
-    : Dialog(kTemplateId, parent), m_version(versionHundredths), m_buildDate(buildDate), m_modules(std::move(modules)) {
+    : Dialog(kTemplateId, parent),
+      m_version(versionHundredths),
+      m_buildDate(buildDate),
+      m_modules(std::move(modules)) {
   try {
     m_bitmap.Load(kBitmapId);
     m_palette = m_bitmap.GetPalette();

@@ -26,7 +26,8 @@ END_MESSAGE_MAP()
 bool WndXllChannel::Create() {
   if (Exists()) return true;
   CStr title = (theXll ? theXll->GetName() : CStr::Load(1)) + "Channel";
-  return CreateEx(0, AfxRegisterWndClass(0), title, kChannelStyle, 0, 0, 0, 0, ::GetDesktopWindow(), nullptr) != FALSE;
+  return CreateEx(0, AfxRegisterWndClass(0), title, kChannelStyle, 0, 0, 0, 0, ::GetDesktopWindow(), nullptr) !=
+         FALSE;
 }
 
 LRESULT WndXllChannel::OnTCard(WPARAM wParam, LPARAM) {

@@ -20,7 +20,7 @@
 
 // What became of a framed operation.
 struct ExportOutcome {
-  bool ran = false;          // the operation returned normally
+  bool ran = false;             // the operation returned normally
   WORD failureError = xlerrNA;  // after a failure: the XlException's Excel error, else #N/A
 };
 

@@ -100,7 +100,7 @@ class XlCommandSet::Walker {
   }
   void Restart() { m_index = -1; }
 
-  int32_t id = 0;       // -1 a popup, 0 a separator, else the command id
+  int32_t id = 0;  // -1 a popup, 0 a separator, else the command id
   bool isNumber = false;
   CStr name;
   double number = 0;
@@ -228,7 +228,7 @@ bool XlCommandSet::HasAvailableCommand(Walker& walker) {
 
 void XlCommandSet::Walk(Walker& walker, Operation operation) {
   bool separator = false;
-  auto addSeparator = [&](const XlOper (&position)[4]) {
+  auto addSeparator = [&](const XlOper(&position)[4]) {
     XlCall(xlfAddCommand, position[0], position[1], Row({"-", ""}), position[2], position[3]);
   };
   while (walker.Next()) {
@@ -293,7 +293,8 @@ void XlCommandSet::Walk(Walker& walker, Operation operation) {
           const XlOper at = XlOper::FromNumber(above);
           IgnoringExcelFailure([&] {
             const bool inSubmenu = s[3].GetType() != xltypeMissing;
-            XlOper name = inSubmenu ? XlCallOper(xlfGetBar, s[0], s[1], s[2], at) : XlCallOper(xlfGetBar, s[0], s[1], at);
+            XlOper name = inSubmenu ? XlCallOper(xlfGetBar, s[0], s[1], s[2], at)
+                                    : XlCallOper(xlfGetBar, s[0], s[1], at);
             if (!name.EqualsText("-")) return;
             if (inSubmenu) {
               XlCall(xlfDeleteCommand, s[0], s[1], s[2], at);
@@ -310,7 +311,8 @@ void XlCommandSet::Walk(Walker& walker, Operation operation) {
         const XlOper on = XlOper::FromBool(operation == kEnable);
         if (!record.toolbar.IsEmpty())
           XlCall(xlfEnableTool, XlOper(record.toolbar), XlOper::FromNumber(record.toolPosition), on);
-        for (XlMenuPath& path : record.paths) XlCall(xlfEnableCommand, path.slots[0], path.slots[1], path.slots[2], on, path.slots[3]);
+        for (XlMenuPath& path : record.paths)
+          XlCall(xlfEnableCommand, path.slots[0], path.slots[1], path.slots[2], on, path.slots[3]);
         break;
       }
     }

@@ -46,7 +46,10 @@ class XlCommandSet {
   void Remove();
   void SetEnabled(bool on);
   bool IsEnabled() const { return m_enabled; }
-  virtual bool IsCommandAvailable(int32_t id) { (void)id; return true; }
+  virtual bool IsCommandAvailable(int32_t id) {
+    (void)id;
+    return true;
+  }
 
   enum Operation : int32_t { kAdd = 0, kRemove = 1, kEnable = 2, kDisable = 3 };
   void Apply(Operation operation);

@@ -93,7 +93,8 @@ XlDispatchArg::~XlDispatchArg() {
 
 XlDispatch::XlDispatch(IDispatch* dispatch, bool release) : m_dispatch(dispatch), m_release(release) {}
 
-XlDispatch::XlDispatch(const XlDispatch& other) : m_dispatch(other.m_dispatch), m_release(other.m_dispatch != nullptr) {
+XlDispatch::XlDispatch(const XlDispatch& other)
+    : m_dispatch(other.m_dispatch), m_release(other.m_dispatch != nullptr) {
   XlAddRef(m_dispatch);
 }
 
@@ -201,7 +202,9 @@ VARIANT XlDispatch::CallVariant(DISPID id, XlDispatchArgs args) const {
   return answer;
 }
 
-void XlDispatch::CallVoid(DISPID id, XlDispatchArgs args) const { Invoke(id, DISPATCH_METHOD, VT_EMPTY, nullptr, args); }
+void XlDispatch::CallVoid(DISPID id, XlDispatchArgs args) const {
+  Invoke(id, DISPATCH_METHOD, VT_EMPTY, nullptr, args);
+}
 
 void XlDispatch::SetBoolProperty(DISPID id, bool value) const {
   Invoke(id, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, {value});

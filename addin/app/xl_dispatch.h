@@ -51,11 +51,11 @@ void XlRelease(IUnknown* object);
 // number, a Boolean, an object (the caller's reference is lent) or a VARIANT (lent).
 class XlDispatchArg {
  public:
-  XlDispatchArg(const char* text);  // NOLINT: arguments are written as they are
-  XlDispatchArg(double number);     // NOLINT
-  XlDispatchArg(int32_t number);    // NOLINT
-  XlDispatchArg(bool value);        // NOLINT
-  XlDispatchArg(IDispatch* object); // NOLINT
+  XlDispatchArg(const char* text);      // NOLINT: arguments are written as they are
+  XlDispatchArg(double number);         // NOLINT
+  XlDispatchArg(int32_t number);        // NOLINT
+  XlDispatchArg(bool value);            // NOLINT
+  XlDispatchArg(IDispatch* object);     // NOLINT
   XlDispatchArg(const VARIANT& value);  // NOLINT
   ~XlDispatchArg();
   XlDispatchArg(const XlDispatchArg&) = delete;

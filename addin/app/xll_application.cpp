@@ -100,7 +100,8 @@ void XLL::OnAutoOpen() {
 void XLL::OnAutoClose() {
   FirstFailure failure;
   failure.Run([this] { SetSheetHooks(false); });
-  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r) failure.Run([&] { UnregisterProcedure(*r); });
+  for (const XllRegistration* r = theXllRegistrations; r->procedure; ++r)
+    failure.Run([&] { UnregisterProcedure(*r); });
   if (m_derivedTable) {
     for (const XllRegistration* r = m_derivedTable; r->procedure; ++r) failure.Run([&] { UnregisterProcedure(*r); });
   }

@@ -16,7 +16,8 @@ constexpr uint32_t kIdsCount = 54;
 
 // ---- ANOVA::Factor ----
 
-ANOVA::Factor::Factor(const Variables& list) : Criteria::SplitBy(list, true, false), m_variables(new Variables(list)) {}
+ANOVA::Factor::Factor(const Variables& list)
+    : Criteria::SplitBy(list, true, false), m_variables(new Variables(list)) {}
 
 ANOVA::Factor::Factor(int32_t subjects) : Criteria::SplitBy(subjects), m_variables(new Variables()) {}
 

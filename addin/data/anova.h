@@ -65,9 +65,9 @@ class ANOVA : public CRefCounted {
     // Level index of a cell over the term's factors, the first least significant.
     int32_t LevelOf(const int32_t* positions) const;
 
-    CDynArrayOf<double> levelMeans;   // deviations from the provisional value
-    CDynArrayOf<double> levelSS;      // main effects only
-    CDynArrayOf<int32_t> levelCounts; // main effects only
+    CDynArrayOf<double> levelMeans;    // deviations from the provisional value
+    CDynArrayOf<double> levelSS;       // main effects only
+    CDynArrayOf<int32_t> levelCounts;  // main effects only
     CDynArrayOf<Factor*> factors;
     CDynArrayOf<int32_t> contained;
     int32_t highestLevel = -1;

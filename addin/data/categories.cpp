@@ -25,15 +25,22 @@ int32_t CompareLabels(const char* a, const char* b) {
 // ---- Category -------------------------------------------------------------------------
 
 Category::Category(const CStr& label, bool labelFromData, int32_t valueKind, double value, bool pinned)
-    : m_label(label), m_labelFromData(labelFromData ? 1 : 0), m_pinned(pinned ? 1 : 0),
-      m_valueKind(valueKind), m_value(valueKind == ValueNone ? theMissingValue : value) {}
+    : m_label(label),
+      m_labelFromData(labelFromData ? 1 : 0),
+      m_pinned(pinned ? 1 : 0),
+      m_valueKind(valueKind),
+      m_value(valueKind == ValueNone ? theMissingValue : value) {}
 
 Category::Category(double value, const CStr& label, bool labelFromData)
     : Category(label, labelFromData, ValueNumber, value, false) {}
 
 Category::Category(const Category& other)
-    : CRefCounted(), m_label(other.m_label), m_labelFromData(other.m_labelFromData), m_pinned(other.m_pinned),
-      m_valueKind(other.m_valueKind), m_value(other.m_value) {}
+    : CRefCounted(),
+      m_label(other.m_label),
+      m_labelFromData(other.m_labelFromData),
+      m_pinned(other.m_pinned),
+      m_valueKind(other.m_valueKind),
+      m_value(other.m_value) {}
 
 void Category::SetLabel(const CStr& label, bool labelFromData) {
   if (m_owner) m_owner->CheckDuplicate(this, label, m_valueKind, m_value);

@@ -14,9 +14,7 @@ namespace {
 constexpr int32_t kCriteriaListStep = 32;
 
 // The shared cache of the raw column of a source.
-DataCache* ColumnCache(VariableSource* source) {
-  return source ? source->GetCache(source->GetVariable()) : nullptr;
-}
+DataCache* ColumnCache(VariableSource* source) { return source ? source->GetCache(source->GetVariable()) : nullptr; }
 }  // namespace
 
 // ---- Exclude --------------------------------------------------------------------------
@@ -178,8 +176,13 @@ CriteriaSplitBy::CriteriaSplitBy(VariableSource* source, Category* first, Catego
 }
 
 CriteriaSplitBy::CriteriaSplitBy(const CriteriaSplitBy& other)
-    : CRefCounted(), CTrackChange(other), m_fixedCount(other.m_fixedCount), m_codeMap(other.m_codeMap),
-      m_selected(other.m_selected), m_categories(other.m_categories), m_source(other.m_source) {}
+    : CRefCounted(),
+      CTrackChange(other),
+      m_fixedCount(other.m_fixedCount),
+      m_codeMap(other.m_codeMap),
+      m_selected(other.m_selected),
+      m_categories(other.m_categories),
+      m_source(other.m_source) {}
 
 void CriteriaSplitBy::SizeCodeMap() {
   const int32_t codes = m_categories ? m_categories->GetCodeCount() : 0;
@@ -293,9 +296,7 @@ CriteriaOutliers::CriteriaOutliers(const CriteriaOutliers& other)
 
 // ---- Criteria -------------------------------------------------------------------------
 
-Criteria::Criteria() {
-  *static_cast<void**>(theCriteria.Add(sizeof(void*), kCriteriaListStep)) = this;
-}
+Criteria::Criteria() { *static_cast<void**>(theCriteria.Add(sizeof(void*), kCriteriaListStep)) = this; }
 
 Criteria::Criteria(SortBy* sort, SplitBy* split, PairWith* pair, Outliers* outliers) : Criteria() {
   if (sort) m_sort = new SortBy(*sort);
@@ -495,7 +496,8 @@ void Criteria::Update() {
   if (firstUse && !m_sort && !m_split && !m_pair) rebuilt = true;
   if (rebuilt) {
     const int32_t base = m_sortOrder ? m_sortOrder->GetSize() : (m_splitList ? m_splitList->GetSize() : DataRows());
-    m_rowsKept = base - (m_pairingList ? m_pairingList->GetSize() : 0) - (m_outlierList ? m_outlierList->GetSize() : 0);
+    m_rowsKept = base - (m_pairingList ? m_pairingList->GetSize() : 0) -
+                 (m_outlierList ? m_outlierList->GetSize() : 0);
     if (m_rowsKept < 0) m_rowsKept = 0;
     MarkChanged();
   }
@@ -518,8 +520,10 @@ void Criteria::SortRows(int32_t first, int32_t last) {
     int32_t i = first + 1;
     int32_t j = last;
     for (;;) {
-      do ++i; while (CompareRows(entry[i], pivot) < 0);
-      do --j; while (CompareRows(entry[j], pivot) > 0);
+      do ++i;
+      while (CompareRows(entry[i], pivot) < 0);
+      do --j;
+      while (CompareRows(entry[j], pivot) > 0);
       if (j < i) break;
       swap(i, j);
     }
@@ -549,9 +553,15 @@ double Criteria::KeyDouble(const DataCache* cache, int32_t row, bool absolute) c
   const void* cell = cache->GetAt(row);
   double value;
   switch (cache->GetElementType().GetBase()) {
-    case TypeFloat: value = *static_cast<const float*>(cell); break;
-    case TypeLong: value = *static_cast<const int32_t*>(cell); break;
-    default: value = *static_cast<const double*>(cell); break;
+    case TypeFloat:
+      value = *static_cast<const float*>(cell);
+      break;
+    case TypeLong:
+      value = *static_cast<const int32_t*>(cell);
+      break;
+    default:
+      value = *static_cast<const double*>(cell);
+      break;
   }
   return absolute && !IsMissing(value) ? std::fabs(value) : value;
 }

@@ -20,8 +20,14 @@ DataCache::DataCache(VariableSource* source, Criteria* criteria)
     : m_criteria(criteria), m_source(source), m_type(source ? source->GetType() : TypeEmpty) {}
 
 DataCache::DataCache(const DataCache& other)
-    : CRefCounted(), CTrackChange(other), m_rowCount(0), m_replicates(other.m_replicates),
-      m_repeats(other.m_repeats), m_criteria(other.m_criteria), m_source(other.m_source), m_type(other.m_type),
+    : CRefCounted(),
+      CTrackChange(other),
+      m_rowCount(0),
+      m_replicates(other.m_replicates),
+      m_repeats(other.m_repeats),
+      m_criteria(other.m_criteria),
+      m_source(other.m_source),
+      m_type(other.m_type),
       m_total(other.m_total) {
   const size_t bytes = other.GetBufferBytes();
   MallocOrThrow(m_buffer, bytes);
@@ -106,17 +112,22 @@ bool DataCache::IsMissingAt(int32_t row) const {
   const void* cell = GetAt(row);
   switch (m_type.GetBase()) {
     case TypeNominal:
-    case TypeOrdinal: return *static_cast<const int16_t*>(cell) == 0;
-    case TypeFloat: return IsMissing(static_cast<double>(*static_cast<const float*>(cell)));
-    case TypeContinuous: return IsMissing(*static_cast<const double*>(cell));
-    default: return false;
+    case TypeOrdinal:
+      return *static_cast<const int16_t*>(cell) == 0;
+    case TypeFloat:
+      return IsMissing(static_cast<double>(*static_cast<const float*>(cell)));
+    case TypeContinuous:
+      return IsMissing(*static_cast<const double*>(cell));
+    default:
+      return false;
   }
 }
 
 bool DataCache::IsZeroAt(int32_t row) const {
   const void* cell = GetAt(row);
   switch (m_type.GetBase()) {
-    case TypeLong: return *static_cast<const int32_t*>(cell) == 0;
+    case TypeLong:
+      return *static_cast<const int32_t*>(cell) == 0;
     case TypeFloat: {
       uint32_t bits;
       std::memcpy(&bits, cell, sizeof bits);
@@ -127,7 +138,8 @@ bool DataCache::IsZeroAt(int32_t row) const {
       std::memcpy(&bits, cell, sizeof bits);
       return bits == 0;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -272,13 +284,19 @@ double DataMap::GetDouble(int32_t index) const {
     return *static_cast<const double*>(cell);
   }
   switch (stored) {
-    case TypeFloat: return *static_cast<const float*>(cell);
-    case TypeLong: return *static_cast<const int32_t*>(cell);
+    case TypeFloat:
+      return *static_cast<const float*>(cell);
+    case TypeLong:
+      return *static_cast<const int32_t*>(cell);
     case TypeNominal:
-    case TypeOrdinal: return *static_cast<const int16_t*>(cell);
-    case TypeBool: return *static_cast<const uint8_t*>(cell);
-    case TypeContinuous: return *static_cast<const double*>(cell);
-    default: return theMissingValue;
+    case TypeOrdinal:
+      return *static_cast<const int16_t*>(cell);
+    case TypeBool:
+      return *static_cast<const uint8_t*>(cell);
+    case TypeContinuous:
+      return *static_cast<const double*>(cell);
+    default:
+      return theMissingValue;
   }
 }
 

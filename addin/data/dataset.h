@@ -71,7 +71,7 @@ class Dataset : public CRefCounted, public CTrackChange {
   };
   enum : uint32_t {
     LayoutCodeMask = 0xFF,
-    LayoutLabelColumn = 0x100,     // bits 8-15: the dataset has a label column
+    LayoutLabelColumn = 0x100,        // bits 8-15: the dataset has a label column
     LayoutIdentifierLabel = 0x10000,  // the first column holds identifier labels
   };
   enum : uint32_t { NameNumbered = 1, NameFromTitle = 2 };

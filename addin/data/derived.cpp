@@ -52,9 +52,10 @@ void RankVariables(CRefPtr<Variable>& out, Variable* variable, TieCounts* ties, 
   // on the row of its value.
   CRefPtr<Criteria::SortBy> key = new Criteria::SortBy();
   key->Add(variable->GetSource(), Criteria::SortBy::Ascending | (absolute ? Criteria::SortBy::Absolute : 0u));
-  CRefPtr<Variable> sortedValues =
-      Variable::Create(variable->GetSource(), Criteria::WithSortBy(variable->GetCriteria(), key));
-  CRefPtr<Variable> sortedRanks = Variable::Create(ranks->GetSource(), Criteria::WithSortBy(ranks->GetCriteria(), key));
+  CRefPtr<Variable> sortedValues = Variable::Create(variable->GetSource(),
+                                                    Criteria::WithSortBy(variable->GetCriteria(), key));
+  CRefPtr<Variable> sortedRanks = Variable::Create(ranks->GetSource(),
+                                                   Criteria::WithSortBy(ranks->GetCriteria(), key));
 
   CDynArrayOf<double> values;
   ReadDoubles(sortedValues, values);
@@ -124,11 +125,21 @@ void MakeDifference(CRefPtr<Variable>& out, Variable* x, Variable* y, int32_t ki
     const double b = ys.GetDouble();
     const double d = RoundedDifference(a, b);
     switch (kind) {
-      case DifferencePlain: output.SetDouble(d); break;
-      case DifferencePercentOfX: output.SetFloat(static_cast<float>(100 * d / a)); break;
-      case DifferencePercentOfY: output.SetFloat(static_cast<float>(100 * d / b)); break;
-      case DifferencePercentOfMean: output.SetFloat(static_cast<float>(100 * d / ((a + b) / 2))); break;
-      default: output.SetFloat(static_cast<float>(zs.GetMap() ? 100 * d / zs.GetDouble() : theMissingValue)); break;
+      case DifferencePlain:
+        output.SetDouble(d);
+        break;
+      case DifferencePercentOfX:
+        output.SetFloat(static_cast<float>(100 * d / a));
+        break;
+      case DifferencePercentOfY:
+        output.SetFloat(static_cast<float>(100 * d / b));
+        break;
+      case DifferencePercentOfMean:
+        output.SetFloat(static_cast<float>(100 * d / ((a + b) / 2)));
+        break;
+      default:
+        output.SetFloat(static_cast<float>(zs.GetMap() ? 100 * d / zs.GetDouble() : theMissingValue));
+        break;
     }
   }
   out = result;

@@ -35,11 +35,11 @@ void RankVariables(CRefPtr<Variable>& out, Variable* variable, TieCounts* ties, 
 void RankValues(const double* values, float* ranks, int32_t n, TieCounts* ties);
 
 enum : int32_t {
-  DifferencePlain = 0,        // x - y
-  DifferencePercentOfX = 1,   // 100 (x - y) / x
-  DifferencePercentOfY = 2,   // 100 (x - y) / y
+  DifferencePlain = 0,          // x - y
+  DifferencePercentOfX = 1,     // 100 (x - y) / x
+  DifferencePercentOfY = 2,     // 100 (x - y) / y
   DifferencePercentOfMean = 3,  // 100 (x - y) / ((x + y) / 2)
-  DifferencePercentOfZ = 4,   // 100 (x - y) / z
+  DifferencePercentOfZ = 4,     // 100 (x - y) / z
 };
 // Row-by-row difference of x and y in x's dataset under x's criteria: a double column
 // for kind 0, a float column of percentages for kinds 1-4.

@@ -38,11 +38,16 @@ size_t CValueType::SizeOf(int32_t n) const {
 
 int32_t CValueType::ListIndex() const {
   switch (GetBase()) {
-    case TypeNominal: return 0;
-    case TypeOrdinal: return 1;
-    case TypeString: return 3;
-    case TypeLong: return 4;
-    default: return 2;
+    case TypeNominal:
+      return 0;
+    case TypeOrdinal:
+      return 1;
+    case TypeString:
+      return 3;
+    case TypeLong:
+      return 4;
+    default:
+      return 2;
   }
 }
 

@@ -27,7 +27,12 @@ VariableSource::VariableSource(DatasetSource* owner, int32_t type, int32_t kind,
 }
 
 VariableSource::VariableSource(DatasetSource* owner, const CStr& name, int32_t type, Categories* categories)
-    : m_owner(owner), m_name(name), m_type(type), m_categories(categories), m_kind(KindColumn), m_position(0),
+    : m_owner(owner),
+      m_name(name),
+      m_type(type),
+      m_categories(categories),
+      m_kind(KindColumn),
+      m_position(0),
       m_dropWithVariable(1) {
   Construct();
 }
@@ -411,7 +416,8 @@ void Variables::GetCommonName(CStr& out, const Variables* other, int32_t start, 
     if (!single) return;
     // The member's name without its last component.
     int32_t last = -1;
-    for (int32_t at = firstName.Find(kComponentSeparator); at >= 0; at = firstName.Find(kComponentSeparator, at + 1)) {
+    for (int32_t at = firstName.Find(kComponentSeparator); at >= 0;
+         at = firstName.Find(kComponentSeparator, at + 1)) {
       last = at;
     }
     if (last > 0) out = firstName.Left(last);

@@ -262,9 +262,7 @@ CStr CStr::Mid(int32_t start, int32_t count) const {
   return count > 0 ? CStr(c_str() + start, count) : CStr();
 }
 
-CStr CStr::SpanExcluding(const char* set) const {
-  return Left(static_cast<int32_t>(std::strcspn(c_str(), set)));
-}
+CStr CStr::SpanExcluding(const char* set) const { return Left(static_cast<int32_t>(std::strcspn(c_str(), set))); }
 
 int32_t CStr::Find(char ch, int32_t start) const {
   if (start < 0) start = 0;

@@ -44,7 +44,7 @@ class CStr {
 
   CStr& operator=(const CStr& other);  // shares; self-assignment does nothing
   CStr& operator=(CStr&& other) noexcept;
-  CStr& operator=(const char* text);   // copies, reusing a private block
+  CStr& operator=(const char* text);  // copies, reusing a private block
   // Shares the other string's block after releasing this one's.
   void AssignBuffer(const CStr& other) { *this = other; }
   // Releases the block: the string is empty.

@@ -69,9 +69,7 @@ void SetAllocationFailureAfter(int32_t n);
 
 // The count itself for step 1; otherwise the next multiple of step strictly above count
 // (64 with step 32 gives 96, 0 gives step).
-constexpr int32_t RoundUpToStep(int32_t count, int32_t step) {
-  return step == 1 ? count : step * (count / step + 1);
-}
+constexpr int32_t RoundUpToStep(int32_t count, int32_t step) { return step == 1 ? count : step * (count / step + 1); }
 
 // low when value < low, else the smaller of value and high.
 constexpr int32_t Clamp(int32_t value, int32_t low, int32_t high) {
@@ -225,11 +223,7 @@ class CDynArrayOf {
   void RemoveAt(int32_t index, int32_t number = 1) { m_array.RemoveAt(index, number, sizeof(T), Step); }
   void RemoveAll() { m_array.RemoveAll(); }
   void FreeIfEmpty() { m_array.FreeIfEmpty(sizeof(T)); }
-  int32_t FindSorted(int32_t value) const
-    requires(std::is_same_v<T, int32_t>)
-  {
-    return m_array.FindSorted(value);
-  }
+  int32_t FindSorted(int32_t value) const requires(std::is_same_v<T, int32_t>) { return m_array.FindSorted(value); }
 
   CDynArray& Untyped() { return m_array; }
   const CDynArray& Untyped() const { return m_array; }

@@ -16,9 +16,7 @@ bool CRefCounted::IsOfType(CTypeTag /*tag*/) const { return false; }
 
 // ---- CShared --------------------------------------------------------------------------
 
-CShared::CShared() {
-  *static_cast<void**>(theSharedObjects.Add(sizeof(void*), kListStep)) = this;
-}
+CShared::CShared() { *static_cast<void**>(theSharedObjects.Add(sizeof(void*), kListStep)) = this; }
 
 CShared::CShared(const CShared& other) : CRefCounted(other) {
   *static_cast<void**>(theSharedObjects.Add(sizeof(void*), kListStep)) = this;

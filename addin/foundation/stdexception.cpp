@@ -101,4 +101,3 @@ MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction f) {
   g_messageBox = f ? f : WindowsMessageBox;
   return previous;
 }
-

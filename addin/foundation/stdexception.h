@@ -79,8 +79,15 @@ void ReportException(const CException* e);
 // answers the box's default button.
 
 // Windows' message-box answers.
-enum : int32_t { kAnswerOk = 1, kAnswerCancel = 2, kAnswerAbort = 3, kAnswerRetry = 4,
-                 kAnswerIgnore = 5, kAnswerYes = 6, kAnswerNo = 7 };
+enum : int32_t {
+  kAnswerOk = 1,
+  kAnswerCancel = 2,
+  kAnswerAbort = 3,
+  kAnswerRetry = 4,
+  kAnswerIgnore = 5,
+  kAnswerYes = 6,
+  kAnswerNo = 7
+};
 constexpr uint32_t kAppTitleId = 57344;
 
 bool ShowMessageBox(const char* text, uint32_t style, uint32_t helpId);

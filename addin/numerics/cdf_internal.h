@@ -25,16 +25,16 @@ void grat1(double* a, double* x, double* r, double* p, double* q, double* eps);
 double stvaln(double* p);
 
 // Special functions (cdf_special.cpp).
-double exparg(int* l);                // largest (l == 0) or most negative (l != 0) safe exponent
-double rlog(double* x);               // x - 1 - ln x
-double rlog1(double* x);              // x - ln(1 + x)
-double esum(int* mu, double* x);      // exp(mu + x)
-double gam1(double* a);               // 1/Gamma(a + 1) - 1 for -0.5 <= a <= 1.5
-double gamln1(double* a);             // ln Gamma(1 + a) for -0.2 <= a <= 1.25
-double Xgamm(double* a);              // Gamma(a)
-double gsumln(double* a, double* b);  // ln Gamma(a + b) for 1 <= a, b <= 2
-double algdiv(double* a, double* b);  // ln(Gamma(b) / Gamma(a + b)) for b >= 8
-double bcorr(double* a0, double* b0); // del(a0) + del(b0) - del(a0 + b0), a0, b0 >= 8
+double exparg(int* l);                 // largest (l == 0) or most negative (l != 0) safe exponent
+double rlog(double* x);                // x - 1 - ln x
+double rlog1(double* x);               // x - ln(1 + x)
+double esum(int* mu, double* x);       // exp(mu + x)
+double gam1(double* a);                // 1/Gamma(a + 1) - 1 for -0.5 <= a <= 1.5
+double gamln1(double* a);              // ln Gamma(1 + a) for -0.2 <= a <= 1.25
+double Xgamm(double* a);               // Gamma(a)
+double gsumln(double* a, double* b);   // ln Gamma(a + b) for 1 <= a, b <= 2
+double algdiv(double* a, double* b);   // ln(Gamma(b) / Gamma(a + b)) for b >= 8
+double bcorr(double* a0, double* b0);  // del(a0) + del(b0) - del(a0 + b0), a0, b0 >= 8
 
 // Small utilities.
 double fifdmax1(double a, double b);

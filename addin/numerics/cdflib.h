@@ -50,13 +50,13 @@ double dinvnr(double* p, double* q);
 double dt1(double* p, double* q, double* df);
 
 // Special functions.
-double gamln(double* a);   // ln Gamma(a), a > 0
+double gamln(double* a);                // ln Gamma(a), a > 0
 double betaln(double* a0, double* b0);  // ln Beta(a0, b0)
-double alnrel(double* a);  // ln(1 + a)
-double rexp(double* x);    // exp(x) - 1
+double alnrel(double* a);               // ln(1 + a)
+double rexp(double* x);                 // exp(x) - 1
 double erf1(double* x);
 double erfc1(int* ind, double* x);  // erfc(x), or exp(x*x) erfc(x) when ind != 0
-double psi(double* xx);    // digamma
+double psi(double* xx);             // digamma
 
 // Reverse-communication search (static state; see above).
 void dstinv(double* zsmall, double* zbig, double* zabsst, double* zrelst, double* zstpmu, double* zabsto,

@@ -16,11 +16,10 @@ inline constexpr int UpperTail = 2;
 // Result of every interval routine. `alpha` holds the requested alpha for the normal-theory and t-based
 // routines, and the achieved non-coverage (the tail probability the chosen limits leave out) for the
 // exact ones. An open side holds the bound named by the routine (-inf/+inf, 0, 1, -1).
-struct Interval
-{
-    double alpha;
-    double lower;
-    double upper;
+struct Interval {
+  double alpha;
+  double lower;
+  double upper;
 };
 
 // tails 1: p; tails 2: 1 - p; otherwise 2 min(p, 1 - p). Missing p gives missing.

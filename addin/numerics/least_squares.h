@@ -14,41 +14,40 @@
 
 // A rows x columns matrix of doubles, row-major: element (i, j) is elements[i x columns + j].
 // A matrix with rows x columns = 0 is empty; vectors are matrices of one column.
-class Matrix
-{
-public:
-    static constexpr int32_t kEnd = -2;  // insertion position meaning "after the last row/column"
+class Matrix {
+ public:
+  static constexpr int32_t kEnd = -2;  // insertion position meaning "after the last row/column"
 
-    // A zero matrix of that shape; with identity set, element (i, i) = 1 for every row i that has
-    // a column i.
-    explicit Matrix(int32_t rows = 0, int32_t columns = 0, bool identity = false);
+  // A zero matrix of that shape; with identity set, element (i, i) = 1 for every row i that has
+  // a column i.
+  explicit Matrix(int32_t rows = 0, int32_t columns = 0, bool identity = false);
 
-    int32_t Rows() const { return m_rows; }
-    int32_t Columns() const { return m_columns; }
-    bool IsEmpty() const { return m_rows == 0 || m_columns == 0; }
+  int32_t Rows() const { return m_rows; }
+  int32_t Columns() const { return m_columns; }
+  bool IsEmpty() const { return m_rows == 0 || m_columns == 0; }
 
-    double& operator()(int32_t i, int32_t j) { return m_elements[i * m_columns + j]; }
-    double operator()(int32_t i, int32_t j) const { return m_elements[i * m_columns + j]; }
-    double* Data() { return m_elements.GetData(); }
-    const double* Data() const { return m_elements.GetData(); }
+  double& operator()(int32_t i, int32_t j) { return m_elements[i * m_columns + j]; }
+  double operator()(int32_t i, int32_t j) const { return m_elements[i * m_columns + j]; }
+  double* Data() { return m_elements.GetData(); }
+  const double* Data() const { return m_elements.GetData(); }
 
-    // New shape; the overlapping top-left block keeps its values and every new element is 0.
-    void Resize(int32_t rows, int32_t columns);
-    // Inserts n rows before row position (kEnd: after the last), zero or copied row by row from
-    // source (n x columns values).
-    void InsertRows(int32_t position, int32_t n, const double* source = nullptr);
-    // Inserts n columns before column position (kEnd: after the last) in every row, zero or copied
-    // from source (rows x n values, row by row).
-    void InsertColumns(int32_t position, int32_t n, const double* source = nullptr);
-    // Removes n columns from every row, starting at column first.
-    void DeleteColumns(int32_t first, int32_t n);
-    // Element (i, i) = v(i, 0) for every row i of this matrix (v has at least that many rows).
-    void SetDiagonal(const Matrix& v);
+  // New shape; the overlapping top-left block keeps its values and every new element is 0.
+  void Resize(int32_t rows, int32_t columns);
+  // Inserts n rows before row position (kEnd: after the last), zero or copied row by row from
+  // source (n x columns values).
+  void InsertRows(int32_t position, int32_t n, const double* source = nullptr);
+  // Inserts n columns before column position (kEnd: after the last) in every row, zero or copied
+  // from source (rows x n values, row by row).
+  void InsertColumns(int32_t position, int32_t n, const double* source = nullptr);
+  // Removes n columns from every row, starting at column first.
+  void DeleteColumns(int32_t first, int32_t n);
+  // Element (i, i) = v(i, 0) for every row i of this matrix (v has at least that many rows).
+  void SetDiagonal(const Matrix& v);
 
-private:
-    CDynArrayOf<double> m_elements;  // exactly rows x columns elements
-    int32_t m_rows = 0;
-    int32_t m_columns = 0;
+ private:
+  CDynArrayOf<double> m_elements;  // exactly rows x columns elements
+  int32_t m_rows = 0;
+  int32_t m_columns = 0;
 };
 
 // Householder vector of column j from row j down. Fails (false) when that part of the column is

@@ -8,8 +8,7 @@
 inline constexpr double theMissingValue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000u});
 
 // Any double whose exponent bits are all ones (every NaN and both infinities) counts as missing.
-inline constexpr bool IsMissing(double x)
-{
-    constexpr std::uint64_t exponentBits = 0x7FF0000000000000u;
-    return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
+inline constexpr bool IsMissing(double x) {
+  constexpr std::uint64_t exponentBits = 0x7FF0000000000000u;
+  return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
 }

@@ -32,12 +32,9 @@ double BinomialCoefficient(int n, int k);
 // c[0] + c[1] x + ... + c[n-1] x^(n-1) by Horner's rule, in double whatever the coefficients'
 // type (published single-precision tables keep their float values); 0 when n is 0.
 template <typename Coefficient>
-double Polynomial(const Coefficient* c, size_t n, double x)
-{
-    if (n == 0)
-        return 0.0;
-    double value = static_cast<double>(c[--n]);
-    while (n > 0)
-        value = value * x + static_cast<double>(c[--n]);
-    return value;
+double Polynomial(const Coefficient* c, size_t n, double x) {
+  if (n == 0) return 0.0;
+  double value = static_cast<double>(c[--n]);
+  while (n > 0) value = value * x + static_cast<double>(c[--n]);
+  return value;
 }

@@ -183,8 +183,8 @@ class ReportExcel : public Report, public ControlListData {
   int32_t LayOutItems(Results* parent, int32_t first);
   void UpdateValues(Results* parent, int32_t first);
   void WriteItems(Results* parent, int32_t first, Variables* context);
-  void WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field,
-                 int32_t item, bool sForm, Variables* context);
+  void WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field, int32_t item,
+                 bool sForm, Variables* context);
   // Writes n values of block from the cursor's first cell (down for one column, else
   // across), moves the cursor past them; true while the range has room left.
   bool WriteBlock(XlRef& cursor, XlOper& block, int32_t n, const Results::Field* field);

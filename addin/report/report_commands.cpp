@@ -100,7 +100,8 @@ bool ReportExcel::PrepareParameters(bool editParameters) {
   }
   if (!ok || editParameters) {
     XlStatusScope visible(0, false, true);
-    if (!editParameters) ShowMessageBox(CStr::Load(IDS_NAMES_CHANGED).c_str(), MB_OK | MB_ICONINFORMATION, IDS_EDIT_AND_RERUN);
+    if (!editParameters)
+      ShowMessageBox(CStr::Load(IDS_NAMES_CHANGED).c_str(), MB_OK | MB_ICONINFORMATION, IDS_EDIT_AND_RERUN);
     ok = EditParameters();
   }
   while (ok) {

@@ -16,9 +16,7 @@ Report::~Report() {
   m_tests.RemoveAll();
 }
 
-Report::LoadedTest* Report::GetLoadedTest(int32_t i) const {
-  return static_cast<LoadedTest*>(m_tests[i]);
-}
+Report::LoadedTest* Report::GetLoadedTest(int32_t i) const { return static_cast<LoadedTest*>(m_tests[i]); }
 
 Report::LoadedTest::LoadedTest(int32_t id) : Id(id) {
   Test::Info* info = Test::Info::Find(id);
@@ -56,8 +54,7 @@ CStr WithRelationRun(const CStr& text) {
 
 }  // namespace
 
-Report::Header::Header(double date, const CStr& user, Test* test, Parameters* parameters)
-    : date(date), user(user) {
+Report::Header::Header(double date, const CStr& user, Test* test, Parameters* parameters) : date(date), user(user) {
   if (test != nullptr) this->test = test->GetName();
   Dataset* data = parameters != nullptr ? parameters->GetDataset() : nullptr;
   if (data != nullptr && (data->GetNameFlags() & Dataset::NameNumbered) == 0) dataset = data->GetName();

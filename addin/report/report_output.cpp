@@ -31,7 +31,7 @@ constexpr uint32_t IDS_OUTPUTTING = 301;
 constexpr int32_t kBlockSize = 256;
 constexpr int32_t kRowLimit = 16384;  // no range reaches past row 16384, on Excel 8 too
 constexpr int32_t kLastColumn = 255;
-constexpr char kInfinity = '\xA5';   // the infinity sign in the Symbol font
+constexpr char kInfinity = '\xA5';  // the infinity sign in the Symbol font
 constexpr char kNoBreakSpace = '\xA0';
 
 bool IsSpecial(double x) { return !std::isfinite(x) || IsMissing(x); }
@@ -48,10 +48,18 @@ CStr NumberFormatOf(Variable* variable) {
 // The cell value of one element of a result value; false for a type that is skipped.
 bool ElementValue(int32_t base, const void* element, XlOper& out) {
   switch (base) {
-    case TypeLong: out.SetNumber(*static_cast<const int32_t*>(element)); return true;
-    case TypeFloat: out.SetNumber(*static_cast<const float*>(element)); return true;
-    case TypeContinuous: out.SetNumber(*static_cast<const double*>(element)); return true;
-    case TypeString: out.SetString(*static_cast<const CStr*>(element)); return true;
+    case TypeLong:
+      out.SetNumber(*static_cast<const int32_t*>(element));
+      return true;
+    case TypeFloat:
+      out.SetNumber(*static_cast<const float*>(element));
+      return true;
+    case TypeContinuous:
+      out.SetNumber(*static_cast<const double*>(element));
+      return true;
+    case TypeString:
+      out.SetString(*static_cast<const CStr*>(element));
+      return true;
     case TypeObject: {
       auto* object = *static_cast<CRefCounted* const*>(element);
       if (object == nullptr || !object->IsOfType(Category::TypeTag())) return false;
@@ -62,7 +70,8 @@ bool ElementValue(int32_t base, const void* element, XlOper& out) {
         out.SetString(category->GetLabel());
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -239,8 +248,8 @@ void ReportExcel::WriteItem(XlRef& range, const XlName& rangeName, Results* resu
     WriteContingencyTable(range, static_cast<ContingencyTable*>(object), (style & kStyleSecondValue) != 0);
     return;
   }
-  Variable* variable =
-      object != nullptr && object->IsOfType(Variable::TypeTag()) ? static_cast<Variable*>(object) : nullptr;
+  Variable* variable = object != nullptr && object->IsOfType(Variable::TypeTag()) ? static_cast<Variable*>(object)
+                                                                                  : nullptr;
   const int32_t count = variable != nullptr ? variable->GetCount() : (value.IsArray() ? value.GetCount() : 1);
 
   // Number formats from the variables in context.
@@ -379,8 +388,9 @@ bool ReportExcel::WriteBlock(XlRef& cursor, XlOper& block, int32_t n, const Resu
     cell.SetFont(symbol, XlFont::kName, prefixed ? 5 : 0, prefixed ? 1 : 0);
   }
   const bool more = written == n && n < room;
-  if (more) cursor = XlRef(cursor, down ? n : 0, down ? 0 : n, down ? room - n : area.GetRowCount(),
-                           down ? area.GetColumnCount() : room - n);
+  if (more)
+    cursor = XlRef(cursor, down ? n : 0, down ? 0 : n, down ? room - n : area.GetRowCount(),
+                   down ? area.GetColumnCount() : room - n);
   return more;
 }
 
@@ -463,7 +473,8 @@ CStr AddDecimals(const CStr& format, int32_t n) {
     }
     if (afterPoint) {
       // After the point's own digits, so that 0.0 becomes 0.00.
-      while (insert < section.GetLength() && (section[insert] == '0' || section[insert] == '#' || section[insert] == '?'))
+      while (insert < section.GetLength() &&
+             (section[insert] == '0' || section[insert] == '#' || section[insert] == '?'))
         ++insert;
     }
     if (insert < 0) insert = section.GetLength();

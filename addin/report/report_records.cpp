@@ -132,7 +132,8 @@ void ReportExcel::ReadDatasetLink() {
   if (!XlName(m_sheet, 'E', 0).GetValueText(linkText) || !XlName(m_sheet, 'E', 1).GetValues(link, 2)) RaiseInvalid();
   if (link.Element(0).xltype != xltypeNum || link.Element(1).xltype != xltypeStr) RaiseInvalid();
   const int32_t layout = XlTruncateToInt32(NumberElement(link.Element(0)));
-  m_parameters->sidesSwapped = link.GetRows() >= 3 && link.Element(2).xltype == xltypeBool && link.Element(2).val.xbool;
+  m_parameters->sidesSwapped = link.GetRows() >= 3 && link.Element(2).xltype == xltypeBool &&
+                               link.Element(2).val.xbool;
   const CStr storedName = XlArrayElement::GetString(&link.Element(1));
   const CStr display = storedName.IsEmpty() ? CStr() : " '" + storedName + "'";
 
@@ -161,7 +162,8 @@ void ReportExcel::ReadDatasetLink() {
   FindDataset(found, range, kDetectLayout, -1, -1, true, true);
   Dataset* dataset = found ? found->GetDataset() : nullptr;
   if (dataset == nullptr) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
-  if (dataset->GetLayoutCode() != layout) CStdException::ThrowId(IDS_LAYOUT_CHANGED, "%s%s", book.c_str(), display.c_str());
+  if (dataset->GetLayoutCode() != layout)
+    CStdException::ThrowId(IDS_LAYOUT_CHANGED, "%s%s", book.c_str(), display.c_str());
   m_parameters->Bind(dataset, GetLoadedTest(0)->GetTest());
 }
 
@@ -207,10 +209,18 @@ void ReportExcel::WriteParameters() {
     SetNumberElement(record, 0, value.GetType());
     SetNumberElement(record, 1, entry->descriptor->GetFlags() & ~kRememberedFlag);
     switch (value.GetBase()) {
-      case TypeBool: SetNumberElement(record, 2, value.GetBool() ? 1 : 0); break;
-      case TypeLong: SetNumberElement(record, 2, value.GetLong()); break;
-      case TypeContinuous: SetNumberElement(record, 2, value.GetDouble()); break;
-      default: SetNumberElement(record, 2, n); break;
+      case TypeBool:
+        SetNumberElement(record, 2, value.GetBool() ? 1 : 0);
+        break;
+      case TypeLong:
+        SetNumberElement(record, 2, value.GetLong());
+        break;
+      case TypeContinuous:
+        SetNumberElement(record, 2, value.GetDouble());
+        break;
+      default:
+        SetNumberElement(record, 2, n);
+        break;
     }
     for (int32_t k = 0; k < n; ++k) SetStringElement(record, 3 + k, (*list)[k]->GetName());
     XlName(m_sheet, 'V', i).SetValues(record, false);

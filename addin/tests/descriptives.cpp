@@ -18,9 +18,7 @@ enum : int32_t {
 
 // ---- DescriptivesGeneral -----------------------------------------------------------------
 
-DescriptivesGeneral::DescriptivesGeneral(DescriptiveValues* values) : m_values(values) {
-  m_requested = kDescCounts;
-}
+DescriptivesGeneral::DescriptivesGeneral(DescriptiveValues* values) : m_values(values) { m_requested = kDescCounts; }
 
 DescriptivesGeneral::~DescriptivesGeneral() = default;
 
@@ -182,7 +180,8 @@ void Descriptives::FinishSpread() {
   if (!IsMissing(sd) && sd > 0) {
     if (n > 3) skewness.value = count / ((count - 1) * (count - 2)) * sumDeviations3 / std::pow(sd, 3);
     if (n >= 5) {
-      kurtosis.value = sumDeviations4 / std::pow(sd, 4) * count * (count + 1) / ((count - 1) * (count - 2) * (count - 3)) -
+      kurtosis.value = sumDeviations4 / std::pow(sd, 4) * count * (count + 1) /
+                           ((count - 1) * (count - 2) * (count - 3)) -
                        3 * (count - 1) * (count - 1) / ((count - 2) * (count - 3));
     }
   }

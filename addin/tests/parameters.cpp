@@ -51,7 +51,8 @@ double AsDouble(const CValue& value) {
 
 int32_t AsLong(const CValue& value, int32_t otherwise) {
   if (value.GetBase() == TypeLong) return value.GetLong();
-  if (value.GetBase() == TypeContinuous && !IsMissing(value.GetDouble())) return static_cast<int32_t>(value.GetDouble());
+  if (value.GetBase() == TypeContinuous && !IsMissing(value.GetDouble()))
+    return static_cast<int32_t>(value.GetDouble());
   return otherwise;
 }
 
@@ -125,12 +126,18 @@ CStr Parameter::EnabledOptionsText() const {
 
 CStr Parameter::RequirementText() const {
   switch (GetTypeMask() & 0x3F) {
-    case TypeMaskNominal: return CStr::Load(IDS_TYPE_NOMINAL);
-    case TypeMaskOrdinal: return CStr::Load(IDS_TYPE_ORDINAL);
-    case TypeMaskNominal | TypeMaskOrdinal: return CStr::Load(IDS_TYPE_CATEGORICAL);
-    case TypeMaskOrdinal | TypeMaskContinuous: return CStr::Load(IDS_TYPE_AT_LEAST_ORDINAL);
-    case TypeMaskNominal | TypeMaskOrdinal | TypeMaskContinuous: return "continuous or categorical type";
-    default: return CStr::Load(IDS_TYPE_CONTINUOUS);  // continuous, and repeated measures of it
+    case TypeMaskNominal:
+      return CStr::Load(IDS_TYPE_NOMINAL);
+    case TypeMaskOrdinal:
+      return CStr::Load(IDS_TYPE_ORDINAL);
+    case TypeMaskNominal | TypeMaskOrdinal:
+      return CStr::Load(IDS_TYPE_CATEGORICAL);
+    case TypeMaskOrdinal | TypeMaskContinuous:
+      return CStr::Load(IDS_TYPE_AT_LEAST_ORDINAL);
+    case TypeMaskNominal | TypeMaskOrdinal | TypeMaskContinuous:
+      return "continuous or categorical type";
+    default:
+      return CStr::Load(IDS_TYPE_CONTINUOUS);  // continuous, and repeated measures of it
   }
 }
 
@@ -248,7 +255,8 @@ const CValue& Parameters::ExchangeValue(Parameter* descriptor, const CValue& val
     bool differs = !(entry->value == value);
     // Two lists of variables are the same value when they hold the same members.
     if (differs && value.IsObjectOfType(Variables::TypeTag()) && entry->value.IsObjectOfType(Variables::TypeTag())) {
-      differs = !static_cast<Variables*>(value.GetObject())->IsSameSet(*static_cast<Variables*>(entry->value.GetObject()));
+      differs =
+          !static_cast<Variables*>(value.GetObject())->IsSameSet(*static_cast<Variables*>(entry->value.GetObject()));
     }
     if (differs) entry->changed = true;
     entry->value = value;
@@ -299,7 +307,8 @@ void ExchangePercentage(Parameter* descriptor, float* member, bool optional, int
   Parameters& set = *Parameters::Current();
   if (!Checks(set, state) || IsMissing(value)) return;
   if (value > lowerLimit && value < 100) return;
-  CStdException::ThrowId(kMessagePercentage, "%s%d%d", descriptor->GetText().c_str(), static_cast<int>(lowerLimit), 100);
+  CStdException::ThrowId(kMessagePercentage, "%s%d%d", descriptor->GetText().c_str(), static_cast<int>(lowerLimit),
+                         100);
 }
 
 void ExchangeProportion(Parameter* descriptor, double* member, int32_t state) {
@@ -343,7 +352,9 @@ CStr FormatRangeText(int32_t minimum, int32_t maximum) {
   return CStr::FormatMessage(kTextBetween, "%d%d", minimum, maximum);
 }
 
-CStr FormatExclusiveRangeText(int32_t low, int32_t high) { return CStr::FormatMessage(kTextExclusive, "%d%d", low, high); }
+CStr FormatExclusiveRangeText(int32_t low, int32_t high) {
+  return CStr::FormatMessage(kTextExclusive, "%d%d", low, high);
+}
 
 void CheckSameType(const Variables& variables) {
   if (variables.GetSize() == 0) return;
@@ -360,7 +371,8 @@ void CheckSameRepeatGroup(const Variables& variables) {
   if (variables.GetSize() == 0) return;
   WithinSubject* group = variables[0]->GetSource()->GetGroup();
   for (int32_t i = 0; i < variables.GetSize(); ++i) {
-    if (group == nullptr || variables[i]->GetSource()->GetGroup() != group) CStdException::ThrowId(kMessageSameRepeat);
+    if (group == nullptr || variables[i]->GetSource()->GetGroup() != group)
+      CStdException::ThrowId(kMessageSameRepeat);
   }
 }
 

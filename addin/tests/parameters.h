@@ -229,29 +229,29 @@ void CheckMinObservations(uint32_t messageId, const Variables& variables, int32_
 // ---- the descriptors ---------------------------------------------------------------------
 
 // Those of the shared exchanges.
-extern Parameter theHypothesisParameter;            // 5024, with the side button
-extern Parameter theHypothesisNoButtonParameter;    // 5024, without
-extern Parameter theGroupsParameter;                // 5022 "Variable - Groups", several continuous
-extern Parameter theRepeatVariablesParameter;       // 5015 "Variables", repeated measures
-extern Parameter theInteractionParameter;           // 5040 check box
-extern Parameter theFactorAParameter;               // 5020
-extern Parameter theFactorBParameter;               // 5021
-extern Parameter theOptionalFactorParameter;        // 5016 "Factor", optional factor
-extern Parameter theReplicatesParameter;            // 5008 "Variable", replicate columns
+extern Parameter theHypothesisParameter;          // 5024, with the side button
+extern Parameter theHypothesisNoButtonParameter;  // 5024, without
+extern Parameter theGroupsParameter;              // 5022 "Variable - Groups", several continuous
+extern Parameter theRepeatVariablesParameter;     // 5015 "Variables", repeated measures
+extern Parameter theInteractionParameter;         // 5040 check box
+extern Parameter theFactorAParameter;             // 5020
+extern Parameter theFactorBParameter;             // 5021
+extern Parameter theOptionalFactorParameter;      // 5016 "Factor", optional factor
+extern Parameter theReplicatesParameter;          // 5008 "Variable", replicate columns
 
 // Numbers, check boxes and option lists of the tests.
-extern Parameter theConfidenceParameter;            // 5025, remembered, 95
-extern Parameter theHypothesisedMeanParameter;      // 5104
-extern Parameter thePopulationSDParameter;          // 5105
+extern Parameter theConfidenceParameter;              // 5025, remembered, 95
+extern Parameter theHypothesisedMeanParameter;        // 5104
+extern Parameter thePopulationSDParameter;            // 5105
 extern Parameter theHypothesisedProportionParameter;  // 5107
-extern Parameter thePolynomialOrderParameter;       // 5110
-extern Parameter theUnequalVariancesParameter;      // 5106
-extern Parameter thePointEstimate3Parameter;        // 5108, three options, remembered
-extern Parameter thePointEstimate2Parameter;        // 5108, two options, remembered
-extern Parameter thePercentilePlotParameter;        // 5109, remembered, "95%"
-extern Parameter theNormality4Parameter;            // 5206, four options, remembered
-extern Parameter theNormality3Parameter;            // 5206, three options, remembered
-extern Parameter theContrastsParameter;             // 5041
-extern Parameter theErrorProtectionParameter;       // 5042, all but Dunnett, remembered
+extern Parameter thePolynomialOrderParameter;         // 5110
+extern Parameter theUnequalVariancesParameter;        // 5106
+extern Parameter thePointEstimate3Parameter;          // 5108, three options, remembered
+extern Parameter thePointEstimate2Parameter;          // 5108, two options, remembered
+extern Parameter thePercentilePlotParameter;          // 5109, remembered, "95%"
+extern Parameter theNormality4Parameter;              // 5206, four options, remembered
+extern Parameter theNormality3Parameter;              // 5206, three options, remembered
+extern Parameter theContrastsParameter;               // 5041
+extern Parameter theErrorProtectionParameter;         // 5042, all but Dunnett, remembered
 extern Parameter theErrorProtectionControlParameter;  // 5044, all but Tukey, remembered
-extern Parameter theControlGroupParameter;          // 5043, filled at run time
+extern Parameter theControlGroupParameter;            // 5043, filled at run time

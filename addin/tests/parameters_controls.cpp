@@ -31,4 +31,3 @@ void Parameters::Entry::ShowControls(bool show) {
 }
 
 ParameterControl* Parameters::Entry::GetControl() const { return dynamic_cast<ParameterControl*>(field); }
-

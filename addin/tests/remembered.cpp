@@ -21,10 +21,14 @@ uint64_t GetLittleEndian(const unsigned char* in, int32_t bytes) {
 // The scalar kind a descriptor keeps as its default.
 int32_t OwnKind(const Parameter& descriptor) {
   switch (descriptor.GetKind()) {
-    case Parameter::KindNumber: return TypeContinuous;
-    case Parameter::KindOptions: return TypeLong;
-    case Parameter::KindCheck: return TypeBool;
-    default: return TypeEmpty;
+    case Parameter::KindNumber:
+      return TypeContinuous;
+    case Parameter::KindOptions:
+      return TypeLong;
+    case Parameter::KindCheck:
+      return TypeBool;
+    default:
+      return TypeEmpty;
   }
 }
 
@@ -58,7 +62,9 @@ void EncodeRemembered(const CValue& value, unsigned char bytes[kRememberedBytes]
       PutLittleEndian(bytes + 8, bits, 8);
       break;
     }
-    case TypeLong: PutLittleEndian(bytes + 8, static_cast<uint32_t>(value.GetLong()), 4); break;
+    case TypeLong:
+      PutLittleEndian(bytes + 8, static_cast<uint32_t>(value.GetLong()), 4);
+      break;
     case TypeFloat: {
       uint32_t bits = 0;
       const float f = value.GetFloat();
@@ -66,10 +72,15 @@ void EncodeRemembered(const CValue& value, unsigned char bytes[kRememberedBytes]
       PutLittleEndian(bytes + 8, bits, 4);
       break;
     }
-    case TypeBool: bytes[8] = value.GetBool() ? 1 : 0; break;
+    case TypeBool:
+      bytes[8] = value.GetBool() ? 1 : 0;
+      break;
     case TypeNominal:
-    case TypeOrdinal: PutLittleEndian(bytes + 8, static_cast<uint16_t>(value.GetCode()), 2); break;
-    default: break;  // empty, and kinds whose payload means nothing once stored
+    case TypeOrdinal:
+      PutLittleEndian(bytes + 8, static_cast<uint16_t>(value.GetCode()), 2);
+      break;
+    default:
+      break;  // empty, and kinds whose payload means nothing once stored
   }
 }
 
@@ -83,7 +94,9 @@ bool DecodeRemembered(const unsigned char bytes[kRememberedBytes], CValue& value
       value.SetDouble(d);
       return true;
     }
-    case TypeLong: value.SetLong(static_cast<int32_t>(GetLittleEndian(bytes + 8, 4))); return true;
+    case TypeLong:
+      value.SetLong(static_cast<int32_t>(GetLittleEndian(bytes + 8, 4)));
+      return true;
     case TypeFloat: {
       const uint32_t bits = static_cast<uint32_t>(GetLittleEndian(bytes + 8, 4));
       float f = 0;
@@ -91,8 +104,11 @@ bool DecodeRemembered(const unsigned char bytes[kRememberedBytes], CValue& value
       value.SetFloat(f);
       return true;
     }
-    case TypeBool: value.SetBool(bytes[8] != 0); return true;
-    default: return false;
+    case TypeBool:
+      value.SetBool(bytes[8] != 0);
+      return true;
+    default:
+      return false;
   }
 }
 

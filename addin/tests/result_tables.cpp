@@ -83,16 +83,14 @@ void TableRanks::ComputeMeanRanks() {
 
 const Results::Field* const* TablePairedNs::GetFields() const {
   static FieldTable table;
-  return BuildFieldTable(table, TableNs::GetFields(), [this] {
-    static Field zero(Field::Long(kLabelZero, this, zeroCount, kRequestAll, 0));
-  });
+  return BuildFieldTable(table, TableNs::GetFields(),
+                         [this] { static Field zero(Field::Long(kLabelZero, this, zeroCount, kRequestAll, 0)); });
 }
 
 const Results::Field* const* TablePairedRanks::GetFields() const {
   static FieldTable table;
-  return BuildFieldTable(table, TableRanks::GetFields(), [this] {
-    static Field zero(Field::Long(kLabelZero, this, zeroCount, kRequestAll, 0));
-  });
+  return BuildFieldTable(table, TableRanks::GetFields(),
+                         [this] { static Field zero(Field::Long(kLabelZero, this, zeroCount, kRequestAll, 0)); });
 }
 
 const Results::Field* const* TableDescriptives::GetFields() const {
@@ -158,10 +156,18 @@ const Results::Field* const* TableCategories::GetFields() const {
 
 void TableCategories::FieldLabel(CStr& out, const Field& field, const CStr& label) {
   switch (field.GetLabel()) {
-    case kLabelCategory0: out = caption0; break;
-    case kLabelCategory1: out = caption1; break;
-    case kLabelGroup: TableNs::FieldLabel(out, field, label); break;
-    default: out.Empty(); break;
+    case kLabelCategory0:
+      out = caption0;
+      break;
+    case kLabelCategory1:
+      out = caption1;
+      break;
+    case kLabelGroup:
+      TableNs::FieldLabel(out, field, label);
+      break;
+    default:
+      out.Empty();
+      break;
   }
 }
 

@@ -106,8 +106,8 @@ Results::FieldInit Results::Field::RunTime(int32_t label, const Results* owner, 
   return init;
 }
 
-Results::FieldInit Results::Field::Nested(int32_t label, const Results* owner, const Results& record,
-                                          int32_t request, uint32_t style) {
+Results::FieldInit Results::Field::Nested(int32_t label, const Results* owner, const Results& record, int32_t request,
+                                          uint32_t style) {
   FieldInit init;
   init.label = label;
   init.member = MemberPosition(owner, &record);
@@ -117,8 +117,8 @@ Results::FieldInit Results::Field::Nested(int32_t label, const Results* owner, c
   return init;
 }
 
-Results::FieldInit Results::Field::Chart(int32_t label, const Results* owner, const Results& chart,
-                                         int32_t request, uint32_t style) {
+Results::FieldInit Results::Field::Chart(int32_t label, const Results* owner, const Results& chart, int32_t request,
+                                         uint32_t style) {
   FieldInit init = Nested(label, owner, chart, request, style);
   init.style |= kStyleChart;
   return init;
@@ -174,9 +174,9 @@ namespace {
 
 // The run that starts at position, when it fits in the text: its parts' positions.
 struct RunBounds {
-  int32_t font = 0;      // first byte of the font name
-  int32_t fontEnd = 0;   // first byte of the run's text
-  int32_t close = 0;     // the closing marker
+  int32_t font = 0;     // first byte of the font name
+  int32_t fontEnd = 0;  // first byte of the run's text
+  int32_t close = 0;    // the closing marker
 };
 
 bool RunAt(const char* bytes, int32_t length, int32_t position, RunBounds& run) {

@@ -159,19 +159,24 @@ struct Results::Field : Id {
     return Fixed(label, owner, &member, sizeof(T) / sizeof(CStr), kFieldTypeString, request, style);
   }
   // Run-time counts (growable arrays and counted objects).
-  static FieldInit DoubleArray(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
+  static FieldInit DoubleArray(int32_t label, const Results* owner, const void* member, int32_t request,
+                               uint32_t style) {
     return RunTime(label, owner, member, kFieldTypeDoubleArray, request, style);
   }
-  static FieldInit LongArray(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
+  static FieldInit LongArray(int32_t label, const Results* owner, const void* member, int32_t request,
+                             uint32_t style) {
     return RunTime(label, owner, member, kFieldTypeLongArray, request, style);
   }
-  static FieldInit FloatArray(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
+  static FieldInit FloatArray(int32_t label, const Results* owner, const void* member, int32_t request,
+                              uint32_t style) {
     return RunTime(label, owner, member, kFieldTypeFloatArray, request, style);
   }
-  static FieldInit StringArray(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
+  static FieldInit StringArray(int32_t label, const Results* owner, const void* member, int32_t request,
+                               uint32_t style) {
     return RunTime(label, owner, member, kFieldTypeStringArray, request, style);
   }
-  static FieldInit ObjectList(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
+  static FieldInit ObjectList(int32_t label, const Results* owner, const void* member, int32_t request,
+                              uint32_t style) {
     return RunTime(label, owner, member, kFieldTypeObjectList, request, style);
   }
   static FieldInit Object(int32_t label, const Results* owner, const void* member, int32_t request, uint32_t style) {
@@ -200,8 +205,8 @@ struct Results::Field : Id {
 
   static FieldInit Fixed(int32_t label, const Results* owner, const void* member, size_t count, uint32_t type,
                          int32_t request, uint32_t style);
-  static FieldInit RunTime(int32_t label, const Results* owner, const void* member, uint32_t type,
-                           int32_t request, uint32_t style);
+  static FieldInit RunTime(int32_t label, const Results* owner, const void* member, uint32_t type, int32_t request,
+                           uint32_t style);
 
  private:
   int16_t m_count;

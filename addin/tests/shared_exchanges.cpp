@@ -40,10 +40,14 @@ bool Validating() { return Set().IsMode(Parameters::ModeValidate); }
 CStr Separator(const P* p) {
   if (p == nullptr) return "  v  ";
   switch (p->GetTails()) {
-    case 0: return CStr("  ") + CStr(kGlyphNotEqual) + "  ";
-    case 1: return CStr("  ") + CStr(kGlyphLessOrEqual) + "  ";
-    case 2: return CStr("  ") + CStr(kGlyphGreaterOrEqual) + "  ";
-    default: return "  v  ";
+    case 0:
+      return CStr("  ") + CStr(kGlyphNotEqual) + "  ";
+    case 1:
+      return CStr("  ") + CStr(kGlyphLessOrEqual) + "  ";
+    case 2:
+      return CStr("  ") + CStr(kGlyphGreaterOrEqual) + "  ";
+    default:
+      return "  v  ";
   }
 }
 
@@ -85,8 +89,8 @@ void ExchangeHypothesis(P& p, const CStr& left, const CStr& right, int32_t state
   Parameters& set = Set();
   CValue value;
   value.SetLong(p.GetTails() <= 2 ? p.GetTails() : 0);
-  const CValue& entry =
-      set.ExchangeValue(withoutButton ? &theHypothesisNoButtonParameter : &theHypothesisParameter, value, state);
+  const CValue& entry = set.ExchangeValue(withoutButton ? &theHypothesisNoButtonParameter : &theHypothesisParameter,
+                                          value, state);
   const int32_t choice = entry.GetBase() == TypeLong ? entry.GetLong() : 0;
   p.SetTails(choice >= 0 && choice <= 2 ? choice : 0);
   if (ParameterControl* control = set.GetCurrentEntry()->GetControl()) control->SetHypothesisTexts(left, right);
@@ -181,7 +185,8 @@ void RequireLayout(int32_t flags, int32_t count) {
     int32_t categorical = 0;
     for (int32_t i = 0; i < dataset->GetVariableCount(); ++i) {
       Variable* variable = dataset->GetVariable(i);
-      if (CValueType::IsCategorical(variable->GetType()) && variable->GetSource()->GetGroup() == nullptr) ++categorical;
+      if (CValueType::IsCategorical(variable->GetType()) && variable->GetSource()->GetGroup() == nullptr)
+        ++categorical;
     }
     met = categorical >= count;
   } else if (met && (flags & 2)) {
@@ -432,8 +437,9 @@ CStr SideLabel(Criteria::SplitBy* factor, int32_t i, bool swapped) {
 }  // namespace
 
 void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Parameter* proportionDescriptor,
-                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion, int32_t minimumRows,
-                         int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns, P* p, int32_t state) {
+                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion,
+                         int32_t minimumRows, int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns,
+                         P* p, int32_t state) {
   Parameters& set = Set();
   RequireLayout(1, rowFactor != nullptr ? 2 : 1);
   CRefPtr<Variable> rows = static_cast<Variable*>(set.slots[3].Get());
@@ -443,7 +449,8 @@ void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Paramete
   set.slots[3] = rows.Get();
   set.slots[4] = columns.Get();
   if (set.IsMode(Parameters::ModeSwap)) set.sidesSwapped = !set.sidesSwapped;
-  if (proportionDescriptor != nullptr && proportion != nullptr) ExchangeProportion(proportionDescriptor, proportion, state);
+  if (proportionDescriptor != nullptr && proportion != nullptr)
+    ExchangeProportion(proportionDescriptor, proportion, state);
 
   if (set.IsMode(Parameters::ModeValidate) && columns != nullptr && (rowFactor == nullptr || rows != nullptr)) {
     // A table of one factor has it as its only (row) factor.
@@ -457,13 +464,14 @@ void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Paramete
     table->CountCells();
     if (table->GetGrandTotal() <= 0) CStdException::ThrowId(kMessageNoObservations);
     const int32_t tableRows = rowFactor != nullptr ? table->GetRowCount() : 1;
-    const int32_t tableColumns =
-        rowFactor != nullptr ? table->GetColumnCount() : table->GetRowCount() * table->GetColumnCount();
+    const int32_t tableColumns = rowFactor != nullptr ? table->GetColumnCount()
+                                                      : table->GetRowCount() * table->GetColumnCount();
     const bool fits = tableRows >= minimumRows && (maximumRows == 0 || tableRows <= maximumRows) &&
                       tableColumns >= minimumColumns && (maximumColumns == 0 || tableColumns <= maximumColumns);
     if (!fits) {
       const bool exactly = minimumRows == maximumRows && minimumColumns == maximumColumns;
-      CStr wanted = CStr::FormatMessage(exactly ? kTextTableExactly : kTextTableAtLeast, "%d%d", minimumRows, minimumColumns);
+      CStr wanted = CStr::FormatMessage(exactly ? kTextTableExactly : kTextTableAtLeast, "%d%d", minimumRows,
+                                        minimumColumns);
       if (rowFactor != nullptr) {
         CStdException::ThrowId(kMessageTableSize, "%s%d%d%d", wanted.c_str(), 0, tableRows, tableColumns);
       }
@@ -498,7 +506,8 @@ void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Paramete
     ExchangeHypothesis(*p, left, right, state, false);
   }
   if (!set.IsMode(Parameters::ModeValidate) || columns == nullptr) return;
-  CStr text = rows != nullptr ? rows->GetName() + " " + CStr::Load(kTextBy) + " " + columns->GetName() : columns->GetName();
+  CStr text = rows != nullptr ? rows->GetName() + " " + CStr::Load(kTextBy) + " " + columns->GetName()
+                              : columns->GetName();
   if (p != nullptr && !left.IsEmpty()) {
     DescribeHypothesis(text, left, right, p);
   } else {

@@ -72,8 +72,9 @@ void ExchangeComparativeVariables(Parameter* descriptor, CRefPtr<Variables>& dat
 // The contingency-table exchange: factors kept in the set's slots 3 (rows) and 4
 // (columns); the validate pass builds and counts the table and checks its size.
 void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Parameter* proportionDescriptor,
-                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion, int32_t minimumRows,
-                         int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns, P* p, int32_t state);
+                         bool sameCategories, CRefPtr<ContingencyTable>& table, double* proportion,
+                         int32_t minimumRows, int32_t maximumRows, int32_t minimumColumns, int32_t maximumColumns,
+                         P* p, int32_t state);
 // The regression's variables: the X list (several) and Y, paired with one another.
 void ExchangeRegressionVariables(Parameter* xDescriptor, Parameter* yDescriptor, CRefPtr<Variables>& x,
                                  CRefPtr<Variable>& y, int32_t minimumX, int32_t maximumX,

@@ -30,11 +30,15 @@ constexpr int kTwoSided = 0;
 constexpr int kUpperTail = 2;
 
 // The selectors: the data and factor of a list dataset, the groups of an independent one.
-Parameter theRankDataParameter(5008, Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
+Parameter theRankDataParameter(5008,
+                               Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
 Parameter theContinuousDataParameter(5008, Parameter::KindVariables | Parameter::TypeMaskContinuous);
-Parameter theGroupFactorParameter(5016, Parameter::KindVariables | Parameter::TypeMaskNominal | Parameter::TypeMaskOrdinal);
-Parameter theRankGroup1Parameter(5031, Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
-Parameter theRankGroup2Parameter(5032, Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
+Parameter theGroupFactorParameter(5016,
+                                  Parameter::KindVariables | Parameter::TypeMaskNominal | Parameter::TypeMaskOrdinal);
+Parameter theRankGroup1Parameter(5031, Parameter::KindVariables | Parameter::TypeMaskOrdinal |
+                                           Parameter::TypeMaskContinuous);
+Parameter theRankGroup2Parameter(5032, Parameter::KindVariables | Parameter::TypeMaskOrdinal |
+                                           Parameter::TypeMaskContinuous);
 Parameter theRankGroupsParameter(5022, Parameter::KindVariables | Parameter::Several | Parameter::TypeMaskOrdinal |
                                            Parameter::TypeMaskContinuous);
 
@@ -102,7 +106,10 @@ CRefPtr<Variables> IndependentRanksTest::CurrentGroups() {
 
 void IndependentRanksTest::RankGroups(const Variables& list, TieList& ties, double& tiedPercent) {
   const std::vector<std::vector<double>> values = GroupValues(list);
-  struct Entry { double x; size_t group; };
+  struct Entry {
+    double x;
+    size_t group;
+  };
   std::vector<Entry> pooled;
   for (size_t g = 0; g < values.size(); ++g)
     for (double x : values[g]) pooled.push_back({x, g});
@@ -197,7 +204,8 @@ void MannWhitneyTest::Calculate() {
   std::sort(differences.begin(), differences.end());
   difference = SortedMedian(differences);
   const double alpha = 1 - ci.level * 0.01;
-  Interval interval = MannWhitneyInterval(alpha, static_cast<int32_t>(n1), static_cast<int32_t>(n2), p.GetTails(), method);
+  Interval interval = MannWhitneyInterval(alpha, static_cast<int32_t>(n1), static_cast<int32_t>(n2), p.GetTails(),
+                                          method);
   auto at = [&](double position) {
     if (std::isinf(position) || IsMissing(position)) return position;
     const auto index = static_cast<size_t>(position);
@@ -221,8 +229,8 @@ const Results::Field* const* KruskalWallisTest::GetFields() const {
 }
 
 void KruskalWallisTest::ExchangeParameters() {
-  ExchangeGroups(&theRankDataParameter, &theGroupFactorParameter, nullptr, nullptr, &theRankGroupsParameter, 2, 0x7FFF,
-                 factor, data, 2, nullptr, Parameters::StateVisible, &groups);
+  ExchangeGroups(&theRankDataParameter, &theGroupFactorParameter, nullptr, nullptr, &theRankGroupsParameter, 2,
+                 0x7FFF, factor, data, 2, nullptr, Parameters::StateVisible, &groups);
 }
 
 void KruskalWallisTest::Calculate() {

@@ -52,7 +52,8 @@ constexpr int32_t kTukeyMaxContrasts = 20;
 constexpr int32_t kDunnettMaxContrasts = 9;
 
 Parameter theDataParameter(5008, Parameter::KindVariables | Parameter::TypeMaskContinuous);
-Parameter theFactorParameter(5016, Parameter::KindVariables | Parameter::TypeMaskNominal | Parameter::TypeMaskOrdinal);
+Parameter theFactorParameter(5016,
+                             Parameter::KindVariables | Parameter::TypeMaskNominal | Parameter::TypeMaskOrdinal);
 
 Parameter theDataReplicatesParameter(5008, 0x1404);
 

@@ -30,8 +30,10 @@ constexpr int32_t kKendallExactRows = 10;
 
 Parameter theXContinuousParameter(5009, Parameter::KindVariables | Parameter::TypeMaskContinuous);
 Parameter theYContinuousParameter(5010, Parameter::KindVariables | Parameter::TypeMaskContinuous);
-Parameter theXRankParameter(5009, Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
-Parameter theYRankParameter(5010, Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
+Parameter theXRankParameter(5009,
+                            Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
+Parameter theYRankParameter(5010,
+                            Parameter::KindVariables | Parameter::TypeMaskOrdinal | Parameter::TypeMaskContinuous);
 
 class PearsonCorrelationinfo : public Test::Info {
  public:

@@ -109,8 +109,9 @@ const Results::Field* const* NormalityTest::GetFields() const {
 }
 
 void NormalityTest::FieldLabel(CStr& out, const Field&, const CStr& label) {
-  out = method >= ShapiroWilk && method <= KolmogorovSmirnov ? CStr::Load(static_cast<uint32_t>(kTextMethodBase + method))
-                                                             : CStr();
+  out = method >= ShapiroWilk && method <= KolmogorovSmirnov
+            ? CStr::Load(static_cast<uint32_t>(kTextMethodBase + method))
+            : CStr();
   if (!out.IsEmpty()) out += " ";
   out += label;
 }

@@ -90,9 +90,8 @@ const Results::Field* const* EstimateFields(const T* test, Results::FieldTable& 
 
 const Results::Field* const* PointEstimate::GetFields() const {
   static FieldTable fields;
-  return BuildFieldTable(fields, Results::GetFields(), [this] {
-    static Field valueField(Field::Double(2098, this, value, kRequestAll, 0x140));
-  });
+  return BuildFieldTable(fields, Results::GetFields(),
+                         [this] { static Field valueField(Field::Double(2098, this, value, kRequestAll, 0x140)); });
 }
 
 void PointEstimate::FieldLabel(CStr& out, const Field&, const CStr& label) {
@@ -119,8 +118,8 @@ const Results::Field* const* BinomialTest::GetFields() const {
 Test::Info* BinomialTest::GetInfo() const { return &theBinomialTestinfo; }
 
 void BinomialTest::ExchangeParameters() {
-  ExchangeContingency(nullptr, &theCategoricalParameter, &theHypothesisedProportionParameter, false, table, &proportion,
-                      1, 1, 2, 2, &p, kStateVisible);
+  ExchangeContingency(nullptr, &theCategoricalParameter, &theHypothesisedProportionParameter, false, table,
+                      &proportion, 1, 1, 2, 2, &p, kStateVisible);
   ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
 }
 
@@ -221,8 +220,8 @@ const Results::Field* const* McNemarTest::GetFields() const {
 Test::Info* McNemarTest::GetInfo() const { return &theMcNemarTestinfo; }
 
 void McNemarTest::ExchangeParameters() {
-  ExchangeContingency(&theRowFactorParameter, &theColumnFactorParameter, nullptr, true, table, nullptr, 2, 2, 2, 2, &p,
-                      kStateVisible);
+  ExchangeContingency(&theRowFactorParameter, &theColumnFactorParameter, nullptr, true, table, nullptr, 2, 2, 2, 2,
+                      &p, kStateVisible);
   ExchangeOption(&thePointEstimate2Parameter, &estimate.kind, kStateVisible);
   ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
 }

@@ -36,8 +36,8 @@ double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
 void ExchangeTwoGroups(CRefPtr<Variable>& factor, CRefPtr<Variable>& data, CRefPtr<Variable>& group1,
                        CRefPtr<Variable>& group2, P& p) {
   CRefPtr<Variables> groups;
-  ExchangeGroups(&theContinuousParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, nullptr, 2, 2,
-                 factor, data, 2, &p, kStateVisible, &groups);
+  ExchangeGroups(&theContinuousParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, nullptr, 2,
+                 2, factor, data, 2, &p, kStateVisible, &groups);
   if (Validating() && groups != nullptr && groups->GetSize() >= 2) {
     group1 = groups->GetAt(0);
     group2 = groups->GetAt(1);
@@ -172,7 +172,8 @@ Test::Info* TTestPaired::GetInfo() const { return &theTTestPairedinfo; }
 
 void TTestPaired::ExchangeParameters() {
   ExchangePairedVariables(&theVariable1Parameter, &theVariable2Parameter, variable1, variable2, 2, &p, kStateVisible);
-  if (Validating() && variable1 != nullptr && variable2 != nullptr) CheckSameRepeatGroup(Variables(variable1, variable2));
+  if (Validating() && variable1 != nullptr && variable2 != nullptr)
+    CheckSameRepeatGroup(Variables(variable1, variable2));
   ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
 }
 

@@ -45,9 +45,8 @@ CStr MethodText(int32_t method) {
 
 const Results::Field* const* P::GetFields() const {
   static FieldTable table;
-  return BuildFieldTable(table, Results::GetFields(), [this] {
-    static Field value(Field::Double(kLabelP, this, p, kRequestAll, 0x1C1));
-  });
+  return BuildFieldTable(table, Results::GetFields(),
+                         [this] { static Field value(Field::Double(kLabelP, this, p, kRequestAll, 0x1C1)); });
 }
 
 void P::FieldLabel(CStr& out, const Field& /*field*/, const CStr& label) {
@@ -75,9 +74,8 @@ void P::FieldNote(CStr& out, const Field& /*field*/) {
 
 const Results::Field* const* N::GetFields() const {
   static FieldTable table;
-  return BuildFieldTable(table, Results::GetFields(), [this] {
-    static Field count(Field::Long(kLabelN, this, n, kRequestAll, 0x180));
-  });
+  return BuildFieldTable(table, Results::GetFields(),
+                         [this] { static Field count(Field::Long(kLabelN, this, n, kRequestAll, 0x180)); });
 }
 
 void N::FieldNote(CStr& out, const Field& /*field*/) {
@@ -112,7 +110,7 @@ CStr ConfidenceLevel::LevelLabel(const CStr& label) const {
   double whole = 0;
   double fraction = std::modf(static_cast<double>(level), &whole);
   CStr levelText = std::fabs(fraction) < 1e-14 ? CStr::Format("%g", static_cast<double>(level))
-                                                : CStr::Format("%.1f", static_cast<double>(level));
+                                               : CStr::Format("%.1f", static_cast<double>(level));
   return CStr::Format("%s%% %s", levelText.c_str(), label.c_str());
 }
 

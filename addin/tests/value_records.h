@@ -56,9 +56,7 @@ class P : public Results {
   void SetMethod(int32_t method) { flags = static_cast<uint16_t>((flags & ~kMethodMask) | (method & kMethodMask)); }
   // 0 two-sided, 1 and 2 one-sided, 3 no tails shown.
   int32_t GetTails() const { return (flags & kTailsMask) >> 4; }
-  void SetTails(int32_t tails) {
-    flags = static_cast<uint16_t>((flags & ~kTailsMask) | ((tails & 0xF) << 4));
-  }
+  void SetTails(int32_t tails) { flags = static_cast<uint16_t>((flags & ~kTailsMask) | ((tails & 0xF) << 4)); }
 
   uint16_t flags = 0;
   float tiesPercent = 0;

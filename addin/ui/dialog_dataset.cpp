@@ -152,7 +152,8 @@ void DialogDataset::OnVScroll(UINT, UINT, CWnd* scrollBar) {
 void DialogDataset::UpdateControls() {
   UpdateData(TRUE);
   const bool list = m_layout == kLayoutList;
-  for (int id : {kFactorsId, kSpinId, kFactorsTextId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), list ? SW_HIDE : SW_SHOW);
+  for (int id : {kFactorsId, kSpinId, kFactorsTextId})
+    ::ShowWindow(::GetDlgItem(m_hWnd, id), list ? SW_HIDE : SW_SHOW);
   ::ShowWindow(::GetDlgItem(m_hWnd, kRepeatsId), list ? SW_SHOW : SW_HIDE);
   ::EnableWindow(::GetDlgItem(m_hWnd, kIdentifierId), list);
 

@@ -74,7 +74,8 @@ void Place(CWnd* window, int32_t left, int32_t top, int32_t right, int32_t botto
     ::SetWindowPos(window->m_hWnd, nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-CWnd* MakeStatic(CWnd* parent, const char* text, DWORD align, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+CWnd* MakeStatic(CWnd* parent, const char* text, DWORD align, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom) {
   auto* label = new CWnd;
   const RECT rect{left, top, right, bottom};
   label->Create("Static", text, WS_CHILD | WS_VISIBLE | align, rect, parent, static_cast<UINT>(-1));
@@ -91,10 +92,14 @@ struct NumberFormat {
 };
 NumberFormat FormatOf(const Parameter* descriptor) {
   switch (descriptor->GetFlags() & 3) {
-    case Parameter::NumberNonNegative: return {10, 4, false};
-    case Parameter::NumberPercentage: return {2, 1, false};
-    case Parameter::NumberProportion: return {0, 6, false};
-    default: return {10, 4, true};
+    case Parameter::NumberNonNegative:
+      return {10, 4, false};
+    case Parameter::NumberPercentage:
+      return {2, 1, false};
+    case Parameter::NumberProportion:
+      return {0, 6, false};
+    default:
+      return {10, 4, true};
   }
 }
 
@@ -102,7 +107,8 @@ bool RunTimeOptions(const Parameter* descriptor) { return descriptor->GetOptionC
 
 int32_t DisabledBefore(const Parameter* descriptor, int32_t index) {
   int32_t count = 0;
-  for (int32_t i = 0; i < index && i < Parameter::kMaxEnabledOptions; ++i) count += descriptor->IsOptionEnabled(i) ? 0 : 1;
+  for (int32_t i = 0; i < index && i < Parameter::kMaxEnabledOptions; ++i)
+    count += descriptor->IsOptionEnabled(i) ? 0 : 1;
   return count;
 }
 
@@ -286,7 +292,9 @@ BOOL DialogRunTest::OnInitDialog() {
     const Parameter* descriptor = m_parameters->GetEntry(i)->descriptor;
     int32_t field = 0;
     switch (descriptor->GetKind()) {
-      case Parameter::KindNumber: field = 68; break;
+      case Parameter::KindNumber:
+        field = 68;
+        break;
       case Parameter::KindOptions:
         for (int32_t o = 0; o < descriptor->GetOptionCount() && o < Parameter::kMaxEnabledOptions; ++o) {
           if (!descriptor->IsOptionEnabled(o)) continue;
@@ -294,8 +302,11 @@ BOOL DialogRunTest::OnInitDialog() {
           field = std::max(field, TextWidth(this, text.c_str()) + 22);
         }
         break;
-      case Parameter::KindCheck: field = 13; break;
-      default: continue;
+      case Parameter::KindCheck:
+        field = 13;
+        break;
+      default:
+        continue;
     }
     m_fieldWidth = std::max(m_fieldWidth, field);
     m_labelWidth = std::max(m_labelWidth, TextWidth(this, LabelText(descriptor).c_str()) + 4);
@@ -368,7 +379,8 @@ int32_t DialogRunTest::LayOut(bool initial) {
     const bool dropped = initial ? (entry->state & Parameters::StateReserve) == 0
                                  : (entry->state & Parameters::StateDisabled) != 0;
     if (dropped) {
-      if (entry->field != nullptr || entry->label != nullptr || entry->extraLabel != nullptr) entry->DestroyControls();
+      if (entry->field != nullptr || entry->label != nullptr || entry->extraLabel != nullptr)
+        entry->DestroyControls();
       continue;
     }
     BuildControl(y, entry, 9, m_contentWidth);
@@ -414,7 +426,8 @@ void DialogRunTest::BuildControl(int32_t& y, Parameters::Entry* entry, int32_t x
       }
       Place(entry->field, f, y, f + 55, y + r);
       if ((descriptor->GetFlags() & 3) == Parameter::NumberPercentage) {
-        if (entry->extraLabel == nullptr) entry->extraLabel = MakeStatic(this, "%", SS_LEFT, f + 57, y + 3, right, y + r - 3);
+        if (entry->extraLabel == nullptr)
+          entry->extraLabel = MakeStatic(this, "%", SS_LEFT, f + 57, y + 3, right, y + r - 3);
         Place(entry->extraLabel, f + 57, y + 3, right, y + r - 3);
       }
       break;
@@ -424,8 +437,8 @@ void DialogRunTest::BuildControl(int32_t& y, Parameters::Entry* entry, int32_t x
       if (created) {
         auto* combo = new OptionCombo;
         entry->field = combo;
-        combo->Create(CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | WS_CHILD | WS_VISIBLE, RECT{f, y, right, y + dropped},
-                      this, id);
+        combo->Create(CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | WS_CHILD | WS_VISIBLE,
+                      RECT{f, y, right, y + dropped}, this, id);
         combo->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         for (int32_t o = 0; o < descriptor->GetOptionCount() && o < Parameter::kMaxEnabledOptions; ++o) {
           if (descriptor->IsOptionEnabled(o))
@@ -497,7 +510,8 @@ void DialogRunTest::BuildControl(int32_t& y, Parameters::Entry* entry, int32_t x
       Place(entry->field, left, y, f + 13, y + 21);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (created) {
     for (CWnd* control : {entry->field, entry->label, entry->extraLabel}) {
@@ -552,7 +566,8 @@ void DialogRunTest::ReadValues() {
       case Parameter::KindCheck:
         entry->value.SetBool(entry->field->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -590,8 +605,8 @@ bool DialogRunTest::ShowValues(bool initial) {
         static_cast<HypothesisField*>(entry->field)->SetChoice(value.GetType() == TypeLong ? value.GetLong() : 0);
         break;
       case Parameter::KindCheck:
-        entry->field->SendMessage(BM_SETCHECK, value.GetType() == TypeBool && value.GetBool() ? BST_CHECKED : BST_UNCHECKED,
-                                  0);
+        entry->field->SendMessage(BM_SETCHECK,
+                                  value.GetType() == TypeBool && value.GetBool() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case Parameter::KindVariables: {
         const Variables* stored = StoredVariables(value);
@@ -625,7 +640,8 @@ bool DialogRunTest::ShowValues(bool initial) {
             bool all = true;
             for (int32_t v = 1; v < storedCount && all; ++v) {
               int32_t item = m_variables.FindVariable(stored->GetAt(v));
-              while (item >= 0 && item != node && m_variables.ItemAt(item).Level() > level) item = m_variables.GetParent(item);
+              while (item >= 0 && item != node && m_variables.ItemAt(item).Level() > level)
+                item = m_variables.GetParent(item);
               all = item == node;
             }
             if (all) break;
@@ -640,7 +656,8 @@ bool DialogRunTest::ShowValues(bool initial) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   m_variables.AutoSelectViews();

@@ -69,7 +69,8 @@ CWnd* DialogVariable::CategoryList::CreateEditor(int32_t item, int32_t column, C
     return field;
   }
   auto* field = new ControlFieldNumeric;
-  const double value = category && category->GetValueKind() == Category::ValueNumber ? category->GetValue() : theMissingValue;
+  const double value = category && category->GetValueKind() == Category::ValueNumber ? category->GetValue()
+                                                                                     : theMissingValue;
   field->CreateInPlace(parent, cell, kValueDigits, 0, false, value);
   return field;
 }

@@ -205,13 +205,9 @@ void CXDC::DrawText(const RECT& rect, const CStr& text, UINT format, COLORREF te
   RestoreColours(saved);
 }
 
-int32_t CXDC::GetTextWidth(const CStr& text) const {
-  return m_dc.GetTextExtent(text.c_str(), text.GetLength()).cx;
-}
+int32_t CXDC::GetTextWidth(const CStr& text) const { return m_dc.GetTextExtent(text.c_str(), text.GetLength()).cx; }
 
-void CXDC::DrawDib(int x, int y, CXDib& dib) {
-  dib.Draw(&m_dc, CRect(x, y, x + dib.Width(), y + dib.Height()));
-}
+void CXDC::DrawDib(int x, int y, CXDib& dib) { dib.Draw(&m_dc, CRect(x, y, x + dib.Width(), y + dib.Height())); }
 
 void CXDC::DrawBitmap(int x, int y, CBitmap* bitmap, DWORD rop) {
   if (bitmap == nullptr || bitmap->GetSafeHandle() == nullptr) return;
@@ -242,7 +238,9 @@ void CXDC::DrawImage(int x, int y, CXImageList& images, int32_t column, int32_t 
   memory.SelectObject(old);
 }
 
-void CXDC::FillRect(const RECT& rect, CBrush* brush) { FillRect(rect.left, rect.top, rect.right, rect.bottom, brush); }
+void CXDC::FillRect(const RECT& rect, CBrush* brush) {
+  FillRect(rect.left, rect.top, rect.right, rect.bottom, brush);
+}
 
 void CXDC::FillRect(int left, int top, int right, int bottom, CBrush* brush) {
   CGdiObject* oldPen = m_dc.SelectStockObject(NULL_PEN);

@@ -89,8 +89,8 @@ LRESULT ControlBitmapButton::OnPaintMessage(WPARAM, LPARAM) {
   const bool hot = (m_state & kHot) != 0, held = (m_state & kHeld) != 0, checked = IsChecked();
   const int offset = held || (hot && checked) ? 1 : 0;
   const int cell = checked && !hot ? 1 : 0;
-  x.DrawImage((client.Width() - m_images.CellWidth()) / 2 + offset, (client.Height() - m_images.CellHeight()) / 2 + offset,
-              m_images, cell, 0);
+  x.DrawImage((client.Width() - m_images.CellWidth()) / 2 + offset,
+              (client.Height() - m_images.CellHeight()) / 2 + offset, m_images, cell, 0);
   if (hot || checked) {
     const bool sunken = checked || held;
     const COLORREF topLeft = ::GetSysColor(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);

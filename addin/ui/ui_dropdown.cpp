@@ -180,7 +180,8 @@ void ControlDropdownList::ShowDropDown(bool show) {
     if (top + m_dropHeight > ::GetSystemMetrics(SM_CYSCREEN)) top = r.top - m_dropHeight;
     ::SetFocus(m_hWnd);
     m_popup.SetCaretItem(GetSelectedItem());
-    ::SetWindowPos(m_popup.m_hWnd, HWND_TOPMOST, r.left, top, r.right - r.left, m_dropHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ::SetWindowPos(m_popup.m_hWnd, HWND_TOPMOST, r.left, top, r.right - r.left, m_dropHeight,
+                   SWP_SHOWWINDOW | SWP_NOACTIVATE);
     m_popup.SetFocusBit(true);
     m_popup.ShowHighlight(true);
     ::SetCapture(m_popup.m_hWnd);
@@ -283,9 +284,7 @@ LRESULT ControlDropdownList::OnKeyDownMessage(WPARAM key, LPARAM data) {
   return Default();
 }
 
-LRESULT ControlDropdownList::OnGetDlgCodeMessage(WPARAM, LPARAM) {
-  return IsDroppedDown() ? DLGC_WANTALLKEYS : 0x81;
-}
+LRESULT ControlDropdownList::OnGetDlgCodeMessage(WPARAM, LPARAM) { return IsDroppedDown() ? DLGC_WANTALLKEYS : 0x81; }
 
 LRESULT ControlDropdownList::OnLButtonDownMessage(WPARAM, LPARAM) {
   ShowDropDown(true);

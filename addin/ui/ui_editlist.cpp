@@ -37,7 +37,8 @@ ControlEditList::~ControlEditList() {
 bool ControlEditList::Subclass(CWnd* dialog, UINT placeholderId, ControlListData* model, uint32_t style,
                                uint32_t typeMask) {
   m_editStyle = style;
-  if (!ControlList::Subclass(dialog->GetDlgItem(static_cast<int>(placeholderId)), nullptr, style, typeMask, true, true))
+  if (!ControlList::Subclass(dialog->GetDlgItem(static_cast<int>(placeholderId)), nullptr, style, typeMask, true,
+                             true))
     return false;
   RECT client;
   ::GetClientRect(m_hWnd, &client);
@@ -183,8 +184,12 @@ LRESULT ControlEditList::OnEditKeyDown(WPARAM key, LPARAM data) {
       MoveToCell(m_caret, m_column + (shift ? -1 : 1));
       BeginEdit();
       return 0;
-    case kVkLeft: MoveToCell(m_caret, m_column - 1); return 0;
-    case kVkRight: MoveToCell(m_caret, m_column + 1); return 0;
+    case kVkLeft:
+      MoveToCell(m_caret, m_column - 1);
+      return 0;
+    case kVkRight:
+      MoveToCell(m_caret, m_column + 1);
+      return 0;
     case kVkDelete: {
       const int32_t row = VisibleToRow(m_caret);
       if ((m_editStyle & kDeleteRows) == 0 || row < 0 || IsPlaceholder(row)) return 0;
@@ -196,7 +201,9 @@ LRESULT ControlEditList::OnEditKeyDown(WPARAM key, LPARAM data) {
       RepaintRows(m_caret);
       return 0;
     }
-    case kVkF2: BeginEdit(); return 0;
+    case kVkF2:
+      BeginEdit();
+      return 0;
     default:
       if (HandleKey(static_cast<UINT>(key), static_cast<int>(data & 0xFFFF))) return 0;
       return Default();
@@ -260,7 +267,8 @@ void ControlEditList::OnHeaderEndTrack(NMHDR* header, LRESULT* result) {
     if (m_editor != nullptr) {
       RECT cell;
       CellRect(cell, m_caret, m_column);
-      ::MoveWindow(m_editor->m_hWnd, cell.left + 1, cell.top + 2, cell.right - cell.left - 3, cell.bottom - cell.top - 3, TRUE);
+      ::MoveWindow(m_editor->m_hWnd, cell.left + 1, cell.top + 2, cell.right - cell.left - 3,
+                   cell.bottom - cell.top - 3, TRUE);
     }
     Redraw(nullptr, false);
   }
@@ -296,7 +304,8 @@ void ControlEditList::PaintRows(CDC& dc, const RECT& area, bool) {
     for (int32_t c = 0; c < columns; ++c) {
       RECT cell;
       CellRect(cell, v, c);
-      if (cell.right < area.left || cell.left > area.right || cell.bottom < area.top || cell.top > area.bottom) continue;
+      if (cell.right < area.left || cell.left > area.right || cell.bottom < area.top || cell.top > area.bottom)
+        continue;
       const bool caret = v == m_caret && c == m_column && focused && (m_style & kShowHighlight) != 0;
       x.FillRect(cell.left, cell.top, cell.right - 1, cell.bottom - 1, caret ? &highlight : &window);
       if (caret && !editorFocused) dc.DrawFocusRect(&cell);

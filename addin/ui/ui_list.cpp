@@ -69,7 +69,8 @@ bool ControlList::Create(const RECT& rect, CWnd* parent, UINT id, ControlListDat
   const int height = (rect.bottom - rect.top - 4) / m_rowHeight * m_rowHeight + 4;
   LPCSTR windowClass = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW));
   if (!CreateEx(WS_EX_CLIENTEDGE, windowClass, "__qx_List", 0x50010000, rect.left, rect.top, rect.right - rect.left,
-                height, parent != nullptr ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
+                height, parent != nullptr ? parent->m_hWnd : nullptr,
+                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
     return false;
   if (parent != nullptr) SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT), TRUE);
   if (model != nullptr) Attach(model, style, typeMask, expand);
@@ -94,8 +95,8 @@ bool ControlList::Subclass(CWnd* placeholder, ControlListData* model, uint32_t s
   const LPARAM font = ::SendMessageA(old, WM_GETFONT, 0, 0);
   LPCSTR windowClass = AfxRegisterWndClass(doubleClicks ? CS_DBLCLKS : 0, ::LoadCursorA(nullptr, IDC_ARROW));
   ::DestroyWindow(old);
-  if (!CreateEx(exStyle, windowClass, "__qx_List", windowStyle, corners[0].x, corners[0].y, corners[1].x - corners[0].x,
-                height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))))
+  if (!CreateEx(exStyle, windowClass, "__qx_List", windowStyle, corners[0].x, corners[0].y,
+                corners[1].x - corners[0].x, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))))
     return false;
   SendMessage(WM_SETFONT, static_cast<WPARAM>(font), FALSE);
   if (model != nullptr) Attach(model, style, typeMask, expand);
@@ -273,7 +274,8 @@ void ControlList::LoseCheck(int32_t item) {
       break;
     }
   }
-  if (m_dropdown != nullptr && m_dropdown->m_hWnd != nullptr) m_dropdown->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (m_dropdown != nullptr && m_dropdown->m_hWnd != nullptr)
+    m_dropdown->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void ControlList::CheckItem(int32_t item, bool exclusive) {
@@ -505,12 +507,24 @@ bool ControlList::HandleKey(UINT key, int repeat) {
   if (repeat < 1) repeat = 1;
   const int32_t caretRow = VisibleToRow(m_caret);
   switch (key) {
-    case kVkUp: MoveCaret(std::max(0, m_caret - repeat)); return true;
-    case kVkDown: MoveCaret(std::min(count - 1, m_caret + repeat)); return true;
-    case kVkPrior: MoveCaret(std::max(0, m_caret - repeat * (RowsPerPage() - 1))); return true;
-    case kVkNext: MoveCaret(std::min(count - 1, m_caret + repeat * (RowsPerPage() - 1))); return true;
-    case kVkHome: MoveCaret(count > 0 ? 0 : -1); return true;
-    case kVkEnd: MoveCaret(count - 1); return true;
+    case kVkUp:
+      MoveCaret(std::max(0, m_caret - repeat));
+      return true;
+    case kVkDown:
+      MoveCaret(std::min(count - 1, m_caret + repeat));
+      return true;
+    case kVkPrior:
+      MoveCaret(std::max(0, m_caret - repeat * (RowsPerPage() - 1)));
+      return true;
+    case kVkNext:
+      MoveCaret(std::min(count - 1, m_caret + repeat * (RowsPerPage() - 1)));
+      return true;
+    case kVkHome:
+      MoveCaret(count > 0 ? 0 : -1);
+      return true;
+    case kVkEnd:
+      MoveCaret(count - 1);
+      return true;
     case kVkRight:
       if (caretRow < 0) return true;
       if ((m_rows[caretRow].flags & kRowHasChildren) != 0) {
@@ -529,9 +543,14 @@ bool ControlList::HandleKey(UINT key, int repeat) {
         MoveCaret(RowToVisible(parent));
       }
       return true;
-    case kVkAdd: ExpandRow(caretRow, true); return true;
-    case kVkSubtract: ExpandRow(caretRow, false); return true;
-    default: return false;
+    case kVkAdd:
+      ExpandRow(caretRow, true);
+      return true;
+    case kVkSubtract:
+      ExpandRow(caretRow, false);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -631,8 +650,7 @@ LRESULT ControlList::OnLButtonUpMessage(WPARAM, LPARAM point) {
 
 LRESULT ControlList::OnLButtonDblClkMessage(WPARAM, LPARAM point) {
   const int32_t row = VisibleToRow(VisibleAt(PointOf(point).y));
-  if (row >= 0 && (m_rows[row].flags & kRowHasChildren) != 0)
-    ExpandRow(row, (m_rows[row].flags & kRowExpanded) == 0);
+  if (row >= 0 && (m_rows[row].flags & kRowHasChildren) != 0) ExpandRow(row, (m_rows[row].flags & kRowExpanded) == 0);
   return 0;
 }
 
@@ -644,15 +662,30 @@ LRESULT ControlList::OnSizeMessage(WPARAM, LPARAM) {
 LRESULT ControlList::OnVScrollMessage(WPARAM code, LPARAM) {
   const int32_t page = RowsPerPage();
   switch (LOWORD(code)) {
-    case SB_LINEUP: ScrollTo(m_top - 1); break;
-    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
-    case SB_PAGEUP: ScrollTo(m_top - page); break;
-    case SB_PAGEDOWN: ScrollTo(m_top + page); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(VisibleCount()); break;
+    case SB_LINEUP:
+      ScrollTo(m_top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(m_top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollTo(m_top - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(m_top + page);
+      break;
+    case SB_TOP:
+      ScrollTo(0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(VisibleCount());
+      break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollTo(static_cast<SHORT>(HIWORD(code))); break;
-    default: break;
+    case SB_THUMBTRACK:
+      ScrollTo(static_cast<SHORT>(HIWORD(code)));
+      break;
+    default:
+      break;
   }
   return 0;
 }
@@ -703,7 +736,8 @@ void ControlList::PaintRows(CDC& dc, const RECT& area, bool erase) {
     const int32_t middle = top + m_rowHeight / 2;
     if ((style & kExpandButtons) != 0 && (row.flags & kRowHasChildren) != 0) {
       const int32_t w = buttons.CellWidth(), h = buttons.CellHeight();
-      x.DrawImage(start - (m_indent + w) / 2 - w / 2, middle - h / 2, buttons, (row.flags & kRowExpanded) != 0 ? 1 : 0, 0);
+      x.DrawImage(start - (m_indent + w) / 2 - w / 2, middle - h / 2, buttons,
+                  (row.flags & kRowExpanded) != 0 ? 1 : 0, 0);
     }
     int32_t textX = start;
     if ((style & kCheckBoxes) != 0 && !it.IsHeading()) {
@@ -743,8 +777,7 @@ void ControlList::PaintRows(CDC& dc, const RECT& area, bool erase) {
       const COLORREF grey = ::GetSysColor(COLOR_BTNSHADOW);
       const int32_t lineX = start - m_indent / 2 - 1;
       x.DottedHLine(middle, lineX, start - 2, grey);
-      const bool lastChild = r + 1 >= m_rows.GetSize() || Level(r + 1) < level ||
-                             (Level(r + 1) > level && [&] {
+      const bool lastChild = r + 1 >= m_rows.GetSize() || Level(r + 1) < level || (Level(r + 1) > level && [&] {
                                for (int32_t n = r + 1; n < m_rows.GetSize(); ++n) {
                                  if (Level(n) <= level) return Level(n) < level;
                                }

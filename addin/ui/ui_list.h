@@ -64,7 +64,9 @@ class ControlList : public Control, public ControlListView {
   uint32_t AttachStyle() const { return (m_style >> 12) & 0x3FFF; }
   int32_t RowCount() const { return m_rows.GetSize(); }
   const Row& RowAt(int32_t row) const { return m_rows[row]; }
-  int32_t RowState(int32_t row) const { return static_cast<int32_t>((m_rows[row].flags & kRowCheckMask) >> kRowCheckShift); }
+  int32_t RowState(int32_t row) const {
+    return static_cast<int32_t>((m_rows[row].flags & kRowCheckMask) >> kRowCheckShift);
+  }
   int32_t VisibleCount() const;
   int32_t Caret() const { return m_caret; }  // a visible index, -1 for none
   int32_t TopIndex() const { return m_top; }

@@ -51,8 +51,12 @@ class ControlListData {
     void SetTypeMask(uint32_t mask) { flags = (flags & ~kTypeMask) | (mask & kTypeMask); }
     void SetGreyed(bool on) { flags = on ? flags | kGreyed : flags & ~kGreyed; }
     void SetHeading(bool on) { flags = on ? flags | kHeading : flags & ~kHeading; }
-    void SetImage(int32_t image) { flags = (flags & ~kImageMask) | ((static_cast<uint32_t>(image) & 0xF) << kImageShift); }
-    void SetLevel(int32_t level) { flags = (flags & ~kLevelMask) | ((static_cast<uint32_t>(level) & 0xFF) << kLevelShift); }
+    void SetImage(int32_t image) {
+      flags = (flags & ~kImageMask) | ((static_cast<uint32_t>(image) & 0xF) << kImageShift);
+    }
+    void SetLevel(int32_t level) {
+      flags = (flags & ~kLevelMask) | ((static_cast<uint32_t>(level) & 0xFF) << kLevelShift);
+    }
     // Level 0, no image, type 1, not checked, greyed or a heading; the view index and
     // bits 28-31 are kept.
     void Reset() { flags = (flags & (kViewMask | 0xF0000000u)) | (uint32_t{kNoImage} << kImageShift) | 1u; }

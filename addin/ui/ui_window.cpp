@@ -85,8 +85,7 @@ bool Window::HasSelection() const {
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   if (procedure == nullptr) return nullptr;
-  return reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  return reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
 bool IsNewShell() {

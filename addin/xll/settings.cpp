@@ -37,8 +37,7 @@ HKEY OpenOrCreate(HKEY parent, const char* subKey, uint32_t access) {
     status = RegOpenKeyEx(parent, subKey, 0, access, &key);
   } else {
     DWORD disposition = 0;
-    status = RegCreateKeyEx(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                            &disposition);
+    status = RegCreateKeyEx(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, &disposition);
   }
   return status == ERROR_SUCCESS ? key : nullptr;
 }
@@ -54,8 +53,7 @@ bool ReadBytes(HKEY key, const char* valueName, uint32_t expectedType, std::vect
 
 }  // namespace
 
-const SettingsStore theSettings("SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", HKEY_CURRENT_USER,
-                                KEY_READ | KEY_WRITE);
+const SettingsStore theSettings("SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", HKEY_CURRENT_USER, KEY_READ | KEY_WRITE);
 
 SettingsStore::SettingsStore(const char* keyPath, HKEY root, uint32_t access)
     : m_keyPath(keyPath), m_root(root), m_access(access) {}
@@ -83,8 +81,8 @@ CStr SettingsStore::ReadString(const char* section, const char* valueName, const
     if (!key) return CStr(defaultText);
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (RegQueryValueEx(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_SZ || size == 0)
+    if (RegQueryValueEx(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ ||
+        size == 0)
       return CStr(defaultText);
     std::vector<uint8_t> bytes(size);
     if (!ReadBytes(key.Get(), valueName, REG_SZ, &bytes)) return CStr(defaultText);

@@ -8,11 +8,11 @@
 #include "foundation/cstr.h"
 
 struct XlFont {
-  CStr name;             // "" = not set
-  double size = -1;      // not above 0 = not set
-  int32_t bold = -1;     // 1 yes, 0 no, -1 not set
-  int32_t italic = -1;   // the same
-  int32_t colour = -1;   // colour index; not above 0 = not set
+  CStr name;            // "" = not set
+  double size = -1;     // not above 0 = not set
+  int32_t bold = -1;    // 1 yes, 0 no, -1 not set
+  int32_t italic = -1;  // the same
+  int32_t colour = -1;  // colour index; not above 0 = not set
 
   // Mask bits of the set fields.
   enum : int32_t { kName = 1, kSize = 2, kStyle = 4, kColour = 8 };

@@ -92,9 +92,7 @@ void XlName::WithKind(XlName& out, char kind) const {
   out.SetHidden(m_sheet, copy.m_name);
 }
 
-void XlName::GetValueTwin(XlName& out) const {
-  out = XlName(m_sheet, WithCharacter(kHiddenFormIndex, 'V'));
-}
+void XlName::GetValueTwin(XlName& out) const { out = XlName(m_sheet, WithCharacter(kHiddenFormIndex, 'V')); }
 
 XlName XlName::CreateUnique(const XlSheet& sheet, char kind) {
   XlName name;

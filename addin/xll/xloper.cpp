@@ -44,15 +44,11 @@ class BorrowedOper {
   XlOper m_oper;
 };
 
-int32_t StringLength(const XLOPER& value) {
-  return value.val.str ? static_cast<unsigned char>(value.val.str[0]) : 0;
-}
+int32_t StringLength(const XLOPER& value) { return value.val.str ? static_cast<unsigned char>(value.val.str[0]) : 0; }
 
 const char* StringChars(const XLOPER& value) { return value.val.str ? value.val.str + 1 : ""; }
 
-int32_t AreaCount(const XLOPER& value) {
-  return value.val.mref.lpmref ? value.val.mref.lpmref->count : 0;
-}
+int32_t AreaCount(const XLOPER& value) { return value.val.mref.lpmref ? value.val.mref.lpmref->count : 0; }
 
 // A deep copy of src into dst (which holds nothing): strings and references get blocks
 // of the add-in, arrays are copied as views, everything else bitwise without flags.
@@ -103,21 +99,28 @@ CStr ReferenceText(const XLOPER& value) {
   BorrowedOper reference(value);
   XlOper answer;
   XlOper* args[] = {reference.Get(), &XlOper::True};
-  if (XlCallvNoThrow(xlfReftext, &answer, 2, args) == xlretSuccess && answer.IsString())
-    return answer.GetString();
+  if (XlCallvNoThrow(xlfReftext, &answer, 2, args) == xlretSuccess && answer.IsString()) return answer.GetString();
   return ReferenceFallbackText(value);
 }
 
 const char* ErrorText(WORD code) {
   switch (code) {
-    case xlerrNull: return "#NULL";
-    case xlerrDiv0: return "#DIV/0";
-    case xlerrValue: return "#VALUE";
-    case xlerrRef: return "#REF";
-    case xlerrName: return "#NAME";
-    case xlerrNum: return "#NUM";
-    case xlerrNA: return "#NA";
-    default: return "#UNKNOWN ERROR";
+    case xlerrNull:
+      return "#NULL";
+    case xlerrDiv0:
+      return "#DIV/0";
+    case xlerrValue:
+      return "#VALUE";
+    case xlerrRef:
+      return "#REF";
+    case xlerrName:
+      return "#NAME";
+    case xlerrNum:
+      return "#NUM";
+    case xlerrNA:
+      return "#NA";
+    default:
+      return "#UNKNOWN ERROR";
   }
 }
 
@@ -277,9 +280,7 @@ void XlOper::SetError(WORD code) {
   xltype = xltypeErr;
 }
 
-CStr XlArrayElement::GetString(const XLOPER* element) {
-  return CStr(StringChars(*element), StringLength(*element));
-}
+CStr XlArrayElement::GetString(const XLOPER* element) { return CStr(StringChars(*element), StringLength(*element)); }
 
 void XlOper::GetString(CStr& out) const { out = XlArrayElement::GetString(this); }
 
@@ -313,26 +314,21 @@ bool XlOper::Equals(const XlOper& other, bool ignoreCase) const {
 
 bool XlOper::EqualsNumber(double value) const { return GetType() == xltypeNum && val.num == value; }
 
-bool XlOper::EqualsBool(bool value) const {
-  return GetType() == xltypeBool && (val.xbool != 0) == value;
-}
+bool XlOper::EqualsBool(bool value) const { return GetType() == xltypeBool && (val.xbool != 0) == value; }
 
 bool XlOper::EqualsError(WORD code) const { return GetType() == xltypeErr && val.err == code; }
 
 bool XlOper::EqualsText(const char* text) const {
   if (GetType() != xltypeStr || !text) return false;
   size_t length = std::strlen(text);
-  return length == static_cast<size_t>(StringLength(*this)) &&
-         std::memcmp(StringChars(*this), text, length) == 0;
+  return length == static_cast<size_t>(StringLength(*this)) && std::memcmp(StringChars(*this), text, length) == 0;
 }
 
 bool XlOper::IsEmpty() const {
   return GetType() == xltypeNil || (GetType() == xltypeStr && StringLength(*this) == 0);
 }
 
-CStr XlOper::FormatText(const char* format) const {
-  return XlCallString(xlfText, *this, XlOper(format));
-}
+CStr XlOper::FormatText(const char* format) const { return XlCallString(xlfText, *this, XlOper(format)); }
 
 // ---- copies and coercion -----------------------------------------------------------------
 

@@ -358,13 +358,20 @@ bool XlRef::HasFormula() const { return XlCallBool(xlfGetCell, XlOper::FromNumbe
 
 const char* XlErrorText(WORD code) {
   switch (code) {
-    case xlerrNull: return "#NULL!";
-    case xlerrDiv0: return "#DIV/0!";
-    case xlerrValue: return "#VALUE!";
-    case xlerrRef: return "#REF!";
-    case xlerrName: return "#NAME?";
-    case xlerrNum: return "#NUM!";
-    default: return "#N/A";
+    case xlerrNull:
+      return "#NULL!";
+    case xlerrDiv0:
+      return "#DIV/0!";
+    case xlerrValue:
+      return "#VALUE!";
+    case xlerrRef:
+      return "#REF!";
+    case xlerrName:
+      return "#NAME?";
+    case xlerrNum:
+      return "#NUM!";
+    default:
+      return "#N/A";
   }
 }
 

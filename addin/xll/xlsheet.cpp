@@ -178,9 +178,7 @@ XlSheet XlWorkbook::GetSheet(int32_t n) const {
   return XlSheet(XlArrayElement::GetString(&names.Element(n - 1)));
 }
 
-XlSheet XlWorkbook::GetSheetByName(const char* shortName) const {
-  return XlSheet("[" + m_name + "]" + shortName);
-}
+XlSheet XlWorkbook::GetSheetByName(const char* shortName) const { return XlSheet("[" + m_name + "]" + shortName); }
 
 CStr XlWorkbook::GetWindowName(int32_t n) const {
   if (n > 0) return CStr::Format("%s:%ld", m_name.c_str(), static_cast<long>(n));
@@ -199,12 +197,15 @@ XlWindow::XlWindow() : m_title("") {}
 
 XlWindow::XlWindow(const char* title) : m_title(title) {
   // The empty title stands for the active window, which must exist as well.
-  if (!XlCallOper(xlfGetWindow, XlOper::FromNumber(1), Title()).IsString()) XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
+  if (!XlCallOper(xlfGetWindow, XlOper::FromNumber(1), Title()).IsString())
+    XlException::ThrowId(IDS_EXCEL_FAILED, xlerrNA);
 }
 
 bool XlWindow::Activate() const { return XlCallBool(xlcActivate, Title()); }
 
-XlSheet XlWindow::GetActiveSheet() const { return XlSheet(XlCallString(xlfGetWindow, XlOper::FromNumber(30), Title())); }
+XlSheet XlWindow::GetActiveSheet() const {
+  return XlSheet(XlCallString(xlfGetWindow, XlOper::FromNumber(30), Title()));
+}
 
 CStr XlWindow::GetWorkbookName() const { return GetActiveSheet().GetWorkbookName(); }
 

@@ -27,7 +27,8 @@ void RunCleanupPass(const std::string& path) {
     Sleep(10);
   }
   std::string folder = path;
-  for (size_t cut = folder.find_last_of('\\'); cut != std::string::npos && cut >= 4; cut = folder.find_last_of('\\')) {
+  for (size_t cut = folder.find_last_of('\\'); cut != std::string::npos && cut >= 4;
+       cut = folder.find_last_of('\\')) {
     folder.resize(cut);
     if (!RemoveDirectoryA(folder.c_str())) break;
     SHChangeNotify(SHCNE_RMDIR, SHCNF_PATH, folder.c_str(), nullptr);

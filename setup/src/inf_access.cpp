@@ -44,8 +44,8 @@ void CheckExcelSection(const std::string& section) {
       DWORD size = 0;
       if (SetupGetMultiSzFieldA(&context, field, nullptr, 0, &size) && size > MAX_PATH + 1) {
         char where[320];
-        std::snprintf(where, sizeof where, "section [%s], line %ld, field %lu", section.c_str(), static_cast<long>(i + 1),
-                      static_cast<unsigned long>(field));
+        std::snprintf(where, sizeof where, "section [%s], line %ld, field %lu", section.c_str(),
+                      static_cast<long>(i + 1), static_cast<unsigned long>(field));
         ReportInfFault(g_infPath, where, ERROR_FILENAME_EXCED_RANGE);
       }
     }
@@ -73,8 +73,8 @@ void InfFile::Open(const std::string& path) {
   m_inf = inf;
   g_infPath = path;
   char folder[MAX_PATH];
-  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", folder,
-                          sizeof folder))
+  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                          folder, sizeof folder))
     std::snprintf(folder, sizeof folder, "%s", "C:\\Program Files");
   SetDirectoryId(kDirProgramFiles, folder);
 }
@@ -131,7 +131,8 @@ bool ReadRegistryString(HKEY root, const char* subkey, const char* valueName, ch
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD type = 0, got = size;
-  bool ok = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &got) == ERROR_SUCCESS &&
+  bool ok = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &got) ==
+                ERROR_SUCCESS &&
             type == REG_SZ && got > 0;
   RegCloseKey(key);
   if (ok) buffer[got - 1] = '\0';
@@ -145,7 +146,8 @@ FileQueue::FileQueue() : m_queue(SetupOpenFileQueue()) {
 FileQueue::~FileQueue() { SetupCloseFileQueue(m_queue); }
 
 void FileQueue::AddSection(const char* section, UINT copyStyle) {
-  if (!SetupInstallFilesFromInfSectionA(theInf.Handle(), nullptr, m_queue, section, theSetupFolder.c_str(), copyStyle))
+  if (!SetupInstallFilesFromInfSectionA(theInf.Handle(), nullptr, m_queue, section, theSetupFolder.c_str(),
+                                        copyStyle))
     ReportLastError();
 }
 
@@ -163,7 +165,8 @@ void FileQueue::Commit(HWND owner) {
 UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2) {
   switch (notification) {
     case SPFILENOTIFY_STARTQUEUE:
-    case SPFILENOTIFY_ENDQUEUE: return 1;
+    case SPFILENOTIFY_ENDQUEUE:
+      return 1;
     case SPFILENOTIFY_STARTSUBQUEUE:
       if (theProgressWindow == nullptr) break;
       SendMessageA(theProgressWindow, kProgressMessage, param1, static_cast<LPARAM>(param2));
@@ -174,8 +177,10 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
       if (theProgressWindow == nullptr) break;
       SendMessageA(theProgressWindow, kProgressMessage, static_cast<WPARAM>(-1), 1);
       return 1;
-    case SPFILENOTIFY_DELETEERROR: return FILEOP_SKIP;
-    default: break;
+    case SPFILENOTIFY_DELETEERROR:
+      return FILEOP_SKIP;
+    default:
+      break;
   }
   return SetupDefaultQueueCallbackA(context, notification, param1, param2);
 }

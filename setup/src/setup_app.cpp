@@ -21,7 +21,8 @@ std::vector<std::string> g_args;
 std::string AppKeyPath() {
   char path[MAX_PATH];
   std::string appKey = theInf.GetString("Strings", "AppKey");
-  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path)) return path;
+  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path))
+    return path;
   return {};
 }
 

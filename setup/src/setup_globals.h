@@ -7,12 +7,12 @@
 
 class InfFile;
 
-extern std::string theSetupFolder;      // the running program's folder, with a trailing backslash
-extern BYTE theUninstallMode;           // set by /U
-extern std::string theDialogSection;    // "DialogInstall" or "DialogUninstall"
-extern std::string theInstallFolder;    // the folder installed into or uninstalled from
-extern InfFile theInf;                  // the open INF file
-extern HWND theProgressWindow;          // the progress page while it exists, else null
+extern std::string theSetupFolder;    // the running program's folder, with a trailing backslash
+extern BYTE theUninstallMode;         // set by /U
+extern std::string theDialogSection;  // "DialogInstall" or "DialogUninstall"
+extern std::string theInstallFolder;  // the folder installed into or uninstalled from
+extern InfFile theInf;                // the open INF file
+extern HWND theProgressWindow;        // the progress page while it exists, else null
 
 // Shows the system's text for the last error (stop icon) and throws the framework's user
 // exception, which ends the operation that failed.

@@ -20,8 +20,8 @@ using simexcel::shell::AddinManager;
 using simexcel::shell::Shell;
 
 const char* const kFunctionNames[] = {
-    "QUORVEX.COMMAND", "QUORVEX.ONSHEET.ACTIVATED", "QUORVEX.ONSHEET.DEACTIVATED",
-    "QUORVEX.ONWINDOW", "QUORVEX.TCARD",             "QUORVEX.INITIALISE.OLE",
+    "QUORVEX.COMMAND", "QUORVEX.ONSHEET.ACTIVATED", "QUORVEX.ONSHEET.DEACTIVATED", "QUORVEX.ONWINDOW",
+    "QUORVEX.TCARD",   "QUORVEX.INITIALISE.OLE",
 };
 const char* const kProcedures[] = {
     "xlPreExecuteCommand", "xlExecuteCommand", "xlOnSheetActivated", "xlOnSheetDeactivated",

@@ -24,8 +24,8 @@ constexpr const char* kOleFailed =
     "Unable to initalise OLE automation.  If you have more than one copy of Microsoft Excel running please close "
     "them and try again.";
 const char* const kFunctionNames[] = {
-    "QUORVEX.COMMAND", "QUORVEX.ONSHEET.ACTIVATED", "QUORVEX.ONSHEET.DEACTIVATED",
-    "QUORVEX.ONWINDOW", "QUORVEX.TCARD",             "QUORVEX.INITIALISE.OLE",
+    "QUORVEX.COMMAND", "QUORVEX.ONSHEET.ACTIVATED", "QUORVEX.ONSHEET.DEACTIVATED", "QUORVEX.ONWINDOW",
+    "QUORVEX.TCARD",   "QUORVEX.INITIALISE.OLE",
 };
 
 // An Application object of another Excel, standing first in the running-object table:
@@ -138,9 +138,9 @@ class StartUpTest : public scenario::ExcelScenario {
   DWORD m_foreignCookie = 0;
 };
 
-const std::set<std::string> kOrderCalls = {"REGISTER", "NEW", "CLOSE", "XLMAIN.Message", "Application.ExecuteExcel4Macro",
-                                           "APP.TITLE", "ON.SHEET", "SET.NAME", "ADD.MENU",
-                                           "DELETE.MENU"};
+const std::set<std::string> kOrderCalls = {
+    "REGISTER",  "NEW",      "CLOSE",    "XLMAIN.Message", "Application.ExecuteExcel4Macro",
+    "APP.TITLE", "ON.SHEET", "SET.NAME", "ADD.MENU",       "DELETE.MENU"};
 
 TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
   for (int version : {7, 8}) {
@@ -191,7 +191,8 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     // GetModuleFileName names the library as xlGetName does.
     std::vector<std::string> fonts;
     for (const qvwin::FontResourceCall& call : qvwin::FontResourceCalls()) fonts.push_back(call.file);
-    EXPECT_EQ(fonts, (std::vector<std::string>{"C:\\WINDOWS\\FONTS\\VERDANA.TTF", "C:\\WINDOWS\\FONTS\\VERDANAB.TTF"}));
+    EXPECT_EQ(fonts,
+              (std::vector<std::string>{"C:\\WINDOWS\\FONTS\\VERDANA.TTF", "C:\\WINDOWS\\FONTS\\VERDANAB.TTF"}));
     char module[MAX_PATH] = {};
     GetModuleFileNameA(GetModuleHandleA("quorvex.xll"), module, sizeof module);
     EXPECT_NE(calls[0].find(std::string("REGISTER(\"") + module + "\""), std::string::npos) << calls[0];
@@ -199,17 +200,17 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     m_host->ClearLog();
     CloseAddin();
     std::vector<std::string> closing = {
-                                      "APP.TITLE() -> TRUE",
-                                      "DELETE.MENU(10, \"Help\", \"Quorvex Help\") -> TRUE",
-                                      "ON.SHEET(, \"\", FALSE) -> TRUE",
-                                      "ON.SHEET(, \"\", TRUE) -> TRUE",
-                                      "SET.NAME(\"QUORVEX.COMMAND\") -> TRUE",
-                                      "SET.NAME(\"QUORVEX.ONSHEET.ACTIVATED\") -> TRUE",
-                                      "SET.NAME(\"QUORVEX.ONSHEET.DEACTIVATED\") -> TRUE",
-                                      "SET.NAME(\"QUORVEX.ONWINDOW\") -> TRUE",
-                                      "SET.NAME(\"QUORVEX.TCARD\") -> TRUE",
-                                      "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
-                                  };
+        "APP.TITLE() -> TRUE",
+        "DELETE.MENU(10, \"Help\", \"Quorvex Help\") -> TRUE",
+        "ON.SHEET(, \"\", FALSE) -> TRUE",
+        "ON.SHEET(, \"\", TRUE) -> TRUE",
+        "SET.NAME(\"QUORVEX.COMMAND\") -> TRUE",
+        "SET.NAME(\"QUORVEX.ONSHEET.ACTIVATED\") -> TRUE",
+        "SET.NAME(\"QUORVEX.ONSHEET.DEACTIVATED\") -> TRUE",
+        "SET.NAME(\"QUORVEX.ONWINDOW\") -> TRUE",
+        "SET.NAME(\"QUORVEX.TCARD\") -> TRUE",
+        "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
+    };
     if (version == 7) closing.insert(closing.begin() + 2, "DELETE.MENU(3, \"Help\", \"Quorvex Help\") -> TRUE");
     closing.insert(closing.begin() + (version == 7 ? 3 : 2), "DELETE.MENU(10, \"&Quorvex\") -> TRUE");
     std::vector<std::string> closed = Calls(kOrderCalls);
@@ -314,32 +315,32 @@ TEST_F(StartUpTest, AFailedExcelCallAnywhereInStartUpLeavesACleanState) {
     ASSERT_GT(sweep.size(), 10u);
     std::set<std::string> failing;  // the functions whose failure fails start-up
     for (const auto& [function, occurrence] : sweep) {
-     for (bool later : {false, true}) {
-      SCOPED_TRACE(std::to_string(version) + ": " + simexcel::HandlerRegistry::NameOf(function) + " #" +
-                   std::to_string(occurrence) + (later ? " and later" : ""));
-      StartExcel(version);
-      qvwin::ClearMessageBoxes();
-      for (int k = occurrence; k <= (later ? occurrence + 8 : occurrence); ++k)
-        m_host->InjectReturnCode(function, k, xlretFailed);
-      OpenAddin();
-      std::vector<std::string> shown = Messages();
-      if (shown.empty()) {
+      for (bool later : {false, true}) {
+        SCOPED_TRACE(std::to_string(version) + ": " + simexcel::HandlerRegistry::NameOf(function) + " #" +
+                     std::to_string(occurrence) + (later ? " and later" : ""));
+        StartExcel(version);
+        qvwin::ClearMessageBoxes();
+        for (int k = occurrence; k <= (later ? occurrence + 8 : occurrence); ++k)
+          m_host->InjectReturnCode(function, k, xlretFailed);
+        OpenAddin();
+        std::vector<std::string> shown = Messages();
+        if (shown.empty()) {
+          ExpectStarted();
+        } else if (!later) {
+          failing.insert(simexcel::HandlerRegistry::NameOf(function));
+          ASSERT_EQ(shown.size(), 1u);
+          ExpectFailedCleanly(shown[0]);
+        } else {
+          EXPECT_EQ(shown.size(), 1u);
+          EXPECT_FALSE(HoldsLink());
+          EXPECT_EQ(NamesBound(), 6u);
+          EXPECT_NE(Channel(), nullptr);
+        }
+        m_host->ClearFaults();
+        qvwin::ClearMessageBoxes();
+        OpenAddin();
         ExpectStarted();
-      } else if (!later) {
-        failing.insert(simexcel::HandlerRegistry::NameOf(function));
-        ASSERT_EQ(shown.size(), 1u);
-        ExpectFailedCleanly(shown[0]);
-      } else {
-        EXPECT_EQ(shown.size(), 1u);
-        EXPECT_FALSE(HoldsLink());
-        EXPECT_EQ(NamesBound(), 6u);
-        EXPECT_NE(Channel(), nullptr);
       }
-      m_host->ClearFaults();
-      qvwin::ClearMessageBoxes();
-      OpenAddin();
-      ExpectStarted();
-     }
     }
     // NEW and CLOSE (Excel 8), xlGetHwnd (Excel 7's automation start, then the parent of
     // the auto-load dialog), APP.TITLE, the menu calls and the ON.SHEET calls.
@@ -360,8 +361,9 @@ TEST_F(StartUpTest, MenusComeWithStartUpAndGoWithCloseOrAFailure) {
     OpenAddin();
     const std::string started = Menus();
     EXPECT_NE(started.find("  2 Quorvex Help\n      1 Contents and Index..."), std::string::npos) << started;
-    EXPECT_TRUE(std::regex_search(started, std::regex("\n    [0-9]+ -\n    [0-9]+ &Dataset\\.\\.\\. -> QUORVEX\\.COMMAND\\(10004\\)\n"
-                                                          "    [0-9]+ &Variable\\.\\.\\. -> QUORVEX\\.COMMAND\\(10012\\)\n")))
+    EXPECT_TRUE(std::regex_search(
+        started, std::regex("\n    [0-9]+ -\n    [0-9]+ &Dataset\\.\\.\\. -> QUORVEX\\.COMMAND\\(10004\\)\n"
+                            "    [0-9]+ &Variable\\.\\.\\. -> QUORVEX\\.COMMAND\\(10012\\)\n")))
         << started;
     // The tests menu, 8th on the worksheet bar, holds the submenus of registered tests.
     EXPECT_NE(started.find("\n  8 &Quorvex\n"), std::string::npos) << started;
@@ -393,7 +395,8 @@ void DeleteValue(const char* key, const char* name) {
 bool ReadValue(const char* key, const char* name, void* data, DWORD size) {
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-  const bool read = RegQueryValueExA(opened, name, nullptr, nullptr, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
+  const bool read = RegQueryValueExA(opened, name, nullptr, nullptr, static_cast<BYTE*>(data), &size) ==
+                    ERROR_SUCCESS;
   RegCloseKey(opened);
   return read;
 }
@@ -406,9 +409,19 @@ TEST_F(StartUpTest, AutoLoadDialogAppliesTheBoxOnlyOnOkAndAsksOnce) {
     std::function<void(qvwin::UserTurn&)> answer;
     bool listed;  // the add-in stands in Excel's start-up list afterwards
   } const cases[] = {
-      {"ticked, OK", [](qvwin::UserTurn& t) { t.Click(9001); t.Click(IDOK); }, true},
+      {"ticked, OK",
+       [](qvwin::UserTurn& t) {
+         t.Click(9001);
+         t.Click(IDOK);
+       },
+       true},
       {"left unticked, OK", [](qvwin::UserTurn& t) { t.Click(IDOK); }, false},
-      {"ticked, closed", [](qvwin::UserTurn& t) { t.Click(9001); t.Press(VK_ESCAPE); }, false},
+      {"ticked, closed",
+       [](qvwin::UserTurn& t) {
+         t.Click(9001);
+         t.Press(VK_ESCAPE);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -471,7 +484,8 @@ TEST_F(StartUpTest, ChannelAsksAndSwitchesAutoLoadWithoutCallingExcel) {
     OpenAddin();
     std::string path = CallsOf("REGISTER").at(0);
     path = path.substr(10, path.find('"', 10) - 10);  // REGISTER("<path>", ...
-    const std::string key = version == 7 ? "SOFTWARE\\Microsoft\\Excel\\7.0" : "SOFTWARE\\Microsoft\\Office\\8.0\\Excel";
+    const std::string key = version == 7 ? "SOFTWARE\\Microsoft\\Excel\\7.0"
+                                         : "SOFTWARE\\Microsoft\\Office\\8.0\\Excel";
     auto read = [&](const std::string& section, const std::string& name) {
       HKEY handle = nullptr;
       std::string value = "(none)";
@@ -508,8 +522,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunSimexcel(const std::string& machine, const std::string& arguments) {
-  std::string command =
-      "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' " + arguments + " 2>&1";
+  std::string command = "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' " + arguments +
+                        " 2>&1";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

@@ -95,8 +95,8 @@ std::string DescribeDialog(HWND dialog) {
     POINT at{r.left, r.top};
     ScreenToClient(dialog, &at);
     out << "  control " << GetDlgCtrlID(control) << " " << ClassOf(control) << " " << Quoted(TextOf(control))
-        << " at " << at.x << "," << at.y << " " << (r.right - r.left) << "x" << (r.bottom - r.top)
-        << States(control) << "\n";
+        << " at " << at.x << "," << at.y << " " << (r.right - r.left) << "x" << (r.bottom - r.top) << States(control)
+        << "\n";
   }
   // Everything painted again, so that every text the dialog shows is drawn once.
   qvwin::ClearDrawRecords();

@@ -18,7 +18,8 @@ void AddHelpCommands(shell::ScriptRunner& runner, std::ostream& out) {
     if (action == "press" && words.size() == 4)
       return qvwin::PressHelpButton(shell::ScriptWordText(words[2]), shell::ScriptWordText(words[3]), &error);
     if (action == "click" && words.size() == 3) return qvwin::ClickHelpBox(shell::ScriptWordText(words[2]), &error);
-    if (action == "close" && words.size() == 3) return qvwin::CloseHelpWindow(shell::ScriptWordText(words[2]), &error);
+    if (action == "close" && words.size() == 3)
+      return qvwin::CloseHelpWindow(shell::ScriptWordText(words[2]), &error);
     error = "usage: help print | help press WINDOW LABEL | help click WINDOW | help close WINDOW";
     return false;
   });

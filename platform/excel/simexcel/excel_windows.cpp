@@ -30,15 +30,24 @@ std::string_view TrimBlanks(std::string_view s) {
 
 std::string ButtonName(int32_t id) {
   switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "Abort";
-    case IDRETRY: return "Retry";
-    case IDIGNORE: return "Ignore";
-    case IDYES: return "Yes";
-    case IDNO: return "No";
-    case 0: return "(open)";
-    default: return std::to_string(id);
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDABORT:
+      return "Abort";
+    case IDRETRY:
+      return "Retry";
+    case IDIGNORE:
+      return "Ignore";
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
+    case 0:
+      return "(open)";
+    default:
+      return std::to_string(id);
   }
 }
 
@@ -84,9 +93,12 @@ std::string OneLine(const std::string& text) {
 
 std::string WaitName(const qvwin::UserTurn& turn) {
   switch (turn.Kind()) {
-    case qvwin::WaitKind::Dialog: return "the dialog \"" + turn.Caption() + "\"";
-    case qvwin::WaitKind::MessageBox: return "the message box \"" + turn.Caption() + "\"";
-    default: return "no dialog";
+    case qvwin::WaitKind::Dialog:
+      return "the dialog \"" + turn.Caption() + "\"";
+    case qvwin::WaitKind::MessageBox:
+      return "the message box \"" + turn.Caption() + "\"";
+    default:
+      return "no dialog";
   }
 }
 
@@ -249,7 +261,8 @@ bool ExcelWindows::AnswerCommand(const std::vector<std::string>& words, std::str
       answerProblems_.push_back(what + ": a message box was expected, but " + WaitName(turn) + " waited");
       return;
     }
-    if (!turn.Click(id)) answerProblems_.push_back(what + ": the message box \"" + turn.Caption() + "\" has no such button");
+    if (!turn.Click(id))
+      answerProblems_.push_back(what + ": the message box \"" + turn.Caption() + "\" has no such button");
   });
   return true;
 }
@@ -260,8 +273,9 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   std::string what;
   for (const std::string& w : words) what += (what.empty() ? "" : " ") + w;
   auto usage = [&]() {
-    error = "usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | "
-            "dialog type ID TEXT | dialog print";
+    error =
+        "usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | "
+        "dialog type ID TEXT | dialog print";
     return false;
   };
   // Every step first checks that a dialog waits; a message box in its place is a
@@ -290,8 +304,9 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   if ((action == "tick" || action == "untick") && words.size() == 3 && ControlId(words[2], id)) {
     bool ticked = action == "tick";
     dialogStep([id, ticked](qvwin::UserTurn& turn) -> std::string {
-      return turn.Tick(id, ticked) ? "" : "no enabled check box " + std::to_string(id) + " in the dialog \"" +
-                                               turn.Caption() + "\"";
+      return turn.Tick(id, ticked)
+                 ? ""
+                 : "no enabled check box " + std::to_string(id) + " in the dialog \"" + turn.Caption() + "\"";
     });
     return true;
   }
@@ -322,8 +337,9 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   if (action == "type" && words.size() == 4 && ControlId(words[2], id)) {
     std::string text = shell::ScriptWordText(words[3]);
     dialogStep([id, text](qvwin::UserTurn& turn) -> std::string {
-      return turn.Type(id, text) ? "" : "cannot type into control " + std::to_string(id) + " of the dialog \"" +
-                                            turn.Caption() + "\"";
+      return turn.Type(id, text)
+                 ? ""
+                 : "cannot type into control " + std::to_string(id) + " of the dialog \"" + turn.Caption() + "\"";
     });
     return true;
   }

@@ -48,9 +48,7 @@ bool ParseWhen(const std::string& text, double& serial) {
   char tail;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) >= 3 && text.size() >= 10 &&
       text[4] == '-') {
-    if (text.size() > 10 &&
-        std::sscanf(text.c_str() + 10, "T%2d:%2d:%2d", &hour, &minute, &second) < 2)
-      return false;
+    if (text.size() > 10 && std::sscanf(text.c_str() + 10, "T%2d:%2d:%2d", &hour, &minute, &second) < 2) return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
     serial = static_cast<double>(SerialDay(year, month, day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
     return true;
@@ -132,7 +130,8 @@ int Run(int argc, char** argv) {
     std::string key = simexcel::windows::StartupListKey(version);
     key = key.substr(0, key.rfind('\\') + 1) + list;
     HKEY handle = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) == 0)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) ==
+        0)
       RegCloseKey(handle);
   }
 

@@ -50,7 +50,8 @@ std::vector<std::string> ChartLines(const DrawingObject& object, const Sheet& sh
   const Chart& chart = *object.chart;
   const PlotArea& plot = chart.plot;
   std::vector<std::string> lines;
-  std::string head = "chart " + std::to_string(object.id) + " at=" + AreaTextA1(object.at, sheet.model().LastRow(), {false, false, false, false}) +
+  std::string head = "chart " + std::to_string(object.id) +
+                     " at=" + AreaTextA1(object.at, sheet.model().LastRow(), {false, false, false, false}) +
                      " plot=" + FormatNumberExact(plot.left) + "," + FormatNumberExact(plot.top) + "," +
                      FormatNumberExact(plot.width) + "," + FormatNumberExact(plot.height);
   if (chart.secondary) head += " secondary";
@@ -63,8 +64,8 @@ std::vector<std::string> ChartLines(const DrawingObject& object, const Sheet& sh
     if (printed) line += " points=" + std::to_string(PointCount(sheet, s));
     lines.push_back(line);
     for (const auto& [point, pattern] : s.pointPatterns)
-      lines.push_back("point " + std::to_string(n + 1) + " " + std::to_string(point) + " patterns=" +
-                      std::to_string(pattern));
+      lines.push_back("point " + std::to_string(n + 1) + " " + std::to_string(point) +
+                      " patterns=" + std::to_string(pattern));
   }
   const ChartAxis plain;
   for (int n = 0; n < chart.AxisCount(); ++n) {
@@ -72,7 +73,8 @@ std::vector<std::string> ChartLines(const DrawingObject& object, const Sheet& sh
     std::string line = "axis " + std::to_string(n + 1);
     if (a.hasTitle) line += " title=" + Quote(a.title);
     for (size_t k = 0; k < std::size(kAxisKeys); ++k)
-      if (!std::isnan(a.*kAxisValues[k])) line += std::string(" ") + kAxisKeys[k] + "=" + FormatNumberExact(a.*kAxisValues[k]);
+      if (!std::isnan(a.*kAxisValues[k]))
+        line += std::string(" ") + kAxisKeys[k] + "=" + FormatNumberExact(a.*kAxisValues[k]);
     if (a.majorTicks != plain.majorTicks || a.minorTicks != plain.minorTicks || a.tickLabels != plain.tickLabels)
       line += " ticks=" + std::to_string(a.majorTicks) + "," + std::to_string(a.minorTicks) + "," +
               std::to_string(a.tickLabels);
@@ -101,7 +103,8 @@ bool ReadNumberList(std::string_view text, size_t count, std::vector<double>& ou
   for (;;) {
     size_t comma = text.find(',', start);
     double d;
-    if (!ParseNumber(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), d) ||
+    if (!ParseNumber(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start),
+                     d) ||
         !std::isfinite(d))
       return false;
     out.push_back(d);
@@ -126,7 +129,8 @@ class ChartReader {
 
   void Read() {
     Sheet* sheet = ctx_.sheet();
-    if (!sheet) return Fail(section_.head.number, "this line belongs to a sheet, but no \"sheet\" line came before it");
+    if (!sheet)
+      return Fail(section_.head.number, "this line belongs to a sheet, but no \"sheet\" line came before it");
     if (!Head(*sheet)) return;
     for (const FileLine& line : section_.body)
       if (!Body(line)) return;
@@ -201,7 +205,8 @@ class ChartReader {
         const std::string& word = words[i];
         SeriesData* data = word.rfind("x=", 0) == 0 ? &series.x : word.rfind("y=", 0) == 0 ? &series.y : nullptr;
         if (!data || !data->name.empty() || !data->values.IsNil() || !ReadData(word.substr(2), *data)) {
-          Fail(line, "a series takes x= and y=, each a name or an array constant in double quotes, not \"" + word + "\"");
+          Fail(line,
+               "a series takes x= and y=, each a name or an array constant in double quotes, not \"" + word + "\"");
           return false;
         }
       }
@@ -256,9 +261,8 @@ class ChartReader {
     }
     std::vector<double> ticks;
     if (eq != std::string::npos && key == "ticks") {
-      if (!ReadNumberList(value, 3, ticks) || std::any_of(ticks.begin(), ticks.end(), [](double t) {
-            return t != std::floor(t) || t < 1 || t > 4;
-          })) {
+      if (!ReadNumberList(value, 3, ticks) ||
+          std::any_of(ticks.begin(), ticks.end(), [](double t) { return t != std::floor(t) || t < 1 || t > 4; })) {
         Fail(line, "ticks takes major,minor,labels, each from 1 to 4");
         return false;
       }

@@ -52,8 +52,8 @@ std::optional<Area> ShiftAlongRows(const Area& a, const Area& b, bool insert, in
 std::optional<Area> ShiftArea(const Area& a, const Shift& shift, int32_t lastRow) {
   if (shift.kind == Shift::kInsertDown || shift.kind == Shift::kDeleteUp)
     return ShiftAlongRows(a, shift.band, shift.kind == Shift::kInsertDown, lastRow);
-  std::optional<Area> moved =
-      ShiftAlongRows(Transposed(a), Transposed(shift.band), shift.kind == Shift::kInsertRight, Model::kLastCol);
+  std::optional<Area> moved = ShiftAlongRows(Transposed(a), Transposed(shift.band), shift.kind == Shift::kInsertRight,
+                                             Model::kLastCol);
   if (!moved) return std::nullopt;
   return Transposed(*moved);
 }
@@ -267,7 +267,8 @@ std::string OffsetFormula(const std::string& formula, int32_t rows, int32_t cols
       ref.deleted = true;
       return true;
     }
-    a = Area{int32_t(std::min(r1, r2)), int32_t(std::max(r1, r2)), int32_t(std::min(c1, c2)), int32_t(std::max(c1, c2))};
+    a = Area{int32_t(std::min(r1, r2)), int32_t(std::max(r1, r2)), int32_t(std::min(c1, c2)),
+             int32_t(std::max(c1, c2))};
     return true;
   });
 }

@@ -37,7 +37,9 @@ std::map<std::string, SectionWriter>& Writers() {
 
 }  // namespace
 
-void RegisterSectionReader(const std::string& keyword, SectionReader reader) { Readers()[keyword] = std::move(reader); }
+void RegisterSectionReader(const std::string& keyword, SectionReader reader) {
+  Readers()[keyword] = std::move(reader);
+}
 void RegisterSectionWriter(const std::string& name, SectionWriter writer) { Writers()[name] = std::move(writer); }
 
 // ---- words ----
@@ -368,11 +370,13 @@ void WriteSheet(Writer& w, const Model& model, const Sheet& sheet) {
     w.Line("selection object " + Quote(sheet.selection.object));
   } else if (sheet.selection.areas != plainSelection.areas || sheet.selection.activeRow != 0 ||
              sheet.selection.activeCol != 0) {
-    w.Line("selection " + AreasName(sheet.selection.areas) + " active=" +
-           CellName(sheet.selection.activeRow, sheet.selection.activeCol));
+    w.Line("selection " + AreasName(sheet.selection.areas) +
+           " active=" + CellName(sheet.selection.activeRow, sheet.selection.activeCol));
   }
   for (const DrawingObject& o : sheet.objects)
-    if (!o.chart) w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) + " at=" + AreaName(o.at));
+    if (!o.chart)
+      w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) +
+             " at=" + AreaName(o.at));
   WriteCharts(w, sheet);
   if (!sheet.pageSetup.empty()) {
     std::string line = "page-setup";
@@ -573,9 +577,9 @@ bool Reader::Read(const std::string& text) {
       i = j;
       continue;
     }
-    static const char* const core[] = {"workbook", "template",        "sheet", "cell",      "run",    "column",
-                                       "row",      "standard-width", "standard-height", "merge", "name",
-                                       "selection", "object",         "page-setup",      "window"};
+    static const char* const core[] = {"workbook", "template",       "sheet",           "cell",  "run",  "column",
+                                       "row",      "standard-width", "standard-height", "merge", "name", "selection",
+                                       "object",   "page-setup",     "window"};
     bool isCore = std::find_if(std::begin(core), std::end(core), [&](const char* k) { return keyword == k; }) !=
                   std::end(core);
     // The indented lines that belong to this keyword line.
@@ -741,11 +745,14 @@ bool Reader::ReadName(int line, const std::string& text) {
     def.kind = NameDef::kFormula;
     if (!Text(line, "a formula", rest, def.formula)) return false;
   } else if (kind == "number" || kind == "text" || kind == "bool" || kind == "error") {
-    def.kind = kind == "number" ? NameDef::kNumber : kind == "text" ? NameDef::kText : kind == "bool" ? NameDef::kBool
-                                                                                                     : NameDef::kError;
-    ValueType want = kind == "number" ? ValueType::Num : kind == "text" ? ValueType::Str
-                                                     : kind == "bool"   ? ValueType::Bool
-                                                                        : ValueType::Err;
+    def.kind = kind == "number" ? NameDef::kNumber
+               : kind == "text" ? NameDef::kText
+               : kind == "bool" ? NameDef::kBool
+                                : NameDef::kError;
+    ValueType want = kind == "number" ? ValueType::Num
+                     : kind == "text" ? ValueType::Str
+                     : kind == "bool" ? ValueType::Bool
+                                      : ValueType::Err;
     if (!ParseValueWord(rest, def.value) || def.value.type() != want) {
       Fail(line, "\"" + rest + "\" is not a " + kind);
       return false;
@@ -954,7 +961,8 @@ bool Reader::ReadLine(const FileLine& fileLine, const std::vector<std::string>& 
     std::string spec = words[1];
     if (spec.find(':') == std::string::npos) spec += ":" + spec;
     if (!ParseAreaA1(spec, host_.LastRow(), a) || spec.find('$') != std::string::npos ||
-        (isColumn ? !(a.rowFirst == 0 && a.rowLast == host_.LastRow()) : !(a.colFirst == 0 && a.colLast == Model::kLastCol))) {
+        (isColumn ? !(a.rowFirst == 0 && a.rowLast == host_.LastRow())
+                  : !(a.colFirst == 0 && a.colLast == Model::kLastCol))) {
       Fail(line, "\"" + words[1] + "\" names no " + keyword + "s");
       return false;
     }
@@ -1163,8 +1171,10 @@ bool Host::SaveWorkbook(Workbook* book, const std::string& path, bool asTemplate
     if (win->topRow != 1) line += " top=" + std::to_string(win->topRow);
     if (win->leftCol != 1) line += " left=" + std::to_string(win->leftCol);
     const ViewOptions plain;
-    if (win->view.pageBreaks != plain.pageBreaks) line += std::string(" page-breaks=") + (win->view.pageBreaks ? "1" : "0");
-    if (win->view.gridlines != plain.gridlines) line += std::string(" gridlines=") + (win->view.gridlines ? "1" : "0");
+    if (win->view.pageBreaks != plain.pageBreaks)
+      line += std::string(" page-breaks=") + (win->view.pageBreaks ? "1" : "0");
+    if (win->view.gridlines != plain.gridlines)
+      line += std::string(" gridlines=") + (win->view.gridlines ? "1" : "0");
     if (win->view.headers != plain.headers) line += std::string(" headers=") + (win->view.headers ? "1" : "0");
     if (win->view.outlineSymbols != plain.outlineSymbols)
       line += std::string(" outline=") + (win->view.outlineSymbols ? "1" : "0");

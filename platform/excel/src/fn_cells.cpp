@@ -117,7 +117,8 @@ Value CellInfo(Host& host, const Sheet& sheet, int32_t row, int32_t col, int typ
       return Value::Text("Normal");
     case 41:
       return Value::Text(!cell.formula.empty() ? cell.formula
-                                               : cell.value.IsText() ? cell.value.str() : ConstantText(cell.value));
+                         : cell.value.IsText() ? cell.value.str()
+                                               : ConstantText(cell.value));
     case 48:
       return Value::Bool(!cell.formula.empty());
     case 49:
@@ -567,7 +568,8 @@ int BorderHandler(CallContext& ctx) {
   if (ctx.Has(0) && !BorderStyleArg(host, ctx.Arg(0), outline)) return xlretFailed;
   for (int side = 0; side < 4; ++side) {
     if (ctx.Has(1 + side) && !BorderStyleArg(host, ctx.Arg(1 + side), style[side])) return xlretFailed;
-    if (ctx.Has(7 + side) && (!ArgInt(host, ctx.Arg(7 + side), colour[side]) || colour[side] < 0 || colour[side] > 56))
+    if (ctx.Has(7 + side) &&
+        (!ArgInt(host, ctx.Arg(7 + side), colour[side]) || colour[side] < 0 || colour[side] > 56))
       return xlretFailed;
   }
   if (ctx.Has(6) && (!ArgInt(host, ctx.Arg(6), outlineColour) || outlineColour < 0 || outlineColour > 56))

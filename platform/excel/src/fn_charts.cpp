@@ -26,7 +26,8 @@ DrawingObject* FindObject(Sheet& sheet, const Value& id) {
   }
   if (id.IsText()) {
     double d;
-    if (ParseNumber(id.str(), d) && Trim(id.str()).size() == id.str().size()) return FindObject(sheet, Value::Number(d));
+    if (ParseNumber(id.str(), d) && Trim(id.str()).size() == id.str().size())
+      return FindObject(sheet, Value::Number(d));
   }
   return nullptr;
 }
@@ -116,7 +117,8 @@ int GetObjectHandler(CallContext& ctx) {
   DrawingObject* object = ctx.Has(1) ? FindObject(*sheet, ctx.Arg(1))
                                      : FindObject(*sheet, Value::Text(sheet->selection.object));
   if (!object || type != 1) return ctx.AnswerError(xlerrValue);
-  static const char* const kinds[] = {"", "line", "rectangle", "oval", "arc", "chart", "textbox", "button", "picture"};
+  static const char* const kinds[] = {"",      "line",    "rectangle", "oval",   "arc",
+                                      "chart", "textbox", "button",    "picture"};
   for (int code = 1; code < int(std::size(kinds)); ++code)
     if (object->kind == kinds[code]) return ctx.AnswerNumber(code);
   return ctx.AnswerError(xlerrValue);
@@ -155,8 +157,8 @@ int ScaleHandler(CallContext& ctx) {
   for (int i = 5; i < ctx.Count(); ++i)
     if (ctx.Has(i)) return xlretFailed;
   ChartAxis axis = chart->axes[chart->selected.axis - 1];
-  double ChartAxis::*const fields[] = {&ChartAxis::minimum, &ChartAxis::maximum, &ChartAxis::major,
-                                       &ChartAxis::minor, &ChartAxis::crossing};
+  double ChartAxis::*const fields[] = {&ChartAxis::minimum, &ChartAxis::maximum, &ChartAxis::major, &ChartAxis::minor,
+                                       &ChartAxis::crossing};
   for (int i = 0; i < 5; ++i)
     if (ctx.Has(i) && !FiniteNumber(ctx.Arg(i), axis.*fields[i])) return xlretFailed;
   // Excel refuses a maximum not above the minimum and units not above 0.
@@ -260,7 +262,8 @@ int ActivateChartWindow(CallContext& ctx, const std::string& title) {
   Model& model = ctx.host.model();
   // The object's name follows the sheet's full name after a blank; either may hold
   // blanks of their own.
-  for (size_t blank = title.rfind(' '); blank != std::string::npos && blank > 0; blank = title.rfind(' ', blank - 1)) {
+  for (size_t blank = title.rfind(' '); blank != std::string::npos && blank > 0;
+       blank = title.rfind(' ', blank - 1)) {
     Sheet* sheet = model.FindSheetByName(std::string_view(title).substr(0, blank));
     if (!sheet || sheet->workbook()->Windows().empty()) continue;
     DrawingObject* object = FindObject(*sheet, Value::Text(title.substr(blank + 1)));
@@ -292,7 +295,8 @@ int ChartFormula(CallContext& ctx) {
   Sheet* sheet;
   Chart* chart = ChartWithSelected(ctx, ChartItem::kAxisTitle, &sheet);
   std::string text;
-  if (!chart || ctx.Has(1) || !ctx.Has(0) || !ArgText(ctx.host, ctx.Arg(0), text) || text.size() > 255) return xlretFailed;
+  if (!chart || ctx.Has(1) || !ctx.Has(0) || !ArgText(ctx.host, ctx.Arg(0), text) || text.size() > 255)
+    return xlretFailed;
   // A title linked to cells ("=Sheet1!R1C1") is not offered.
   if (!text.empty() && text[0] == '=') return xlretFailed;
   chart->axes[chart->selected.axis - 1].title = text;

@@ -9,7 +9,24 @@ namespace simexcel {
 
 namespace {
 
-enum class Tok { End, Number, String, Bool, Error, Ref, Name, Func, Op, LParen, RParen, Comma, Semi, LBrace, RBrace, Bad };
+enum class Tok {
+  End,
+  Number,
+  String,
+  Bool,
+  Error,
+  Ref,
+  Name,
+  Func,
+  Op,
+  LParen,
+  RParen,
+  Comma,
+  Semi,
+  LBrace,
+  RBrace,
+  Bad
+};
 
 struct Token {
   Tok kind = Tok::End;
@@ -606,7 +623,12 @@ class Evaluator {
       double p = ToNumberOr(x, ok), q = ToNumberOr(y, ok);
       c = p < q ? -1 : p > q ? 1 : 0;
     }
-    bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
+    bool r = op == "="    ? c == 0
+             : op == "<>" ? c != 0
+             : op == "<"  ? c < 0
+             : op == ">"  ? c > 0
+             : op == "<=" ? c <= 0
+                          : c >= 0;
     return Value::Bool(r);
   }
 
@@ -841,7 +863,8 @@ bool ParseReferenceText(const Model& model, std::string_view text, bool a1, Valu
     const Sheet* partSheet = sheet ? sheet : model.ActiveSheet();
     if (bang != std::string_view::npos) {
       EvalContext ctx{model, model.ActiveSheet()};
-      partSheet = bang == 0 ? model.ActiveSheet() : ResolvePrefix(ctx, std::string(part.substr(0, bang + 1)), nullptr);
+      partSheet = bang == 0 ? model.ActiveSheet()
+                            : ResolvePrefix(ctx, std::string(part.substr(0, bang + 1)), nullptr);
       part = part.substr(bang + 1);
     }
     if (!partSheet || part.empty() || (sheet && partSheet != sheet)) return false;
@@ -877,7 +900,8 @@ std::string RewriteFormulaPrefixes(std::string_view formula, int32_t lastRow,
   return out;
 }
 
-std::string RewriteFormulaRefs(std::string_view formula, int32_t lastRow, const std::function<bool(FormulaRef&)>& fn) {
+std::string RewriteFormulaRefs(std::string_view formula, int32_t lastRow,
+                               const std::function<bool(FormulaRef&)>& fn) {
   std::string out;
   Lexer lex(formula, lastRow);
   size_t copied = 0;

@@ -169,8 +169,7 @@ bool Sheet::UsedArea(Area& out) const {
 }
 
 // True when any cell of the rectangle (clipped to the sheet) has content.
-static bool AnyContent(const Sheet::CellMap& cells, int32_t r1, int32_t r2, int32_t c1, int32_t c2,
-                       int32_t lastRow) {
+static bool AnyContent(const Sheet::CellMap& cells, int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t lastRow) {
   r1 = std::max(r1, 0);
   c1 = std::max(c1, 0);
   r2 = std::min(r2, lastRow);
@@ -200,7 +199,8 @@ Area Sheet::CurrentRegion(int32_t row, int32_t col) const {
   // columns are looked at, so that a long list costs one column test per round.
   for (bool grown = true; grown;) {
     grown = false;
-    while (a.rowFirst > 0 && AnyContent(cells_, a.rowFirst - 1, a.rowFirst - 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
+    while (a.rowFirst > 0 &&
+           AnyContent(cells_, a.rowFirst - 1, a.rowFirst - 1, a.colFirst - 1, a.colLast + 1, lastRow)) {
       --a.rowFirst;
       grown = true;
     }
@@ -209,7 +209,8 @@ Area Sheet::CurrentRegion(int32_t row, int32_t col) const {
       ++a.rowLast;
       grown = true;
     }
-    if (a.colFirst > 0 && AnyContent(cells_, a.rowFirst - 1, a.rowLast + 1, a.colFirst - 1, a.colFirst - 1, lastRow)) {
+    if (a.colFirst > 0 &&
+        AnyContent(cells_, a.rowFirst - 1, a.rowLast + 1, a.colFirst - 1, a.colFirst - 1, lastRow)) {
       --a.colFirst;
       grown = true;
     }

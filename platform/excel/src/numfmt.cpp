@@ -280,7 +280,8 @@ std::string FormatDate(const std::string& s, double serial) {
   if (!SerialToDate(serial, p)) return std::string(11, '#');
   bool ampm = false;
   for (size_t i = 0; i + 1 < s.size(); ++i)
-    if (EqualsNoCase(std::string_view(s).substr(i, 5), "AM/PM") || EqualsNoCase(std::string_view(s).substr(i, 3), "A/P"))
+    if (EqualsNoCase(std::string_view(s).substr(i, 5), "AM/PM") ||
+        EqualsNoCase(std::string_view(s).substr(i, 3), "A/P"))
       ampm = true;
   std::string out;
   bool lastWasHour = false;
@@ -374,9 +375,9 @@ std::string FormatDate(const std::string& s, double serial) {
       std::string inner = s.substr(i + 1, close - i - 1);
       double total = serial * 24;
       char l = char(std::tolower(static_cast<unsigned char>(inner.empty() ? 'h' : inner[0])));
-      long long v = l == 'h' ? (long long)std::floor(total + 1e-9)
-                             : l == 'm' ? (long long)std::floor(serial * 1440 + 1e-9)
-                                        : std::llround(serial * 86400);
+      long long v = l == 'h'   ? (long long)std::floor(total + 1e-9)
+                    : l == 'm' ? (long long)std::floor(serial * 1440 + 1e-9)
+                               : std::llround(serial * 86400);
       char buf[32];
       std::snprintf(buf, sizeof buf, inner.size() >= 2 ? "%02lld" : "%lld", v);
       out += buf;
@@ -660,8 +661,8 @@ bool FormatFraction(const std::string& s, double x, std::string& out) {
       std::string digits = integer == 0 && !noFraction ? std::string() : std::to_string((long long)integer);
       out += placed(digits, t.text, false);
     } else if (i == numerator || i == slash || i == denominator) {
-      std::string text = i == slash ? "/"
-                         : i == numerator ? placed(std::to_string(num), t.text, false)
+      std::string text = i == slash         ? "/"
+                         : i == numerator   ? placed(std::to_string(num), t.text, false)
                          : t.kind == kFixed ? t.text
                                             : placed(std::to_string(den), t.text, true);
       out += noFraction ? std::string(text.size(), ' ') : text;
@@ -734,8 +735,7 @@ std::string FormatValue(const Value& v, std::string_view format) {
             return (x < 0 ? "-" : "") + FormatSection(sections[i].text, std::fabs(x));
         // The first section without a condition takes the rest, with a minus sign.
         for (size_t i = 0; i < sections.size() && i < 3; ++i)
-          if (!sections[i].hasCondition)
-            return (x < 0 ? "-" : "") + FormatSection(sections[i].text, std::fabs(x));
+          if (!sections[i].hasCondition) return (x < 0 ? "-" : "") + FormatSection(sections[i].text, std::fabs(x));
         return std::string(11, '#');
       }
       if (sections.size() == 1)

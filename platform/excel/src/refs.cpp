@@ -24,10 +24,13 @@ static bool IsWholeRows(const Area& a) { return a.colFirst == 0 && a.colLast == 
 std::string AreaTextA1(const Area& a, int32_t lastRow, const AbsFlags& abs) {
   auto col = [](int32_t c, bool dollar) { return (dollar ? "$" : "") + ColumnLetters(c); };
   auto row = [](int32_t r, bool dollar) { return (dollar ? "$" : "") + std::to_string(r + 1); };
-  if (IsWholeColumns(a, lastRow) && !IsWholeRows(a)) return col(a.colFirst, abs.col1) + ":" + col(a.colLast, abs.col2);
-  if (IsWholeRows(a) && !IsWholeColumns(a, lastRow)) return row(a.rowFirst, abs.row1) + ":" + row(a.rowLast, abs.row2);
+  if (IsWholeColumns(a, lastRow) && !IsWholeRows(a))
+    return col(a.colFirst, abs.col1) + ":" + col(a.colLast, abs.col2);
+  if (IsWholeRows(a) && !IsWholeColumns(a, lastRow))
+    return row(a.rowFirst, abs.row1) + ":" + row(a.rowLast, abs.row2);
   std::string s = col(a.colFirst, abs.col1) + row(a.rowFirst, abs.row1);
-  if (a.rowFirst != a.rowLast || a.colFirst != a.colLast) s += ":" + col(a.colLast, abs.col2) + row(a.rowLast, abs.row2);
+  if (a.rowFirst != a.rowLast || a.colFirst != a.colLast)
+    s += ":" + col(a.colLast, abs.col2) + row(a.rowLast, abs.row2);
   return s;
 }
 
@@ -282,7 +285,8 @@ bool ReferenceText(const Model& model, const Value& ref, bool a1, std::string& o
   }
   for (size_t i = 0; i < ref.areas().size(); ++i) {
     if (i) out += ",";
-    out += prefix + (a1 ? AreaTextA1(ref.areas()[i], model.LastRow()) : AreaTextR1C1(ref.areas()[i], model.LastRow()));
+    out += prefix +
+           (a1 ? AreaTextA1(ref.areas()[i], model.LastRow()) : AreaTextR1C1(ref.areas()[i], model.LastRow()));
   }
   return true;
 }

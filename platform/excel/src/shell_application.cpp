@@ -114,10 +114,14 @@ int GetWorkspace(CallContext& ctx) {
       std::snprintf(version, sizeof version, "%d.0", ctx.host.version());
       return ctx.AnswerText(version);
     }
-    case 10: return ctx.AnswerNumber(app.cutCopyMode);
-    case 26: return ctx.AnswerText(app.userName);
-    case 40: return ctx.AnswerBool(app.screenUpdating);
-    default: return ctx.AnswerError(xlerrValue);
+    case 10:
+      return ctx.AnswerNumber(app.cutCopyMode);
+    case 26:
+      return ctx.AnswerText(app.userName);
+    case 40:
+      return ctx.AnswerBool(app.screenUpdating);
+    default:
+      return ctx.AnswerError(xlerrValue);
   }
 }
 

@@ -28,8 +28,7 @@ int DeleteCommand(CallContext& ctx) {
 }
 
 int EnableCommand(CallContext& ctx) {
-  return ctx.Answer(
-      ShellOf(ctx).menus().EnableCommand(ctx.Arg(0), ctx.Arg(1), ctx.Arg(2), ctx.Arg(3), ctx.Arg(4)));
+  return ctx.Answer(ShellOf(ctx).menus().EnableCommand(ctx.Arg(0), ctx.Arg(1), ctx.Arg(2), ctx.Arg(3), ctx.Arg(4)));
 }
 
 int GetBar(CallContext& ctx) {

@@ -32,43 +32,40 @@ MenuBar WorksheetBar(int version, const char* dataName, const char* helpName) {
   MenuBar bar;
   bar.id = 10;
   bar.menus.push_back(Menu("&File", {Command("&New..."), Command("&Open..."), Command("&Close"), Separator(),
-                                     Command("&Save"), Command("Save &As..."), Separator(),
-                                     Command("Page Set&up..."), Command("&Print..."), Separator(),
-                                     Command("E&xit")}));
-  bar.menus.push_back(Menu("&Edit", {Command("&Undo"), Separator(), Command("Cu&t"), Command("&Copy"),
-                                     Command("&Paste"), Command("Paste &Special..."), Separator(),
-                                     Command("&Delete..."), Command("&Find...")}));
-  bar.menus.push_back(Menu("&View", {Command("&Formula Bar"), Command("&Status Bar"), Command("&Toolbars..."),
-                                     Command("&Zoom...")}));
+                                     Command("&Save"), Command("Save &As..."), Separator(), Command("Page Set&up..."),
+                                     Command("&Print..."), Separator(), Command("E&xit")}));
+  bar.menus.push_back(
+      Menu("&Edit", {Command("&Undo"), Separator(), Command("Cu&t"), Command("&Copy"), Command("&Paste"),
+                     Command("Paste &Special..."), Separator(), Command("&Delete..."), Command("&Find...")}));
+  bar.menus.push_back(
+      Menu("&View", {Command("&Formula Bar"), Command("&Status Bar"), Command("&Toolbars..."), Command("&Zoom...")}));
   bar.menus.push_back(Menu("&Insert", {Command("&Cells..."), Command("&Rows"), Command("&Columns"),
-                                       Command("&Worksheet"), Command("&Chart"), Separator(),
-                                       Command("&Name")}));
-  bar.menus.push_back(Menu("F&ormat", {Command("C&ells..."), Command("&Row"), Command("&Column"),
-                                       Command("&Sheet"), Separator(), Command("&AutoFormat...")}));
+                                       Command("&Worksheet"), Command("&Chart"), Separator(), Command("&Name")}));
+  bar.menus.push_back(Menu("F&ormat", {Command("C&ells..."), Command("&Row"), Command("&Column"), Command("&Sheet"),
+                                       Separator(), Command("&AutoFormat...")}));
   bar.menus.push_back(Menu("&Tools", {Command("&Spelling..."), Separator(), Command("Add-&Ins..."),
                                       Command("&Macro..."), Separator(), Command("&Options...")}));
-  std::vector<MenuNode> data = {Command("&Sort..."),
-                                Menu("&Filter", {Command("Auto&Filter"), Command("&Show All"),
-                                                 Command("&Advanced Filter...")}),
-                                Command("F&orm..."), Command("Su&btotals...")};
+  std::vector<MenuNode> data = {
+      Command("&Sort..."),
+      Menu("&Filter", {Command("Auto&Filter"), Command("&Show All"), Command("&Advanced Filter...")}),
+      Command("F&orm..."), Command("Su&btotals...")};
   if (version >= 8) data.push_back(Command("Va&lidation..."));
   for (const char* name : {"&Table...", "T&ext to Columns...", "&Consolidate..."}) data.push_back(Command(name));
-  data.push_back(Menu("&Group and Outline", {Command("&Hide Detail"), Command("&Show Detail"),
-                                            Command("&Group..."), Command("&Ungroup...")}));
+  data.push_back(Menu("&Group and Outline", {Command("&Hide Detail"), Command("&Show Detail"), Command("&Group..."),
+                                             Command("&Ungroup...")}));
   data.push_back(Separator());
   data.push_back(Command("&PivotTable Report..."));
   data.push_back(Command("&Refresh Data"));
   bar.menus.push_back(Menu(dataName, std::move(data)));
-  bar.menus.push_back(Menu("&Window", {Command("&New Window"), Command("&Arrange..."), Command("&Hide"),
-                                       Command("&Unhide..."), Separator(), Command("&Split"),
-                                       Command("&Freeze Panes")}));
+  bar.menus.push_back(
+      Menu("&Window", {Command("&New Window"), Command("&Arrange..."), Command("&Hide"), Command("&Unhide..."),
+                       Separator(), Command("&Split"), Command("&Freeze Panes")}));
   if (version >= 8) {
     bar.menus.push_back(Menu(helpName, {Command("Microsoft Excel &Help"), Command("&Contents and Index"),
-                                         Command("What's &This?"), Separator(),
-                                         Command("&About Microsoft Excel")}));
+                                        Command("What's &This?"), Separator(), Command("&About Microsoft Excel")}));
   } else {
     bar.menus.push_back(Menu(helpName, {Command("Microsoft Excel &Help Topics"), Command("&Answer Wizard"),
-                                         Separator(), Command("&About Microsoft Excel")}));
+                                        Separator(), Command("&About Microsoft Excel")}));
   }
   return bar;
 }
@@ -78,8 +75,8 @@ MenuBar NoDocumentBar(const char* helpName) {
   MenuBar bar;
   bar.id = 3;
   bar.menus.push_back(Menu("&File", {Command("&New..."), Command("&Open..."), Separator(), Command("E&xit")}));
-  bar.menus.push_back(Menu(helpName, {Command("Microsoft Excel &Help Topics"), Command("&Answer Wizard"),
-                                       Separator(), Command("&About Microsoft Excel")}));
+  bar.menus.push_back(Menu(helpName, {Command("Microsoft Excel &Help Topics"), Command("&Answer Wizard"), Separator(),
+                                      Command("&About Microsoft Excel")}));
   return bar;
 }
 
@@ -199,8 +196,7 @@ MenuBar* MenuSystem::FindBarArgument(const Value& bar) {
   return const_cast<MenuBar*>(FindBar(id));
 }
 
-Value MenuSystem::AddMenu(const Value& barArg, const Value& menuRef, const Value& position1,
-                          const Value& position2) {
+Value MenuSystem::AddMenu(const Value& barArg, const Value& menuRef, const Value& position1, const Value& position2) {
   MenuBar* bar = FindBarArgument(barArg);
   if (!bar || !menuRef.IsArray() || menuRef.rows() < 1 || menuRef.cols() < 1) return Value::Error(xlerrValue);
   MenuNode menu;
@@ -233,8 +229,7 @@ Value MenuSystem::AddMenu(const Value& barArg, const Value& menuRef, const Value
 Value MenuSystem::AddCommand(const Value& barArg, const Value& menuArg, const Value& commandRef,
                              const Value& position1, const Value& position2) {
   MenuBar* bar = FindBarArgument(barArg);
-  if (!bar || !IsNameOrPosition(menuArg) || !commandRef.IsArray() || commandRef.rows() < 1 ||
-      commandRef.cols() < 1)
+  if (!bar || !IsNameOrPosition(menuArg) || !commandRef.IsArray() || commandRef.rows() < 1 || commandRef.cols() < 1)
     return Value::Error(xlerrValue);
   int menu = FindItem(bar->menus, menuArg);
   if (menu < 0) return Value::Error(xlerrValue);

@@ -19,12 +19,28 @@ struct NativeArgument {
   LPXLOPER p = nullptr;
 };
 
-template <char C> struct Native;
-template <> struct Native<'A'> { using type = short; };
-template <> struct Native<'I'> { using type = short; };
-template <> struct Native<'J'> { using type = int32_t; };
-template <> struct Native<'B'> { using type = double; };
-template <> struct Native<'P'> { using type = LPXLOPER; };
+template <char C>
+struct Native;
+template <>
+struct Native<'A'> {
+  using type = short;
+};
+template <>
+struct Native<'I'> {
+  using type = short;
+};
+template <>
+struct Native<'J'> {
+  using type = int32_t;
+};
+template <>
+struct Native<'B'> {
+  using type = double;
+};
+template <>
+struct Native<'P'> {
+  using type = LPXLOPER;
+};
 
 template <char C>
 typename Native<C>::type Get(const NativeArgument& a) {
@@ -83,12 +99,18 @@ Invoker Pick(std::string_view rest) {
   if (rest.empty()) return &Invoke<R, Chosen...>;
   if constexpr (sizeof...(Chosen) < kMaxArguments) {
     switch (rest[0]) {
-      case 'A': return Pick<R, Chosen..., 'A'>(rest.substr(1));
-      case 'I': return Pick<R, Chosen..., 'I'>(rest.substr(1));
-      case 'J': return Pick<R, Chosen..., 'J'>(rest.substr(1));
-      case 'B': return Pick<R, Chosen..., 'B'>(rest.substr(1));
-      case 'P': return Pick<R, Chosen..., 'P'>(rest.substr(1));
-      default: return nullptr;
+      case 'A':
+        return Pick<R, Chosen..., 'A'>(rest.substr(1));
+      case 'I':
+        return Pick<R, Chosen..., 'I'>(rest.substr(1));
+      case 'J':
+        return Pick<R, Chosen..., 'J'>(rest.substr(1));
+      case 'B':
+        return Pick<R, Chosen..., 'B'>(rest.substr(1));
+      case 'P':
+        return Pick<R, Chosen..., 'P'>(rest.substr(1));
+      default:
+        return nullptr;
     }
   }
   return nullptr;
@@ -96,12 +118,18 @@ Invoker Pick(std::string_view rest) {
 
 Invoker PickInvoker(char result, std::string_view arguments) {
   switch (result) {
-    case 'A': return Pick<'A'>(arguments);
-    case 'I': return Pick<'I'>(arguments);
-    case 'J': return Pick<'J'>(arguments);
-    case 'B': return Pick<'B'>(arguments);
-    case 'P': return Pick<'P'>(arguments);
-    default: return nullptr;
+    case 'A':
+      return Pick<'A'>(arguments);
+    case 'I':
+      return Pick<'I'>(arguments);
+    case 'J':
+      return Pick<'J'>(arguments);
+    case 'B':
+      return Pick<'B'>(arguments);
+    case 'P':
+      return Pick<'P'>(arguments);
+    default:
+      return nullptr;
   }
 }
 
@@ -147,7 +175,8 @@ bool Convert(char code, const Value& value, NativeArgument& native) {
       if (!NumberArgument(value, number)) return false;
       native.b = number;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -32,7 +32,8 @@ std::string WordText(const std::string& word) {
 }
 
 bool IsWholeNumber(const std::string& word, int& n) {
-  if (word.empty() || word.size() > 9 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (word.empty() || word.size() > 9 ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   n = std::stoi(word);
   return true;
@@ -51,8 +52,10 @@ std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
                " values)";
       }
       return text;
-    case NameDef::kFormula: return name.formula;
-    default: return "=" + ConstantText(name.value);
+    case NameDef::kFormula:
+      return name.formula;
+    default:
+      return "=" + ConstantText(name.value);
   }
 }
 
@@ -72,7 +75,8 @@ void PrintSheet(const Sheet& sheet, std::ostream& out) {
     std::string text = sheet.DisplayText(row, col);
     if (text.size() > kMaxColumnWidth) text.resize(kMaxColumnWidth);
     // A line break or tab in a cell would break the grid's lines.
-    std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
     rows[row][col] = std::move(text);
     lastRow = std::max(lastRow, row);
     lastCol = std::max(lastCol, col);
@@ -106,7 +110,8 @@ void PrintSheet(const Sheet& sheet, std::ostream& out) {
   }
   std::vector<const NameDef*> names;
   for (const NameDef& name : sheet.names()) names.push_back(&name);
-  std::sort(names.begin(), names.end(), [](const NameDef* a, const NameDef* b) { return LessNoCase(a->name, b->name); });
+  std::sort(names.begin(), names.end(),
+            [](const NameDef* a, const NameDef* b) { return LessNoCase(a->name, b->name); });
   for (const NameDef* name : names) {
     out << "name " << name->name << " " << NameDefinition(sheet, *name) << (name->hidden ? " hidden" : "") << "\n";
   }
@@ -173,12 +178,14 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     return false;
   }
   // A "#" after a blank starts a comment.
-  auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !w.empty() && w[0] == '#'; });
+  auto comment = std::find_if(words.begin(), words.end(),
+                              [](const std::string& w) { return !w.empty() && w[0] == '#'; });
   words.erase(comment, words.end());
   for (const std::string& word : words) {
     std::string text;
     if (!word.empty() && word[0] == '"' && !Unquote(word, text)) {
-      error = "malformed quoted word " + word + " (a backslash inside quotes starts an escape; \\\\ is one backslash)";
+      error = "malformed quoted word " + word +
+              " (a backslash inside quotes starts an escape; \\\\ is one backslash)";
       return false;
     }
   }
@@ -302,14 +309,15 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     return shell.PressToolButton(WordText(words[1]), position, error);
   }
 
-  if (command == "print" && words.size() >= 2 && words[1] == "menus") return PrintMenusCommand(shell, words, out_, error);
+  if (command == "print" && words.size() >= 2 && words[1] == "menus")
+    return PrintMenusCommand(shell, words, out_, error);
   if (command == "print") {
     if (words.size() > 2) {
       error = "usage: print [SHEET | active]";
       return false;
     }
     Sheet* sheet = words.size() == 1 || words[1] == "active" ? model.ActiveSheet()
-                                                            : model.FindSheetByName(WordText(words[1]));
+                                                             : model.FindSheetByName(WordText(words[1]));
     if (!sheet) {
       error = words.size() == 1 || words[1] == "active" ? "no sheet is active"
                                                         : "no sheet " + WordText(words[1]) + " is open";

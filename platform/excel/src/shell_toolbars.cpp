@@ -88,12 +88,18 @@ Value ToolbarSystem::GetTool(const Value& typeArg, const Value& bar, const Value
   const Tool* tool = ToolAt(*toolbar, position);
   if (!tool) return Value::Error(xlerrValue);
   switch (type) {
-    case 1: return Value::Number(tool->id);
-    case 2: return tool->macro.empty() ? Value::Error(xlerrNA) : Value::Text(tool->macro);
-    case 3: return Value::Bool(tool->pressed);
-    case 4: return Value::Bool(tool->enabled);
-    case 9: return Value::Text(tool->tip);
-    default: return Value::Error(xlerrValue);
+    case 1:
+      return Value::Number(tool->id);
+    case 2:
+      return tool->macro.empty() ? Value::Error(xlerrNA) : Value::Text(tool->macro);
+    case 3:
+      return Value::Bool(tool->pressed);
+    case 4:
+      return Value::Bool(tool->enabled);
+    case 9:
+      return Value::Text(tool->tip);
+    default:
+      return Value::Error(xlerrValue);
   }
 }
 
@@ -117,12 +123,18 @@ Value ToolbarSystem::GetToolbar(const Value& typeArg, const Value& bar) const {
       int count = static_cast<int>(ids.size());  // before the vector is moved away
       return Value::Array(1, count, std::move(ids));
     }
-    case 2: return Value::Number(toolbar->x);
-    case 3: return Value::Number(toolbar->y);
-    case 4: return Value::Number(toolbar->width);
-    case 6: return Value::Number(toolbar->dock);
-    case 7: return Value::Bool(toolbar->visible);
-    default: return Value::Error(xlerrValue);
+    case 2:
+      return Value::Number(toolbar->x);
+    case 3:
+      return Value::Number(toolbar->y);
+    case 4:
+      return Value::Number(toolbar->width);
+    case 6:
+      return Value::Number(toolbar->dock);
+    case 7:
+      return Value::Bool(toolbar->visible);
+    default:
+      return Value::Error(xlerrValue);
   }
 }
 

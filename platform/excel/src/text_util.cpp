@@ -47,7 +47,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view text) {
   // Iterative matching with one backtrack point for the last `*`.
   size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && UpperChar(pattern[p]) == UpperChar(text[t])))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || (pattern[p] != '*' && UpperChar(pattern[p]) == UpperChar(text[t])))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {

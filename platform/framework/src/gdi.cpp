@@ -31,12 +31,18 @@ void DropDc(CDC* dc) {
 // A wrapper whose class matches the object's kind, so that callers may cast to it.
 CGdiObject* NewWrapper(HGDIOBJ object) {
   switch (::GetObjectType(object)) {
-    case OBJ_PEN: return new CPen();
-    case OBJ_BRUSH: return new CBrush();
-    case OBJ_FONT: return new CFont();
-    case OBJ_BITMAP: return new CBitmap();
-    case OBJ_PAL: return new CPalette();
-    default: return new CGdiObject();
+    case OBJ_PEN:
+      return new CPen();
+    case OBJ_BRUSH:
+      return new CBrush();
+    case OBJ_FONT:
+      return new CFont();
+    case OBJ_BITMAP:
+      return new CBitmap();
+    case OBJ_PAL:
+      return new CPalette();
+    default:
+      return new CGdiObject();
   }
 }
 

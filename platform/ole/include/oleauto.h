@@ -135,7 +135,7 @@ enum VARENUM : VARTYPE {
 };
 
 struct DISPPARAMS {
-  VARIANTARG* rgvarg;        // the arguments in reverse order
+  VARIANTARG* rgvarg;  // the arguments in reverse order
   DISPID* rgdispidNamedArgs;
   UINT cArgs;
   UINT cNamedArgs;

@@ -91,7 +91,7 @@ int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 namespace {
 thread_local int theInitCount = 0;
 thread_local HRESULT theInitFailure = S_OK;  // answered once by the next OleInitialize
-}
+}  // namespace
 
 HRESULT OleInitialize(LPVOID) {
   if (FAILED(theInitFailure)) {

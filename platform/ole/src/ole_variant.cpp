@@ -18,7 +18,9 @@ void VariantInit(VARIANTARG* pvarg) {
 HRESULT VariantClear(VARIANTARG* pvarg) {
   if (pvarg == nullptr) return E_INVALIDARG;
   switch (pvarg->vt) {
-    case VT_BSTR: SysFreeString(pvarg->bstrVal); break;
+    case VT_BSTR:
+      SysFreeString(pvarg->bstrVal);
+      break;
     case VT_DISPATCH:
       if (pvarg->pdispVal != nullptr) pvarg->pdispVal->Release();
       break;
@@ -64,19 +66,43 @@ bool Dereference(const VARIANT& in, VARIANT* out) {
   if (in.byref == nullptr) return false;
   out->vt = static_cast<VARTYPE>(in.vt & ~VT_BYREF);
   switch (out->vt) {
-    case VT_UI1: out->bVal = *in.pbVal; return true;
-    case VT_I2: out->iVal = *in.piVal; return true;
-    case VT_I4: out->lVal = *in.plVal; return true;
-    case VT_R4: out->fltVal = *in.pfltVal; return true;
-    case VT_R8: out->dblVal = *in.pdblVal; return true;
-    case VT_BOOL: out->boolVal = *in.pboolVal; return true;
-    case VT_ERROR: out->scode = *in.pscode; return true;
-    case VT_DATE: out->date = *in.pdate; return true;
-    case VT_BSTR: out->bstrVal = *in.pbstrVal; return true;
-    case VT_DISPATCH: out->pdispVal = *in.ppdispVal; return true;
-    case VT_UNKNOWN: out->punkVal = *in.ppunkVal; return true;
-    case VT_VARIANT: return Dereference(*in.pvarVal, out);
-    default: return false;
+    case VT_UI1:
+      out->bVal = *in.pbVal;
+      return true;
+    case VT_I2:
+      out->iVal = *in.piVal;
+      return true;
+    case VT_I4:
+      out->lVal = *in.plVal;
+      return true;
+    case VT_R4:
+      out->fltVal = *in.pfltVal;
+      return true;
+    case VT_R8:
+      out->dblVal = *in.pdblVal;
+      return true;
+    case VT_BOOL:
+      out->boolVal = *in.pboolVal;
+      return true;
+    case VT_ERROR:
+      out->scode = *in.pscode;
+      return true;
+    case VT_DATE:
+      out->date = *in.pdate;
+      return true;
+    case VT_BSTR:
+      out->bstrVal = *in.pbstrVal;
+      return true;
+    case VT_DISPATCH:
+      out->pdispVal = *in.ppdispVal;
+      return true;
+    case VT_UNKNOWN:
+      out->punkVal = *in.ppunkVal;
+      return true;
+    case VT_VARIANT:
+      return Dereference(*in.pvarVal, out);
+    default:
+      return false;
   }
 }
 
@@ -118,7 +144,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -126,13 +153,27 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 // The number a source stands for.
 HRESULT NumberOf(const VARIANT& source, VARTYPE target, double* value) {
   switch (source.vt) {
-    case VT_EMPTY: *value = 0; return S_OK;
-    case VT_UI1: *value = source.bVal; return S_OK;
-    case VT_I2: *value = source.iVal; return S_OK;
-    case VT_I4: *value = source.lVal; return S_OK;
-    case VT_R4: *value = source.fltVal; return S_OK;
-    case VT_R8: *value = source.dblVal; return S_OK;
-    case VT_BOOL: *value = source.boolVal != 0 ? -1 : 0; return S_OK;
+    case VT_EMPTY:
+      *value = 0;
+      return S_OK;
+    case VT_UI1:
+      *value = source.bVal;
+      return S_OK;
+    case VT_I2:
+      *value = source.iVal;
+      return S_OK;
+    case VT_I4:
+      *value = source.lVal;
+      return S_OK;
+    case VT_R4:
+      *value = source.fltVal;
+      return S_OK;
+    case VT_R8:
+      *value = source.dblVal;
+      return S_OK;
+    case VT_BOOL:
+      *value = source.boolVal != 0 ? -1 : 0;
+      return S_OK;
     case VT_BSTR: {
       std::string text = Trim(qvole::FromBstr(source.bstrVal));
       if (target == VT_BOOL && EqualsNoCase(text, "True")) {
@@ -146,7 +187,8 @@ HRESULT NumberOf(const VARIANT& source, VARTYPE target, double* value) {
       if (!ParseNumber(text, value)) return DISP_E_TYPEMISMATCH;
       return std::isfinite(*value) ? S_OK : DISP_E_OVERFLOW;
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
 }
 
@@ -180,12 +222,24 @@ HRESULT ToNumber(const VARIANT& source, VARTYPE target, VARIANT* out) {
 HRESULT ToText(const VARIANT& source, USHORT flags, VARIANT* out) {
   BSTR text = nullptr;
   switch (source.vt) {
-    case VT_EMPTY: text = SysAllocStringLen(nullptr, 0); break;
-    case VT_UI1: text = qvole::ToBstr(std::to_string(source.bVal)); break;
-    case VT_I2: text = qvole::ToBstr(std::to_string(source.iVal)); break;
-    case VT_I4: text = qvole::ToBstr(std::to_string(source.lVal)); break;
-    case VT_R4: text = FormatNumber(source.fltVal, 7); break;
-    case VT_R8: text = FormatNumber(source.dblVal, 15); break;
+    case VT_EMPTY:
+      text = SysAllocStringLen(nullptr, 0);
+      break;
+    case VT_UI1:
+      text = qvole::ToBstr(std::to_string(source.bVal));
+      break;
+    case VT_I2:
+      text = qvole::ToBstr(std::to_string(source.iVal));
+      break;
+    case VT_I4:
+      text = qvole::ToBstr(std::to_string(source.lVal));
+      break;
+    case VT_R4:
+      text = FormatNumber(source.fltVal, 7);
+      break;
+    case VT_R8:
+      text = FormatNumber(source.dblVal, 15);
+      break;
     case VT_BOOL:
       if ((flags & VARIANT_ALPHABOOL) != 0) {
         text = qvole::ToBstr(source.boolVal != 0 ? "True" : "False");
@@ -193,8 +247,11 @@ HRESULT ToText(const VARIANT& source, USHORT flags, VARIANT* out) {
         text = qvole::ToBstr(source.boolVal != 0 ? "-1" : "0");
       }
       break;
-    case VT_BSTR: text = SysAllocStringLen(source.bstrVal, SysStringLen(source.bstrVal)); break;
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_BSTR:
+      text = SysAllocStringLen(source.bstrVal, SysStringLen(source.bstrVal));
+      break;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
   if (text == nullptr) return E_OUTOFMEMORY;
   out->vt = VT_BSTR;
@@ -236,8 +293,8 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT* out) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT value;
     VariantInit(&value);
-    HRESULT result =
-        source.pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+    HRESULT result = source.pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                             nullptr);
     if (FAILED(result)) return result;
     result = Convert(value, static_cast<USHORT>(flags | VARIANT_NOVALUEPROP), vt, out);
     VariantClear(&value);
@@ -250,7 +307,8 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT* out) {
       if (source.vt != vt) return DISP_E_TYPEMISMATCH;
       *out = source;
       return S_OK;
-    case VT_BSTR: return ToText(source, flags, out);
+    case VT_BSTR:
+      return ToText(source, flags, out);
     default:
       if (IsNumeric(vt)) return ToNumber(source, vt, out);
       return DISP_E_BADVARTYPE;

@@ -27,8 +27,8 @@ namespace rcdata {
 // A resource id or a resource type: a number (0..65535) or a name. Names are kept in
 // upper case, as rc keeps them, and are compared without regard to case.
 struct ResId {
-  uint32_t number = 0;     // meaningful when name is empty
-  std::string_view name;   // non-empty: the resource is named
+  uint32_t number = 0;    // meaningful when name is empty
+  std::string_view name;  // non-empty: the resource is named
 
   constexpr bool IsNamed() const { return !name.empty(); }
 };
@@ -73,9 +73,9 @@ inline constexpr uint32_t kMenuSeparator = 0x0800;
 inline constexpr uint32_t kMenuHelp = 0x4000;
 
 struct MenuItem {
-  uint32_t flags = 0;        // kMenu... bits; kMenuPopup when the item has children
-  uint32_t id = 0;           // command id (0 for popups and separators)
-  std::string_view text;     // Windows-1252, '&' marks kept as written
+  uint32_t flags = 0;                  // kMenu... bits; kMenuPopup when the item has children
+  uint32_t id = 0;                     // command id (0 for popups and separators)
+  std::string_view text;               // Windows-1252, '&' marks kept as written
   const MenuItem* children = nullptr;  // the popup's items
   size_t childCount = 0;
 
@@ -103,13 +103,13 @@ inline constexpr uint32_t kClassScrollBar = 0x84;
 inline constexpr uint32_t kClassComboBox = 0x85;
 
 struct DialogControl {
-  ResId controlClass;   // a kClass... number, or the window class name as written
-  ResId text;           // the text, or a resource number (an ICON control's icon)
-  int32_t id = 0;       // control id (-1 for IDC_STATIC)
-  uint32_t style = 0;   // full style, WS_CHILD and WS_VISIBLE included as rc adds them
+  ResId controlClass;  // a kClass... number, or the window class name as written
+  ResId text;          // the text, or a resource number (an ICON control's icon)
+  int32_t id = 0;      // control id (-1 for IDC_STATIC)
+  uint32_t style = 0;  // full style, WS_CHILD and WS_VISIBLE included as rc adds them
   uint32_t exStyle = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-  uint32_t helpId = 0;  // DIALOGEX only
+  uint32_t helpId = 0;                   // DIALOGEX only
 };
 
 struct Dialog {

@@ -63,9 +63,7 @@ void RegisterModule(std::string_view module, const ModuleResources* resources) {
 void UnregisterModule(std::string_view module, const ModuleResources* resources) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  std::erase_if(r.modules, [&](const Entry& e) {
-    return e.resources == resources && EqualNoCase(e.module, module);
-  });
+  std::erase_if(r.modules, [&](const Entry& e) { return e.resources == resources && EqualNoCase(e.module, module); });
 }
 
 const ModuleResources* FindModule(std::string_view module) {

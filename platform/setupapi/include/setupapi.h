@@ -99,10 +99,10 @@ void WINAPI SetupCloseInfFile(HINF InfHandle);
 BOOL WINAPI SetupFindFirstLineA(HINF InfHandle, LPCSTR Section, LPCSTR Key, PINFCONTEXT Context);
 BOOL WINAPI SetupGetLineByIndexA(HINF InfHandle, LPCSTR Section, DWORD Index, PINFCONTEXT Context);
 LONG WINAPI SetupGetLineCountA(HINF InfHandle, LPCSTR Section);
-BOOL WINAPI SetupGetLineTextA(PINFCONTEXT Context, HINF InfHandle, LPCSTR Section, LPCSTR Key,
-                              LPSTR ReturnBuffer, DWORD ReturnBufferSize, PDWORD RequiredSize);
-BOOL WINAPI SetupGetMultiSzFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer,
-                                  DWORD ReturnBufferSize, LPDWORD RequiredSize);
+BOOL WINAPI SetupGetLineTextA(PINFCONTEXT Context, HINF InfHandle, LPCSTR Section, LPCSTR Key, LPSTR ReturnBuffer,
+                              DWORD ReturnBufferSize, PDWORD RequiredSize);
+BOOL WINAPI SetupGetMultiSzFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,
+                                  LPDWORD RequiredSize);
 BOOL WINAPI SetupGetIntField(PINFCONTEXT Context, DWORD FieldIndex, PINT IntegerValue);
 BOOL WINAPI SetupSetDirectoryIdA(HINF InfHandle, DWORD Id, LPCSTR Directory);
 
@@ -110,8 +110,7 @@ HSPFILEQ WINAPI SetupOpenFileQueue();
 BOOL WINAPI SetupCloseFileQueue(HSPFILEQ QueueHandle);
 BOOL WINAPI SetupInstallFilesFromInfSectionA(HINF InfHandle, HINF LayoutInfHandle, HSPFILEQ FileQueue,
                                              LPCSTR SectionName, LPCSTR SourceRootPath, UINT CopyFlags);
-BOOL WINAPI SetupCommitFileQueueA(HWND Owner, HSPFILEQ QueueHandle, PSP_FILE_CALLBACK_A MsgHandler,
-                                  PVOID Context);
+BOOL WINAPI SetupCommitFileQueueA(HWND Owner, HSPFILEQ QueueHandle, PSP_FILE_CALLBACK_A MsgHandler, PVOID Context);
 
 PVOID WINAPI SetupInitDefaultQueueCallback(HWND OwnerWindow);
 void WINAPI SetupTermDefaultQueueCallback(PVOID Context);

@@ -114,7 +114,8 @@ bool Perform(const QueuedFile& file, Journal* journal, bool* done) {
   if (existed && (file.copyStyle & SP_COPY_NOOVERWRITE)) return true;
   if (!existed && (file.copyStyle & SP_COPY_REPLACEONLY)) return true;
   // SP_COPY_NEWER: a target changed later than the source is newer and stays.
-  if (existed && (file.copyStyle & SP_COPY_NEWER) && ModifiedTime(file.target) > ModifiedTime(file.source)) return true;
+  if (existed && (file.copyStyle & SP_COPY_NEWER) && ModifiedTime(file.target) > ModifiedTime(file.source))
+    return true;
   if (!MakeFolders(FolderOf(file.target), journal)) return false;
   if (existed && !journal->Backup(file.target)) return false;
   if (!CopyFileA(file.source.c_str(), file.target.c_str(), FALSE)) {
@@ -318,27 +319,26 @@ UINT WINAPI SetupDefaultQueueCallbackA(PVOID Context, UINT Notification, UINT_PT
     case SPFILENOTIFY_STARTSUBQUEUE:
     case SPFILENOTIFY_STARTDELETE:
     case SPFILENOTIFY_STARTRENAME:
-    case SPFILENOTIFY_STARTCOPY: return FILEOP_DOIT;
+    case SPFILENOTIFY_STARTCOPY:
+      return FILEOP_DOIT;
     case SPFILENOTIFY_ENDQUEUE:
     case SPFILENOTIFY_ENDSUBQUEUE:
     case SPFILENOTIFY_ENDDELETE:
     case SPFILENOTIFY_ENDRENAME:
-    case SPFILENOTIFY_ENDCOPY: return NO_ERROR;
+    case SPFILENOTIFY_ENDCOPY:
+      return NO_ERROR;
     case SPFILENOTIFY_DELETEERROR:
     case SPFILENOTIFY_RENAMEERROR:
     case SPFILENOTIFY_COPYERROR: {
       // The user is asked, naming the file and the system's reason: Abort, Retry or Ignore.
       const auto* paths = reinterpret_cast<const FILEPATHS_A*>(Param1);
       char reason[512] = "";
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, paths->Win32Error, 0, reason,
-                     sizeof reason, nullptr);
-      std::string text = Notification == SPFILENOTIFY_COPYERROR ? "The file " + std::string(paths->Source) +
-                                                                      " could not be copied to " + paths->Target
-                                                                : "The file " + std::string(paths->Target) +
-                                                                      " could not be " +
-                                                                      (Notification == SPFILENOTIFY_DELETEERROR
-                                                                           ? "deleted"
-                                                                           : "renamed");
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, paths->Win32Error, 0,
+                     reason, sizeof reason, nullptr);
+      std::string text = Notification == SPFILENOTIFY_COPYERROR
+                             ? "The file " + std::string(paths->Source) + " could not be copied to " + paths->Target
+                             : "The file " + std::string(paths->Target) + " could not be " +
+                                   (Notification == SPFILENOTIFY_DELETEERROR ? "deleted" : "renamed");
       text += ".\n";
       text += reason;
       int answer = MessageBoxA(context->owner, text.c_str(), "Files Needed", MB_ABORTRETRYIGNORE | MB_ICONSTOP);
@@ -346,6 +346,7 @@ UINT WINAPI SetupDefaultQueueCallbackA(PVOID Context, UINT Notification, UINT_PT
       if (answer == IDIGNORE) return FILEOP_SKIP;
       return FILEOP_ABORT;
     }
-    default: return FILEOP_DOIT;
+    default:
+      return FILEOP_DOIT;
   }
 }

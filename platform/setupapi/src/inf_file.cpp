@@ -102,7 +102,8 @@ bool EndsWithContinuation(std::string_view line, size_t* cut) {
   bool inQuotes = false;
   size_t end = line.size();
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') inQuotes = !inQuotes;
+    if (line[i] == '"')
+      inQuotes = !inQuotes;
     else if (line[i] == ';' && !inQuotes) {
       end = i;
       break;
@@ -118,10 +119,9 @@ bool EndsWithContinuation(std::string_view line, size_t* cut) {
 }
 
 const char* const kDirectives[] = {"CopyFiles", "DelFiles", "AddReg", "DelReg", "UpdateInis"};
-const char* const kRefusedDirectives[] = {"RenFiles",     "Ini2Reg",      "UpdateIniFields", "LogConfig",
-                                          "BitReg",       "AddService",   "DelService",      "ProfileItems",
-                                          "Include",      "Needs",        "CopyINF",         "RegisterDlls",
-                                          "UnregisterDlls", "AddIme",     "DelIme"};
+const char* const kRefusedDirectives[] = {"RenFiles",   "Ini2Reg",      "UpdateIniFields", "LogConfig", "BitReg",
+                                          "AddService", "DelService",   "ProfileItems",    "Include",   "Needs",
+                                          "CopyINF",    "RegisterDlls", "UnregisterDlls",  "AddIme",    "DelIme"};
 
 struct Fault {
   DWORD error = 0;
@@ -203,7 +203,8 @@ bool CheckInf(const Inf& inf, Fault* fault) {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -223,11 +224,22 @@ bool Inf::DirectoryOf(DWORD id, std::string* folder) const {
   if (custom != directoryIds.end()) return *folder = custom->second, true;
   char buffer[MAX_PATH];
   switch (id) {
-    case 10: GetWindowsDirectoryA(buffer, sizeof buffer); break;
-    case 11: GetSystemDirectoryA(buffer, sizeof buffer); break;
-    case 17: GetWindowsDirectoryA(buffer, sizeof buffer); std::strcat(buffer, "\\INF"); break;
-    case 20: GetWindowsDirectoryA(buffer, sizeof buffer); std::strcat(buffer, "\\FONTS"); break;
-    default: return false;
+    case 10:
+      GetWindowsDirectoryA(buffer, sizeof buffer);
+      break;
+    case 11:
+      GetSystemDirectoryA(buffer, sizeof buffer);
+      break;
+    case 17:
+      GetWindowsDirectoryA(buffer, sizeof buffer);
+      std::strcat(buffer, "\\INF");
+      break;
+    case 20:
+      GetWindowsDirectoryA(buffer, sizeof buffer);
+      std::strcat(buffer, "\\FONTS");
+      break;
+    default:
+      return false;
   }
   *folder = buffer;
   return true;
@@ -252,7 +264,8 @@ std::string Inf::Substitute(const std::string& raw) const {
     if (name.empty()) {
       value = "%";
       found = true;
-    } else if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) && name.size() < 10) {
+    } else if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+               name.size() < 10) {
       found = DirectoryOf(static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10)), &value);
     } else if (const InfSection* strings = Find("Strings")) {
       for (const InfLine& line : strings->lines)

@@ -34,7 +34,7 @@ bool IniPathOf(const Inf& inf, const std::string& text, std::string* path) {
   if (text.find_first_of("\\/:") == std::string::npos) return IsContainedName(text, false) && (*path = text, true);
   std::vector<std::string> roots;
   std::string folder;
-  for (DWORD id : {10u, 11u}) 
+  for (DWORD id : {10u, 11u})
     if (inf.DirectoryOf(id, &folder)) roots.push_back(folder);
   for (const auto& [id, custom] : inf.directoryIds) roots.push_back(custom);
   for (const std::string& root : roots)
@@ -106,8 +106,8 @@ bool InstallRegistry(const Inf& inf, const InfSection& install) {
           std::string value = inf.Field(line, 5);
           if ((flags & 0xFFFF0001) == 0x10001) {
             DWORD number = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 0));
-            BYTE bytes[4] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(number >> 16),
-                             static_cast<BYTE>(number >> 24)};
+            BYTE bytes[4] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
+                             static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)};
             RegSetValueExA(key, valueName, 0, REG_DWORD, bytes, sizeof bytes);
           } else {
             RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),

@@ -15,7 +15,7 @@ inline constexpr size_t kMaxLineLength = 4096;
 inline constexpr size_t kMaxFieldLength = 260;
 
 struct InfLine {
-  UINT fileLine = 0;            // 1-based line in the file where the logical line starts
+  UINT fileLine = 0;  // 1-based line in the file where the logical line starts
   bool hasKey = false;
   std::vector<std::string> fields;  // [0] the key (empty without one), then fields 1..n, raw
 };

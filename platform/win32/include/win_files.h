@@ -85,8 +85,8 @@ typedef OVERLAPPED* LPOVERLAPPED;
 // Each answers the length without the terminator, or, when the buffer is too small,
 // the size needed with it.
 
-UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);  // "C:\WINDOWS"
-UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);   // "C:\WINDOWS\SYSTEM"
+UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);    // "C:\WINDOWS"
+UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);     // "C:\WINDOWS\SYSTEM"
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);  // "C:\WINDOWS\TEMP\"
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName);
@@ -116,8 +116,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 // Synchronous only: lpOverlapped must be null.
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      LPOVERLAPPED lpOverlapped);
-BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
-                      LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+                      LPOVERLAPPED lpOverlapped);
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMoveHigh, DWORD dwMoveMethod);
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL WINAPI SetEndOfFile(HANDLE hFile);
@@ -163,12 +163,11 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 // lpAppName null: the section names; lpKeyName null: the section's keys; each list
 // entry ends in NUL and the list in a second NUL. Answers the characters copied without
 // the final terminator (nSize - 1, or nSize - 2 for a list, when cut short).
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
-                                      LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                      DWORD nSize, LPCSTR lpFileName);
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
 // lpKeyName null deletes the section; lpString null deletes the key.
-BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
-                                       LPCSTR lpFileName);
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 
 #define GetPrivateProfileString GetPrivateProfileStringA
 #define GetPrivateProfileInt GetPrivateProfileIntA

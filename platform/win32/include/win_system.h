@@ -74,8 +74,8 @@ void WINAPI SetLastError(DWORD dwErrCode);
 // FORMAT_MESSAGE_ALLOCATE_BUFFER, lpBuffer is an LPSTR* that receives a block to free
 // with LocalFree. Answers the length, 0 for an unknown code (ERROR_MR_MID_NOT_FOUND).
 #define ERROR_MR_MID_NOT_FOUND 317L
-DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
-                            LPSTR lpBuffer, DWORD nSize, void* Arguments);
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
+                            DWORD nSize, void* Arguments);
 #define FormatMessage FormatMessageA
 
 typedef HANDLE HLOCAL;
@@ -227,8 +227,8 @@ BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dw
 // ---- shell and processes -------------------------------------------------------
 
 // Recorded, not started. Answers a value above 32 (42 unless set otherwise).
-HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                               LPCSTR lpDirectory, INT nShowCmd);
+HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                               INT nShowCmd);
 #define ShellExecute ShellExecuteA
 
 // Recorded, not started. Answers a value above 31 (33 unless set otherwise).
@@ -284,11 +284,9 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
 // Recorded, not started. On success lpProcessInformation receives a process and a
 // thread handle (CloseHandle closes them) and made-up ids.
-BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
-                           LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                           LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
-                           DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
-                           LPSTARTUPINFOA lpStartupInfo,
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                           LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
+                           LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation);
 #define CreateProcess CreateProcessA
 

@@ -18,11 +18,11 @@ void StartHelpViewer();
 void StopHelpViewer();
 
 struct HelpWindowState {
-  std::string file;      // the help file's Windows path as the call gave it
-  std::string name;      // the window's name in the file
+  std::string file;  // the help file's Windows path as the call gave it
+  std::string name;  // the window's name in the file
   HWND window = nullptr;
-  int32_t context = 0;   // the topic shown
-  std::string title;     // its title
+  int32_t context = 0;      // the topic shown
+  std::string title;        // its title
   HWND embedded = nullptr;  // the topic's embedded window, null when it has none
 };
 // The open help windows, oldest first.

@@ -40,10 +40,10 @@ struct WinHelpCall {
   std::string file;        // before '>'
   std::string helpWindow;  // after '>', empty without a suffix
   uint32_t command = 0;
-  uint64_t data = 0;       // dwData as a number (context number...)
-  std::string text;        // HELP_COMMAND, HELP_KEY, HELP_PARTIALKEY: the text dwData points to
+  uint64_t data = 0;  // dwData as a number (context number...)
+  std::string text;   // HELP_COMMAND, HELP_KEY, HELP_PARTIALKEY: the text dwData points to
   std::vector<std::pair<uint32_t, uint32_t>> ids;  // HELP_CONTEXTMENU, HELP_WM_HELP: the pairs
-  bool answered = true;    // what WinHelp answered
+  bool answered = true;                            // what WinHelp answered
 };
 std::vector<WinHelpCall> WinHelpCalls();
 // Makes WinHelp answer FALSE (true) or TRUE (false) from now on.
@@ -80,8 +80,8 @@ std::vector<CreateProcessCall> CreateProcessCalls();
 void SetCreateProcessError(uint32_t error);
 
 struct FontResourceCall {
-  bool add = true;        // AddFontResource, else RemoveFontResource
-  std::string file;       // as given
+  bool add = true;   // AddFontResource, else RemoveFontResource
+  std::string file;  // as given
   int32_t answer = 0;
 };
 std::vector<FontResourceCall> FontResourceCalls();

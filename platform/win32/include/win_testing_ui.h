@@ -71,8 +71,8 @@ class UserTurn {
   UserTurn(WaitKind kind, HWND window, int round, const MessageBoxRecord* box);
 
   WaitKind Kind() const { return kind_; }
-  HWND Window() const { return window_; }  // the dialog, the box, or the active window
-  int Round() const { return round_; }     // 1 on the first turn of this wait
+  HWND Window() const { return window_; }               // the dialog, the box, or the active window
+  int Round() const { return round_; }                  // 1 on the first turn of this wait
   const MessageBoxRecord* Box() const { return box_; }  // message boxes only
   std::string Caption() const;
 
@@ -195,7 +195,7 @@ struct DrawRecord {
   int32_t underline = -1;     // DrawText: index in `text` of the underlined character
   // The device context's state at the call.
   std::string fontFace;
-  int32_t fontHeight = 0;     // the font's lfHeight
+  int32_t fontHeight = 0;  // the font's lfHeight
   int32_t fontWeight = 0;
   bool fontItalic = false;
   COLORREF textColor = 0;
@@ -220,9 +220,9 @@ int LiveDeviceContexts();
 // ---- display -------------------------------------------------------------------------------
 
 struct DisplayAnswers {
-  int32_t bitsPerPixel = 8;      // a palette device below 16
+  int32_t bitsPerPixel = 8;  // a palette device below 16
   int32_t logPixels = 96;
-  uint32_t realizePalette = 0;   // what RealizePalette answers (entries changed)
+  uint32_t realizePalette = 0;  // what RealizePalette answers (entries changed)
 };
 void SetDisplay(const DisplayAnswers& display);
 DisplayAnswers Display();

@@ -31,8 +31,8 @@ uint32_t FromQuad(const unsigned char* quad) {
 // Decodes device-independent bits into `out` (sized already). `colors` holds `colorCount`
 // RGBQUADs; `bits` holds `bitsSize` bytes. False when the bits are short or the format is
 // one the system never uses.
-bool DecodeDib(const BITMAPINFOHEADER& bi, const unsigned char* colors, size_t colorCount,
-               const unsigned char* bits, size_t bitsSize, Object* out) {
+bool DecodeDib(const BITMAPINFOHEADER& bi, const unsigned char* colors, size_t colorCount, const unsigned char* bits,
+               size_t bitsSize, Object* out) {
   int bpp = bi.biBitCount;
   if (bi.biCompression != BI_RGB) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
@@ -146,10 +146,10 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name) {
   }
   std::string module = qvwin::ModuleResourceName(instance);
   qvui::ResName id = qvui::ResourceNameOf(name);
-  const rcdata::Binary* bin =
-      module.empty() ? nullptr
-                     : rcdata::FindBinary(module, rcdata::Number(rcdata::kTypeBitmap),
-                                          id.name.empty() ? rcdata::Number(id.number) : rcdata::Name(id.name));
+  const rcdata::Binary* bin = module.empty() ? nullptr
+                                             : rcdata::FindBinary(module, rcdata::Number(rcdata::kTypeBitmap),
+                                                                  id.name.empty() ? rcdata::Number(id.number)
+                                                                                  : rcdata::Name(id.name));
   if (bin == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;

@@ -260,32 +260,52 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
   int cx = GetSystemMetrics(SM_CXSCREEN);
   int cy = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
-    case DRIVERVERSION: return 0x400;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return MulDiv(cx, 254, d.logPixels * 10);
-    case VERTSIZE: return MulDiv(cy, 254, d.logPixels * 10);
-    case HORZRES: return cx;
-    case VERTRES: return cy;
-    case BITSPIXEL: return d.bitsPerPixel;
-    case PLANES: return 1;
+    case DRIVERVERSION:
+      return 0x400;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZSIZE:
+      return MulDiv(cx, 254, d.logPixels * 10);
+    case VERTSIZE:
+      return MulDiv(cy, 254, d.logPixels * 10);
+    case HORZRES:
+      return cx;
+    case VERTRES:
+      return cy;
+    case BITSPIXEL:
+      return d.bitsPerPixel;
+    case PLANES:
+      return 1;
     case NUMBRUSHES:
-    case NUMPENS: return -1;
-    case NUMFONTS: return 0;
-    case NUMCOLORS: return palette ? 20 : -1;
-    case TEXTCAPS: return 0;
-    case CLIPCAPS: return 1;
+    case NUMPENS:
+      return -1;
+    case NUMFONTS:
+      return 0;
+    case NUMCOLORS:
+      return palette ? 20 : -1;
+    case TEXTCAPS:
+      return 0;
+    case CLIPCAPS:
+      return 1;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
              (palette ? RC_PALETTE : 0);
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
     case LOGPIXELSX:
-    case LOGPIXELSY: return d.logPixels;
-    case SIZEPALETTE: return palette ? 1 << d.bitsPerPixel : 0;
-    case NUMRESERVED: return palette ? 20 : 0;
-    case COLORRES: return palette ? 18 : 24;
-    default: return 0;
+    case LOGPIXELSY:
+      return d.logPixels;
+    case SIZEPALETTE:
+      return palette ? 1 << d.bitsPerPixel : 0;
+    case NUMRESERVED:
+      return palette ? 20 : 0;
+    case COLORRES:
+      return palette ? 18 : 24;
+    default:
+      return 0;
   }
 }
 

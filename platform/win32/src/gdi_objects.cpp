@@ -189,11 +189,16 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
   if (lb == nullptr) return nullptr;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return GetStockObject(NULL_BRUSH);
-    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-    default: return nullptr;
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+      return GetStockObject(NULL_BRUSH);
+    case BS_HATCHED:
+      return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN:
+      return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    default:
+      return nullptr;
   }
 }
 
@@ -252,9 +257,18 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   DcState& s = dc->state;
   HGDIOBJ old = nullptr;
   switch (o->kind) {
-    case Kind::Pen: old = s.pen; Swap(s.pen, h); return old;
-    case Kind::Brush: old = s.brush; Swap(s.brush, h); return old;
-    case Kind::Font: old = s.font; Swap(s.font, h); return old;
+    case Kind::Pen:
+      old = s.pen;
+      Swap(s.pen, h);
+      return old;
+    case Kind::Brush:
+      old = s.brush;
+      Swap(s.brush, h);
+      return old;
+    case Kind::Font:
+      old = s.font;
+      Swap(s.font, h);
+      return old;
     case Kind::Bitmap: {
       if (dc->kind != DcKind::Memory) return nullptr;
       if (o->selectedInto != nullptr && o->selectedInto != hdc && !o->stock) return nullptr;
@@ -269,7 +283,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
       s.clip = o->box;
       return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SIMPLEREGION));
     }
-    case Kind::Palette: return nullptr;
+    case Kind::Palette:
+      return nullptr;
   }
   return nullptr;
 }
@@ -278,12 +293,18 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
   Dc* dc = FindDc(hdc);
   if (dc == nullptr) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->state.pen;
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_BITMAP: return dc->state.bitmap;
-    case OBJ_PAL: return dc->state.palette;
-    default: return nullptr;
+    case OBJ_PEN:
+      return dc->state.pen;
+    case OBJ_BRUSH:
+      return dc->state.brush;
+    case OBJ_FONT:
+      return dc->state.font;
+    case OBJ_BITMAP:
+      return dc->state.bitmap;
+    case OBJ_PAL:
+      return dc->state.palette;
+    default:
+      return nullptr;
   }
 }
 
@@ -308,9 +329,12 @@ int WINAPI GetObjectA(HGDIOBJ h, int size, LPVOID out) {
     return n;
   };
   switch (o->kind) {
-    case Kind::Pen: return copy(&o->pen, sizeof(LOGPEN));
-    case Kind::Brush: return copy(&o->brush, sizeof(LOGBRUSH));
-    case Kind::Font: return copy(&o->font, sizeof(LOGFONTA));
+    case Kind::Pen:
+      return copy(&o->pen, sizeof(LOGPEN));
+    case Kind::Brush:
+      return copy(&o->brush, sizeof(LOGBRUSH));
+    case Kind::Font:
+      return copy(&o->font, sizeof(LOGFONTA));
     case Kind::Bitmap: {
       BITMAP bm{};
       bm.bmWidth = o->width;
@@ -324,7 +348,8 @@ int WINAPI GetObjectA(HGDIOBJ h, int size, LPVOID out) {
       WORD count = static_cast<WORD>(o->entries.size());
       return copy(&count, sizeof(WORD));
     }
-    case Kind::Region: return 0;
+    case Kind::Region:
+      return 0;
   }
   return 0;
 }
@@ -334,12 +359,18 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
   Object* o = FindObject(h);
   if (o == nullptr) return 0;
   switch (o->kind) {
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Palette: return OBJ_PAL;
-    case Kind::Region: return OBJ_REGION;
+    case Kind::Pen:
+      return OBJ_PEN;
+    case Kind::Brush:
+      return OBJ_BRUSH;
+    case Kind::Font:
+      return OBJ_FONT;
+    case Kind::Bitmap:
+      return OBJ_BITMAP;
+    case Kind::Palette:
+      return OBJ_PAL;
+    case Kind::Region:
+      return OBJ_REGION;
   }
   return 0;
 }

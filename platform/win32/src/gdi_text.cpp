@@ -54,8 +54,8 @@ int EmOf(const LOGFONTA& f) {
 }
 
 struct Line {
-  std::string text;     // prefixes resolved
-  int underline = -1;   // index of the underlined character
+  std::string text;    // prefixes resolved
+  int underline = -1;  // index of the underlined character
 };
 
 // Resolves '&' prefixes: "&&" is one '&', '&x' underlines x.
@@ -171,15 +171,13 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR s, int count) {
   return TRUE;
 }
 
-BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR s, UINT count,
-                        const INT* dx) {
+BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR s, UINT count, const INT* dx) {
   Dc* dc = FindDc(hdc);
   if (dc == nullptr || (s == nullptr && count > 0)) return FALSE;
   std::string_view text = s != nullptr ? std::string_view(s, count) : std::string_view();
   RECT r = rect != nullptr ? *rect : RECT{};
   if ((options & ETO_OPAQUE) && rect != nullptr) FillPixels(*dc, r, dc->state.back);
-  auto& rec = Record(*dc, "ExtTextOut",
-                     {x, y, static_cast<int32_t>(options), r.left, r.top, r.right, r.bottom});
+  auto& rec = Record(*dc, "ExtTextOut", {x, y, static_cast<int32_t>(options), r.left, r.top, r.right, r.bottom});
   rec.text = std::string(text);
   int width = 0;
   if (dx != nullptr) {

@@ -228,7 +228,9 @@ bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND
 
 UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return CopyOut(kWindowsFolder, lpBuffer, uSize); }
 UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) { return CopyOut(kSystemFolder, lpBuffer, uSize); }
-DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) { return CopyOut(kTempFolder, lpBuffer, nBufferLength); }
+DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+  return CopyOut(kTempFolder, lpBuffer, nBufferLength);
+}
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
   return CopyOut(qvsys::CurrentFolder(), lpBuffer, nBufferLength);
@@ -335,15 +337,24 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSEC
   int flags = write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
   bool truncate = false;
   switch (dwCreationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT;
+      truncate = true;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
     case TRUNCATE_EXISTING:
       if (!write) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
       truncate = true;
       break;
-    default: return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+    default:
+      return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
   }
   struct stat info;
   bool existed = Stat(host, &info);
@@ -420,13 +431,15 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
   auto file = qvsys::LookupHandleAs<FileObject>(hFile);
   if (file == nullptr) return Fail(ERROR_INVALID_HANDLE), INVALID_SET_FILE_POINTER;
-  int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
-                                                   : dwMoveMethod == FILE_END     ? SEEK_END
-                                                                                  : -1;
+  int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+               : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+               : dwMoveMethod == FILE_END     ? SEEK_END
+                                              : -1;
   if (whence < 0) return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
   int64_t distance = lpDistanceToMoveHigh != nullptr
-                         ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                                                static_cast<uint32_t>(lDistanceToMove))
+                         ? static_cast<int64_t>(
+                               (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                               static_cast<uint32_t>(lDistanceToMove))
                          : static_cast<int64_t>(lDistanceToMove);
   off_t base = whence == SEEK_SET ? 0 : lseek(file->fd, 0, whence);
   if (base < 0) return Fail(qvsys::ErrorFromErrno(errno)), INVALID_SET_FILE_POINTER;
@@ -596,7 +609,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
   for (const std::string& name : names) {
     bool match = wildcard ? MatchPattern(pattern, name)
                           : qvsys::EqualNoCase(pattern, name) ||
-                                (name != "." && name != ".." && qvsys::EqualNoCase(pattern, qvsys::ShortNameIn(folder, name)));
+                                (name != "." && name != ".." &&
+                                 qvsys::EqualNoCase(pattern, qvsys::ShortNameIn(folder, name)));
     if (!match) continue;
     WIN32_FIND_DATAA data;
     if (FillFindData(folder, name, &data)) search->entries.push_back(data);

@@ -236,7 +236,9 @@ class Reader {
       r.name = r.exportName = w[1];
       r.library = w[2];
       r.result = w[3] == "void" ? RoutineResult::kVoid : RoutineResult::kLong;
-      r.argument = w[4] == "none" ? RoutineArgument::kNone : w[4] == "long" ? RoutineArgument::kLong : RoutineArgument::kWindow;
+      r.argument = w[4] == "none"   ? RoutineArgument::kNone
+                   : w[4] == "long" ? RoutineArgument::kLong
+                                    : RoutineArgument::kWindow;
       doc_->routines[Upper(r.name)] = r;
       return true;
     }
@@ -427,8 +429,8 @@ void ShowTopic(OpenWindow* w, const Topic* topic) {
   w->topic = topic;
   if (!topic->embedClass.empty()) {
     HMODULE module = LibraryModule(*w, topic->embedLibrary);
-    HWND child = CreateWindowExA(0, topic->embedClass.c_str(), "", WS_CHILD | WS_VISIBLE, kEmbeddedLeft,
-                                 kEmbeddedTop, 0, 0, w->hwnd, nullptr, module, nullptr);
+    HWND child = CreateWindowExA(0, topic->embedClass.c_str(), "", WS_CHILD | WS_VISIBLE, kEmbeddedLeft, kEmbeddedTop,
+                                 0, 0, w->hwnd, nullptr, module, nullptr);
     if (child != nullptr) {
       int32_t size[2] = {0, 0};
       if (SendMessageA(child, kEmbeddedSizeQuery, 0, reinterpret_cast<LPARAM>(size)) != 0)
@@ -441,7 +443,8 @@ void ShowTopic(OpenWindow* w, const Topic* topic) {
 
 void CloseOpenWindow(OpenWindow* w) {
   Viewer& v = TheViewer();
-  auto it = std::find_if(v.windows.begin(), v.windows.end(), [&](const std::unique_ptr<OpenWindow>& p) { return p.get() == w; });
+  auto it = std::find_if(v.windows.begin(), v.windows.end(),
+                         [&](const std::unique_ptr<OpenWindow>& p) { return p.get() == w; });
   if (it == v.windows.end()) return;
   std::unique_ptr<OpenWindow> owned = std::move(*it);
   v.windows.erase(it);
@@ -472,8 +475,8 @@ bool ShowContext(const std::string& file, const std::string& windowName, std::sh
     created->file = file;
     created->doc = doc;
     created->decl = decl;
-    created->hwnd = CreateWindowExA(0, kViewerClass, decl->caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    decl->x, decl->y, decl->width, decl->height, nullptr, nullptr, nullptr, nullptr);
+    created->hwnd = CreateWindowExA(0, kViewerClass, decl->caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, decl->x,
+                                    decl->y, decl->width, decl->height, nullptr, nullptr, nullptr, nullptr);
     if (created->hwnd == nullptr) {
       FreeUnusedLibraries();
       v.problem = "the help window could not be made";
@@ -534,9 +537,9 @@ bool Act(const qvwin::WinHelpCall& call) {
       std::shared_ptr<const HelpDoc> doc = DocOf(call.file);
       if (!doc) return false;
       int32_t context = call.command == HELP_CONTEXT ? static_cast<int32_t>(call.data)
-                        : doc->haveContents           ? doc->contents
-                        : doc->topics.empty()         ? 0
-                                                      : doc->topics.front().context;
+                        : doc->haveContents          ? doc->contents
+                        : doc->topics.empty()        ? 0
+                                                     : doc->topics.front().context;
       const Topic* topic = doc->FindTopic(context);
       if (topic == nullptr) {
         v.problem = "the help file has no topic " + std::to_string(context);
@@ -612,16 +615,22 @@ void CallRoutine(OpenWindow* w, const Macro& macro) {
   bool isLong = routine.result == RoutineResult::kLong;
   switch (routine.argument) {
     case RoutineArgument::kNone:
-      if (isLong) reinterpret_cast<LongOfNone>(proc)();
-      else reinterpret_cast<VoidOfNone>(proc)();
+      if (isLong)
+        reinterpret_cast<LongOfNone>(proc)();
+      else
+        reinterpret_cast<VoidOfNone>(proc)();
       break;
     case RoutineArgument::kLong:
-      if (isLong) reinterpret_cast<LongOfLong>(proc)(macro.number);
-      else reinterpret_cast<VoidOfLong>(proc)(macro.number);
+      if (isLong)
+        reinterpret_cast<LongOfLong>(proc)(macro.number);
+      else
+        reinterpret_cast<VoidOfLong>(proc)(macro.number);
       break;
     case RoutineArgument::kWindow:
-      if (isLong) reinterpret_cast<LongOfWindow>(proc)(window);
-      else reinterpret_cast<VoidOfWindow>(proc)(window);
+      if (isLong)
+        reinterpret_cast<LongOfWindow>(proc)(window);
+      else
+        reinterpret_cast<VoidOfWindow>(proc)(window);
       break;
   }
 }
@@ -631,11 +640,15 @@ void RunMacro(OpenWindow* w, const Macro& macro) {
   if (macro.kind == Macro::kNone) return;
   ++v.macroDepth;
   switch (macro.kind) {
-    case Macro::kCall: CallRoutine(w, macro); break;
+    case Macro::kCall:
+      CallRoutine(w, macro);
+      break;
     case Macro::kJump:
       if (const Topic* topic = w->doc->FindTopic(macro.context)) {
-        if (macro.window.empty() || Upper(macro.window) == Upper(w->decl->name)) ShowTopic(w, topic);
-        else ShowContext(w->file, macro.window, w->doc, topic);
+        if (macro.window.empty() || Upper(macro.window) == Upper(w->decl->name))
+          ShowTopic(w, topic);
+        else
+          ShowContext(w->file, macro.window, w->doc, topic);
       }
       break;
     case Macro::kClose: {
@@ -646,7 +659,8 @@ void RunMacro(OpenWindow* w, const Macro& macro) {
       v.putOff.push_back(call);
       break;
     }
-    case Macro::kNone: break;
+    case Macro::kNone:
+      break;
   }
   --v.macroDepth;
   if (v.macroDepth == 0) RunPutOff();
@@ -717,7 +731,8 @@ std::string DescribeHelpWindows() {
     if (w->topic == nullptr) continue;
     out << "  topic " << w->topic->context << " \"" << w->topic->title << "\"\n";
     for (const std::string& text : w->topic->texts) out << "  text \"" << text << "\"\n";
-    for (const Hotspot& h : w->topic->hotspots) out << "  " << (h.button ? "button" : "hotspot") << " \"" << h.label << "\"\n";
+    for (const Hotspot& h : w->topic->hotspots)
+      out << "  " << (h.button ? "button" : "hotspot") << " \"" << h.label << "\"\n";
     if (w->embedded != nullptr) {
       GetWindowRect(w->embedded, &r);
       out << "  embedded " << w->topic->embedClass << " " << (r.right - r.left) << "x" << (r.bottom - r.top);

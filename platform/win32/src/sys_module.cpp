@@ -25,14 +25,14 @@ using DllMainFunction = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 struct Module {
   HMODULE base = nullptr;
-  void* handle = nullptr;     // from dlopen; null for modules we did not open
-  std::string hostPath;       // canonical
-  std::string givenPath;      // the full Windows path LoadLibrary was first given, as given
-  std::string name;           // file name: the resource-module name
-  int references = 0;         // LoadLibrary references
+  void* handle = nullptr;  // from dlopen; null for modules we did not open
+  std::string hostPath;    // canonical
+  std::string givenPath;   // the full Windows path LoadLibrary was first given, as given
+  std::string name;        // file name: the resource-module name
+  int references = 0;      // LoadLibrary references
   bool program = false;
   bool resourceOnly = false;
-  bool attached = false;      // DllMain received DLL_PROCESS_ATTACH
+  bool attached = false;  // DllMain received DLL_PROCESS_ATTACH
   DllMainFunction dllMain = nullptr;
 };
 
@@ -172,8 +172,8 @@ std::string LocateLibrary(const std::string& name) {
   if (qvsys::HostPathOf(qvsys::WindowsPathOf(programFolder) + "\\" + name, &host, &error) && IsFile(host)) {
     return host;
   }
-  for (const std::string& folder : {qvsys::CurrentFolder(), std::string("C:\\WINDOWS\\SYSTEM"),
-                                    std::string("C:\\WINDOWS")}) {
+  for (const std::string& folder :
+       {qvsys::CurrentFolder(), std::string("C:\\WINDOWS\\SYSTEM"), std::string("C:\\WINDOWS")}) {
     if (qvsys::HostPathOf(folder + "\\" + name, &host, &error) && IsFile(host)) return host;
   }
   return {};

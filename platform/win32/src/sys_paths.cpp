@@ -29,7 +29,7 @@ namespace {
 
 struct FolderState {
   std::mutex lock;
-  std::string machine;        // empty until first use
+  std::string machine;  // empty until first use
   uint64_t generation = 0;
   std::string currentFolder;  // Windows form; empty: the host working folder
 };
@@ -125,8 +125,7 @@ std::string ResolveIn(const std::string& machine, const WindowsPath& path);
 // The folders a Windows machine has from the start.
 void SetUpMachine(const std::string& machine) {
   MakeFolders(machine);
-  for (const char* folder : {"C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\FONTS", "C:\\WINDOWS\\TEMP",
-                             "C:\\Program Files"}) {
+  for (const char* folder : {"C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\FONTS", "C:\\WINDOWS\\TEMP", "C:\\Program Files"}) {
     WindowsPath parsed;
     DWORD error = 0;
     if (ParseWindowsPath(folder, &parsed, &error)) MakeFolders(ResolveIn(machine, parsed));
@@ -144,9 +143,7 @@ std::string MachineLocked(FolderState& state) {
   return state.machine;
 }
 
-bool IsShortChar(unsigned char c) {
-  return c > 0x20 && std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
-}
+bool IsShortChar(unsigned char c) { return c > 0x20 && std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr; }
 
 bool IsShortName(std::string_view name) {
   if (name == "." || name == "..") return true;
@@ -245,11 +242,16 @@ unsigned char FoldCase(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
   switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: return c;
+    case 0x9A:
+      return 0x8A;  // s caron
+    case 0x9C:
+      return 0x8C;  // oe
+    case 0x9E:
+      return 0x8E;  // z caron
+    case 0xFF:
+      return 0x9F;  // y diaeresis
+    default:
+      return c;
   }
 }
 
@@ -436,24 +438,38 @@ std::string ShortNameIn(const std::string& hostFolder, const std::string& name) 
 
 DWORD ErrorFromErrno(int err, bool missingIsPath) {
   switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return missingIsPath ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return missingIsPath ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_GEN_FAILURE;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EBUSY:
+      return ERROR_SHARING_VIOLATION;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 

@@ -192,7 +192,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     size_t found = std::string::npos;
     size_t last = first;  // the section's last line that is not blank
     for (size_t i = first == std::string::npos ? end : first + 1; i < end; ++i) {
-      if (lines[i].kind == IniLine::kKey && qvsys::EqualNoCase(lines[i].name, lpKeyName) && found == std::string::npos) {
+      if (lines[i].kind == IniLine::kKey && qvsys::EqualNoCase(lines[i].name, lpKeyName) &&
+          found == std::string::npos) {
         found = i;
       }
       if (!Trim(lines[i].text).empty()) last = i;

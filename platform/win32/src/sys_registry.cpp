@@ -37,7 +37,7 @@ struct Value {
 
 struct Node {
   std::string name;
-  std::vector<Value> values;                           // in creation order
+  std::vector<Value> values;                              // in creation order
   std::map<std::string, std::unique_ptr<Node>> children;  // by upper-case name
 
   Node* Child(std::string_view childName) {
@@ -558,8 +558,8 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, 
   return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                            LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired, LPSECURITY_ATTRIBUTES,
+                            PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   std::vector<std::string> parts;

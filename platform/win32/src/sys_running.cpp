@@ -63,7 +63,8 @@ bool IsRunningProgram(const struct stat& info) {
 
 bool StartMachineProgram(const std::string& hostPath, const std::string& commandLine, int* processId) {
   std::string machine = MachineFolder();
-  if (hostPath.compare(0, machine.size() + 1, machine + "/") != 0 || access(hostPath.c_str(), X_OK) != 0) return false;
+  if (hostPath.compare(0, machine.size() + 1, machine + "/") != 0 || access(hostPath.c_str(), X_OK) != 0)
+    return false;
   std::vector<std::string> args = SplitCommandLine(commandLine);
   args.insert(args.begin(), hostPath);
   std::vector<char*> argv;
@@ -71,7 +72,8 @@ bool StartMachineProgram(const std::string& hostPath, const std::string& command
   argv.push_back(nullptr);
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "QUORVEX_MACHINE_DIR=", 20) != 0 && std::strncmp(*e, kStartedMarker, std::strlen(kStartedMarker)) != 0)
+    if (std::strncmp(*e, "QUORVEX_MACHINE_DIR=", 20) != 0 &&
+        std::strncmp(*e, kStartedMarker, std::strlen(kStartedMarker)) != 0)
       env.emplace_back(*e);
   env.push_back("QUORVEX_MACHINE_DIR=" + machine);
   env.push_back(std::string(kStartedMarker) + "=1");

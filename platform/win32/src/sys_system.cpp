@@ -85,71 +85,123 @@ namespace {
 
 const char* ErrorText(DWORD code) {
   switch (code) {
-    case ERROR_SUCCESS: return "The operation completed successfully.";
-    case ERROR_INVALID_FUNCTION: return "Incorrect function.";
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
-    case ERROR_TOO_MANY_OPEN_FILES: return "The system cannot open the file.";
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Not enough storage is available to process this command.";
-    case ERROR_BAD_FORMAT: return "An attempt was made to load a program with an incorrect format.";
-    case ERROR_INVALID_DATA: return "The data is invalid.";
-    case ERROR_OUTOFMEMORY: return "Not enough storage is available to complete this operation.";
-    case ERROR_NO_MORE_FILES: return "There are no more files.";
-    case ERROR_WRITE_FAULT: return "The system cannot write to the specified device.";
-    case ERROR_READ_FAULT: return "The system cannot read from the specified device.";
-    case ERROR_GEN_FAILURE: return "A device attached to the system is not functioning.";
+    case ERROR_SUCCESS:
+      return "The operation completed successfully.";
+    case ERROR_INVALID_FUNCTION:
+      return "Incorrect function.";
+    case ERROR_FILE_NOT_FOUND:
+      return "The system cannot find the file specified.";
+    case ERROR_PATH_NOT_FOUND:
+      return "The system cannot find the path specified.";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "The system cannot open the file.";
+    case ERROR_ACCESS_DENIED:
+      return "Access is denied.";
+    case ERROR_INVALID_HANDLE:
+      return "The handle is invalid.";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "Not enough storage is available to process this command.";
+    case ERROR_BAD_FORMAT:
+      return "An attempt was made to load a program with an incorrect format.";
+    case ERROR_INVALID_DATA:
+      return "The data is invalid.";
+    case ERROR_OUTOFMEMORY:
+      return "Not enough storage is available to complete this operation.";
+    case ERROR_NO_MORE_FILES:
+      return "There are no more files.";
+    case ERROR_WRITE_FAULT:
+      return "The system cannot write to the specified device.";
+    case ERROR_READ_FAULT:
+      return "The system cannot read from the specified device.";
+    case ERROR_GEN_FAILURE:
+      return "A device attached to the system is not functioning.";
     case ERROR_SHARING_VIOLATION:
       return "The process cannot access the file because it is being used by another process.";
-    case ERROR_HANDLE_EOF: return "Reached the end of the file.";
-    case ERROR_NOT_SUPPORTED: return "The request is not supported.";
-    case ERROR_BAD_NETPATH: return "The network path was not found.";
-    case ERROR_FILE_EXISTS: return "The file exists.";
-    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-    case ERROR_DISK_FULL: return "There is not enough space on the disk.";
-    case ERROR_CALL_NOT_IMPLEMENTED: return "This function is not supported on this system.";
-    case ERROR_INSUFFICIENT_BUFFER: return "The data area passed to a system call is too small.";
-    case ERROR_INVALID_NAME: return "The filename, directory name, or volume label syntax is incorrect.";
-    case ERROR_MOD_NOT_FOUND: return "The specified module could not be found.";
-    case ERROR_PROC_NOT_FOUND: return "The specified procedure could not be found.";
+    case ERROR_HANDLE_EOF:
+      return "Reached the end of the file.";
+    case ERROR_NOT_SUPPORTED:
+      return "The request is not supported.";
+    case ERROR_BAD_NETPATH:
+      return "The network path was not found.";
+    case ERROR_FILE_EXISTS:
+      return "The file exists.";
+    case ERROR_INVALID_PARAMETER:
+      return "The parameter is incorrect.";
+    case ERROR_DISK_FULL:
+      return "There is not enough space on the disk.";
+    case ERROR_CALL_NOT_IMPLEMENTED:
+      return "This function is not supported on this system.";
+    case ERROR_INSUFFICIENT_BUFFER:
+      return "The data area passed to a system call is too small.";
+    case ERROR_INVALID_NAME:
+      return "The filename, directory name, or volume label syntax is incorrect.";
+    case ERROR_MOD_NOT_FOUND:
+      return "The specified module could not be found.";
+    case ERROR_PROC_NOT_FOUND:
+      return "The specified procedure could not be found.";
     case ERROR_NEGATIVE_SEEK:
       return "An attempt was made to move the file pointer before the beginning of the file.";
-    case ERROR_DIR_NOT_EMPTY: return "The directory is not empty.";
-    case ERROR_BAD_PATHNAME: return "The specified path is invalid.";
-    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
-    case ERROR_BAD_EXE_FORMAT: return "The file is not a valid module.";
-    case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long.";
-    case ERROR_MORE_DATA: return "More data is available.";
-    case ERROR_NO_MORE_ITEMS: return "No more data is available.";
-    case ERROR_DIRECTORY: return "The directory name is invalid.";
-    case ERROR_DLL_INIT_FAILED: return "A dynamic link library (DLL) initialization routine failed.";
-    case ERROR_BADDB: return "The configuration registry database is corrupt.";
-    case ERROR_BADKEY: return "The configuration registry key is invalid.";
-    case ERROR_CANTOPEN: return "The configuration registry key could not be opened.";
-    case ERROR_CANTREAD: return "The configuration registry key could not be read.";
-    case ERROR_CANTWRITE: return "The configuration registry key could not be written.";
-    case ERROR_KEY_DELETED: return "Illegal operation attempted on a registry key that has been marked for deletion.";
-    case ERROR_RESOURCE_DATA_NOT_FOUND: return "The specified image file did not contain a resource section.";
-    case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The specified resource type cannot be found in the image file.";
-    case ERROR_RESOURCE_NAME_NOT_FOUND: return "The specified resource name cannot be found in the image file.";
+    case ERROR_DIR_NOT_EMPTY:
+      return "The directory is not empty.";
+    case ERROR_BAD_PATHNAME:
+      return "The specified path is invalid.";
+    case ERROR_ALREADY_EXISTS:
+      return "Cannot create a file when that file already exists.";
+    case ERROR_BAD_EXE_FORMAT:
+      return "The file is not a valid module.";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "The filename or extension is too long.";
+    case ERROR_MORE_DATA:
+      return "More data is available.";
+    case ERROR_NO_MORE_ITEMS:
+      return "No more data is available.";
+    case ERROR_DIRECTORY:
+      return "The directory name is invalid.";
+    case ERROR_DLL_INIT_FAILED:
+      return "A dynamic link library (DLL) initialization routine failed.";
+    case ERROR_BADDB:
+      return "The configuration registry database is corrupt.";
+    case ERROR_BADKEY:
+      return "The configuration registry key is invalid.";
+    case ERROR_CANTOPEN:
+      return "The configuration registry key could not be opened.";
+    case ERROR_CANTREAD:
+      return "The configuration registry key could not be read.";
+    case ERROR_CANTWRITE:
+      return "The configuration registry key could not be written.";
+    case ERROR_KEY_DELETED:
+      return "Illegal operation attempted on a registry key that has been marked for deletion.";
+    case ERROR_RESOURCE_DATA_NOT_FOUND:
+      return "The specified image file did not contain a resource section.";
+    case ERROR_RESOURCE_TYPE_NOT_FOUND:
+      return "The specified resource type cannot be found in the image file.";
+    case ERROR_RESOURCE_NAME_NOT_FOUND:
+      return "The specified resource name cannot be found in the image file.";
     // The Setup API's errors (platform/setupapi answers them).
-    case 1223: return "The operation was canceled by the user.";
-    case 0xE0000000u: return "A section name was expected in the INF file.";
-    case 0xE0000001u: return "A section name line of the INF file is not valid.";
-    case 0xE0000002u: return "A section name in the INF file is too long.";
-    case 0xE0000003u: return "The syntax of the INF file is invalid.";
-    case 0xE0000100u: return "The style of the INF file is wrong.";
-    case 0xE0000101u: return "The required section was not found in the INF file.";
-    case 0xE0000102u: return "The required line was not found in the INF file.";
-    default: return nullptr;
+    case 1223:
+      return "The operation was canceled by the user.";
+    case 0xE0000000u:
+      return "A section name was expected in the INF file.";
+    case 0xE0000001u:
+      return "A section name line of the INF file is not valid.";
+    case 0xE0000002u:
+      return "A section name in the INF file is too long.";
+    case 0xE0000003u:
+      return "The syntax of the INF file is invalid.";
+    case 0xE0000100u:
+      return "The style of the INF file is wrong.";
+    case 0xE0000101u:
+      return "The required section was not found in the INF file.";
+    case 0xE0000102u:
+      return "The required line was not found in the INF file.";
+    default:
+      return nullptr;
   }
 }
 
 }  // namespace
 
-DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize,
-                            void*) {
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize, void*) {
   const char* text = (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) != 0 ? ErrorText(dwMessageId) : nullptr;
   if (text == nullptr) {
     SetLastError((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) != 0 ? ERROR_MR_MID_NOT_FOUND : ERROR_INVALID_PARAMETER);
@@ -228,16 +280,16 @@ struct SystemState {
   void ResetAnswers() {
     metrics.fill(0);
     const std::pair<int, int> defaults[] = {
-        {SM_CXVSCROLL, 16},     {SM_CYHSCROLL, 16},      {SM_CYCAPTION, 18},     {SM_CXBORDER, 1},
-        {SM_CYBORDER, 1},       {SM_CXDLGFRAME, 3},      {SM_CYDLGFRAME, 3},     {SM_CYVTHUMB, 16},
-        {SM_CXHTHUMB, 16},      {SM_CXICON, 32},         {SM_CYICON, 32},        {SM_CXCURSOR, 32},
-        {SM_CYCURSOR, 32},      {SM_CYMENU, 18},         {SM_MOUSEPRESENT, 1},   {SM_CYVSCROLL, 16},
-        {SM_CXHSCROLL, 16},     {SM_CXMIN, 112},         {SM_CYMIN, 27},         {SM_CXSIZE, 18},
-        {SM_CYSIZE, 18},        {SM_CXFRAME, 4},         {SM_CYFRAME, 4},        {SM_CXMINTRACK, 112},
-        {SM_CYMINTRACK, 27},    {SM_CXDOUBLECLK, 4},     {SM_CYDOUBLECLK, 4},    {SM_CXICONSPACING, 75},
-        {SM_CYICONSPACING, 75}, {SM_CMOUSEBUTTONS, 2},   {SM_CXEDGE, 2},         {SM_CYEDGE, 2},
-        {SM_CXSMICON, 16},      {SM_CYSMICON, 16},       {SM_CYSMCAPTION, 15},   {SM_CXDRAG, 2},
-        {SM_CYDRAG, 2},         {SM_CXMENUCHECK, 13},    {SM_CYMENUCHECK, 13},
+        {SM_CXVSCROLL, 16},     {SM_CYHSCROLL, 16},    {SM_CYCAPTION, 18},   {SM_CXBORDER, 1},
+        {SM_CYBORDER, 1},       {SM_CXDLGFRAME, 3},    {SM_CYDLGFRAME, 3},   {SM_CYVTHUMB, 16},
+        {SM_CXHTHUMB, 16},      {SM_CXICON, 32},       {SM_CYICON, 32},      {SM_CXCURSOR, 32},
+        {SM_CYCURSOR, 32},      {SM_CYMENU, 18},       {SM_MOUSEPRESENT, 1}, {SM_CYVSCROLL, 16},
+        {SM_CXHSCROLL, 16},     {SM_CXMIN, 112},       {SM_CYMIN, 27},       {SM_CXSIZE, 18},
+        {SM_CYSIZE, 18},        {SM_CXFRAME, 4},       {SM_CYFRAME, 4},      {SM_CXMINTRACK, 112},
+        {SM_CYMINTRACK, 27},    {SM_CXDOUBLECLK, 4},   {SM_CYDOUBLECLK, 4},  {SM_CXICONSPACING, 75},
+        {SM_CYICONSPACING, 75}, {SM_CMOUSEBUTTONS, 2}, {SM_CXEDGE, 2},       {SM_CYEDGE, 2},
+        {SM_CXSMICON, 16},      {SM_CYSMICON, 16},     {SM_CYSMCAPTION, 15}, {SM_CXDRAG, 2},
+        {SM_CYDRAG, 2},         {SM_CXMENUCHECK, 13},  {SM_CYMENUCHECK, 13},
     };
     for (const auto& [index, value] : defaults) metrics[index] = value;
     SetScreen(1024, 768);
@@ -342,8 +394,8 @@ BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dw
   return call.answered ? TRUE : FALSE;
 }
 
-HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                               LPCSTR lpDirectory, INT nShowCmd) {
+HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                               INT nShowCmd) {
   SystemState& state = System();
   std::lock_guard<std::mutex> guard(state.lock);
   state.shellExecuteCalls.push_back(

@@ -17,8 +17,8 @@ struct ButtonState : ControlState {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-const SystemClass theButtonClass({"BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, ButtonProc, 0,
-                                  32512, 0});
+const SystemClass theButtonClass({"BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, ButtonProc, 0, 32512,
+                                  0});
 
 ButtonState* StateOf(HWND hwnd) {
   Window* w = Find(hwnd);
@@ -84,13 +84,18 @@ void Click(HWND hwnd) {
   ButtonState* s = StateOf(hwnd);
   if (s == nullptr) return;
   switch (TypeOf(hwnd)) {
-    case BS_AUTOCHECKBOX: SetCheck(hwnd, s->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED); break;
-    case BS_AUTO3STATE: SetCheck(hwnd, (s->check + 1) % 3); break;
+    case BS_AUTOCHECKBOX:
+      SetCheck(hwnd, s->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED);
+      break;
+    case BS_AUTO3STATE:
+      SetCheck(hwnd, (s->check + 1) % 3);
+      break;
     case BS_AUTORADIOBUTTON:
       for (HWND other : RadioGroup(hwnd)) SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
       SetCheck(hwnd, BST_CHECKED);
       break;
-    default: break;
+    default:
+      break;
   }
   Notify(hwnd, BN_CLICKED);
 }
@@ -147,7 +152,8 @@ void Paint(HWND hwnd) {
   } else {
     if (brush != nullptr) FillRect(hdc, &r, brush);
     const int box = 13;
-    RECT check{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, r.top + (r.bottom - r.top - box) / 2 + box};
+    RECT check{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box,
+               r.top + (r.bottom - r.top - box) / 2 + box};
     if (w->style & BS_LEFTTEXT) OffsetRect(&check, r.right - box - r.left, 0);
     DrawEdge(hdc, &check, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
     if (s->check == BST_CHECKED) {
@@ -182,16 +188,25 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_GETDLGCODE:
       switch (type) {
-        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+          return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON:
+          return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
-        default: return DLGC_BUTTON;
+        case BS_AUTORADIOBUTTON:
+          return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+          return DLGC_STATIC;
+        default:
+          return DLGC_BUTTON;
       }
-    case BM_GETCHECK: return IsCheckType(type) ? s->check : BST_UNCHECKED;
-    case BM_SETCHECK: SetCheck(hwnd, static_cast<UINT>(wp)); return 0;
-    case BM_GETSTATE: return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
+    case BM_GETCHECK:
+      return IsCheckType(type) ? s->check : BST_UNCHECKED;
+    case BM_SETCHECK:
+      SetCheck(hwnd, static_cast<UINT>(wp));
+      return 0;
+    case BM_GETSTATE:
+      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
     case BM_SETSTATE:
       if (s->pushed != (wp != 0)) InvalidateRect(hwnd, nullptr, TRUE);
       s->pushed = wp != 0;
@@ -219,7 +234,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(old);
     }
-    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case BM_GETIMAGE:
+      return reinterpret_cast<LRESULT>(s->image);
     case WM_LBUTTONDBLCLK:
       if (IsRadioType(type) || type == BS_OWNERDRAW || (Find(hwnd)->style & BS_NOTIFY)) {
         Notify(hwnd, BN_DOUBLECLICKED);
@@ -293,20 +309,27 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
       InvalidateRect(hwnd, nullptr, TRUE);
       return r;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -29,7 +29,7 @@ struct Item {
 struct ComboState : ControlState {
   std::vector<Item> items;
   int selection = -1;
-  int openedWith = -1;   // the selection when the list opened
+  int openedWith = -1;  // the selection when the list opened
   bool dropped = false;
   bool extendedUi = false;
   bool focused = false;
@@ -294,14 +294,27 @@ LRESULT KeyDown(HWND hwnd, ComboState& s, WPARAM key, LPARAM lp) {
         return 0;
       }
       [[fallthrough]];
-    case VK_RIGHT: SelectByKey(hwnd, at < 0 ? 0 : at + 1); return 0;
+    case VK_RIGHT:
+      SelectByKey(hwnd, at < 0 ? 0 : at + 1);
+      return 0;
     case VK_UP:
-    case VK_LEFT: SelectByKey(hwnd, at < 0 ? 0 : at - 1); return 0;
-    case VK_HOME: SelectByKey(hwnd, 0); return 0;
-    case VK_END: SelectByKey(hwnd, Count(s) - 1); return 0;
-    case VK_PRIOR: SelectByKey(hwnd, (at < 0 ? 0 : at) - PageRows(s)); return 0;
-    case VK_NEXT: SelectByKey(hwnd, (at < 0 ? 0 : at) + PageRows(s)); return 0;
-    default: return DefWindowProcA(hwnd, WM_KEYDOWN, key, lp);  // F1 asks for help
+    case VK_LEFT:
+      SelectByKey(hwnd, at < 0 ? 0 : at - 1);
+      return 0;
+    case VK_HOME:
+      SelectByKey(hwnd, 0);
+      return 0;
+    case VK_END:
+      SelectByKey(hwnd, Count(s) - 1);
+      return 0;
+    case VK_PRIOR:
+      SelectByKey(hwnd, (at < 0 ? 0 : at) - PageRows(s));
+      return 0;
+    case VK_NEXT:
+      SelectByKey(hwnd, (at < 0 ? 0 : at) + PageRows(s));
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, WM_KEYDOWN, key, lp);  // F1 asks for help
   }
 }
 
@@ -313,7 +326,8 @@ void CharKey(HWND hwnd, ComboState& s, char c) {
   for (int k = 1; k <= n; ++k) {
     int i = ((s.selection < 0 ? -1 : s.selection) + k) % n;
     const std::string& text = s.items[static_cast<size_t>(i)].text;
-    if (!text.empty() && std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<unsigned char>(c))) {
+    if (!text.empty() &&
+        std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(static_cast<unsigned char>(c))) {
       SelectByKey(hwnd, i);
       return;
     }
@@ -398,8 +412,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s->dropped) code |= DLGC_WANTALLKEYS;  // Enter, Esc and Tab close the list
       return code;
     }
-    case CB_ADDSTRING: return InsertItem(hwnd, *s, -1, lp);
-    case CB_INSERTSTRING: return InsertItem(hwnd, *s, static_cast<int>(static_cast<int32_t>(wp)), lp);
+    case CB_ADDSTRING:
+      return InsertItem(hwnd, *s, -1, lp);
+    case CB_INSERTSTRING:
+      return InsertItem(hwnd, *s, static_cast<int>(static_cast<int32_t>(wp)), lp);
     case CB_DELETESTRING: {
       int i = static_cast<int>(static_cast<int32_t>(wp));
       if (i < 0 || i >= Count(*s)) return CB_ERR;
@@ -416,8 +432,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s->selection = s->openedWith = -1;
       Redraw(hwnd);
       return CB_OKAY;
-    case CB_GETCOUNT: return Count(*s);
-    case CB_GETCURSEL: return s->selection;
+    case CB_GETCOUNT:
+      return Count(*s);
+    case CB_GETCURSEL:
+      return s->selection;
     case CB_SETCURSEL: {
       int i = static_cast<int>(static_cast<int32_t>(wp));
       bool valid = i >= 0 && i < Count(*s);
@@ -461,16 +479,21 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Redraw(hwnd);
       return CB_OKAY;
     }
-    case CB_GETITEMHEIGHT: return static_cast<int32_t>(wp) == -1 ? s->fieldHeight : s->itemHeight;
-    case CB_SETEXTENDEDUI: s->extendedUi = wp != 0; return CB_OKAY;
-    case CB_GETEXTENDEDUI: return s->extendedUi ? TRUE : FALSE;
+    case CB_GETITEMHEIGHT:
+      return static_cast<int32_t>(wp) == -1 ? s->fieldHeight : s->itemHeight;
+    case CB_SETEXTENDEDUI:
+      s->extendedUi = wp != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return s->extendedUi ? TRUE : FALSE;
     case CB_SHOWDROPDOWN:
       if (wp)
         Open(hwnd);
       else
         Close(hwnd, true);
       return TRUE;
-    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE:
+      return s->dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
       if (lp == 0) return FALSE;
       RECT r;
@@ -479,14 +502,16 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       *reinterpret_cast<RECT*>(lp) = r;
       return TRUE;
     }
-    case WM_SETTEXT: return CB_ERR;  // a drop-down list shows its selection only
+    case WM_SETTEXT:
+      return CB_ERR;  // a drop-down list shows its selection only
     case WM_GETTEXT: {
       std::string text = s->selection >= 0 ? s->items[static_cast<size_t>(s->selection)].text : std::string();
       return CopyOut(text, reinterpret_cast<LPSTR>(lp), static_cast<int>(wp));
     }
     case WM_GETTEXTLENGTH:
       return s->selection >= 0 ? static_cast<LRESULT>(s->items[static_cast<size_t>(s->selection)].text.size()) : 0;
-    case WM_KEYDOWN: return KeyDown(hwnd, *s, wp, lp);
+    case WM_KEYDOWN:
+      return KeyDown(hwnd, *s, wp, lp);
     case WM_SYSKEYDOWN:
       if (wp == VK_DOWN || wp == VK_UP) {
         if (s->dropped)
@@ -496,7 +521,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_CHAR: CharKey(hwnd, *s, static_cast<char>(wp)); return 0;
+    case WM_CHAR:
+      CharKey(hwnd, *s, static_cast<char>(wp));
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (GetFocus() != hwnd) SetFocus(hwnd);
@@ -527,14 +554,19 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (lp) Redraw(hwnd);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
       if (!wp) Close(hwnd, false);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintCombo(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintCombo(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -544,7 +576,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   HWND combo = ComboOfList(hwnd);
   ComboState* s = StateOf(combo);
   if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)))};
+  POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))),
+           static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)))};
   RECT client;
   GetClientRect(hwnd, &client);
   bool inside = PtInRect(&client, at) != FALSE;
@@ -577,10 +610,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (s->dropped && reinterpret_cast<HWND>(lp) != hwnd) Close(combo, false);
       return 0;
-    case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintList(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_MOUSEACTIVATE:
+      return 3;  // MA_NOACTIVATE
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintList(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -69,13 +69,20 @@ void SaveFocus(HWND dialog) {
 std::string ControlClassName(const rcdata::ResId& id) {
   if (id.IsNamed()) return std::string(id.name);
   switch (id.number) {
-    case rcdata::kClassButton: return "BUTTON";
-    case rcdata::kClassEdit: return "EDIT";
-    case rcdata::kClassStatic: return "STATIC";
-    case rcdata::kClassListBox: return "LISTBOX";
-    case rcdata::kClassScrollBar: return "SCROLLBAR";
-    case rcdata::kClassComboBox: return "COMBOBOX";
-    default: return "#" + std::to_string(id.number);
+    case rcdata::kClassButton:
+      return "BUTTON";
+    case rcdata::kClassEdit:
+      return "EDIT";
+    case rcdata::kClassStatic:
+      return "STATIC";
+    case rcdata::kClassListBox:
+      return "LISTBOX";
+    case rcdata::kClassScrollBar:
+      return "SCROLLBAR";
+    case rcdata::kClassComboBox:
+      return "COMBOBOX";
+    default:
+      return "#" + std::to_string(id.number);
   }
 }
 
@@ -172,11 +179,12 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const rcdata::Dialog& t, HWND 
 
   std::string className = t.HasClass() ? (t.windowClass.IsNamed() ? std::string(t.windowClass.name)
                                                                   : "#" + std::to_string(t.windowClass.number))
-                                        : std::string("#32770");
+                                       : std::string("#32770");
   HMENU menu = nullptr;
   if (t.HasMenu() && (style & WS_CHILD) == 0) {
     std::string menuName(t.menu.name);
-    menu = t.menu.IsNamed() ? LoadMenuA(instance, menuName.c_str()) : LoadMenuA(instance, MAKEINTRESOURCE(t.menu.number));
+    menu = t.menu.IsNamed() ? LoadMenuA(instance, menuName.c_str())
+                            : LoadMenuA(instance, MAKEINTRESOURCE(t.menu.number));
   }
 
   RECT r{0, 0, MulDiv(t.cx, baseX, 4), MulDiv(t.cy, baseY, 8)};
@@ -367,11 +375,14 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       else
         RestoreFocus(hwnd);
       return 0;
-    case WM_SETFOCUS: RestoreFocus(hwnd); return 0;
+    case WM_SETFOCUS:
+      RestoreFocus(hwnd);
+      return 0;
     case WM_SHOWWINDOW:
       if (!wp) SaveFocus(hwnd);
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case DM_GETDEFID: return ds.defId != 0 ? MAKELONG(static_cast<WORD>(ds.defId), DC_HASDEFID) : 0;
+    case DM_GETDEFID:
+      return ds.defId != 0 ? MAKELONG(static_cast<WORD>(ds.defId), DC_HASDEFID) : 0;
     case DM_SETDEFID: {
       int old = ds.defId;
       ds.defId = static_cast<int>(wp);
@@ -382,21 +393,26 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (after != nullptr && IsPushButton(after)) SendMessageA(after, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       return TRUE;
     }
-    case DM_REPOSITION: return 0;
+    case DM_REPOSITION:
+      return 0;
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
       if (target != nullptr && Find(target) != nullptr) FocusControl(hwnd, target);
       return 0;
     }
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ds.font);
-    case WM_SETFONT: ds.font = reinterpret_cast<HFONT>(wp); return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(ds.font);
+    case WM_SETFONT:
+      ds.font = reinterpret_cast<HFONT>(wp);
+      return 0;
     case WM_NCDESTROY: {
       // Only the template's own font: a font given by WM_SETFONT belongs to its sender.
       if (ds.ownedFont != nullptr) DeleteObject(ds.ownedFont);
       ds.font = ds.ownedFont = nullptr;
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -537,7 +553,8 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   UINT code = 0;
   bool keyMessage = msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
-  if (keyMessage) code = static_cast<UINT>(SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+  if (keyMessage)
+    code = static_cast<UINT>(SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
   bool wantsAll = (code & DLGC_WANTALLKEYS) != 0;
   if (msg->message == WM_KEYDOWN && !wantsAll) {
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -555,7 +572,8 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
         if (next != nullptr && next != GetFocus()) {
           FocusControl(dialog, next);
           UINT nextCode = static_cast<UINT>(SendMessageA(next, WM_GETDLGCODE, 0, 0));
-          if ((nextCode & DLGC_RADIOBUTTON) && (GetWindowLongPtrA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+          if ((nextCode & DLGC_RADIOBUTTON) &&
+              (GetWindowLongPtrA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
             SendMessageA(next, BM_CLICK, 0, 0);
         }
         return TRUE;
@@ -575,8 +593,11 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
         }
         return TRUE;
       }
-      case VK_ESCAPE: SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL)); return TRUE;
-      default: break;
+      case VK_ESCAPE:
+        SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
+        return TRUE;
+      default:
+        break;
     }
   }
   if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && !wantsAll && !(code & DLGC_WANTCHARS))) {

@@ -178,8 +178,12 @@ LRESULT KeyDown(HWND hwnd, EditState& s, WPARAM key, LPARAM lp) {
       else
         moveTo(std::min(s.caret + 1, length));
       return 0;
-    case VK_HOME: moveTo(0); return 0;
-    case VK_END: moveTo(length); return 0;
+    case VK_HOME:
+      moveTo(0);
+      return 0;
+    case VK_END:
+      moveTo(length);
+      return 0;
     case VK_DELETE:
       if (w->style & ES_READONLY) return 0;
       if (s.anchor == s.caret) {
@@ -188,7 +192,8 @@ LRESULT KeyDown(HWND hwnd, EditState& s, WPARAM key, LPARAM lp) {
       }
       ReplaceSelection(hwnd, "", false);
       return 0;
-    default: return DefWindowProcA(hwnd, WM_KEYDOWN, key, lp);  // F1 asks for help
+    default:
+      return DefWindowProcA(hwnd, WM_KEYDOWN, key, lp);  // F1 asks for help
   }
 }
 
@@ -220,7 +225,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = Find(hwnd);
   if (s == nullptr || w == nullptr) return 0;
   switch (msg) {
-    case WM_CREATE: s->anchor = s->caret = 0; return 0;
+    case WM_CREATE:
+      s->anchor = s->caret = 0;
+      return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (w->style & ES_MULTILINE) {
@@ -263,13 +270,24 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetSelection(hwnd, *s, from, to);
       return 0;
     }
-    case EM_REPLACESEL: ReplaceSelection(hwnd, TextOf(reinterpret_cast<LPCSTR>(lp)), true); return 0;
-    case EM_LIMITTEXT: s->limit = wp == 0 ? kNoLimit : static_cast<size_t>(wp); return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
-    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
-    case EM_SETMODIFY: s->modified = wp != 0; return 0;
-    case WM_KEYDOWN: return KeyDown(hwnd, *s, wp, lp);
-    case WM_CHAR: Char(hwnd, *s, static_cast<char>(wp)); return 0;
+    case EM_REPLACESEL:
+      ReplaceSelection(hwnd, TextOf(reinterpret_cast<LPCSTR>(lp)), true);
+      return 0;
+    case EM_LIMITTEXT:
+      s->limit = wp == 0 ? kNoLimit : static_cast<size_t>(wp);
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(s->limit);
+    case EM_GETMODIFY:
+      return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      s->modified = wp != 0;
+      return 0;
+    case WM_KEYDOWN:
+      return KeyDown(hwnd, *s, wp, lp);
+    case WM_CHAR:
+      Char(hwnd, *s, static_cast<char>(wp));
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (GetFocus() != hwnd) SetFocus(hwnd);
@@ -307,11 +325,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint fills the background
-    case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint fills the background
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

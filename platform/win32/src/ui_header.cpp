@@ -138,7 +138,8 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   HeaderState* s = StateOf(hwnd);
   if (s == nullptr) return 0;
   switch (msg) {
-    case HDM_GETITEMCOUNT: return Count(*s);
+    case HDM_GETITEMCOUNT:
+      return Count(*s);
     case HDM_INSERTITEMA: {
       auto* hdi = reinterpret_cast<const HDITEMA*>(lp);
       if (hdi == nullptr) return -1;
@@ -208,10 +209,15 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -42,9 +42,9 @@ struct ControlState {
 };
 
 struct DialogState {
-  HFONT font = nullptr;         // WM_GETFONT's answer: the template's font until WM_SETFONT
-  HFONT ownedFont = nullptr;    // the font made from the template, deleted with the dialog
-  int defId = 0;         // 0: no default push button
+  HFONT font = nullptr;       // WM_GETFONT's answer: the template's font until WM_SETFONT
+  HFONT ownedFont = nullptr;  // the font made from the template, deleted with the dialog
+  int defId = 0;              // 0: no default push button
   bool ended = false;
   INT_PTR result = 0;
   HWND focusSave = nullptr;
@@ -66,13 +66,13 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;  // WS_CHILD windows: the parent; else null
-  HWND owner = nullptr;   // top-level windows: the owner, or null
+  HWND parent = nullptr;       // WS_CHILD windows: the parent; else null
+  HWND owner = nullptr;        // top-level windows: the owner, or null
   std::vector<HWND> children;  // z-order, top first
   std::string text;
-  RECT rect{};            // window rectangle in the parent's client coordinates (screen)
-  UINT_PTR id = 0;        // child windows
-  HMENU menu = nullptr;   // top-level windows
+  RECT rect{};           // window rectangle in the parent's client coordinates (screen)
+  UINT_PTR id = 0;       // child windows
+  HMENU menu = nullptr;  // top-level windows
   HINSTANCE instance = nullptr;
   std::vector<unsigned char> extra;
   LONG_PTR userData = 0;
@@ -81,7 +81,7 @@ struct Window {
   bool destroying = false;
   bool updatePending = false;
   bool erasePending = false;
-  RECT update{};          // client coordinates
+  RECT update{};  // client coordinates
   std::unique_ptr<DialogState> dialog;
   std::unique_ptr<ControlState> control;
   ScrollBarState scroll[2];  // SB_HORZ, SB_VERT
@@ -224,8 +224,7 @@ DialogState* DialogOf(HWND hwnd);
 INT_PTR RunModalDialog(HWND dialog, qvwin::WaitKind kind, const qvwin::MessageBoxRecord* box,
                        const std::function<void()>& defaultAction);
 // Builds a dialog from a template; null when a window cannot be made.
-HWND CreateDialogFromTemplate(HINSTANCE instance, const rcdata::Dialog& tmpl, HWND parent, DLGPROC proc,
-                              LPARAM init);
+HWND CreateDialogFromTemplate(HINSTANCE instance, const rcdata::Dialog& tmpl, HWND parent, DLGPROC proc, LPARAM init);
 // The dialog's font and its base units; the system font's for a window that is no dialog.
 void DialogBaseUnits(HWND dialog, int* baseX, int* baseY);
 

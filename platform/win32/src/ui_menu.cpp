@@ -278,9 +278,9 @@ BOOL WINAPI EnableMenuItem(HMENU h, UINT item, UINT flags) {
 HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name) {
   ResName id = ResourceNameOf(name);
   std::string module = qvwin::ModuleResourceName(instance);
-  const rcdata::Menu* menu =
-      module.empty() ? nullptr
-                     : rcdata::FindMenu(module, id.name.empty() ? rcdata::Number(id.number) : rcdata::Name(id.name));
+  const rcdata::Menu* menu = module.empty() ? nullptr
+                                            : rcdata::FindMenu(module, id.name.empty() ? rcdata::Number(id.number)
+                                                                                       : rcdata::Name(id.name));
   if (menu == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;

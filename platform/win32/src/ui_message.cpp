@@ -52,12 +52,18 @@ char CharOfKey(UINT vk, bool shift, bool control) {
   }
   if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 0x1B;
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    default: return 0;
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_BACK:
+      return '\b';
+    case VK_TAB:
+      return '\t';
+    default:
+      return 0;
   }
 }
 
@@ -275,9 +281,13 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT:
       w->text = TextOf(reinterpret_cast<LPCSTR>(lp));
       return TRUE;
-    case WM_GETTEXT: return CopyOut(w->text, reinterpret_cast<LPSTR>(lp), static_cast<int>(wp));
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_GETTEXT:
+      return CopyOut(w->text, reinterpret_cast<LPSTR>(lp), static_cast<int>(wp));
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
@@ -314,7 +324,8 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (r != 0) return r;
       }
       return 1;  // MA_ACTIVATE
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+      return TRUE;
     case WM_NCHITTEST: {
       POINT pt{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
       RECT wr = WindowRectOnScreen(*w);
@@ -339,20 +350,31 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCLBUTTONDOWN:
       if (wp == HTVSCROLL || wp == HTHSCROLL)
-        PressScrollBar(hwnd, static_cast<int>(wp), POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
+        PressScrollBar(hwnd, static_cast<int>(wp),
+                       POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
       return 0;
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+          SendMessageA(hwnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_RBUTTONUP: {
       // The context menu is asked for where the button came up, in screen coordinates.
-      POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)))};
+      POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))),
+               static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)))};
       ClientToScreen(hwnd, &at);
       SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
                    MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
@@ -378,16 +400,21 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_F4) SendMessageA(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX: return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_WINDOW);
-    case WM_CTLCOLORSCROLLBAR: return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_SCROLLBAR);
+    case WM_CTLCOLORLISTBOX:
+      return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_WINDOW);
+    case WM_CTLCOLORSCROLLBAR:
+      return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_SCROLLBAR);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC: return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_3DFACE);
+    case WM_CTLCOLORSTATIC:
+      return ColorFor(reinterpret_cast<HDC>(wp), COLOR_WINDOWTEXT, COLOR_3DFACE);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
-    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w->cls->icon);
-    default: return 0;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<LRESULT>(w->cls->icon);
+    default:
+      return 0;
   }
 }

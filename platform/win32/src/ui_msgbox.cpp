@@ -22,27 +22,49 @@ struct BoxData {
 
 const char* LabelOf(int id) {
   switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "&Abort";
-    case IDRETRY: return "&Retry";
-    case IDIGNORE: return "&Ignore";
-    case IDYES: return "&Yes";
-    case IDNO: return "&No";
-    case IDHELP: return "Help";
-    default: return "";
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDABORT:
+      return "&Abort";
+    case IDRETRY:
+      return "&Retry";
+    case IDIGNORE:
+      return "&Ignore";
+    case IDYES:
+      return "&Yes";
+    case IDNO:
+      return "&No";
+    case IDHELP:
+      return "Help";
+    default:
+      return "";
   }
 }
 
 bool ButtonsOf(UINT style, std::vector<int>* out) {
   switch (style & MB_TYPEMASK) {
-    case MB_OK: *out = {IDOK}; break;
-    case MB_OKCANCEL: *out = {IDOK, IDCANCEL}; break;
-    case MB_ABORTRETRYIGNORE: *out = {IDABORT, IDRETRY, IDIGNORE}; break;
-    case MB_YESNOCANCEL: *out = {IDYES, IDNO, IDCANCEL}; break;
-    case MB_YESNO: *out = {IDYES, IDNO}; break;
-    case MB_RETRYCANCEL: *out = {IDRETRY, IDCANCEL}; break;
-    default: return false;
+    case MB_OK:
+      *out = {IDOK};
+      break;
+    case MB_OKCANCEL:
+      *out = {IDOK, IDCANCEL};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      *out = {IDABORT, IDRETRY, IDIGNORE};
+      break;
+    case MB_YESNOCANCEL:
+      *out = {IDYES, IDNO, IDCANCEL};
+      break;
+    case MB_YESNO:
+      *out = {IDYES, IDNO};
+      break;
+    case MB_RETRYCANCEL:
+      *out = {IDRETRY, IDCANCEL};
+      break;
+    default:
+      return false;
   }
   if (style & MB_HELP) out->push_back(IDHELP);
   return true;
@@ -89,7 +111,8 @@ INT_PTR CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HELP:
       if (data != nullptr) SendHelp(hwnd, *data);
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -175,7 +198,10 @@ int WINAPI MessageBoxIndirectA(const MSGBOXPARAMSA* p) {
     rcdata::DialogControl c;
     c.controlClass = rcdata::Number(rcdata::kClassStatic);
     UINT kind = p->dwStyle & MB_ICONMASK;
-    uint32_t iconId = kind == MB_ICONHAND ? 32513 : kind == MB_ICONQUESTION ? 32514 : kind == MB_ICONEXCLAMATION ? 32515 : 32516;
+    uint32_t iconId = kind == MB_ICONHAND          ? 32513
+                      : kind == MB_ICONQUESTION    ? 32514
+                      : kind == MB_ICONEXCLAMATION ? 32515
+                                                   : 32516;
     c.text = rcdata::Number(iconId);
     c.id = kIconId;
     c.style = WS_CHILD | WS_VISIBLE | SS_ICON;

@@ -54,8 +54,8 @@ HICON Load(HINSTANCE instance, LPCSTR name, bool cursor) {
   std::string module = qvwin::ModuleResourceName(instance);
   if (module.empty()) return nullptr;
   uint32_t type = cursor ? 12u : rcdata::kTypeGroupIcon;
-  const rcdata::Binary* bin = rcdata::FindBinary(
-      module, rcdata::Number(type), id.name.empty() ? rcdata::Number(id.number) : rcdata::Name(id.name));
+  const rcdata::Binary* bin = rcdata::FindBinary(module, rcdata::Number(type),
+                                                 id.name.empty() ? rcdata::Number(id.number) : rcdata::Name(id.name));
   if (bin == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
@@ -119,8 +119,11 @@ void NoteKeyMessage(const MSG& msg) {
       if (msg.message == WM_SYSKEYDOWN) ui.keys[VK_MENU] |= 0x80;
       break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: ui.keys[vk] &= static_cast<BYTE>(~0x80); break;
-    default: break;
+    case WM_SYSKEYUP:
+      ui.keys[vk] &= static_cast<BYTE>(~0x80);
+      break;
+    default:
+      break;
   }
 }
 
@@ -134,10 +137,14 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) { return Load(instance, 
 
 HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT) {
   switch (type) {
-    case IMAGE_BITMAP: return LoadBitmapA(instance, name);
-    case IMAGE_ICON: return LoadIconA(instance, name);
-    case IMAGE_CURSOR: return LoadCursorA(instance, name);
-    default: return nullptr;
+    case IMAGE_BITMAP:
+      return LoadBitmapA(instance, name);
+    case IMAGE_ICON:
+      return LoadIconA(instance, name);
+    case IMAGE_CURSOR:
+      return LoadCursorA(instance, name);
+    default:
+      return nullptr;
   }
 }
 

@@ -92,7 +92,8 @@ void PressScrollBar(HWND hwnd, int hit, POINT screen) {
   int arrow = vertical ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
   int track = std::max(length - 2 * arrow, 0);
   int range = std::max(s.max - s.min + 1, 1);
-  int thumb = s.page == 0 ? kMinThumb : std::max(kMinThumb, static_cast<int>(track * static_cast<int>(s.page) / range));
+  int thumb = s.page == 0 ? kMinThumb
+                          : std::max(kMinThumb, static_cast<int>(track * static_cast<int>(s.page) / range));
   thumb = std::min(thumb, track);
   int travel = range - std::max(static_cast<int>(s.page), 1);
   int thumbStart = arrow + (travel > 0 ? (track - thumb) * (s.pos - s.min) / travel : 0);
@@ -109,8 +110,8 @@ void PressScrollBar(HWND hwnd, int hit, POINT screen) {
     code = SB_THUMBPOSITION;  // a press on the thumb, not a drag: it stays where it is
   UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
   int pos = s.pos;
-  SendMessageA(hwnd, message, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(code == SB_THUMBPOSITION ? pos : 0)),
-               0);
+  SendMessageA(hwnd, message,
+               MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(code == SB_THUMBPOSITION ? pos : 0)), 0);
   if (Find(hwnd) != nullptr) SendMessageA(hwnd, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
@@ -185,7 +186,10 @@ BOOL WINAPI GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
 BOOL WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   Window* w = FindOrFail(hwnd);
   if (w == nullptr) return FALSE;
-  DWORD style = bar == SB_BOTH ? (WS_VSCROLL | WS_HSCROLL) : bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : 0;
+  DWORD style = bar == SB_BOTH   ? (WS_VSCROLL | WS_HSCROLL)
+                : bar == SB_VERT ? WS_VSCROLL
+                : bar == SB_HORZ ? WS_HSCROLL
+                                 : 0;
   if (style == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -15,8 +15,7 @@ WPARAM ActivateParam(WORD state, HWND hwnd) {
 bool Activatable(HWND hwnd) {
   Window* w = Find(hwnd);
   return w != nullptr && w->parent == nullptr && (w->style & WS_CHILD) == 0 && hwnd != Ui().desktop &&
-         (w->style & WS_VISIBLE) != 0 &&
-         (w->style & WS_DISABLED) == 0 && !w->destroying;
+         (w->style & WS_VISIBLE) != 0 && (w->style & WS_DISABLED) == 0 && !w->destroying;
 }
 
 }  // namespace
@@ -100,10 +99,15 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     case SW_SHOWMINNOACTIVE:
       w->style = (w->style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
       break;
-    case SW_SHOWMAXIMIZED: w->style = (w->style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE); break;
+    case SW_SHOWMAXIMIZED:
+      w->style = (w->style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+      break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE: w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE); break;
-    default: break;
+    case SW_RESTORE:
+      w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+      break;
+    default:
+      break;
   }
   if (!wasVisible) {
     SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);

@@ -82,9 +82,15 @@ void Paint(HWND hwnd) {
       FrameRect(hdc, &r, GetSysColorBrush(color));
       break;
     }
-    case SS_ETCHEDHORZ: DrawEdge(hdc, &r, EDGE_ETCHED, BF_TOP); break;
-    case SS_ETCHEDVERT: DrawEdge(hdc, &r, EDGE_ETCHED, BF_LEFT); break;
-    case SS_ETCHEDFRAME: DrawEdge(hdc, &r, EDGE_ETCHED, BF_RECT); break;
+    case SS_ETCHEDHORZ:
+      DrawEdge(hdc, &r, EDGE_ETCHED, BF_TOP);
+      break;
+    case SS_ETCHEDVERT:
+      DrawEdge(hdc, &r, EDGE_ETCHED, BF_LEFT);
+      break;
+    case SS_ETCHEDFRAME:
+      DrawEdge(hdc, &r, EDGE_ETCHED, BF_RECT);
+      break;
     case SS_ICON:
       if (brush != nullptr) FillRect(hdc, &r, brush);
       if (s->image != nullptr) DrawIcon(hdc, 0, 0, static_cast<HICON>(s->image));
@@ -114,7 +120,8 @@ void Paint(HWND hwnd) {
         format |= DT_LEFT | DT_WORDBREAK;
       else
         format |= DT_LEFT | DT_SINGLELINE;
-      if (w->style & SS_CENTERIMAGE) format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
+      if (w->style & SS_CENTERIMAGE)
+        format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
       DrawTextA(hdc, w->text.c_str(), -1, &r, format);
       SelectObject(hdc, oldFont);
       break;
@@ -128,13 +135,20 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   StaticState* s = StateOf(hwnd);
   if (s == nullptr) return 0;
   switch (msg) {
-    case WM_CREATE: LoadImageFromText(hwnd); return 0;
-    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_CREATE:
+      LoadImageFromText(hwnd);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
     case WM_NCHITTEST:
       if (!(Find(hwnd)->style & SS_NOTIFY)) return kHitTransparent;
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_LBUTTONUP: Notify(hwnd, STN_CLICKED); return 0;
-    case WM_LBUTTONDBLCLK: Notify(hwnd, STN_DBLCLK); return 0;
+    case WM_LBUTTONUP:
+      Notify(hwnd, STN_CLICKED);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Notify(hwnd, STN_DBLCLK);
+      return 0;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
       UINT type = Find(hwnd)->style & SS_TYPEMASK;
@@ -150,16 +164,24 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETICON:
-    case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case STM_GETIMAGE:
+      return reinterpret_cast<LRESULT>(s->image);
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
       if (lp) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -163,7 +163,8 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetBuddy(hwnd, *s, reinterpret_cast<HWND>(wp));
       return reinterpret_cast<LRESULT>(old);
     }
-    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s->buddy);
+    case UDM_GETBUDDY:
+      return reinterpret_cast<LRESULT>(s->buddy);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       RECT r;
@@ -189,9 +190,13 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

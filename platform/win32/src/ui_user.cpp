@@ -314,10 +314,18 @@ bool UserTurn::Type(int id, std::string_view text) {
   }
   for (char c : text) {
     switch (c) {
-      case '\n': PostKeyPress(VK_RETURN, 0); break;
-      case '\t': PostKeyPress(VK_TAB, 0); break;
-      case '\b': PostKeyPress(VK_BACK, 0); break;
-      default: PostChar(c); break;
+      case '\n':
+        PostKeyPress(VK_RETURN, 0);
+        break;
+      case '\t':
+        PostKeyPress(VK_TAB, 0);
+        break;
+      case '\b':
+        PostKeyPress(VK_BACK, 0);
+        break;
+      default:
+        PostChar(c);
+        break;
     }
     DeliverInput(window_);
   }
@@ -388,7 +396,9 @@ ScriptedUser& ScriptedUser::Choose(int id, int row) {
 }
 
 ScriptedUser& ScriptedUser::Drag(int id, int fromX, int fromY, int toX, int toY, unsigned modifiers) {
-  return Then([=](UserTurn& t) { Require(t.Drag(id, fromX, fromY, toX, toY, modifiers), "drag in control " + std::to_string(id)); });
+  return Then([=](UserTurn& t) {
+    Require(t.Drag(id, fromX, fromY, toX, toY, modifiers), "drag in control " + std::to_string(id));
+  });
 }
 
 ScriptedUser& ScriptedUser::Press(uint32_t virtualKey, unsigned modifiers) {

@@ -532,14 +532,22 @@ ULONG_PTR WINAPI GetClassLongPtrA(HWND hwnd, int index) {
   if (w == nullptr) return 0;
   WindowClass& c = *w->cls;
   switch (index) {
-    case GCL_STYLE: return c.style;
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
-    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
-    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.wndExtra);
-    case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.clsExtra);
-    default: break;
+    case GCL_STYLE:
+      return c.style;
+    case GCLP_WNDPROC:
+      return reinterpret_cast<ULONG_PTR>(c.proc);
+    case GCLP_HCURSOR:
+      return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON:
+      return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCL_CBWNDEXTRA:
+      return static_cast<ULONG_PTR>(c.wndExtra);
+    case GCL_CBCLSEXTRA:
+      return static_cast<ULONG_PTR>(c.clsExtra);
+    default:
+      break;
   }
   LONG_PTR v = 0;
   return ReadExtra(c.extra, index, &v) ? static_cast<ULONG_PTR>(v) : 0;
@@ -551,12 +559,23 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   ULONG_PTR old = GetClassLongPtrA(hwnd, index);
   WindowClass& c = *w->cls;
   switch (index) {
-    case GCL_STYLE: c.style = static_cast<UINT>(value); return old;
-    case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); return old;
-    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); return old;
-    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); return old;
-    default: break;
+    case GCL_STYLE:
+      c.style = static_cast<UINT>(value);
+      return old;
+    case GCLP_WNDPROC:
+      c.proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GCLP_HCURSOR:
+      c.cursor = reinterpret_cast<HCURSOR>(value);
+      return old;
+    case GCLP_HICON:
+      c.icon = reinterpret_cast<HICON>(value);
+      return old;
+    case GCLP_HBRBACKGROUND:
+      c.background = reinterpret_cast<HBRUSH>(value);
+      return old;
+    default:
+      break;
   }
   return WriteExtra(c.extra, index, value) ? old : 0;
 }
@@ -649,14 +668,17 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT flags) {
   Window* w = Find(hwnd);
   if (w == nullptr || hwnd == ui.desktop) return nullptr;
   switch (flags) {
-    case GA_PARENT: return w->parent != nullptr ? w->parent : ui.desktop;
-    case GA_ROOT: return TopLevelOf(hwnd);
+    case GA_PARENT:
+      return w->parent != nullptr ? w->parent : ui.desktop;
+    case GA_ROOT:
+      return TopLevelOf(hwnd);
     case GA_ROOTOWNER: {
       HWND h = TopLevelOf(hwnd);
       for (Window* t = Find(h); t != nullptr && t->owner != nullptr; t = Find(t->owner)) h = t->owner;
       return h;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -670,11 +692,17 @@ HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
   const std::vector<HWND>& siblings = Find(w->parent != nullptr ? w->parent : ui.desktop)->children;
   auto it = std::find(siblings.begin(), siblings.end(), hwnd);
   switch (cmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
-    default: SetLastError(ERROR_INVALID_GW_COMMAND); return nullptr;
+    case GW_HWNDFIRST:
+      return siblings.front();
+    case GW_HWNDLAST:
+      return siblings.back();
+    case GW_HWNDNEXT:
+      return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
+    default:
+      SetLastError(ERROR_INVALID_GW_COMMAND);
+      return nullptr;
   }
 }
 
@@ -697,15 +725,22 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
   Window* w = FindOrFail(hwnd);
   if (w == nullptr) return 0;
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
     case GWL_HWNDPARENT:
       return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) != 0 && w->parent != nullptr ? w->parent : w->owner);
-    case GWL_ID: return (w->style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(w->id) : reinterpret_cast<LONG_PTR>(w->menu);
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    case GWL_USERDATA: return w->userData;
-    default: break;
+    case GWL_ID:
+      return (w->style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(w->id) : reinterpret_cast<LONG_PTR>(w->menu);
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    case GWL_USERDATA:
+      return w->userData;
+    default:
+      break;
   }
   LONG_PTR v = 0;
   return ReadExtra(w->extra, index, &v) ? v : 0;
@@ -716,8 +751,12 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   if (w == nullptr) return 0;
   LONG_PTR old = GetWindowLongPtrA(hwnd, index);
   switch (index) {
-    case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+    case GWL_WNDPROC:
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWL_HINSTANCE:
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
     case GWL_HWNDPARENT:
       if ((w->style & WS_CHILD) == 0) {
         HWND owner = reinterpret_cast<HWND>(value);
@@ -746,8 +785,11 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       return old;
     }
-    case GWL_USERDATA: w->userData = value; return old;
-    default: break;
+    case GWL_USERDATA:
+      w->userData = value;
+      return old;
+    default:
+      break;
   }
   return WriteExtra(w->extra, index, value) ? old : 0;
 }
@@ -758,7 +800,8 @@ int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
   if (FindOrFail(hwnd) == nullptr) return 0;
   if (buffer == nullptr || size <= 0) return 0;
-  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(
+      SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND hwnd) {

@@ -96,8 +96,8 @@ TEST_F(ApplicationTest, LoadingDerivesTheFoldersFromTheModuleAndAddsTheFonts) {
   windowClass.lpfnWndProc = CountFontChanges;
   windowClass.lpszClassName = "FontWatcher";
   RegisterClassA(&windowClass);
-  m_windows.push_back(
-      CreateWindowExA(0, "FontWatcher", "", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr, nullptr, nullptr, &fontChanges));
+  m_windows.push_back(CreateWindowExA(0, "FontWatcher", "", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr, nullptr,
+                                      nullptr, &fontChanges));
   qvwin::ClearSystemRecords();
 
   ASSERT_TRUE(theQuorvexApp.InitInstance());

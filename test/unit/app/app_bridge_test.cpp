@@ -31,9 +31,12 @@ class Probe : public qvole::DispatchObject {
           result->pdispVal = new Probe(m_alive);
         }
         return S_OK;
-      case 2: return qvole::DispatchException(error, E_FAIL, "Probe", "The probe refused.");
-      case 3: return DISP_E_TYPEMISMATCH;
-      case 4: return E_OUTOFMEMORY;
+      case 2:
+        return qvole::DispatchException(error, E_FAIL, "Probe", "The probe refused.");
+      case 3:
+        return DISP_E_TYPEMISMATCH;
+      case 4:
+        return E_OUTOFMEMORY;
       case 5: {
         VARIANT text;
         HRESULT got = DispGetParam(params, 0, VT_BSTR, &text, nullptr);
@@ -53,7 +56,8 @@ class Probe : public qvole::DispatchObject {
           return S_OK;
         }
         return DISP_E_MEMBERNOTFOUND;
-      default: return DISP_E_MEMBERNOTFOUND;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
     }
   }
 

@@ -47,12 +47,17 @@ enum class Failure { kNone, kStd, kExcel, kMemory, kCancelKey, kStandardLibrary 
 
 [[noreturn]] void Raise(Failure failure) {
   switch (failure) {
-    case Failure::kStd: CStdException::Throw("operation failed", 64);
-    case Failure::kExcel: XlException::ThrowId(IDS_EXCEL_FAILED, xlerrRef);
-    case Failure::kMemory: ThrowMemoryException();
-    case Failure::kCancelKey: throw &theCancelKeyException;
+    case Failure::kStd:
+      CStdException::Throw("operation failed", 64);
+    case Failure::kExcel:
+      XlException::ThrowId(IDS_EXCEL_FAILED, xlerrRef);
+    case Failure::kMemory:
+      ThrowMemoryException();
+    case Failure::kCancelKey:
+      throw &theCancelKeyException;
     case Failure::kStandardLibrary:
-    case Failure::kNone: throw std::bad_alloc();
+    case Failure::kNone:
+      throw std::bad_alloc();
   }
   throw std::bad_alloc();
 }
@@ -62,17 +67,31 @@ class RecordingXll : public XLL {
  public:
   explicit RecordingXll(const XllRegistration* derived = nullptr) : XLL(1, derived) {}
 
-  void OnAutoOpen() override { Run("open", [this] { XLL::OnAutoOpen(); }); }
-  void OnAutoClose() override { Run("close", [this] { XLL::OnAutoClose(); }); }
+  void OnAutoOpen() override {
+    Run("open", [this] { XLL::OnAutoOpen(); });
+  }
+  void OnAutoClose() override {
+    Run("close", [this] { XLL::OnAutoClose(); });
+  }
   bool OnCommand(int32_t id) override {
     Run("command " + std::to_string(id), [] {});
     return commandResult;
   }
-  void OnTCard(int32_t code) override { Run("tcard " + std::to_string(code), [] {}); }
-  void OnSheetActivated() override { Run("activated", [] {}); }
-  void OnSheetDeactivated() override { Run("deactivated", [] {}); }
-  void OnAutoAdd() override { Run("add", [] {}); }
-  void OnAutoRemove() override { Run("remove", [] {}); }
+  void OnTCard(int32_t code) override {
+    Run("tcard " + std::to_string(code), [] {});
+  }
+  void OnSheetActivated() override {
+    Run("activated", [] {});
+  }
+  void OnSheetDeactivated() override {
+    Run("deactivated", [] {});
+  }
+  void OnAutoAdd() override {
+    Run("add", [] {});
+  }
+  void OnAutoRemove() override {
+    Run("remove", [] {});
+  }
   XlOper OnAutoRegister(const char* procedure) override {
     XlOper result;
     Run(std::string("register ") + procedure, [&] { result = XLL::OnAutoRegister(procedure); });
@@ -275,8 +294,8 @@ TEST_F(ExportTest, ExecuteCommandHandsOverTheStoredIdAndTheDispatchersAnswer) {
   EXPECT_EQ(theCommandId, 1043);
   // Called outside the frame: no guard, just the register id.
   EXPECT_EQ(CallNames(), (std::vector<std::string>{"xlGetName", "xlFree", "REGISTER.ID"}));
-  EXPECT_EQ(CallsOf("REGISTER.ID").at(0), std::string("REGISTER.ID(\"") + kAddinPath +
-                                              "\", \"xlExecuteCommand\") -> " + std::to_string(4242));
+  EXPECT_EQ(CallsOf("REGISTER.ID").at(0),
+            std::string("REGISTER.ID(\"") + kAddinPath + "\", \"xlExecuteCommand\") -> " + std::to_string(4242));
 
   EXPECT_EQ(xlExecuteCommand(), 0);
   app().commandResult = true;
@@ -320,16 +339,17 @@ TEST_F(ExportTest, PreExecuteCommandKeepsFailuresInside) {
 TEST_F(ExportTest, OpeningRegistersTheTableAndClosingDeletesTheNames) {
   EXPECT_EQ(xlAutoOpen(), 1);
   const std::string path = std::string("\"") + kAddinPath + "\", ";
-  EXPECT_EQ(CallsOf("REGISTER"),
-            (std::vector<std::string>{
-                "REGISTER(" + path + "\"xlPreExecuteCommand\", \"PJ\", \"QUORVEX.COMMAND\", \"\", 0) -> 1",
-                "REGISTER(" + path + "\"xlExecuteCommand\", \"A\") -> 2",
-                "REGISTER(" + path + "\"xlOnSheetActivated\", \"A\", \"QUORVEX.ONSHEET.ACTIVATED\", \"\", 0) -> 3",
-                "REGISTER(" + path + "\"xlOnSheetDeactivated\", \"A\", \"QUORVEX.ONSHEET.DEACTIVATED\", \"\", 0) -> 4",
-                "REGISTER(" + path + "\"xlOnWindow\", \"A\", \"QUORVEX.ONWINDOW\", \"\", 0) -> 5",
-                "REGISTER(" + path + "\"xlOnTCard\", \"AJ\", \"QUORVEX.TCARD\", \"\", 0) -> 6",
-                "REGISTER(" + path + "\"xlInitialiseOLE\", \"A\", \"QUORVEX.INITIALISE.OLE\", \"\", 0) -> 7",
-            }));
+  EXPECT_EQ(
+      CallsOf("REGISTER"),
+      (std::vector<std::string>{
+          "REGISTER(" + path + "\"xlPreExecuteCommand\", \"PJ\", \"QUORVEX.COMMAND\", \"\", 0) -> 1",
+          "REGISTER(" + path + "\"xlExecuteCommand\", \"A\") -> 2",
+          "REGISTER(" + path + "\"xlOnSheetActivated\", \"A\", \"QUORVEX.ONSHEET.ACTIVATED\", \"\", 0) -> 3",
+          "REGISTER(" + path + "\"xlOnSheetDeactivated\", \"A\", \"QUORVEX.ONSHEET.DEACTIVATED\", \"\", 0) -> 4",
+          "REGISTER(" + path + "\"xlOnWindow\", \"A\", \"QUORVEX.ONWINDOW\", \"\", 0) -> 5",
+          "REGISTER(" + path + "\"xlOnTCard\", \"AJ\", \"QUORVEX.TCARD\", \"\", 0) -> 6",
+          "REGISTER(" + path + "\"xlInitialiseOLE\", \"A\", \"QUORVEX.INITIALISE.OLE\", \"\", 0) -> 7",
+      }));
   // The path is asked once and kept.
   EXPECT_EQ(CallsOf("xlGetName").size(), 1u);
 
@@ -486,7 +506,7 @@ TEST_F(ExportTest, ClosingDeletesEveryNameWhenOneStepFails) {
     int nth;
     size_t deleted;  // names deleted with success
   } const cases[] = {
-      {xlcOnSheet, 1, 6}, {xlcOnSheet, 2, 6},                    // switching the sheet hooks off
+      {xlcOnSheet, 1, 6}, {xlcOnSheet, 2, 6},                      // switching the sheet hooks off
       {xlfSetName, 1, 5}, {xlfSetName, 3, 5}, {xlfSetName, 6, 5},  // deleting a name
   };
   for (const Case& c : cases) {

@@ -31,9 +31,8 @@ std::string Outline(const MenuNode& node) {
 }
 
 // The 28 tests that have menu items.
-const std::set<int32_t> kTests = {1008, 1009, 1013, 1024, 1025, 1026, 1027, 1028, 1029, 1030,
-                                  1031, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1056, 1057,
-                                  1058, 1059, 1060, 1072, 1073, 1074, 1088, 1089};
+const std::set<int32_t> kTests = {1008, 1009, 1013, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042,
+                                  1043, 1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074, 1088, 1089};
 bool IsTest(int32_t id) { return kTests.count(id) != 0; }
 
 class MenusTest : public ExcelTest {
@@ -162,8 +161,12 @@ TEST(ToolbarMacroTest, OnlyANumberAfterTheParenthesisIsACommand) {
     const char* macro;
     int32_t id;
   } const cases[] = {
-      {"QUORVEX.COMMAND(20095)", 20095}, {"QUORVEX.COMMAND", -1}, {"QUORVEX.COMMAND()", -1},
-      {"OTHER(abc)", -1},                {"", -1},                {"M(7)(8)", 7},
+      {"QUORVEX.COMMAND(20095)", 20095},
+      {"QUORVEX.COMMAND", -1},
+      {"QUORVEX.COMMAND()", -1},
+      {"OTHER(abc)", -1},
+      {"", -1},
+      {"M(7)(8)", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.macro);

@@ -109,7 +109,7 @@ TEST_F(SplashTest, ShutDownClosesAnOpenSplash) {
   EXPECT_EQ(::GetFocus(), Excel());
   EXPECT_EQ(ModalStateDepth(), 0);
   qvwin::RunFor(2000);  // no timer left behind to fire on a deleted splash
-  SplashClose();  // nothing open: nothing happens
+  SplashClose();        // nothing open: nothing happens
 }
 
 TEST_F(SplashTest, MissingPictureMeansNoSplashAndNothingLeft) {
@@ -172,7 +172,7 @@ TEST_F(SplashTest, AboutBoxLaysOutVersionNoticesAndModules) {
   EXPECT_EQ(edges[0].args, (std::vector<int32_t>{94, 169, 100 + client.right - 120, 239, EDGE_SUNKEN, BF_RECT}));
   EXPECT_EQ(edges[1].args[1], client.bottom - 64);
   EXPECT_EQ(edges[1].args[5], BF_TOP);
-  EXPECT_GE(client.right, 360);  // the bitmap's width fits
+  EXPECT_GE(client.right, 360);        // the bitmap's width fits
   EXPECT_GT(client.bottom - 64, 239);  // the etched line lies below the list
 }
 

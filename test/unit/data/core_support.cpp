@@ -33,7 +33,8 @@ void MemoryColumn::LoadData(DataCache* cache, Criteria* /*criteria*/) {
       Category* category = categories->GetMissing();
       if (label != nullptr) {
         category = categories->FindByLabel(label);
-        if (category == nullptr) category = categories->Add(new Category(label, true, Category::ValueNone, 0, false), true);
+        if (category == nullptr)
+          category = categories->Add(new Category(label, true, Category::ValueNone, 0, false), true);
         category->SetOccurs();
       }
       *codes++ = category->GetCode();

@@ -205,7 +205,9 @@ TEST_F(CriteriaTest, ExclusionListsCountBeforeKeptPositions) {
   CRefPtr<Criteria::Exclude> list = new Criteria::Exclude();
   for (int32_t position : {0, 1, 4, 7, 8}) list->Positions().Add(position);
   // Kept positions: 2 3 5 6 9 10 ...
-  struct Case { int32_t kept, before; } const cases[] = {{0, 2}, {1, 2}, {2, 3}, {3, 3}, {4, 5}, {9, 5}};
+  struct Case {
+    int32_t kept, before;
+  } const cases[] = {{0, 2}, {1, 2}, {2, 3}, {3, 3}, {4, 5}, {9, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kept);
     EXPECT_EQ(list->CountBefore(c.kept), c.before);

@@ -98,7 +98,7 @@ TEST_F(CrosstabTest, WeightedCountsFromAContingencyDatasetMatchR) {
   table->CountFrom(weights);
   EXPECT_EQ(table->GetNVariable(), nullptr);
   // chisq.test(matrix(c(12,5,7,9,0,30), nrow=2))$expected
-  const double expected[6] = {5.1269841269841274, 4.8253968253968251, 9.0476190476190474,
+  const double expected[6] = {5.1269841269841274,  4.8253968253968251,  9.0476190476190474,
                               11.8730158730158735, 11.1746031746031740, 20.9523809523809526};
   for (int32_t cell = 0; cell < 6; ++cell) EXPECT_NEAR(table->GetExpectedAt(cell), expected[cell], 1e-13) << cell;
   // rowSums: 19 44; colSums: 17 16 30
@@ -133,8 +133,8 @@ TEST_F(CrosstabTest, CellsAreNumberedRowMajorAndLabelled) {
   Crosstab::CellIterator cells(*crosstab);
   std::vector<std::vector<int32_t>> visited;
   while (cells.Next()) visited.push_back({cells.cell, cells.column, cells.row});
-  EXPECT_EQ(visited, (std::vector<std::vector<int32_t>>{
-                         {0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 0, 1}, {4, 1, 1}, {5, 2, 1}}));
+  EXPECT_EQ(visited,
+            (std::vector<std::vector<int32_t>>{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 0, 1}, {4, 1, 1}, {5, 2, 1}}));
 
   // A one-way table: one column, the row factor's groups as cells.
   CRefPtr<ContingencyTable> oneWay = new ContingencyTable(gradeColumn->GetVariable(), nullptr);
@@ -155,8 +155,10 @@ TEST_F(CrosstabTest, ARowInAnUnselectedCategoryLandsInNoCell) {
   Categories* grades = gradeColumn->GetCategories();
   Categories* smokers = smokerColumn->GetCategories();
   // Columns a and b only; c is not selected. (Yes, c) would be -1 + 2 x 1 = cell 1.
-  CRefPtr<Criteria::SplitBy> columns = new Criteria::SplitBy(gradeColumn, grades->FindByLabel("a"), grades->FindByLabel("b"));
-  CRefPtr<Criteria::SplitBy> rows = new Criteria::SplitBy(smokerColumn, smokers->FindByLabel("No"), smokers->FindByLabel("Yes"));
+  CRefPtr<Criteria::SplitBy> columns = new Criteria::SplitBy(gradeColumn, grades->FindByLabel("a"),
+                                                             grades->FindByLabel("b"));
+  CRefPtr<Criteria::SplitBy> rows = new Criteria::SplitBy(smokerColumn, smokers->FindByLabel("No"),
+                                                          smokers->FindByLabel("Yes"));
   CRefPtr<Crosstab> crosstab = new Crosstab();
   crosstab->AddFactor(columns);
   crosstab->AddFactor(rows);

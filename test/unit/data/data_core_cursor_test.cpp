@@ -92,8 +92,8 @@ TEST_F(CursorTest, WritingPastTheEndWithExtendGrowsTheCacheOnCommit) {
 }
 
 TEST_F(CursorTest, OrdinalColumnsReadAsContinuousGiveTheCategoriesValues) {
-  MemoryColumn* grade =
-      new MemoryColumn(source, "Grade", TypeNominal, std::vector<const char*>{"low", nullptr, "high", "mid"});
+  MemoryColumn* grade = new MemoryColumn(source, "Grade", TypeNominal,
+                                         std::vector<const char*>{"low", nullptr, "high", "mid"});
   grade->GetVariable()->HasChanged();
   Categories* categories = grade->GetCategories();
   categories->FindByLabel("low")->SetNumber(1);
@@ -148,8 +148,8 @@ TEST_F(CursorTest, ReplicatedCachesPresentEachCellManyTimesBeyondSixteenBits) {
 }
 
 TEST_F(CursorTest, TextCellsAreReleasedWhenDroppedOrCleared) {
-  MemoryColumn* names =
-      new MemoryColumn(source, "Name", TypeString, std::vector<const char*>{"Ann", "Bob", nullptr, "Cy"});
+  MemoryColumn* names = new MemoryColumn(source, "Name", TypeString,
+                                         std::vector<const char*>{"Ann", "Bob", nullptr, "Cy"});
   Variable* variable = names->GetVariable();
   variable->HasChanged();
   DataCache* cache = variable->GetCache();

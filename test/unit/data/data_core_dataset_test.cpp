@@ -98,8 +98,8 @@ TEST_F(DatasetTest, RepeatedNamesAreNumberedAroundExistingOnes) {
   EXPECT_STREQ(x2->GetName(), "X - R3");
   EXPECT_STREQ(x3->GetName(), "X - R4");
   EXPECT_STREQ(taken->GetName(), "X - R2");
-  for (VariableSource* s : {static_cast<VariableSource*>(x1), static_cast<VariableSource*>(x2),
-                            static_cast<VariableSource*>(x3)}) {
+  for (VariableSource* s :
+       {static_cast<VariableSource*>(x1), static_cast<VariableSource*>(x2), static_cast<VariableSource*>(x3)}) {
     EXPECT_EQ(s->GetFirstRepeat(), x1);
     EXPECT_STREQ(s->GetBaseName(), "X");
   }
@@ -108,8 +108,8 @@ TEST_F(DatasetTest, RepeatedNamesAreNumberedAroundExistingOnes) {
 
   // A list of all three repeats names them once; a partial list by their own names.
   CRefPtr<Variables> all = new Variables();
-  for (VariableSource* s : {static_cast<VariableSource*>(x1), static_cast<VariableSource*>(x2),
-                            static_cast<VariableSource*>(x3)}) {
+  for (VariableSource* s :
+       {static_cast<VariableSource*>(x1), static_cast<VariableSource*>(x2), static_cast<VariableSource*>(x3)}) {
     all->AddUnique(s->GetVariable());
   }
   EXPECT_STREQ(all->GetNamesText(), "X");
@@ -130,7 +130,7 @@ TEST_F(DatasetTest, ChangingTheTypeKeepsCodesBetweenCategoricalTypesOnly) {
   categories->FindByLabel("b")->SetNumber(2);
   grade->SetType(TypeOrdinal);
   EXPECT_EQ(ReadLabels(variable), (Labels{"b", "a", "b"}));
-  EXPECT_EQ(grade->loads, loads);  // cached codes kept
+  EXPECT_EQ(grade->loads, loads);                                    // cached codes kept
   EXPECT_EQ(ReadAll(variable, TypeContinuous), (Numbers{2, 1, 2}));  // ordinal read as its values
 
   grade->SetType(TypeContinuous);
@@ -165,12 +165,12 @@ TEST_F(DatasetTest, ListsAddOnceFindAndCompare) {
 TEST_F(DatasetTest, SplitVariablesAreNamedByTheirGroups) {
   CRefPtr<DatasetSource> source = new CountedDatasetSource();
   MemoryColumn* weight = new MemoryColumn(source, "Weight", TypeContinuous, Numbers{5, 6, 7, 8});
-  MemoryColumn* diet =
-      new MemoryColumn(source, "Diet", TypeNominal, std::vector<const char*>{"Low", "High", "Low", "Mid"}, 1);
+  MemoryColumn* diet = new MemoryColumn(source, "Diet", TypeNominal,
+                                        std::vector<const char*>{"Low", "High", "Low", "Mid"}, 1);
   diet->GetVariable()->HasChanged();
   Categories* categories = diet->GetCategories();
-  CRefPtr<Criteria::SplitBy> split =
-      new Criteria::SplitBy(diet, categories->FindByLabel("Low"), categories->FindByLabel("High"));
+  CRefPtr<Criteria::SplitBy> split = new Criteria::SplitBy(diet, categories->FindByLabel("Low"),
+                                                           categories->FindByLabel("High"));
   CRefPtr<Variable> byDiet = Variable::Create(weight, Criteria::WithSplitBy(nullptr, split));
   EXPECT_STREQ(byDiet->GetName(), "Weight by Diet - Low, High");
   EXPECT_EQ(ReadAll(byDiet), (Numbers{5, 6, 7}));  // rows in row order

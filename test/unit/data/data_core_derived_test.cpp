@@ -133,7 +133,7 @@ TEST_F(DerivedTest, PairwiseValuesAreEveryPairSorted) {
 }
 
 TEST_F(DerivedTest, PairwiseBeyondA32BitRowCountRaisesTheMemoryExceptionFirst) {
-  Variable* big = Column("Big", Numbers(65536, 1.0));  // 65,536 x 65,537 / 2 > 2^31 - 1
+  Variable* big = Column("Big", Numbers(65536, 1.0));    // 65,536 x 65,537 / 2 > 2^31 - 1
   Variable* half = Column("Half", Numbers(32768, 2.0));  // 65,536 x 32,768 = 2^31
   const int32_t shared = theSharedObjects.GetSize();
   CRefPtr<Variable> pairs;
@@ -154,7 +154,8 @@ TEST_F(DerivedTest, PairwiseRunningOutOfMemoryLeavesNothingBehind) {
     SCOPED_TRACE(k);
     CRefPtr<Variable> pairs;
     SetAllocationFailureAfter(k);
-    const bool failed = layer_test::ThrowsMemoryException([&] { MakePairwise(pairs, WalshAverage, x, x, PairFromSame); });
+    const bool failed = layer_test::ThrowsMemoryException(
+        [&] { MakePairwise(pairs, WalshAverage, x, x, PairFromSame); });
     SetAllocationFailureAfter(0);
     if (!failed) {
       EXPECT_EQ(ReadAll(pairs).size(), 15u);

@@ -107,16 +107,14 @@ TEST_F(ApiTest, ArgumentsAreNeverChangedByACall) {
     std::vector<XLOPER*> args;
   };
   const Case cases[] = {
-      {xlfEvaluate, {&text.oper}},
-      {xlCoerce, {&ref}},
-      {xlSet, {&ref, &array}},
-      {xlfCounta, {&array, &ref}},
+      {xlfEvaluate, {&text.oper}},         {xlCoerce, {&ref}}, {xlSet, {&ref, &array}}, {xlfCounta, {&array, &ref}},
       {xlcDefineName, {&text.oper, &ref}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(HandlerRegistry::NameOf(c.function));
     std::vector<std::vector<char>> before;
-    for (XLOPER* a : c.args) before.emplace_back(reinterpret_cast<char*>(a), reinterpret_cast<char*>(a) + sizeof(XLOPER));
+    for (XLOPER* a : c.args)
+      before.emplace_back(reinterpret_cast<char*>(a), reinterpret_cast<char*>(a) + sizeof(XLOPER));
     std::vector<char> textBefore = text.bytes;
     XLMREF mrefBefore = mref;
     XLOPER elementsBefore[2];
@@ -360,7 +358,7 @@ TEST_F(ApiTest, RandomFormulaAndFormatTextsNeverCrashTheHost) {
   Fill(sheet(), "A1", {{N(1), T("x")}, {N(2), B(false)}});
   Call(xlcDefineName, {T("data"), Ref(sheet(), "A1:B2")});
   const std::string alphabet = "AB19$:!'[]\"#,;.{}()+-*/^&%<>=E?0@_ hmsdy RC[]-1\\";
-  const int functions[] = {xlfEvaluate, xlfTextref, xlcFormula, xlcDefineName, xlfText,
+  const int functions[] = {xlfEvaluate, xlfTextref, xlcFormula, xlcDefineName,   xlfText,
                            xlfGetName,  xlfNames,   xlcSelect,  xlcFormatNumber, xlcFormulaGoto};
   for (int round = 0; round < 6000; ++round) {
     std::string text;

@@ -28,12 +28,8 @@ TEST_F(BooksTest, NewMakesWorkbooksOfTheAskedKind) {
     const char* first;
     int sheetType;
   } cases[] = {
-      {8, N(1), 1, "Sheet1", kWorksheet},
-      {7, N(1), 1, "Sheet1", kWorksheet},
-      {8, N(5), 3, "Sheet1", kWorksheet},
-      {7, N(5), 16, "Sheet1", kWorksheet},
-      {8, N(2), 1, "Chart1", kChartSheet},
-      {8, N(3), 1, "Macro1", kMacroSheet},
+      {8, N(1), 1, "Sheet1", kWorksheet},  {7, N(1), 1, "Sheet1", kWorksheet},  {8, N(5), 3, "Sheet1", kWorksheet},
+      {7, N(5), 16, "Sheet1", kWorksheet}, {8, N(2), 1, "Chart1", kChartSheet}, {8, N(3), 1, "Macro1", kMacroSheet},
   };
   for (const auto& c : cases) {
     Start(c.version);
@@ -221,7 +217,8 @@ TEST_F(BooksTest, ViewCommandsAndTheirInformation) {
       {xlcHscroll, {N(257), B(true)}},
       {xlcPageSetup, {M(), M(), M(), M(), M(), M(), M(), M(), M(), M(), M(), N(0)}},
   };
-  for (const auto& c : bad) EXPECT_EQ(ReturnCode(c.function, c.args), xlretFailed) << HandlerRegistry::NameOf(c.function);
+  for (const auto& c : bad)
+    EXPECT_EQ(ReturnCode(c.function, c.args), xlretFailed) << HandlerRegistry::NameOf(c.function);
   EXPECT_EQ(Call(xlfGetDocument, {N(3), T("[Book1]Nosheet")}), E(xlerrValue));
   EXPECT_EQ(Call(xlfGetDocument, {N(999)}), E(xlerrValue));
 }

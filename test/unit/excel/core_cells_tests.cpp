@@ -83,11 +83,18 @@ TEST_F(CellsTest, FormatCommandsChangeTheSelectionAndGetCellReadsThemBack) {
     Value expected;
   };
   const Case cases[] = {
-      {1, T("$C$2")},  {2, N(2)},         {3, N(3)},    {4, N(1)},  {5, N(1.5)},
-      {6, T("1.5")},   {7, T("0.00")},    {8, N(7)},    {9, N(0)},  {12, N(kBorderMedium)},
-      {13, N(1)},      {18, T("Times New Roman")},      {19, N(9)}, {20, B(true)},
-      {21, B(true)},   {24, N(11)},       {33, B(true)}, {37, N(1)}, {48, B(false)},
-      {50, N(2)},      {53, T("1.50")},   {63, N(2)},   {64, N(15)},
+      {1, T("$C$2")},  {2, N(2)},
+      {3, N(3)},       {4, N(1)},
+      {5, N(1.5)},     {6, T("1.5")},
+      {7, T("0.00")},  {8, N(7)},
+      {9, N(0)},       {12, N(kBorderMedium)},
+      {13, N(1)},      {18, T("Times New Roman")},
+      {19, N(9)},      {20, B(true)},
+      {21, B(true)},   {24, N(11)},
+      {33, B(true)},   {37, N(1)},
+      {48, B(false)},  {50, N(2)},
+      {53, T("1.50")}, {63, N(2)},
+      {64, N(15)},
   };
   for (const Case& c : cases) EXPECT_EQ(Call(xlfGetCell, {N(c.type), Ref(sheet(), "C2")}), c.expected) << c.type;
   // The first cell got the same, and cells outside the selection nothing.
@@ -131,7 +138,8 @@ TEST_F(CellsTest, FontStyleTextsSetBoldAndItalicTogether) {
       Call(xlcFontProperties, {M(), T(before)});
       Call(xlcFontProperties, {M(), T(c.style)});
       EXPECT_EQ(Call(xlfGetCell, {N(20), Ref(sheet(), "A1")}), B(c.bold)) << '"' << c.style << "\" after " << before;
-      EXPECT_EQ(Call(xlfGetCell, {N(21), Ref(sheet(), "A1")}), B(c.italic)) << '"' << c.style << "\" after " << before;
+      EXPECT_EQ(Call(xlfGetCell, {N(21), Ref(sheet(), "A1")}), B(c.italic))
+          << '"' << c.style << "\" after " << before;
     }
   }
 }
@@ -150,7 +158,8 @@ TEST_F(CellsTest, FormatCommandsRefuseBadArguments) {
       {xlcFormatNumber, {T("")}},
       {xlcFormatNumber, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReturnCode(c.function, c.args), xlretFailed) << HandlerRegistry::NameOf(c.function);
+  for (const auto& c : cases)
+    EXPECT_EQ(ReturnCode(c.function, c.args), xlretFailed) << HandlerRegistry::NameOf(c.function);
   EXPECT_EQ(sheet().FindCell(0, 0), nullptr);
 }
 
@@ -164,10 +173,11 @@ TEST_F(CellsTest, SizesOutlinesAndMergesAsGetCellSeesThem) {
     const char* cell;
     Value expected;
   } cases[] = {
-      {16, "C1", N(0)},    {16, "A1", N(8.43)}, {17, "A5", N(0)}, {17, "A1", N(12.75)},
-      {28, "A5", N(2)},    {28, "A1", N(1)},    {29, "B1", N(3)}, {29, "A1", N(1)},
+      {16, "C1", N(0)}, {16, "A1", N(8.43)}, {17, "A5", N(0)}, {17, "A1", N(12.75)},
+      {28, "A5", N(2)}, {28, "A1", N(1)},    {29, "B1", N(3)}, {29, "A1", N(1)},
   };
-  for (const auto& c : cases) EXPECT_EQ(Call(xlfGetCell, {N(c.type), Ref(sheet(), c.cell)}), c.expected) << c.type << c.cell;
+  for (const auto& c : cases)
+    EXPECT_EQ(Call(xlfGetCell, {N(c.type), Ref(sheet(), c.cell)}), c.expected) << c.type << c.cell;
 
   EXPECT_TRUE(sheet().Merge(ParseA1("A1:B2")));
   EXPECT_FALSE(sheet().Merge(ParseA1("B2:C3")));  // overlaps
@@ -217,7 +227,8 @@ TEST_F(CellsTest, CoerceAnswersWhatEachMaskAsksFor) {
   };
   for (const auto& c : cases) {
     Value answer;
-    EXPECT_EQ(host().CallValues(xlCoerce, &answer, {c.source, N(c.mask)}), c.rc) << c.source.DebugText() << " " << c.mask;
+    EXPECT_EQ(host().CallValues(xlCoerce, &answer, {c.source, N(c.mask)}), c.rc)
+        << c.source.DebugText() << " " << c.mask;
     if (c.rc == xlretSuccess) {
       EXPECT_EQ(answer, c.expected) << c.source.DebugText() << " " << c.mask;
     }
@@ -254,9 +265,8 @@ TEST_F(CellsTest, FormulaEntersTextsAsTheFormulaBarDoes) {
     Value value;
     const char* formula;
   } cases[] = {
-      {"12.5", N(12.5), ""},     {"TRUE", B(true), ""},     {"#N/A", E(xlerrNA), ""},
-      {"'12", T("12"), ""},      {"Label", T("Label"), ""}, {"=B1*2", N(8), "=B1*2"},
-      {"=Sheet1!B2", N(6), "=Sheet1!B2"},
+      {"12.5", N(12.5), ""},     {"TRUE", B(true), ""},    {"#N/A", E(xlerrNA), ""},           {"'12", T("12"), ""},
+      {"Label", T("Label"), ""}, {"=B1*2", N(8), "=B1*2"}, {"=Sheet1!B2", N(6), "=Sheet1!B2"},
   };
   for (const auto& c : cases) {
     Call(xlcFormula, {T(c.typed), Ref(sheet(), "A1")});
@@ -329,8 +339,8 @@ TEST_F(CellsTest, SelectWorksOnTheActiveSheetOnlyAndFormulaGotoGoesAnywhere) {
 TEST_F(CellsTest, SelectSpecialFiveSelectsExcelsCurrentRegion) {
   // A block with a gap row inside, a diagonal neighbour, and a far cell.
   Fill(sheet(), "B2", {{T("a"), T("b")}, {N(1), N(2)}, {M(), M()}, {N(3)}});
-  sheet().SetValue(6, 3, N(9));   // D7 touches C6? no: C6 is empty, so D7 stays out
-  sheet().SetValue(5, 2, N(4));   // C6 touches B5 diagonally
+  sheet().SetValue(6, 3, N(9));  // D7 touches C6? no: C6 is empty, so D7 stays out
+  sheet().SetValue(5, 2, N(4));  // C6 touches B5 diagonally
   sheet().SetValue(10, 10, N(1));
   const struct {
     const char* start;

@@ -58,7 +58,8 @@ TEST_F(ChartTest, ActivatingTheChartsTitleEntersItUntilASheetIsActivated) {
   EXPECT_EQ(Call(xlfSelection), Ref(sheet(), "B2:C3"));
   // A chart the sheet lacks, or a plain drawing object, cannot be entered.
   sheet().objects.push_back({7, "Rectangle 7", "rectangle", ParseA1("A1:B2"), {}});
-  for (const char* title : {"[Book1]Sheet1 2501", "[Book1]Sheet2 2500", "[Book1]Sheet1 Rectangle 7", "[Book9]Sheet1 2500"})
+  for (const char* title :
+       {"[Book1]Sheet1 2501", "[Book1]Sheet2 2500", "[Book1]Sheet1 Rectangle 7", "[Book9]Sheet1 2500"})
     EXPECT_EQ(ReturnCode(xlcActivate, {T(title)}), xlretFailed) << title;
   EXPECT_EQ(Call(xlfGetWindow, {N(1)}), T("Book1"));
   // A window whose chart is gone shows its sheet again.
@@ -76,16 +77,16 @@ TEST_F(ChartTest, OnlyItemsTheChartHasCanBeSelected) {
     bool selects;
     ChartItem::Kind kind;
   } cases[] = {
-      {"S1", false, true, ChartItem::kSeries},     {"s2", false, true, ChartItem::kSeries},
-      {"S1P11", true, true, ChartItem::kPoint},    {"S1P4", false, true, ChartItem::kSeries},
-      {"S2P3", true, true, ChartItem::kPoint},     {"S1P12", true, false, ChartItem::kNone},
-      {"S2P4", true, false, ChartItem::kNone},     {"S1P0", true, false, ChartItem::kNone},
-      {"S3", false, false, ChartItem::kNone},      {"S0", false, false, ChartItem::kNone},
-      {"Axis 1", false, true, ChartItem::kAxis},   {"axis 2", false, true, ChartItem::kAxis},
-      {"Axis 3", false, false, ChartItem::kNone},  {"Text Axis 1", false, true, ChartItem::kAxisTitle},
+      {"S1", false, true, ChartItem::kSeries},         {"s2", false, true, ChartItem::kSeries},
+      {"S1P11", true, true, ChartItem::kPoint},        {"S1P4", false, true, ChartItem::kSeries},
+      {"S2P3", true, true, ChartItem::kPoint},         {"S1P12", true, false, ChartItem::kNone},
+      {"S2P4", true, false, ChartItem::kNone},         {"S1P0", true, false, ChartItem::kNone},
+      {"S3", false, false, ChartItem::kNone},          {"S0", false, false, ChartItem::kNone},
+      {"Axis 1", false, true, ChartItem::kAxis},       {"axis 2", false, true, ChartItem::kAxis},
+      {"Axis 3", false, false, ChartItem::kNone},      {"Text Axis 1", false, true, ChartItem::kAxisTitle},
       {"Text Axis 2", false, false, ChartItem::kNone}, {"Plot", false, true, ChartItem::kPlot},
-      {"Legend", false, false, ChartItem::kNone},  {"S1P", true, false, ChartItem::kNone},
-      {"Axis1", false, false, ChartItem::kNone},   {"", false, false, ChartItem::kNone},
+      {"Legend", false, false, ChartItem::kNone},      {"S1P", true, false, ChartItem::kNone},
+      {"Axis1", false, false, ChartItem::kNone},       {"", false, false, ChartItem::kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -112,7 +113,7 @@ TEST_F(ChartTest, PatternsGoToTheSelectedPointOrAxis) {
   EXPECT_EQ(chart().series[0].pointPatterns, (std::map<int32_t, int>{{4, 2}}));
   EXPECT_EQ(ReturnCode(xlcPatterns, {N(3)}), xlretFailed);
   EXPECT_EQ(ReturnCode(xlcPatterns, {N(2), N(1)}), xlretFailed);  // only the first argument is offered
-  EXPECT_EQ(Call(xlcPatterns, {N(1)}), B(true));                 // automatic again
+  EXPECT_EQ(Call(xlcPatterns, {N(1)}), B(true));                  // automatic again
   EXPECT_TRUE(chart().series[0].pointPatterns.empty());
 
   ASSERT_EQ(SelectItem("Axis 2"), xlretSuccess);
@@ -186,8 +187,11 @@ TEST_F(ChartTest, ThePlotAreaIsSpannedByTheAxesEnds) {
     SCOPED_TRACE(std::string(e.axis) + " " + std::to_string(e.coordinate) + " " + std::to_string(e.point));
     EXPECT_EQ(Call(xlfGetChartItem, {N(e.coordinate), N(e.point), T(e.axis)}), N(e.at));
   }
-  for (const std::vector<Value>& args : std::vector<std::vector<Value>>{
-           {N(3), N(1), T("Axis 1")}, {N(1), N(3), T("Axis 1")}, {N(1), N(1), T("Plot")}, {N(1), N(1), T("Axis 5")}, {N(1), N(1)}})
+  for (const std::vector<Value>& args : std::vector<std::vector<Value>>{{N(3), N(1), T("Axis 1")},
+                                                                        {N(1), N(3), T("Axis 1")},
+                                                                        {N(1), N(1), T("Plot")},
+                                                                        {N(1), N(1), T("Axis 5")},
+                                                                        {N(1), N(1)}})
     EXPECT_EQ(Call(xlfGetChartItem, args), E(xlerrValue)) << args.size();
 
   ASSERT_EQ(SelectItem("Plot"), xlretSuccess);

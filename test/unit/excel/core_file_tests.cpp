@@ -20,9 +20,8 @@ class FileTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    folder_ = fs::temp_directory_path() /
-              ("qv_core_files_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("qv_core_files_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -47,10 +46,14 @@ class FileTest : public CoreTest {
 TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   Workbook* book = model().ActiveWorkbook();
   Sheet& data = sheet(0);
-  data.SetName("Donn\xE9" "es \xAB" "1\xBB");
-  Fill(data, "A1", {{T("Di\xE8t"), T("Weight"), T("12"), T("\"quoted\"\ttab")},
-                    {T("Low"), N(12.5), B(true), E(xlerrNA)},
-                    {T("end"), N(-0.1), T(" padded "), N(1e-300)}});
+  data.SetName(
+      "Donn\xE9"
+      "es \xAB"
+      "1\xBB");
+  Fill(data, "A1",
+       {{T("Di\xE8t"), T("Weight"), T("12"), T("\"quoted\"\ttab")},
+        {T("Low"), N(12.5), B(true), E(xlerrNA)},
+        {T("end"), N(-0.1), T(" padded "), N(1e-300)}});
   // Texts that look like something else in a grid row.
   const std::vector<Value> tricky = {T("#1"), T("=abc"), T(""), T("'x"), T("#N/A"), T("\\n"), T("-"), T("1e5x")};
   Fill(data, "A9", {tricky});
@@ -81,7 +84,8 @@ TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   data.names().push_back({"label", NameDef::kText, T("caf\xE9 \"x\""), "", false});
   data.selection = {{ParseA1("B2:C3")}, 2, 2, ""};
   data.objects.push_back({3, "Chart 3", "chart", ParseA1("H2:M20"), {}});
-  data.pageSetup = {T("&F"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), N(9)};
+  data.pageSetup = {T("&F"), Value(), Value(), Value(), Value(), Value(),
+                    Value(), Value(), Value(), Value(), Value(), N(9)};
   sheet(2).selection.object = "Chart 3";
   book->names().push_back({"Everything", NameDef::kNumber, N(42), "", false});
   Window* window = model().ActiveWindow();
@@ -102,15 +106,24 @@ TEST_F(FileTest, AWorkbookRoundTripsExactlyWithWindows1252Bytes) {
   ASSERT_NE(reopened, nullptr) << error;
   EXPECT_EQ(reopened->name(), "Weights.xls");
   Sheet* again = reopened->SheetAt(0);
-  EXPECT_EQ(again->name(), "Donn\xE9" "es \xAB" "1\xBB");
+  EXPECT_EQ(again->name(),
+            "Donn\xE9"
+            "es \xAB"
+            "1\xBB");
   EXPECT_EQ(again->ValueAt(2, 2), T(" padded "));
   for (size_t col = 0; col < tricky.size(); ++col) EXPECT_EQ(again->ValueAt(8, int32_t(col)), tricky[col]) << col;
   EXPECT_EQ(again->ValueAt(0, 2), T("12"));
   EXPECT_EQ(again->ValueAt(5, 6), T(std::string(255, '\xFF')));
   EXPECT_EQ(again->ValueAt(3, 1), N((12.5 - 0.1) * 2));
   EXPECT_TRUE(again->FindCell(0, 1)->format == headFormat);
-  EXPECT_EQ(Call(xlfGetName, {T("'[Weights.xls]Donn\xE9" "es \xAB" "1\xBB'!__sm_DR_1a")}),
-            T("='Donn\xE9" "es \xAB" "1\xBB'!$A$1:$B$3,'Donn\xE9" "es \xAB" "1\xBB'!$D$1:$D$3"));
+  EXPECT_EQ(Call(xlfGetName, {T("'[Weights.xls]Donn\xE9"
+                                "es \xAB"
+                                "1\xBB'!__sm_DR_1a")}),
+            T("='Donn\xE9"
+              "es \xAB"
+              "1\xBB'!$A$1:$B$3,'Donn\xE9"
+              "es \xAB"
+              "1\xBB'!$D$1:$D$3"));
   EXPECT_EQ(Call(xlfGetWindow, {N(1)}), T("Report 1"));
   ASSERT_TRUE(host().SaveWorkbook(reopened, second, false, &error)) << error;
   std::string a = ReadAll(first), b = ReadAll(second);
@@ -257,9 +270,15 @@ TEST_F(FileTest, DamagedFilesOpenCleanlyOrAreRefused) {
     for (int change = 1 + int(pick(3)); change > 0; --change) {
       size_t at = 1 + pick(lines.size() - 1);  // the workbook line stays
       switch (pick(4)) {
-        case 0: lines.erase(lines.begin() + long(at)); break;
-        case 1: lines.insert(lines.begin() + long(at), lines[at]); break;
-        case 2: std::swap(lines[at], lines[1 + pick(lines.size() - 1)]); break;
+        case 0:
+          lines.erase(lines.begin() + long(at));
+          break;
+        case 1:
+          lines.insert(lines.begin() + long(at), lines[at]);
+          break;
+        case 2:
+          std::swap(lines[at], lines[1 + pick(lines.size() - 1)]);
+          break;
         default:
           if (!lines[at].empty()) lines[at][pick(lines[at].size())] = pieces[pick(pieces.size())];
           break;

@@ -52,7 +52,9 @@ class CoreTest : public ::testing::Test {
     EXPECT_EQ(rc, xlretSuccess) << HandlerRegistry::NameOf(function);
     return answer;
   }
-  int ReturnCode(int function, const std::vector<Value>& args = {}) { return host_->CallValues(function, nullptr, args); }
+  int ReturnCode(int function, const std::vector<Value>& args = {}) {
+    return host_->CallValues(function, nullptr, args);
+  }
 
   // A reference to an A1 area of a sheet, e.g. Ref(sheet(), "A1:B3").
   Value Ref(const Sheet& s, const std::string& a1) {
@@ -71,7 +73,8 @@ class CoreTest : public ::testing::Test {
     auto cell = [](const std::string& t, int32_t& row, int32_t& col) {
       size_t i = 0;
       col = 0;
-      while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) col = col * 26 + (std::toupper(t[i++]) - 'A' + 1);
+      while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])))
+        col = col * 26 + (std::toupper(t[i++]) - 'A' + 1);
       row = std::stoi(t.substr(i)) - 1;
       --col;
     };
@@ -90,7 +93,8 @@ class CoreTest : public ::testing::Test {
   void Fill(Sheet& s, const std::string& corner, const std::vector<std::vector<Value>>& rows) {
     Area a = ParseA1(corner);
     for (size_t r = 0; r < rows.size(); ++r)
-      for (size_t c = 0; c < rows[r].size(); ++c) s.SetValue(a.rowFirst + int32_t(r), a.colFirst + int32_t(c), rows[r][c]);
+      for (size_t c = 0; c < rows[r].size(); ++c)
+        s.SetValue(a.rowFirst + int32_t(r), a.colFirst + int32_t(c), rows[r][c]);
   }
   void Select(Sheet& s, const std::string& a1) { ASSERT_EQ(Call(xlcSelect, {Ref(s, a1)}), B(true)); }
 

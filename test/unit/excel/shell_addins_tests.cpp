@@ -62,8 +62,7 @@ TEST_F(AddinTest, GetNameAnswersThePathInTheFormTheProgramSets) {
   const std::string windowsPath = "C:\\XL\\TESTADDIN.XLL";
   shell().SetAddinPathForm(
       [windowsPath](const std::string& path) { return path == QV_TEST_ADDIN ? windowsPath : path; });
-  host().SetPathMapper(
-      [windowsPath](const std::string& path) { return path == windowsPath ? QV_TEST_ADDIN : path; });
+  host().SetPathMapper([windowsPath](const std::string& path) { return path == windowsPath ? QV_TEST_ADDIN : path; });
   OpenAddin();
   EXPECT_EQ(host().Log().front().answer, T(windowsPath));
   const Registration* command = shell().addins().FindByName("TESTADDIN.COMMAND");
@@ -112,8 +111,8 @@ TEST_F(AddinTest, ExceptionEscapingAProcedureIsReportedAndAnswersAnErrorValue) {
   OpenAddin();
   ASSERT_TRUE(Call(xlfRegister, {T(QV_TEST_ADDIN), T("testThrow"), T("A"), T("TESTADDIN.THROW")}).IsNumber());
   EXPECT_EQ(Run("TESTADDIN.THROW()"), "#VALUE!");
-  EXPECT_EQ(host().Alerts(),
-            std::vector<std::string>{std::string("The add-in ") + QV_TEST_ADDIN + " let an exception escape from testThrow."});
+  EXPECT_EQ(host().Alerts(), std::vector<std::string>{std::string("The add-in ") + QV_TEST_ADDIN +
+                                                      " let an exception escape from testThrow."});
   // The add-in call ended with it: later calls are flagged again.
   Call(xlfGetBar);
   EXPECT_TRUE(host().Log().back().outsideAddinCall);
@@ -219,11 +218,15 @@ TEST_F(AddinTest, RegistrationFailuresAnswerErrorValues) {
       {"type text of three arguments", xlfRegister, {module, T("testCommand"), T("AJJJ")}, E(xlerrValue)},
       {"unknown type code", xlfRegister, {module, T("testCommand"), T("AX")}, E(xlerrValue)},
       {"procedure by ordinal", xlfRegister, {module, N(1), T("A")}, E(xlerrValue)},
-      {"macro type out of range", xlfRegister, {module, T("testCommand"), T("AJ"), T("X"), T(""), N(7)},
+      {"macro type out of range",
+       xlfRegister,
+       {module, T("testCommand"), T("AJ"), T("X"), T(""), N(7)},
        E(xlerrValue)},
       {"module alone", xlfRegister, {module}, E(xlerrValue)},
       {"missing library", xlfRegister, {T("/no/such/library.xll"), T("f"), T("A")}, E(xlerrValue)},
-      {"unregistered, no type, refused by xlAutoRegister", xlfRegisterId, {module, T("testaddin_State")},
+      {"unregistered, no type, refused by xlAutoRegister",
+       xlfRegisterId,
+       {module, T("testaddin_State")},
        E(xlerrValue)},
       {"unknown id", xlfUnregister, {N(12345)}, B(false)},
       {"SET.NAME with a value", xlfSetName, {T("X"), N(1)}, E(xlerrValue)},
@@ -258,9 +261,7 @@ TEST_F(AddinTest, LibrariesThatCannotBeOpenedAsAddinsAreRefused) {
   EXPECT_TRUE(shell().addins().OpenAddins().empty());
 }
 
-TEST_F(AddinTest, GetNameFailsOutsideAddinCode) {
-  EXPECT_EQ(ReturnCode(xlGetName), xlretFailed);
-}
+TEST_F(AddinTest, GetNameFailsOutsideAddinCode) { EXPECT_EQ(ReturnCode(xlGetName), xlretFailed); }
 
 }  // namespace
 }  // namespace simexcel::shell::testing

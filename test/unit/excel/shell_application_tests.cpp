@@ -21,12 +21,14 @@ TEST_F(ApplicationTest, SettingsFollowTheCalls) {
       {xlcEcho, {N(0)}, [](const Application& a) { return !a.screenUpdating; }},
       {xlcEcho, {}, [](const Application& a) { return a.screenUpdating; }},  // toggles
       {xlcEcho, {B(true)}, [](const Application& a) { return a.screenUpdating; }},
-      {xlcMessage, {B(true), T("Loading Quorvex...  (ESC to cancel)")},
+      {xlcMessage,
+       {B(true), T("Loading Quorvex...  (ESC to cancel)")},
        [](const Application& a) { return a.statusText == "Loading Quorvex...  (ESC to cancel)"; }},
       {xlcMessage, {B(false)}, [](const Application& a) { return a.statusText.empty(); }},
       {xlfError, {B(false)}, [](const Application& a) { return !a.macroErrors; }},
       {xlfError, {B(true)}, [](const Application& a) { return a.macroErrors; }},
-      {xlfAppTitle, {T("Microsoft Excel + Quorvex")},
+      {xlfAppTitle,
+       {T("Microsoft Excel + Quorvex")},
        [](const Application& a) { return a.title == "Microsoft Excel + Quorvex"; }},
       {xlfAppTitle, {}, [](const Application& a) { return a.title.empty(); }},
       {xlDisableXLMsgs, {}, [](const Application& a) { return !a.excelMessages; }},
@@ -47,7 +49,7 @@ TEST_F(ApplicationTest, WrongArgumentTypesChangeNothing) {
     int function;
     std::vector<Value> args;
   } cases[] = {
-      {xlfCancelKey, {T("yes")}}, {xlcEcho, {T("off")}}, {xlcMessage, {T("on"), T("x")}},
+      {xlfCancelKey, {T("yes")}},       {xlcEcho, {T("off")}}, {xlcMessage, {T("on"), T("x")}},
       {xlcMessage, {B(true), B(true)}}, {xlfError, {T("no")}}, {xlfAppTitle, {N(3)}},
       {xlfGetWorkspace, {T("2")}},
   };

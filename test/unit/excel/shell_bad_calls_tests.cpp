@@ -13,19 +13,40 @@ namespace {
 // A random argument: the kinds Excel passes, with texts and numbers that name real
 // menus, commands, toolbars and positions often enough to reach deep paths.
 Value RandomValue(std::mt19937& random, int depth = 0) {
-  static const char* const texts[] = {"",       "&Data",  "Data",   "Help",      "&Sort...", "Filter",
-                                      "Report", "report", "-",      "X(1)",      "10",       "TRUE",
-                                      "&File",  "&Test",  "Show All", "\xE9t\xE9", "Advanced Filter..."};
+  static const char* const texts[] = {"",
+                                      "&Data",
+                                      "Data",
+                                      "Help",
+                                      "&Sort...",
+                                      "Filter",
+                                      "Report",
+                                      "report",
+                                      "-",
+                                      "X(1)",
+                                      "10",
+                                      "TRUE",
+                                      "&File",
+                                      "&Test",
+                                      "Show All",
+                                      "\xE9t\xE9",
+                                      "Advanced Filter..."};
   static const double numbers[] = {0, 1, 2, 3, 7, 9, 10, -1, 0.5, 1e300, 65536, -2147483649.0};
   switch (std::uniform_int_distribution<int>(0, 8)(random)) {
-    case 0: return Value::Missing();
-    case 1: return Value::Nil();
-    case 2: return Value::Bool(random() % 2 != 0);
-    case 3: return Value::Error(xlerrNA);
-    case 4: return Value::Int(static_cast<int>(random() % 20) - 5);
+    case 0:
+      return Value::Missing();
+    case 1:
+      return Value::Nil();
+    case 2:
+      return Value::Bool(random() % 2 != 0);
+    case 3:
+      return Value::Error(xlerrNA);
+    case 4:
+      return Value::Int(static_cast<int>(random() % 20) - 5);
     case 5:
-    case 6: return Value::Number(numbers[random() % std::size(numbers)]);
-    case 7: return Value::Text(texts[random() % std::size(texts)]);
+    case 6:
+      return Value::Number(numbers[random() % std::size(numbers)]);
+    case 7:
+      return Value::Text(texts[random() % std::size(texts)]);
     default: {
       if (depth > 0) return Value::Text(texts[random() % std::size(texts)]);
       int rows = 1 + static_cast<int>(random() % 3), cols = 1 + static_cast<int>(random() % 6);
@@ -39,11 +60,11 @@ Value RandomValue(std::mt19937& random, int depth = 0) {
 using BadCallTest = ShellTest;
 
 TEST_F(BadCallTest, RandomArgumentsNeverUpsetTheHost) {
-  const int functions[] = {xlfAddMenu,    xlfAddCommand, xlfDeleteMenu,  xlfDeleteCommand, xlfEnableCommand,
-                           xlfGetBar,     xlcShowToolbar, xlfGetTool,    xlfGetToolbar,    xlfEnableTool,
-                           xlfDeleteToolbar, xlfRegister, xlfRegisterId, xlfUnregister,    xlfSetName,
-                           xlcOnSheet,    xlfCancelKey,  xlcEcho,        xlcMessage,       xlfError,
-                           xlAbort,       xlfAppTitle,   xlfGetWorkspace};
+  const int functions[] = {xlfAddMenu,       xlfAddCommand,  xlfDeleteMenu,  xlfDeleteCommand, xlfEnableCommand,
+                           xlfGetBar,        xlcShowToolbar, xlfGetTool,     xlfGetToolbar,    xlfEnableTool,
+                           xlfDeleteToolbar, xlfRegister,    xlfRegisterId,  xlfUnregister,    xlfSetName,
+                           xlcOnSheet,       xlfCancelKey,   xlcEcho,        xlcMessage,       xlfError,
+                           xlAbort,          xlfAppTitle,    xlfGetWorkspace};
   std::mt19937 random(20261216);
   for (int version : {7, 8}) {
     Start(version);

@@ -17,8 +17,8 @@ TEST(ChartWorkbookTest, PrintsItsChartAndSavesUnchanged) {
   ScriptRunner runner(host, out);
   runner.SetBaseFolder(QV_TEST_DATA);
   std::string error;
-  ASSERT_TRUE(runner.RunText("test.script", "open Chart.xls\nprint Report\nsave \"" + folder.File("Chart.xls") + "\"\n",
-                             error))
+  ASSERT_TRUE(runner.RunText("test.script",
+                             "open Chart.xls\nprint Report\nsave \"" + folder.File("Chart.xls") + "\"\n", error))
       << error;
   const std::string printed = out.str();
   EXPECT_NE(printed.find("chart 2500 at=D2:J18 plot=40,10,300,200 secondary\n"

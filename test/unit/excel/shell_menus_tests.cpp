@@ -39,19 +39,19 @@ class MenuTest : public ShellTest {
   void AddTestsMenu() {
     EXPECT_EQ(Call(xlfAddMenu, {N(10), Row({"&Quorvex", ""}), N(8)}), N(8));
     EXPECT_EQ(Call(xlfAddMenu, {N(10), Row({"&Descriptive", ""}), T("&Quorvex")}), N(1));
-    EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Quorvex"),
-                                   Row({"&Summary...", "QUORVEX.COMMAND(1008)", "", "Summary", "q.hlp!1008"}),
-                                   T("&Descriptive")}),
+    EXPECT_EQ(Call(xlfAddCommand,
+                   {N(10), T("&Quorvex"), Row({"&Summary...", "QUORVEX.COMMAND(1008)", "", "Summary", "q.hlp!1008"}),
+                    T("&Descriptive")}),
               N(1));
     EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Quorvex"), Row({"-", ""})}), N(2));
     EXPECT_EQ(Call(xlfAddMenu, {N(10), Row({"&Parametric", ""}), T("&Quorvex")}), N(3));
-    EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Quorvex"), Row({"One Sample &t-test...", "QUORVEX.COMMAND(1025)"}),
-                                   T("&Parametric")}),
+    EXPECT_EQ(Call(xlfAddCommand,
+                   {N(10), T("&Quorvex"), Row({"One Sample &t-test...", "QUORVEX.COMMAND(1025)"}), T("&Parametric")}),
               N(1));
     EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Quorvex"), Row({"-", ""}), T("&Parametric")}), N(2));
-    EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Quorvex"), Row({"&F-Test...", "QUORVEX.COMMAND(1028)"}),
-                                   T("&Parametric")}),
-              N(3));
+    EXPECT_EQ(
+        Call(xlfAddCommand, {N(10), T("&Quorvex"), Row({"&F-Test...", "QUORVEX.COMMAND(1028)"}), T("&Parametric")}),
+        N(3));
   }
 };
 
@@ -63,12 +63,12 @@ TEST_F(MenuTest, StandardBarsHaveExcelsMenusInOrder) {
     Value menu;
     Value expected;
   } cases[] = {
-      {8, false, 10, N(7), T("&Data")},      {8, false, 10, N(9), T("&Help")},
-      {8, false, 10, T("Data"), N(7)},       {8, false, 10, T("hElP"), N(9)},
-      {7, false, 10, T("&Window"), N(8)},    {8, false, 10, N(10), E(xlerrValue)},
+      {8, false, 10, N(7), T("&Data")},        {8, false, 10, N(9), T("&Help")},
+      {8, false, 10, T("Data"), N(7)},         {8, false, 10, T("hElP"), N(9)},
+      {7, false, 10, T("&Window"), N(8)},      {8, false, 10, N(10), E(xlerrValue)},
       {8, true, 10, T("Data"), E(xlerrValue)}, {8, true, 10, T("Help"), E(xlerrValue)},
-      {8, true, 10, N(7), T("&Daten")},      {8, true, 10, N(9), T("&?")},
-      {7, false, 3, T("Help"), N(2)},        {8, false, 3, T("Help"), E(xlerrValue)},
+      {8, true, 10, N(7), T("&Daten")},        {8, true, 10, N(9), T("&?")},
+      {7, false, 3, T("Help"), N(2)},          {8, false, 3, T("Help"), E(xlerrValue)},
   };
   for (const Case& c : cases) {
     Start(c.version);
@@ -120,8 +120,9 @@ TEST_F(MenuTest, HelpSubmenuGoesToTheNoDocumentBarOnlyUnderExcel7) {
   Start(7);
   Call(xlfAddMenu, {N(3), Row({"Quorvex Help", ""}), T("Help"), N(2)});
   Call(xlfAddCommand, {N(3), T("Help"), Row({"About &Quorvex", "QUORVEX.COMMAND(10002)"}), T("Quorvex Help")});
-  EXPECT_EQ(Outline(Bar(3).menus[1]),
-            "&Help{Microsoft Excel &Help Topics|Quorvex Help{About &Quorvex}|&Answer Wizard|-|&About Microsoft Excel}");
+  EXPECT_EQ(
+      Outline(Bar(3).menus[1]),
+      "&Help{Microsoft Excel &Help Topics|Quorvex Help{About &Quorvex}|&Answer Wizard|-|&About Microsoft Excel}");
   // With no workbook open Excel 7 shows bar 3, so the user reaches the command there.
   std::string macro, error;
   EXPECT_TRUE(shell().menus().Choose(shell().ActiveBar(), {"Help", "Quorvex Help", "About Quorvex"}, macro, error))
@@ -141,9 +142,9 @@ TEST_F(MenuTest, MenusSubmenusSeparatorsAndCommandsLandWhereAsked) {
 
   // A submenu at a position of an existing menu, and a command in it.
   EXPECT_EQ(Call(xlfAddMenu, {N(10), Row({"Quorvex Help", ""}), T("&Help"), N(2)}), N(2));
-  EXPECT_EQ(Call(xlfAddCommand, {N(10), T("&Help"), Row({"About &Quorvex", "QUORVEX.COMMAND(10002)"}),
-                                 T("Quorvex Help")}),
-            N(1));
+  EXPECT_EQ(
+      Call(xlfAddCommand, {N(10), T("&Help"), Row({"About &Quorvex", "QUORVEX.COMMAND(10002)"}), T("Quorvex Help")}),
+      N(1));
   EXPECT_EQ(Call(xlfGetBar, {N(10), T("Help"), T("Quorvex Help"), T("About Quorvex")}), N(1));
   EXPECT_EQ(Bar(10).menus[9].items[1].name, "Quorvex Help");
 
@@ -155,7 +156,8 @@ TEST_F(MenuTest, MenusSubmenusSeparatorsAndCommandsLandWhereAsked) {
 TEST_F(MenuTest, UserChoosesOnlyEnabledCommandsThatCarryAMacro) {
   AddTestsMenu();
   EXPECT_EQ(Choose({"Quorvex", "parametric", "F-TEST..."}), "QUORVEX.COMMAND(1028)");
-  EXPECT_EQ(Choose({"&Quorvex", "&Parametric"}), "error: menu item \"&Quorvex\" \"&Parametric\" is a menu, not a command");
+  EXPECT_EQ(Choose({"&Quorvex", "&Parametric"}),
+            "error: menu item \"&Quorvex\" \"&Parametric\" is a menu, not a command");
   EXPECT_EQ(Choose({"&Quorvex", "Nothing"}), "error: no menu item \"&Quorvex\" \"Nothing\" on bar 10");
   EXPECT_NE(Choose({"&File", "&Open..."}).find("one of Excel's own"), std::string::npos);
 
@@ -166,8 +168,7 @@ TEST_F(MenuTest, UserChoosesOnlyEnabledCommandsThatCarryAMacro) {
   EXPECT_EQ(Call(xlfEnableCommand, {N(10), N(8), N(3), N(1), N(3)}), B(true));
   EXPECT_EQ(Choose({"&Quorvex", "&Parametric", "&F-Test..."}), "QUORVEX.COMMAND(1028)");
   EXPECT_EQ(Call(xlfEnableCommand, {N(10), T("&Quorvex"), N(0), B(false)}), B(true));
-  EXPECT_EQ(Choose({"&Quorvex", "&Descriptive", "&Summary..."}),
-            "error: menu item \"&Quorvex\" is disabled");
+  EXPECT_EQ(Choose({"&Quorvex", "&Descriptive", "&Summary..."}), "error: menu item \"&Quorvex\" is disabled");
 }
 
 TEST_F(MenuTest, DeletionsRemoveWhatWasAddedAndFailOnceItIsGone) {
@@ -196,8 +197,13 @@ TEST_F(MenuTest, BadArgumentsAnswerErrorValuesOrACountFailure) {
       {"menu before a missing menu", xlfAddMenu, {N(10), Row({"X", ""}), T("Nope")}, E(xlerrValue)},
       {"command in a missing menu", xlfAddCommand, {N(10), T("Nope"), Row({"X", "M"})}, E(xlerrValue)},
       {"command without a name", xlfAddCommand, {N(10), T("&Data"), Row({"", "M"})}, E(xlerrValue)},
-      {"command before a missing item", xlfAddCommand, {N(10), T("&Data"), Row({"X", "M"}), T("Nope")}, E(xlerrValue)},
-      {"command into a plain command", xlfAddCommand, {N(10), T("&Data"), Row({"X", "M"}), T("&Sort..."), N(1)},
+      {"command before a missing item",
+       xlfAddCommand,
+       {N(10), T("&Data"), Row({"X", "M"}), T("Nope")},
+       E(xlerrValue)},
+      {"command into a plain command",
+       xlfAddCommand,
+       {N(10), T("&Data"), Row({"X", "M"}), T("&Sort..."), N(1)},
        E(xlerrValue)},
       {"enable with a text", xlfEnableCommand, {N(10), T("&Data"), T("&Sort..."), T("yes")}, E(xlerrValue)},
       {"delete by a bool", xlfDeleteCommand, {N(10), T("&Data"), B(true)}, E(xlerrValue)},

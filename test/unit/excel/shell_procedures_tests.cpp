@@ -92,9 +92,9 @@ TEST(ProcedureTest, TypeTextsThatCanBeCalled) {
     const char* text;
     bool ok;
     size_t arguments;
-  } cases[] = {{"A", true, 0},   {"AJ", true, 1}, {"PJ", true, 1}, {"PP", true, 1}, {"RR!", true, 1},
-               {"JJI#", true, 2}, {"BB", true, 1}, {"", false, 0},  {"AJJJ", false, 0}, {"CJ", false, 0},
-               {"AX", false, 0}};
+  } cases[] = {{"A", true, 0},     {"AJ", true, 1},   {"PJ", true, 1}, {"PP", true, 1},
+               {"RR!", true, 1},   {"JJI#", true, 2}, {"BB", true, 1}, {"", false, 0},
+               {"AJJJ", false, 0}, {"CJ", false, 0},  {"AX", false, 0}};
   for (const Case& c : cases) {
     ProcedureSignature signature;
     EXPECT_EQ(signature.Parse(c.text), c.ok) << c.text;

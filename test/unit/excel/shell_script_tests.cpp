@@ -53,12 +53,13 @@ TEST_F(ScriptTest, GridHoldsOnlyCellsWithContentAndKeepsOneLinePerRow) {
   sheet->SetValue(3, 4, N(5));
   sheet->CellAt(200, 100).format.numberFormat = "0.00";  // a format alone prints nothing
   PrintSheet(*sheet, out_);
-  EXPECT_EQ(out_.str(), "sheet " + sheet->FullName() + "\n"
-                        "   A    B  C  D  E\n"
-                        "1  a b\n"
-                        "2\n"
-                        "3\n"
-                        "4                5\n");
+  EXPECT_EQ(out_.str(), "sheet " + sheet->FullName() +
+                            "\n"
+                            "   A    B  C  D  E\n"
+                            "1  a b\n"
+                            "2\n"
+                            "3\n"
+                            "4                5\n");
 }
 
 TEST_F(ScriptTest, SavedWorkbookOpensAgainWithTheSameCells) {
@@ -185,15 +186,33 @@ TEST_F(ScriptTest, RandomLinesRunOrFailNamingTheirLine) {
   TempFolder folder;
   std::filesystem::copy_file(DataFile("Weights.xls"), folder.File("Weights.xls"));
   // Lines of every command, well-formed and not, and words to break them with.
-  static const char* const templates[] = {
-      "open Weights.xls", "open Weights.xls hidden", "select Data!B2", "select B2:C3, C5", "select Notes!A1",
-      "select [Weights.xls]Data!A1:IV65536", "select object \"Chart 1\"", "print", "print Notes", "print active",
-      "print [Weights.xls]Data", "print Weights.xls", "save out.xls", "save Weights.xls again.xls",
-      "menu \"&Data\" \"&Sort...\"", "menu 10 \"&Help\"", "menu 3 \"&File\"", "button Report 1",
-      "run NOPE(\"a\",,TRUE)", "run X(1", "dialog ok", "answer yes", "open out.xls"};
+  static const char* const templates[] = {"open Weights.xls",
+                                          "open Weights.xls hidden",
+                                          "select Data!B2",
+                                          "select B2:C3, C5",
+                                          "select Notes!A1",
+                                          "select [Weights.xls]Data!A1:IV65536",
+                                          "select object \"Chart 1\"",
+                                          "print",
+                                          "print Notes",
+                                          "print active",
+                                          "print [Weights.xls]Data",
+                                          "print Weights.xls",
+                                          "save out.xls",
+                                          "save Weights.xls again.xls",
+                                          "menu \"&Data\" \"&Sort...\"",
+                                          "menu 10 \"&Help\"",
+                                          "menu 3 \"&File\"",
+                                          "button Report 1",
+                                          "run NOPE(\"a\",,TRUE)",
+                                          "run X(1",
+                                          "dialog ok",
+                                          "answer yes",
+                                          "open out.xls"};
   static const char* const words[] = {
-      "Weights.xls", "Data!B2", "B2:C3,", "'My Sheet'!A1", "Z0", "A0:B", "\"&Data\"", "10", "0", "-1", "active",
-      "hidden", "object", "\"", "#", "\\", "\"\\x4\"", "Notes", "[Weights.xls]", "\"\"", "\xE9", "(", ")"};
+      "Weights.xls", "Data!B2", "B2:C3,",        "'My Sheet'!A1", "Z0",     "A0:B", "\"&Data\"", "10",
+      "0",           "-1",      "active",        "hidden",        "object", "\"",   "#",         "\\",
+      "\"\\x4\"",    "Notes",   "[Weights.xls]", "\"\"",          "\xE9",   "(",    ")"};
   std::mt19937 random(1216);
   auto pick = [&](size_t n) { return size_t(random() % n); };
   int linesRun = 0;

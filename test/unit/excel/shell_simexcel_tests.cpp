@@ -73,10 +73,8 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
       {"bad script line", "--script " + Quoted(data + "/bad_line.script"), 1,
        data + "/bad_line.script:3: unknown command \"choose\""},
       {"missing script", "--script /no/such.script", 2, "/no/such.script: cannot read the script"},
-      {"missing workbook", Quoted(data + "/Missing.xls"),
-       2, data + "/Missing.xls"},
-      {"malformed workbook", Quoted(data + "/bad_line.script"), 2,
-       data + "/bad_line.script:1: "},
+      {"missing workbook", Quoted(data + "/Missing.xls"), 2, data + "/Missing.xls"},
+      {"malformed workbook", Quoted(data + "/bad_line.script"), 2, data + "/bad_line.script:1: "},
       {"folder as workbook", Quoted(data), 2, data + " is a folder, not a file"},
       {"folder as script", "--script " + Quoted(data), 2, data + ": cannot read the script"},
       {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll"},
@@ -179,34 +177,79 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
     std::string error;               // standard error after "simexcel: s.script:"
   } cases[] = {
       {"default button", "run WINADDIN.ASK()\n", 0, {box + "Yes"}, "asked: 6", ""},
-      {"answered", "answer no\nrun WINADDIN.ASK()\nanswer 6\nrun WINADDIN.ASK()\n", 0, {box + "No", box + "Yes"},
-       "asked: 6", ""},
+      {"answered",
+       "answer no\nrun WINADDIN.ASK()\nanswer 6\nrun WINADDIN.ASK()\n",
+       0,
+       {box + "No", box + "Yes"},
+       "asked: 6",
+       ""},
       {"ticked and OK", "dialog tick 101\ndialog ok\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: ok ticked", ""},
       {"OK", "dialog ok\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: ok", ""},
-      {"ticked, unticked and OK", "dialog tick 101\ndialog untick 101\ndialog ok\nrun WINADDIN.OPTIONS()\n", 0, {},
-       "options: ok", ""},
+      {"ticked, unticked and OK",
+       "dialog tick 101\ndialog untick 101\ndialog ok\nrun WINADDIN.OPTIONS()\n",
+       0,
+       {},
+       "options: ok",
+       ""},
       {"cancelled", "dialog tick 101\ndialog cancel\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
       {"no answer: Esc", "run WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
-      {"dialog answer for a message box", "dialog ok\nrun WINADDIN.ASK()\n", 1, {box + "Yes"}, "asked: 6",
+      {"dialog answer for a message box",
+       "dialog ok\nrun WINADDIN.ASK()\n",
+       1,
+       {box + "Yes"},
+       "asked: 6",
        "2: dialog ok: a dialog was expected, but the message box \"Windows add-in\" waited"},
-      {"message box answer for a dialog", "answer yes\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+      {"message box answer for a dialog",
+       "answer yes\nrun WINADDIN.OPTIONS()\n",
+       1,
+       {},
+       "options: cancel",
        "2: answer yes: a message box was expected, but the dialog \"Options\" waited"},
-      {"message box without that button", "answer retry\nrun WINADDIN.ASK()\n", 1, {box + "Yes"}, "asked: 6",
+      {"message box without that button",
+       "answer retry\nrun WINADDIN.ASK()\n",
+       1,
+       {box + "Yes"},
+       "asked: 6",
        "2: answer retry: the message box \"Windows add-in\" has no such button"},
-      {"missing check box", "dialog tick 999\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+      {"missing check box",
+       "dialog tick 999\nrun WINADDIN.OPTIONS()\n",
+       1,
+       {},
+       "options: cancel",
        "2: dialog tick 999: no enabled check box 999 in the dialog \"Options\""},
-      {"chosen as the user does: opened, moved, taken with Enter", "dialog choose 102 3\ndialog ok\nrun WINADDIN.OPTIONS()\n",
-       0, {}, "options: ok choice 2 (7 1 1 1 9 8)", ""},
-      {"a row the drop-down list lacks", "dialog choose 102 4\nrun WINADDIN.OPTIONS()\n", 1, {}, "options: cancel",
+      {"chosen as the user does: opened, moved, taken with Enter",
+       "dialog choose 102 3\ndialog ok\nrun WINADDIN.OPTIONS()\n",
+       0,
+       {},
+       "options: ok choice 2 (7 1 1 1 9 8)",
+       ""},
+      {"a row the drop-down list lacks",
+       "dialog choose 102 4\nrun WINADDIN.OPTIONS()\n",
+       1,
+       {},
+       "options: cancel",
        "2: dialog choose 102 4: control 102 has no item 4"},
-      {"typing into a missing control", "dialog type 555 \"a b\"\nrun WINADDIN.OPTIONS()\n", 1, {},
-       "options: cancel", "2: dialog type 555 \"a b\": cannot type into control 555 of the dialog \"Options\""},
+      {"typing into a missing control",
+       "dialog type 555 \"a b\"\nrun WINADDIN.OPTIONS()\n",
+       1,
+       {},
+       "options: cancel",
+       "2: dialog type 555 \"a b\": cannot type into control 555 of the dialog \"Options\""},
       {"answer never used", "dialog ok\n", 1, {}, "", " 1 dialog or message box answer was never used"},
-      {"bad dialog line", "dialog frob\n", 1, {}, "",
+      {"bad dialog line",
+       "dialog frob\n",
+       1,
+       {},
+       "",
        "1: usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | dialog type ID "
        "TEXT | dialog print"},
       {"bad choice", "dialog choose 5024 0\n", 1, {}, "", "1: usage: dialog ok"},
-      {"bad answer line", "answer maybe\n", 1, {}, "", "1: usage: answer ok|cancel|yes|no|abort|retry|ignore|BUTTON-ID"},
+      {"bad answer line",
+       "answer maybe\n",
+       1,
+       {},
+       "",
+       "1: usage: answer ok|cancel|yes|no|abort|retry|ignore|BUTTON-ID"},
   };
   for (const Case& c : cases) {
     Script script(c.script);
@@ -220,7 +263,7 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
     }
     if (!c.error.empty()) {
       EXPECT_NE(run.err.find("simexcel: " + script.path + ":" + c.error), std::string::npos) << c.what << "\n"
-                                                                                            << run.err;
+                                                                                             << run.err;
     }
   }
 }
@@ -306,20 +349,31 @@ TEST(SimexcelWindowsTest, AddinsOfTheStartupListOpenWhenTheCommandLineNamesNone)
     std::string alert;
   } cases[] = {
       {"Excel's numbering", excel8, {{"OPEN", "/R \"" + windowsAddin + "\""}, {"OPEN1", testAddin}}, "", 4, 5, ""},
-      {"the add-in's numbering", excel7, {{"OPEN", "/R \"" + windowsAddin + "\""}, {"OPEN 1", testAddin}},
-       "--excel 7", 4, 5, ""},
+      {"the add-in's numbering",
+       excel7,
+       {{"OPEN", "/R \"" + windowsAddin + "\""}, {"OPEN 1", testAddin}},
+       "--excel 7",
+       4,
+       5,
+       ""},
       {"a gap ends the list", excel8, {{"OPEN", testAddin}, {"OPEN2", "/R \"" + windowsAddin + "\""}}, "", 0, 5, ""},
       {"another version's list", excel8, {{"OPEN", testAddin}}, "--excel 7", 0, 0, ""},
       {"the command line wins", excel8, {{"OPEN", testAddin}}, "--addin " + Quoted(kWindowsAddin), 4, 0, ""},
-      {"a missing add-in", excel8, {{"OPEN", "/R \"C:\\GONE\\GONE.XLL\""}, {"OPEN1", testAddin}}, "", 0, 5,
+      {"a missing add-in",
+       excel8,
+       {{"OPEN", "/R \"C:\\GONE\\GONE.XLL\""}, {"OPEN1", testAddin}},
+       "",
+       0,
+       5,
        "alert: Excel could not start the add-in: cannot open the library C:\\GONE\\GONE.XLL"},
   };
   for (const Case& c : cases) {
     TempFolder machine;
     qvwin::SetMachineFolder(machine.File("m"));
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, c.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     for (const auto& [name, value] : c.values) {
       RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>(value.size() + 1));

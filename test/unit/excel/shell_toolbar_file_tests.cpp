@@ -93,7 +93,11 @@ TEST(ToolbarSectionTest, WritingAndReadingKeepEveryByte) {
   toolbar.y = -17;
   toolbar.width = 640;
   toolbar.protection = 3;
-  toolbar.tools = {Tool{301, "M(\"a\\b\")", "Pr\xE9" "cis\ttab", false, true}, Tool{}, Tool{7, "", "", true, false}};
+  toolbar.tools = {Tool{301, "M(\"a\\b\")",
+                        "Pr\xE9"
+                        "cis\ttab",
+                        false, true},
+                   Tool{}, Tool{7, "", "", true, false}};
   std::vector<std::string> lines;
   WriteToolbarSection(toolbar, lines);
   Toolbar back;

@@ -13,7 +13,8 @@ class ToolbarTest : public ShellTest {
     ShellTest::SetUp();
     Toolbar toolbar;
     toolbar.name = "Report";
-    toolbar.tools = {Tool{301, "M(20093)", "Move"}, Tool{302, "M(20094)", ""}, Tool{}, Tool{303, "M(20095)", "Update"}};
+    toolbar.tools = {Tool{301, "M(20093)", "Move"}, Tool{302, "M(20094)", ""}, Tool{},
+                     Tool{303, "M(20095)", "Update"}};
     shell().toolbars().Define(toolbar);
   }
   std::string Press(int position) {

@@ -121,10 +121,17 @@ TEST(CStrTest, SubstringsAndSearch) {
     CStr actual;
     const char* expected;
   } cases[] = {
-      {s.Left(2), "ab"},       {s.Left(10), "abcabc"},   {s.Right(2), "bc"},
-      {CStr("abc").Right(10), "abc"}, {s.Right(0), ""},  {s.Mid(2, 3), "cab"},
-      {s.Mid(4, 10), "bc"},    {s.Mid(6), ""},           {s.Mid(3), "abc"},
-      {s.SpanExcluding("c"), "ab"}, {s.SpanExcluding("xyz"), "abcabc"},
+      {s.Left(2), "ab"},
+      {s.Left(10), "abcabc"},
+      {s.Right(2), "bc"},
+      {CStr("abc").Right(10), "abc"},
+      {s.Right(0), ""},
+      {s.Mid(2, 3), "cab"},
+      {s.Mid(4, 10), "bc"},
+      {s.Mid(6), ""},
+      {s.Mid(3), "abc"},
+      {s.SpanExcluding("c"), "ab"},
+      {s.SpanExcluding("xyz"), "abcabc"},
   };
   for (const Case& c : cases) EXPECT_EQ(Bytes(c.actual), c.expected);
 
@@ -211,7 +218,10 @@ TEST(CStrTest, FormatMessageComposesNumberedArguments) {
       {"percent before a letter", CStr::FormatMessage(kPercentLetter, "%s", "ten"), "50x of ten"},
       {"repeated, %0 and beyond the arguments", CStr::FormatMessage(kRepeated, "%s%s", "a", "b"), "a-a--"},
       {"%0 is the format's leading text", CStr::FormatMessage(kRepeated, "pre%s", "a"), "a-a-pre-"},
-      {"separator byte cuts an argument", CStr::FormatMessage(kLowerCase, "%s", "12\xAC" "34"),
+      {"separator byte cuts an argument",
+       CStr::FormatMessage(kLowerCase, "%s",
+                           "12\xAC"
+                           "34"),
        "value 12 is out of range"},
       {"unknown id", CStr::FormatMessage(4242, "%s", "x"), ""},
   };
@@ -233,26 +243,23 @@ TEST(CStrTest, ConvertNewlines) {
     bool strip;
     const char* expected;
   } cases[] = {
-      {"a\r\nb", 1, false, "a\nb"},
-      {"\nab\r\n", 1, false, "\nab\n"},   // a LF at the start has no CR before it
-      {"a\r\n\r\n\n", 1, true, "a"},
-      {"a\nb\r\nc", 0, false, "a\r\nb\r\nc"},
-      {"\nx", 0, false, "\r\nx"},
-      {"a\n\r\n", 0, true, "a"},
+      {"a\r\nb", 1, false, "a\nb"},  {"\nab\r\n", 1, false, "\nab\n"},  // a LF at the start has no CR before it
+      {"a\r\n\r\n\n", 1, true, "a"}, {"a\nb\r\nc", 0, false, "a\r\nb\r\nc"},
+      {"\nx", 0, false, "\r\nx"},    {"a\n\r\n", 0, true, "a"},
       {"\r\n", 0, true, ""},
   };
   for (const Case& c : cases) {
     CStr s(c.input);
     s.ConvertNewlines(c.mode, c.strip);
-    EXPECT_EQ(Bytes(s), c.expected) << "input " << testing::PrintToString(std::string(c.input)) << " mode "
-                                    << c.mode << " strip " << c.strip;
+    EXPECT_EQ(Bytes(s), c.expected) << "input " << testing::PrintToString(std::string(c.input)) << " mode " << c.mode
+                                    << " strip " << c.strip;
   }
 }
 
 TEST(CStrTest, CaseFoldingFollowsWindows1252WhateverTheLocale) {
   struct Case {
     unsigned char lower, upper;
-  } const letters[] = {{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE},
+  } const letters[] = {{'a', 'A'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE},
                        {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
   for (const Case& c : letters) {
     SCOPED_TRACE(static_cast<int>(c.lower));

@@ -21,18 +21,33 @@ const rcdata::DialogControl kControls[] = {
      7, 100, 60, 0},
     {Number(rcdata::kClassButton), Name("OK"), IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 120, 7,
      50, 14, 0},
-    {Number(rcdata::kClassButton), Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 120, 24, 50, 14, 0},
+    {Number(rcdata::kClassButton), Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 120, 24, 50, 14,
+     0},
 };
-const rcdata::Dialog kDialog = {Number(kControlsDialog), false, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
-                                0, 0, 0, 180, 90, 0, "Dataset properties", "MS Sans Serif", 8, 0, false, 0,
-                                Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0]};
+const rcdata::Dialog kDialog = {Number(kControlsDialog),
+                                false,
+                                WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+                                0,
+                                0,
+                                0,
+                                180,
+                                90,
+                                0,
+                                "Dataset properties",
+                                "MS Sans Serif",
+                                8,
+                                0,
+                                false,
+                                0,
+                                Number(0),
+                                Number(0),
+                                kControls,
+                                sizeof kControls / sizeof kControls[0]};
 // As qvrc compiles "20, 0x403, 5, 0, "List\000", ... 0".
-const unsigned char kDlgInit[] = {20, 0, 3, 4, 5, 0, 0, 0, 'L', 'i', 's', 't', 0,
-                                  20, 0, 3, 4, 19, 0, 0, 0, 'I', 'n', 'd', 'e', 'p', 'e', 'n', 'd', 'e', 'n', 't', ' ',
-                                  'g', 'r', 'o', 'u', 'p', 's', 0,
-                                  20, 0, 3, 4, 18, 0, 0, 0, 'C', 'o', 'n', 't', 'i', 'n', 'g', 'e', 'n', 'c', 'y', ' ',
-                                  't', 'a', 'b', 'l', 'e', 0,
-                                  0, 0};
+const unsigned char kDlgInit[] = {20,  0,   3,   4,   5,   0,   0,   0,   'L', 'i', 's', 't', 0,   20,  0,   3,   4,
+                                  19,  0,   0,   0,   'I', 'n', 'd', 'e', 'p', 'e', 'n', 'd', 'e', 'n', 't', ' ', 'g',
+                                  'r', 'o', 'u', 'p', 's', 0,   20,  0,   3,   4,   18,  0,   0,   0,   'C', 'o', 'n',
+                                  't', 'i', 'n', 'g', 'e', 'n', 'c', 'y', ' ', 't', 'a', 'b', 'l', 'e', 0,   0,   0};
 
 // The test program's resources with this dialog and its DLGINIT added, for one test.
 class ControlsTest : public FrameworkTest {

@@ -35,10 +35,18 @@ class OptionsDialog : public CDialog {
     DDX_Check(dx, kAutoLoadCheck, m_check);
     DDX_Radio(dx, kRadioA, m_radio);
     switch (useReal ? Number::Real : number) {
-      case Number::Int: DDX_Text(dx, kNumberText, m_number); break;
-      case Number::Uint: DDX_Text(dx, kNumberText, m_count); break;
-      case Number::Real: DDX_Text(dx, kNumberText, m_real); break;
-      case Number::Single: DDX_Text(dx, kNumberText, m_single); break;
+      case Number::Int:
+        DDX_Text(dx, kNumberText, m_number);
+        break;
+      case Number::Uint:
+        DDX_Text(dx, kNumberText, m_count);
+        break;
+      case Number::Real:
+        DDX_Text(dx, kNumberText, m_real);
+        break;
+      case Number::Single:
+        DDX_Text(dx, kNumberText, m_single);
+        break;
     }
   }
 };
@@ -91,16 +99,26 @@ TEST_F(FrameworkTest, ATextThatIsNoNumberShowsTheParseMessageAndKeepsTheDialogOp
     double value;
   };
   const Case cases[] = {
-      {"42", Number::Int, true, 42},           {"  -12 ", Number::Int, true, -12},
-      {"+7", Number::Int, true, 7},            {"4.5", Number::Int, false, 0},
-      {"", Number::Int, false, 0},             {"12x", Number::Int, false, 0},
-      {"3000000000", Number::Int, false, 0},   {"+-1", Number::Int, false, 0},
-      {"4294967295", Number::Uint, true, 4294967295.0}, {"-1", Number::Uint, false, 0},
-      {"4294967296", Number::Uint, false, 0},  {"1e3", Number::Real, true, 1000},
-      {" -2.5 ", Number::Real, true, -2.5},    {"1,5", Number::Real, false, 0},
-      {"nan", Number::Real, false, 0},         {"1e999", Number::Real, false, 0},
-      {".", Number::Real, false, 0},           {"0.5", Number::Single, true, 0.5},
-      {"1e39", Number::Single, false, 0},      {"-3.4e38", Number::Single, true, -3.4e38f},
+      {"42", Number::Int, true, 42},
+      {"  -12 ", Number::Int, true, -12},
+      {"+7", Number::Int, true, 7},
+      {"4.5", Number::Int, false, 0},
+      {"", Number::Int, false, 0},
+      {"12x", Number::Int, false, 0},
+      {"3000000000", Number::Int, false, 0},
+      {"+-1", Number::Int, false, 0},
+      {"4294967295", Number::Uint, true, 4294967295.0},
+      {"-1", Number::Uint, false, 0},
+      {"4294967296", Number::Uint, false, 0},
+      {"1e3", Number::Real, true, 1000},
+      {" -2.5 ", Number::Real, true, -2.5},
+      {"1,5", Number::Real, false, 0},
+      {"nan", Number::Real, false, 0},
+      {"1e999", Number::Real, false, 0},
+      {".", Number::Real, false, 0},
+      {"0.5", Number::Single, true, 0.5},
+      {"1e39", Number::Single, false, 0},
+      {"-3.4e38", Number::Single, true, -3.4e38f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -129,7 +147,7 @@ TEST_F(FrameworkTest, ATextThatIsNoNumberShowsTheParseMessageAndKeepsTheDialogOp
       ASSERT_EQ(boxes.size(), 1u);
       bool real = c.number == Number::Real || c.number == Number::Single;
       UINT prompt = real ? AFX_IDP_PARSE_REAL : c.number == Number::Uint ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT;
-      EXPECT_EQ(boxes[0].text, real                        ? "Please enter a number."
+      EXPECT_EQ(boxes[0].text, real                       ? "Please enter a number."
                                : c.number == Number::Uint ? "Please enter a positive integer."
                                                           : "Please enter an integer.");
       EXPECT_EQ(boxes[0].caption, "Quorvex Test");

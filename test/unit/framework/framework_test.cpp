@@ -23,22 +23,40 @@ const rcdata::DialogControl kControls[] = {
     {Number(rcdata::kClassButton), Name("Yes, start Quorvex when I start Excel"), kAutoLoadCheck,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 30, 180, 10, 0},
     {Number(rcdata::kClassStatic), Name("0"), kNumberText, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 44, 80, 8, 0},
-    {Number(rcdata::kClassButton), Name("A"), kRadioA, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-     0, 7, 56, 40, 10, 0},
+    {Number(rcdata::kClassButton), Name("A"), kRadioA,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 7, 56, 40, 10, 0},
     {Number(rcdata::kClassButton), Name("B"), kRadioB, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 50, 56, 40, 10,
      0},
-    {Number(rcdata::kClassButton), Name("OK"), IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0,
-     140, 70, 50, 14, 0},
-    {Number(rcdata::kClassButton), Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 80, 70, 50, 14, 0},
+    {Number(rcdata::kClassButton), Name("OK"), IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+     0, 140, 70, 50, 14, 0},
+    {Number(rcdata::kClassButton), Name("Cancel"), IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 80, 70, 50, 14,
+     0},
 };
 
 const rcdata::Dialog kDialogs[] = {{
-    Number(9000), false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 90, 0,
-    "Quorvex", "MS Sans Serif", 8, 0, false, 0, Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0],
+    Number(9000),
+    false,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    0,
+    200,
+    90,
+    0,
+    "Quorvex",
+    "MS Sans Serif",
+    8,
+    0,
+    false,
+    0,
+    Number(0),
+    Number(0),
+    kControls,
+    sizeof kControls / sizeof kControls[0],
 }};
 
 // Bitmap 178: 2 x 1 pixels of 24 bits (info header, then one row padded to 8 bytes).
-const unsigned char kBitmap[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+const unsigned char kBitmap[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,   0,   8,   0,   0, 0,
                                  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 255, 255, 255, 255, 0, 0};
 const rcdata::Binary kBinaries[] = {{Number(rcdata::kTypeBitmap), Number(178), kBitmap, sizeof kBitmap}};
 
@@ -138,8 +156,8 @@ TEST_F(FrameworkTest, ALibrarysApplicationStartsWhenLoadedAndEndsWhenFreed) {
   char path[MAX_PATH] = "";
   ASSERT_GT(GetModuleFileNameA(module, path, sizeof path), 0u);
   std::string helpPath = std::string(path).substr(0, std::strlen(path) - 4) + ".HLP";
-  EXPECT_EQ(lines(), (std::vector<std::string>{"init current=1 title=Module Title help=" + helpPath +
-                                               " module=" + path}));
+  EXPECT_EQ(lines(),
+            (std::vector<std::string>{"init current=1 title=Module Title help=" + helpPath + " module=" + path}));
   auto isCurrent = reinterpret_cast<int (*)()>(GetProcAddress(module, "ModuleAppIsCurrent"));
   ASSERT_NE(isCurrent, nullptr);
   EXPECT_EQ(isCurrent(), 1);
@@ -215,7 +233,8 @@ END_MESSAGE_MAP()
 
 BOOL CreateChannel(CWnd& wnd) {
   // As the channel window is made: hidden, no size, the desktop as parent.
-  return wnd.CreateEx(0, AfxRegisterWndClass(0), "QuorvexChannel", 0x00CF0000, 0, 0, 0, 0, GetDesktopWindow(), nullptr);
+  return wnd.CreateEx(0, AfxRegisterWndClass(0), "QuorvexChannel", 0x00CF0000, 0, 0, 0, 0, GetDesktopWindow(),
+                      nullptr);
 }
 
 TEST_F(FrameworkTest, AWindowRoutesItsMessagesThroughTheMessageMap) {
@@ -238,8 +257,7 @@ TEST_F(FrameworkTest, AWindowRoutesItsMessagesThroughTheMessageMap) {
   EXPECT_EQ(channel.m_hWnd, nullptr);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
-  EXPECT_EQ(channel.log,
-            (std::vector<std::string>{"create", "tcard 30020", "timer 1", "destroy", "post"}));
+  EXPECT_EQ(channel.log, (std::vector<std::string>{"create", "tcard 30020", "timer 1", "destroy", "post"}));
 }
 
 TEST_F(FrameworkTest, ExceptionsStopAtTheWindowProcedure) {
@@ -364,8 +382,8 @@ TEST_F(FrameworkTest, TheCreationHookAttachesTheNextWindowAMessageBoxIncluded) {
 
 TEST_F(FrameworkTest, CenterWindowCentresOnTheOwnerOrTheScreen) {
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300, nullptr,
-                             nullptr));
+  ASSERT_TRUE(
+      owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300, nullptr, nullptr));
   CWnd popup;
   ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Popup", WS_POPUP, 0, 0, 200, 100, owner.m_hWnd, nullptr));
   popup.CenterWindow();
@@ -413,8 +431,8 @@ END_MESSAGE_MAP()
 TEST_F(FrameworkTest, PaintingThroughTheWrappersIsRecordedAndReleased) {
   int objects = qvwin::LiveGdiObjects();
   PaintedWnd wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "About", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                           nullptr));
+  ASSERT_TRUE(
+      wnd.CreateEx(0, AfxRegisterWndClass(0), "About", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
   qvwin::ClearDrawRecords();
   wnd.Invalidate();
   wnd.UpdateWindow();
@@ -476,8 +494,8 @@ TEST_F(FrameworkTest, BitmapsAndPalettesThroughTheWrappers) {
     ASSERT_TRUE(palette.CreatePalette(&block.head));
     EXPECT_EQ(palette.GetEntryCount(), 2u);
     PaintedWnd wnd;
-    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "Splash", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
-                             nullptr));
+    ASSERT_TRUE(
+        wnd.CreateEx(0, AfxRegisterWndClass(0), "Splash", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr));
     qvwin::DisplayAnswers display;
     display.realizePalette = 5;
     qvwin::SetDisplay(display);

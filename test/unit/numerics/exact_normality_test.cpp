@@ -11,34 +11,29 @@
 #include "numerics/normality.h"
 #include "relative_near.h"
 
-namespace
-{
-}  // namespace
+namespace {}  // namespace
 
 // R reference, with y, z and the transformations written out:
 //   skewp <- function(s, n) { y <- s*sqrt((n+1)*(n+3)/(6*(n-2)));
 //     b2 <- 3*(n^2+27*n-70)*(n+1)*(n+3)/((n-2)*(n+5)*(n+7)*(n+9)); W2 <- -1+sqrt(2*(b2-1));
 //     d <- 1/sqrt(log(sqrt(W2))); a <- sqrt(2/(W2-1)); z <- d*asinh(y/a);
 //     c(pnorm(z), pnorm(z, lower.tail=FALSE)) }
-TEST(NormalitySkewness, MatchesR)
-{
-    struct Case
-    {
-        double s, n, lower, upper;
-    } const cases[] = {
-        {0.5, 8, 0.79941794766685204, 0.20058205233314796},       // skewp(0.5, 8)
-        {-1.2, 30, 0.0031681808731576838, 0.9968318191268422668},  // skewp(-1.2, 30)
-        {2.5, 200, 1.0, 1.83573351399389e-20},                      // skewp(2.5, 200)
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_TRUE(RelativelyNear(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12));
-        EXPECT_TRUE(RelativelyNear(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12));
-        EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12));
-    }
-    EXPECT_EQ(SkewnessP(0, 8, TwoSided), 1.0);
-    EXPECT_TRUE(IsMissing(SkewnessP(0.5, 7, TwoSided)));
-    EXPECT_TRUE(IsMissing(SkewnessP(theMissingValue, 50, TwoSided)));
+TEST(NormalitySkewness, MatchesR) {
+  struct Case {
+    double s, n, lower, upper;
+  } const cases[] = {
+      {0.5, 8, 0.79941794766685204, 0.20058205233314796},        // skewp(0.5, 8)
+      {-1.2, 30, 0.0031681808731576838, 0.9968318191268422668},  // skewp(-1.2, 30)
+      {2.5, 200, 1.0, 1.83573351399389e-20},                     // skewp(2.5, 200)
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(RelativelyNear(c.lower, SkewnessP(c.s, c.n, LowerTail), 1e-12));
+    EXPECT_TRUE(RelativelyNear(c.upper, SkewnessP(c.s, c.n, UpperTail), 1e-12));
+    EXPECT_TRUE(RelativelyNear(std::min(1.0, 2 * std::min(c.lower, c.upper)), SkewnessP(c.s, c.n, TwoSided), 1e-12));
+  }
+  EXPECT_EQ(SkewnessP(0, 8, TwoSided), 1.0);
+  EXPECT_TRUE(IsMissing(SkewnessP(0.5, 7, TwoSided)));
+  EXPECT_TRUE(IsMissing(SkewnessP(theMissingValue, 50, TwoSided)));
 }
 
 //   kurtp <- function(b2, n) { e <- 3*(n-1)/(n+1); v <- 24*n*(n-2)*(n-3)/((n+1)^2*(n+3)*(n+5));
@@ -46,171 +41,154 @@ TEST(NormalitySkewness, MatchesR)
 //     A <- 6+8/r*(2/r+sqrt(1+4/r^2));
 //     z <- ((1-2/(9*A)) - ((1-2/A)/(1+x*sqrt(2/(A-4))))^(1/3))/sqrt(2/(9*A));
 //     c(pnorm(z), pnorm(z, lower.tail=FALSE)) }
-TEST(NormalityKurtosis, MatchesR)
-{
-    struct Case
-    {
-        double b2, n, lower, upper;
-    } const cases[] = {
-        {3.0, 20, 0.72812986222966958, 0.27187013777033042},         // kurtp(3.0, 20)
-        {5.5, 50, 0.9963772259801300102, 0.0036227740198699525},     // kurtp(5.5, 50)
-        {2.0, 100, 9.3981717496065593e-05, 9.9990601828250392e-01},  // kurtp(2.0, 100)
-        {9.0, 1000, 1.0, 2.1350658010260456e-31},                     // kurtp(9, 1000)
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_TRUE(RelativelyNear(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12));
-        EXPECT_TRUE(RelativelyNear(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12));
-    }
-    EXPECT_TRUE(IsMissing(KurtosisP(3.0, 19, TwoSided)));
-    // A b2 so small that the cube root's base is negative has no p-value.
-    EXPECT_TRUE(IsMissing(KurtosisP(0.2, 20, TwoSided)));
+TEST(NormalityKurtosis, MatchesR) {
+  struct Case {
+    double b2, n, lower, upper;
+  } const cases[] = {
+      {3.0, 20, 0.72812986222966958, 0.27187013777033042},         // kurtp(3.0, 20)
+      {5.5, 50, 0.9963772259801300102, 0.0036227740198699525},     // kurtp(5.5, 50)
+      {2.0, 100, 9.3981717496065593e-05, 9.9990601828250392e-01},  // kurtp(2.0, 100)
+      {9.0, 1000, 1.0, 2.1350658010260456e-31},                    // kurtp(9, 1000)
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(RelativelyNear(c.lower, KurtosisP(c.b2, c.n, LowerTail), 1e-12));
+    EXPECT_TRUE(RelativelyNear(c.upper, KurtosisP(c.b2, c.n, UpperTail), 1e-12));
+  }
+  EXPECT_TRUE(IsMissing(KurtosisP(3.0, 19, TwoSided)));
+  // A b2 so small that the cube root's base is negative has no p-value.
+  EXPECT_TRUE(IsMissing(KurtosisP(0.2, 20, TwoSided)));
 }
 
-TEST(NormalityLilliefors, InterpolatesStephensPoints)
-{
-    struct Case
-    {
-        double d, p;
-    } const cases[] = {
-        {0.775, 0.15}, {0.797, 0.125}, {0.819, 0.10}, {0.895, 0.05}, {0.925, 0.0375}, {0.955, 0.025}, {1.035, 0.01},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
-        EXPECT_NEAR(LillieforsP(c.d), c.p, 1e-15) << c.d;
-    }
-    EXPECT_EQ(LillieforsP(0.7), HUGE_VAL);
-    EXPECT_EQ(LillieforsP(1.1), -HUGE_VAL);
-    EXPECT_TRUE(IsMissing(LillieforsP(theMissingValue)) && std::isnan(LillieforsP(theMissingValue)));
+TEST(NormalityLilliefors, InterpolatesStephensPoints) {
+  struct Case {
+    double d, p;
+  } const cases[] = {
+      {0.775, 0.15}, {0.797, 0.125}, {0.819, 0.10}, {0.895, 0.05}, {0.925, 0.0375}, {0.955, 0.025}, {1.035, 0.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+    EXPECT_NEAR(LillieforsP(c.d), c.p, 1e-15) << c.d;
+  }
+  EXPECT_EQ(LillieforsP(0.7), HUGE_VAL);
+  EXPECT_EQ(LillieforsP(1.1), -HUGE_VAL);
+  EXPECT_TRUE(IsMissing(LillieforsP(theMissingValue)) && std::isnan(LillieforsP(theMissingValue)));
 }
 
-TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability)
-{
-    struct Case
-    {
-        double a, p;
-    } const cases[] = {
-        // set.seed(7); x <- round(rexp(12), 3); ad.test(x), A* = A (1 + 0.75/n + 2.25/n^2)
-        {0.829935713259655095, 0.032335440154895312},
-        // x <- round(rexp(40), 3) next from the same seed
-        {0.810519891619326138, 0.036104458003963467},
-        // x <- round(rnorm(30), 3) next: the lowest piece
-        {0.17451987693505577, 0.92567041280603690},
-        // x <- round(c(rnorm(20), 0.1 + rnorm(5)), 3) next: the second piece
-        {0.41004491190842202, 0.34338225607506206},
-        // 1 - exp(-8.318 + 42.796*a - 59.938*a^2) at a = 0.3: the third piece
-        {0.3, 0.58256231361566679},
-        // exp(0.9177 - 4.279*a - 1.38*a^2) at a = 0.6 and exp(1.2937 - 5.709*a + 0.0186*a^2) just above
-        {0.6, 0.11689256662427581},
-        {0.6000001, 0.11943242261838587},
-        {9.99, 3.9713817891326905e-24},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
-        EXPECT_TRUE(RelativelyNear(c.p, AndersonDarlingP(c.a), 1e-12));
-    }
-    // From 10 on the published practice reports a fixed smallest p; the upper formula would exceed
-    // 1 beyond A* = 307 and overflow further out.
-    for (double a : {10.0, 306.0, 400.0, 1e6, 1e300})
-    {
-        SCOPED_TRACE(a);
-        EXPECT_EQ(AndersonDarlingP(a), kAndersonDarlingSmallestP) << a;
-    }
-    // An infinite statistic counts as missing, like every value with an all-ones exponent.
-    EXPECT_TRUE(IsMissing(AndersonDarlingP(HUGE_VAL)));
-    for (double a : {-5.0, 0.0, 0.2, 0.34})
-    {
-        const double p = AndersonDarlingP(a);
-        EXPECT_TRUE(p >= 0 && p <= 1) << a;
-    }
-    EXPECT_TRUE(IsMissing(AndersonDarlingP(theMissingValue)));
+TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability) {
+  struct Case {
+    double a, p;
+  } const cases[] = {
+      // set.seed(7); x <- round(rexp(12), 3); ad.test(x), A* = A (1 + 0.75/n + 2.25/n^2)
+      {0.829935713259655095, 0.032335440154895312},
+      // x <- round(rexp(40), 3) next from the same seed
+      {0.810519891619326138, 0.036104458003963467},
+      // x <- round(rnorm(30), 3) next: the lowest piece
+      {0.17451987693505577, 0.92567041280603690},
+      // x <- round(c(rnorm(20), 0.1 + rnorm(5)), 3) next: the second piece
+      {0.41004491190842202, 0.34338225607506206},
+      // 1 - exp(-8.318 + 42.796*a - 59.938*a^2) at a = 0.3: the third piece
+      {0.3, 0.58256231361566679},
+      // exp(0.9177 - 4.279*a - 1.38*a^2) at a = 0.6 and exp(1.2937 - 5.709*a + 0.0186*a^2) just above
+      {0.6, 0.11689256662427581},
+      {0.6000001, 0.11943242261838587},
+      {9.99, 3.9713817891326905e-24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << (&c - std::data(cases)));
+    EXPECT_TRUE(RelativelyNear(c.p, AndersonDarlingP(c.a), 1e-12));
+  }
+  // From 10 on the published practice reports a fixed smallest p; the upper formula would exceed
+  // 1 beyond A* = 307 and overflow further out.
+  for (double a : {10.0, 306.0, 400.0, 1e6, 1e300}) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(AndersonDarlingP(a), kAndersonDarlingSmallestP) << a;
+  }
+  // An infinite statistic counts as missing, like every value with an all-ones exponent.
+  EXPECT_TRUE(IsMissing(AndersonDarlingP(HUGE_VAL)));
+  for (double a : {-5.0, 0.0, 0.2, 0.34}) {
+    const double p = AndersonDarlingP(a);
+    EXPECT_TRUE(p >= 0 && p <= 1) << a;
+  }
+  EXPECT_TRUE(IsMissing(AndersonDarlingP(theMissingValue)));
 }
 
-namespace
-{
+namespace {
 // W of a sample from the coefficients: (sum a_i (x(n+1-i) - x(i)))^2 / sum (x - mean)^2.
-double ShapiroWilkW(std::vector<double> x)
-{
-    std::sort(x.begin(), x.end());
-    const int n = static_cast<int>(x.size());
-    CDynArrayOf<float> a;
-    ShapiroWilkCoefficients(a, n);
-    double b = 0;
-    for (int i = 0; i < a.GetSize(); ++i)
-        b += a[i] * (x[n - 1 - i] - x[i]);
-    double mean = 0;
-    for (double v : x)
-        mean += v / n;
-    double ss = 0;
-    for (double v : x)
-        ss += (v - mean) * (v - mean);
-    return b * b / ss;
+double ShapiroWilkW(std::vector<double> x) {
+  std::sort(x.begin(), x.end());
+  const int n = static_cast<int>(x.size());
+  CDynArrayOf<float> a;
+  ShapiroWilkCoefficients(a, n);
+  double b = 0;
+  for (int i = 0; i < a.GetSize(); ++i) b += a[i] * (x[n - 1 - i] - x[i]);
+  double mean = 0;
+  for (double v : x) mean += v / n;
+  double ss = 0;
+  for (double v : x) ss += (v - mean) * (v - mean);
+  return b * b / ss;
 }
 }  // namespace
 
-TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR)
-{
-    // set.seed(7) as above, then for n in c(3, 4, 6, 11, 12, 25): x <- round(rexp(n)*10, 2);
-    // shapiro.test(x) gives W and p.
-    struct Case
-    {
-        std::vector<double> x;
-        double w, p;
-    } const cases[] = {
-        {{3.06, 7.76, 35.07}, 0.85740774873474679, 0.26046800918859414},
-        {{2.42, 7.31, 6.78, 0.34}, 0.88441669248593713, 0.35784293626859004},
-        {{2.35, 4.46, 0.96, 8.53, 10.33, 3.05}, 0.91015825872622036, 0.43743832822664686},
-        {{3.54, 4.69, 4.81, 15.16, 6.51, 23.48, 12.71, 6.74, 34.34, 2.39, 0.56}, 0.82898826627322597,
-         0.02264183411246708},
-        {{28.63, 4.5, 5.09, 9.91, 5.34, 8.13, 0.33, 4.56, 0.27, 10.47, 22.17, 3.52}, 0.809639839866924227,
-         0.012083783594191337},
-        {{6.92, 8.22, 5.83, 8.64, 6.14, 9.09, 2.87, 0.87, 1.56, 4.16, 3.44, 12.75, 6.4, 2.84, 6.86, 11.27, 22.31, 6.73,
-          19.13, 13.61, 1.31, 33.96, 1.64, 17.79, 3.7},
-         0.83020303691043928485, 0.00075837668750074172},
-    };
-    for (const Case& c : cases)
-    {
-        const double n = static_cast<double>(c.x.size());
-        // The coefficients are floats: W agrees to float precision (for n = 3 the stored
-        // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
-        EXPECT_NEAR(ShapiroWilkW(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
-        EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
-    }
+TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR) {
+  // set.seed(7) as above, then for n in c(3, 4, 6, 11, 12, 25): x <- round(rexp(n)*10, 2);
+  // shapiro.test(x) gives W and p.
+  struct Case {
+    std::vector<double> x;
+    double w, p;
+  } const cases[] = {
+      {{3.06, 7.76, 35.07}, 0.85740774873474679, 0.26046800918859414},
+      {{2.42, 7.31, 6.78, 0.34}, 0.88441669248593713, 0.35784293626859004},
+      {{2.35, 4.46, 0.96, 8.53, 10.33, 3.05}, 0.91015825872622036, 0.43743832822664686},
+      {{3.54, 4.69, 4.81, 15.16, 6.51, 23.48, 12.71, 6.74, 34.34, 2.39, 0.56},
+       0.82898826627322597,
+       0.02264183411246708},
+      {{28.63, 4.5, 5.09, 9.91, 5.34, 8.13, 0.33, 4.56, 0.27, 10.47, 22.17, 3.52},
+       0.809639839866924227,
+       0.012083783594191337},
+      {{6.92, 8.22, 5.83,  8.64,  6.14, 9.09,  2.87,  0.87, 1.56,  4.16, 3.44,  12.75, 6.4,
+        2.84, 6.86, 11.27, 22.31, 6.73, 19.13, 13.61, 1.31, 33.96, 1.64, 17.79, 3.7},
+       0.83020303691043928485,
+       0.00075837668750074172},
+  };
+  for (const Case& c : cases) {
+    const double n = static_cast<double>(c.x.size());
+    // The coefficients are floats: W agrees to float precision (for n = 3 the stored
+    // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
+    EXPECT_NEAR(ShapiroWilkW(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
+    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
+  }
 }
 
-TEST(NormalityShapiroWilk, SmallSamplesAndBounds)
-{
-    CDynArrayOf<float> a;
-    ShapiroWilkCoefficients(a, 3);
-    ASSERT_EQ(a.GetSize(), 2);
-    EXPECT_EQ(a[0], 0.70711f);
-    EXPECT_EQ(a[1], 0.0f);
-    ShapiroWilkCoefficients(a, 4);
-    ASSERT_EQ(a.GetSize(), 2);
-    EXPECT_NEAR(a[0] * a[0] + a[1] * a[1], 0.5, 1e-6);
-    ShapiroWilkCoefficients(a, 7);
-    ASSERT_EQ(a.GetSize(), 4);
-    EXPECT_EQ(a[3], 0.0f);
-    ShapiroWilkCoefficients(a, 2);
-    EXPECT_EQ(a.GetSize(), 0);
-    ShapiroWilkCoefficients(a, theMissingValue);
-    EXPECT_EQ(a.GetSize(), 0);
+TEST(NormalityShapiroWilk, SmallSamplesAndBounds) {
+  CDynArrayOf<float> a;
+  ShapiroWilkCoefficients(a, 3);
+  ASSERT_EQ(a.GetSize(), 2);
+  EXPECT_EQ(a[0], 0.70711f);
+  EXPECT_EQ(a[1], 0.0f);
+  ShapiroWilkCoefficients(a, 4);
+  ASSERT_EQ(a.GetSize(), 2);
+  EXPECT_NEAR(a[0] * a[0] + a[1] * a[1], 0.5, 1e-6);
+  ShapiroWilkCoefficients(a, 7);
+  ASSERT_EQ(a.GetSize(), 4);
+  EXPECT_EQ(a[3], 0.0f);
+  ShapiroWilkCoefficients(a, 2);
+  EXPECT_EQ(a.GetSize(), 0);
+  ShapiroWilkCoefficients(a, theMissingValue);
+  EXPECT_EQ(a.GetSize(), 0);
 
-    EXPECT_EQ(ShapiroWilkP(0.75, 3), 0.0);
-    EXPECT_NEAR(ShapiroWilkP(1.0, 3), 1.0, 1e-15);
-    // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75))); the algorithm's constant for 6/pi,
-    // 1.9098593496814322, agrees with it to eight digits.
-    EXPECT_NEAR(ShapiroWilkP(0.8, 3), 0.11449829409740039, 1e-8);
-    // n = 4: ln(1 - W) reaches gamma = -2.273 + 0.459 x 4 for W <= 1 - exp(-0.437); just above
-    // that W the p-value falls toward 0, below the fixed 1e-20 that takes over at the bound.
-    EXPECT_EQ(ShapiroWilkP(0.3, 4), 1e-20);
-    EXPECT_GT(ShapiroWilkP(0.36, 4), 0.0);
-    EXPECT_LT(ShapiroWilkP(0.36, 4), 1e-20);
-    EXPECT_GT(ShapiroWilkP(0.4, 4), ShapiroWilkP(0.36, 4));
-    EXPECT_EQ(ShapiroWilkP(1.0, 30), 1.0);
-    EXPECT_TRUE(IsMissing(ShapiroWilkP(0.9, 2)));
-    EXPECT_TRUE(IsMissing(ShapiroWilkP(theMissingValue, 20)));
-    EXPECT_TRUE(IsMissing(ShapiroWilkP(1.5, 20)));
+  EXPECT_EQ(ShapiroWilkP(0.75, 3), 0.0);
+  EXPECT_NEAR(ShapiroWilkP(1.0, 3), 1.0, 1e-15);
+  // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75))); the algorithm's constant for 6/pi,
+  // 1.9098593496814322, agrees with it to eight digits.
+  EXPECT_NEAR(ShapiroWilkP(0.8, 3), 0.11449829409740039, 1e-8);
+  // n = 4: ln(1 - W) reaches gamma = -2.273 + 0.459 x 4 for W <= 1 - exp(-0.437); just above
+  // that W the p-value falls toward 0, below the fixed 1e-20 that takes over at the bound.
+  EXPECT_EQ(ShapiroWilkP(0.3, 4), 1e-20);
+  EXPECT_GT(ShapiroWilkP(0.36, 4), 0.0);
+  EXPECT_LT(ShapiroWilkP(0.36, 4), 1e-20);
+  EXPECT_GT(ShapiroWilkP(0.4, 4), ShapiroWilkP(0.36, 4));
+  EXPECT_EQ(ShapiroWilkP(1.0, 30), 1.0);
+  EXPECT_TRUE(IsMissing(ShapiroWilkP(0.9, 2)));
+  EXPECT_TRUE(IsMissing(ShapiroWilkP(theMissingValue, 20)));
+  EXPECT_TRUE(IsMissing(ShapiroWilkP(1.5, 20)));
 }

@@ -177,16 +177,26 @@ VARIANT Of(VARTYPE vt, LONG value = 0) {
 // The converted value as text, to compare across types.
 std::string Shown(const VARIANT& v) {
   switch (v.vt) {
-    case VT_EMPTY: return "empty";
-    case VT_I2: return "i2 " + std::to_string(v.iVal);
-    case VT_I4: return "i4 " + std::to_string(v.lVal);
-    case VT_UI1: return "ui1 " + std::to_string(v.bVal);
-    case VT_R4: return "r4 " + std::to_string(v.fltVal);
-    case VT_R8: return "r8 " + std::to_string(v.dblVal);
-    case VT_BOOL: return "bool " + std::to_string(v.boolVal);
-    case VT_ERROR: return "error " + std::to_string(static_cast<uint32_t>(v.scode));
-    case VT_BSTR: return "\"" + qvole::FromBstr(v.bstrVal) + "\"";
-    default: return "vt " + std::to_string(v.vt);
+    case VT_EMPTY:
+      return "empty";
+    case VT_I2:
+      return "i2 " + std::to_string(v.iVal);
+    case VT_I4:
+      return "i4 " + std::to_string(v.lVal);
+    case VT_UI1:
+      return "ui1 " + std::to_string(v.bVal);
+    case VT_R4:
+      return "r4 " + std::to_string(v.fltVal);
+    case VT_R8:
+      return "r8 " + std::to_string(v.dblVal);
+    case VT_BOOL:
+      return "bool " + std::to_string(v.boolVal);
+    case VT_ERROR:
+      return "error " + std::to_string(static_cast<uint32_t>(v.scode));
+    case VT_BSTR:
+      return "\"" + qvole::FromBstr(v.bstrVal) + "\"";
+    default:
+      return "vt " + std::to_string(v.vt);
   }
 }
 
@@ -320,7 +330,7 @@ TEST_F(RunningObjectTest, TheAddInFindsTheApplicationThatExcelRegistered) {
   Probe* application = new Probe(&destroyed);
   DWORD cookie = 0;
   ASSERT_EQ(qvole::RegisterExcelApplication(application, 8, &cookie), S_OK);
-  EXPECT_EQ(application->References(), 2u);  // the table holds one
+  EXPECT_EQ(application->References(), 2u);    // the table holds one
   EXPECT_EQ(OleInitialize(nullptr), S_FALSE);  // Excel started OLE on this thread already
 
   ASSERT_EQ(GetActiveObject(qvole::CLSID_ExcelApplication8, nullptr, &found), S_OK);

@@ -21,7 +21,7 @@ TEST(BstrTest, EveryWindows1252ByteSurvivesTheRoundTrip) {
   struct Case {
     unsigned char byte;
     char16_t character;
-  } cases[] = {{'A', u'A'},     {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8C, u'\u0152'}, {0x92, u'\u2019'},
+  } cases[] = {{'A', u'A'},       {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8C, u'\u0152'}, {0x92, u'\u2019'},
                {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'}};
   for (const Case& c : cases) EXPECT_EQ(text[c.byte - 1], c.character) << static_cast<int>(c.byte);
   EXPECT_EQ(qvole::FromBstr(text), all);
@@ -57,8 +57,9 @@ TEST(ClassIdTest, TextFormsRoundTrip) {
   EXPECT_EQ(StringFromGUID2(id, text, 39), 39);
   EXPECT_EQ(std::u16string(text), u"{00024500-0000-0000-C000-000000000046}");
   EXPECT_EQ(StringFromGUID2(id, text, 38), 0);
-  for (const char16_t* bad : {u"00024500-0000-0000-C000-000000000046", u"{00024500-0000-0000-C000-00000000004}",
-                              u"{00024500-0000-0000-C000-000000000046}x", u"{0002450G-0000-0000-C000-000000000046}"}) {
+  for (const char16_t* bad :
+       {u"00024500-0000-0000-C000-000000000046", u"{00024500-0000-0000-C000-00000000004}",
+        u"{00024500-0000-0000-C000-000000000046}x", u"{0002450G-0000-0000-C000-000000000046}"}) {
     EXPECT_EQ(CLSIDFromString(bad, &id), CO_E_CLASSSTRING);
   }
 }

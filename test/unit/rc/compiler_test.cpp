@@ -32,9 +32,7 @@ class RcTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << content;
     return p.string();
   }
-  qvrc::Script Compile(const std::string& text) const {
-    return qvrc::CompileText(text, (dir_ / "test.rc").string());
-  }
+  qvrc::Script Compile(const std::string& text) const { return qvrc::CompileText(text, (dir_ / "test.rc").string()); }
   std::string StringOf(const std::string& text, uint32_t id = 1) const {
     const qvrc::Script s = Compile(text);
     for (const qvrc::StringItem& item : s.strings)
@@ -61,10 +59,14 @@ TEST_F(RcTest, StringTextsBecomeWindows1252Bytes) {
       {R"("say ""hi"" \"there\"")", "say \"hi\" \"there\""},
       {R"("back\\slash")", "back\\slash"},
       {R"("\xB7 bullet")", "\xB7 bullet"},
-      {R"("\xb7C")", "\xB7" "C"},  // at most two hex digits
+      {R"("\xb7C")",
+       "\xB7"
+       "C"},  // at most two hex digits
       {R"("\xA")", "\x0A"},
       {R"("\267\0end")", std::string("\xB7\0end", 5)},
-      {R"("&Open\aCtrl")", "&Open\x08" "Ctrl"},
+      {R"("&Open\aCtrl")",
+       "&Open\x08"
+       "Ctrl"},
       {"\"· é ü ß ÿ\"", "\xB7 \xE9 \xFC \xDF \xFF"},
       {"\"€ ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž\"", "\x80 \x82 \x83 \x84 \x85 \x86 \x87 \x88 \x89 \x8A \x8B \x8C \x8E"},
       {"\"‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ\"", "\x91 \x92 \x93 \x94 \x95 \x96 \x97 \x98 \x99 \x9A \x9B \x9C \x9E \x9F"},
@@ -157,8 +159,8 @@ TEST_F(RcTest, HeaderOfIdsAndConditionals) {
         "#ifndef IDS_H\n#define IDS_H\n"
         "#define IDS_BASE 0x100\n"
         "#define IDS_NEXT (IDS_BASE + 1)\n"
-        "#define FLAG(x) ((x) << 1)\n"     // defined but unused: fine
-        "struct NotRc { int x; };\n"         // C in a header is skipped
+        "#define FLAG(x) ((x) << 1)\n"  // defined but unused: fine
+        "struct NotRc { int x; };\n"    // C in a header is skipped
         "/* a comment\n   over lines */\n"
         "#endif\n");
   const qvrc::Script s = Compile(
@@ -279,21 +281,21 @@ TEST_F(RcTest, DialogDefaultsAndShorthandControls) {
     uint32_t exStyle;
   };
   const Expect expect[] = {
-      {0x82, 0xFFFF, 0x50020000, 0},      // LTEXT: SS_LEFT | WS_GROUP; IDC_STATIC is 16-bit here
-      {0x82, 2, 0x50000081, 0},           // CTEXT with SS_NOPREFIX, WS_GROUP cleared
-      {0x82, 3, 0x50020002, 0},           // RTEXT
-      {0x80, 4, 0x58000000, 0},           // PUSHBUTTON without tab stop, disabled
-      {0x80, 5, 0x50010002, 0},           // CHECKBOX
-      {0x80, 6, 0x50010003, 0},           // AUTOCHECKBOX
-      {0x80, 7, 0x50030009, 0},           // AUTORADIOBUTTON | WS_GROUP
-      {0x80, 8, 0x50000007, 0},           // GROUPBOX
-      {0x81, 9, 0x50810080, 0x200},       // EDITTEXT: WS_BORDER | WS_TABSTOP
-      {0x83, 10, 0x50800001, 0},          // LISTBOX: LBS_NOTIFY | WS_BORDER
-      {0x85, 11, 0x50210003, 0},          // COMBOBOX: CBS_SIMPLE | WS_TABSTOP, with DROPDOWNLIST
-      {0x84, 12, 0x50000000, 0},          // SCROLLBAR
-      {0x82, 13, 0x50000003, 0},          // ICON: SS_ICON
-      {0, 14, 0x50000003, 0},             // CONTROL with a class name
-      {0x81, 15, 0x50000004, 0x20000},    // CONTROL with a predefined class keyword
+      {0x82, 0xFFFF, 0x50020000, 0},    // LTEXT: SS_LEFT | WS_GROUP; IDC_STATIC is 16-bit here
+      {0x82, 2, 0x50000081, 0},         // CTEXT with SS_NOPREFIX, WS_GROUP cleared
+      {0x82, 3, 0x50020002, 0},         // RTEXT
+      {0x80, 4, 0x58000000, 0},         // PUSHBUTTON without tab stop, disabled
+      {0x80, 5, 0x50010002, 0},         // CHECKBOX
+      {0x80, 6, 0x50010003, 0},         // AUTOCHECKBOX
+      {0x80, 7, 0x50030009, 0},         // AUTORADIOBUTTON | WS_GROUP
+      {0x80, 8, 0x50000007, 0},         // GROUPBOX
+      {0x81, 9, 0x50810080, 0x200},     // EDITTEXT: WS_BORDER | WS_TABSTOP
+      {0x83, 10, 0x50800001, 0},        // LISTBOX: LBS_NOTIFY | WS_BORDER
+      {0x85, 11, 0x50210003, 0},        // COMBOBOX: CBS_SIMPLE | WS_TABSTOP, with DROPDOWNLIST
+      {0x84, 12, 0x50000000, 0},        // SCROLLBAR
+      {0x82, 13, 0x50000003, 0},        // ICON: SS_ICON
+      {0, 14, 0x50000003, 0},           // CONTROL with a class name
+      {0x81, 15, 0x50000004, 0x20000},  // CONTROL with a predefined class keyword
   };
   ASSERT_EQ(d.controls.size(), std::size(expect));
   for (size_t i = 0; i < d.controls.size(); ++i) {
@@ -369,7 +371,7 @@ TEST_F(RcTest, DlgInitDataAreWordsAndStringBytesUnderType240) {
   EXPECT_EQ(s.binaries[0].type, (qvrc::Id{240, ""}));
   EXPECT_EQ(s.binaries[0].id, (qvrc::Id{164, ""}));
   const std::vector<unsigned char> expected = {20, 0, 0x03, 0x04, 5, 0, 0, 0, 'L', 'i', 's', 't', 0,
-                                               20, 0, 0x03, 0x04, 3, 0, 0, 0, 'A', 'b', 0,   0, 0};
+                                               20, 0, 0x03, 0x04, 3, 0, 0, 0, 'A', 'b', 0,   0,   0};
   EXPECT_EQ(s.binaries[0].bytes, expected);
   EXPECT_THROW(Compile("1 DLGINIT\nBEGIN\n 0x10000\nEND\n"), qvrc::CompileError);
   EXPECT_THROW(Compile("1 DLGINIT\nBEGIN\n 20, 0x403\n"), qvrc::CompileError);  // no END
@@ -398,7 +400,8 @@ TEST_F(RcTest, ProgramReportsErrorsAndWritesDependencies) {
   EXPECT_NE(deps.str().find((dir_ / "ids.h").string()), std::string::npos) << deps.str();
   EXPECT_TRUE(fs::exists(out));
 
-  const int rc = std::system((qvrc + " " + bad + " -o " + (dir_ / "bad.cpp").string() + " --module m.dll 2> " + err).c_str());
+  const int rc = std::system(
+      (qvrc + " " + bad + " -o " + (dir_ / "bad.cpp").string() + " --module m.dll 2> " + err).c_str());
   EXPECT_NE(rc, 0);
   EXPECT_FALSE(fs::exists(dir_ / "bad.cpp"));
   std::stringstream message;

@@ -15,7 +15,8 @@ constexpr std::string_view kModule = "rc_fixture.test";
 TEST(RegisteredFixture, StringsAreWindows1252Bytes) {
   std::string_view text;
   ASSERT_TRUE(rcdata::FindString(kModule, 7, &text));
-  EXPECT_EQ(text, std::string_view("Gr\xFC\xDF" "e \xB7 \xB7 \"quoted\"\n"));
+  EXPECT_EQ(text, std::string_view("Gr\xFC\xDF"
+                                   "e \xB7 \xB7 \"quoted\"\n"));
   ASSERT_TRUE(rcdata::FindString("RC_FIXTURE.TEST", 8, &text));  // module names ignore case
   EXPECT_EQ(text, "second");
   EXPECT_FALSE(rcdata::FindString(kModule, 9, &text));
@@ -64,7 +65,7 @@ TEST(RegisteredFixture, DialogTemplate) {
   const rcdata::DialogControl& label = d->Controls()[0];
   EXPECT_TRUE(rcdata::SameId(label.controlClass, rcdata::Number(rcdata::kClassStatic)));
   EXPECT_EQ(label.text.name, "&Name:");
-  EXPECT_EQ(label.id, -1);  // 32-bit ids in DIALOGEX
+  EXPECT_EQ(label.id, -1);              // 32-bit ids in DIALOGEX
   EXPECT_EQ(label.style, 0x50020000u);  // WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT
 
   const rcdata::DialogControl& spin = d->Controls()[2];

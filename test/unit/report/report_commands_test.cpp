@@ -167,7 +167,14 @@ TEST_F(ReportCommandTest, EachTestOfTheGroupsReportsTheExample) {
   Dataset* dataset = OpenExample();
   ASSERT_NE(dataset, nullptr);
   // One counter numbers the new sheets of all tests.
-  struct Case { int32_t id; const char* sheet; int32_t row; double value; int32_t pRow; double p; } const cases[] = {
+  struct Case {
+    int32_t id;
+    const char* sheet;
+    int32_t row;
+    double value;
+    int32_t pRow;
+    double p;
+  } const cases[] = {
       // kruskal.test(y ~ g): KW and p
       {1045, "Kruskal-Wallis 1", 9, 4.033333333333331439, 10, 0.044609718024939633},
       // median(y); twice the smaller one-sided fisher.test(table(y > median(y), g)) p

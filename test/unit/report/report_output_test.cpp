@@ -172,7 +172,9 @@ Parameter theLevelParameter(5025, Parameter::KindNumber | Parameter::NumberPerce
 // A test whose one parameter is the optional confidence level, left empty.
 class LevelTest : public FakeTest {
  public:
-  void ExchangeParameters() override { ExchangeConfidenceLevel(&theLevelParameter, &level, true, Parameters::StateVisible); }
+  void ExchangeParameters() override {
+    ExchangeConfidenceLevel(&theLevelParameter, &level, true, Parameters::StateVisible);
+  }
   float level = NAN;
 };
 
@@ -190,10 +192,13 @@ TEST_F(ReportOutputTest, AMissingDoubleIsStoredAsNAInItsParameterRecord) {
 }
 
 TEST(AddDecimals, InsertsDecimalsIntoEverySection) {
-  struct Case { const char* format; int32_t n; const char* expected; } const cases[] = {
-      {"General", 1, "0.000"}, {"0", 2, "0.00"}, {"0.0;-0.0", 1, "0.00;-0.00"},
-      {"#,##0", 1, "#,##0.0"}, {"0.00E+00", 1, "0.000E+00"}, {"0%", 1, "0.0%"},
-      {"[Red]0", 1, "[Red]0.0"}, {"0", 0, "0"},
+  struct Case {
+    const char* format;
+    int32_t n;
+    const char* expected;
+  } const cases[] = {
+      {"General", 1, "0.000"},      {"0", 2, "0.00"},  {"0.0;-0.0", 1, "0.00;-0.00"}, {"#,##0", 1, "#,##0.0"},
+      {"0.00E+00", 1, "0.000E+00"}, {"0%", 1, "0.0%"}, {"[Red]0", 1, "[Red]0.0"},     {"0", 0, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -206,7 +211,11 @@ TEST(AddDecimals, InsertsDecimalsIntoEverySection) {
 namespace {
 
 TEST(NiceAxisRange, RoundsOutToOneTwoOrFiveTimesAPowerOfTen) {
-  struct Case { double minimum, maximum; bool exact; double lo, hi; } const cases[] = {
+  struct Case {
+    double minimum, maximum;
+    bool exact;
+    double lo, hi;
+  } const cases[] = {
       {3.7, 8.2, false, 3.5, 8.5}, {3, 8, false, 2.5, 8.5}, {3, 8, true, 3, 8},
       {0, 100, false, -10, 110},   {0, 100, true, 0, 100},  {-8.2, -3.7, false, -8.5, -3.5},
       {0, 10, false, -1, 11},      {2, 7, false, 1.5, 7.5}, {5, 5, false, 4.9, 5.1},
@@ -247,7 +256,12 @@ TEST_F(ReportOutputTest, OnlyATestRecordOfVersion1LoadsItsTest) {
 TEST(ReportHeader, TheFirstRelationTokenBecomesASymbolRun) {
   // Not equal is looked for first, then less or equal, then greater or equal; only the
   // first token found becomes a run.
-  struct Case { const char* description; const char* before; char sign; int32_t size; } const cases[] = {
+  struct Case {
+    const char* description;
+    const char* before;
+    char sign;
+    int32_t size;
+  } const cases[] = {
       {"Weight: Low  \xA3  High", "Weight: Low", '\xA3', 10},
       {"Weight: Low  \xB9  High", "Weight: Low", '\xB9', 9},
       {"Weight: Low  \xB3  High  \xA3  x", "Weight: Low  \xB3  High", '\xA3', 10},

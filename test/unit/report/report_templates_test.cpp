@@ -40,8 +40,11 @@ class ReportTemplateTest : public ExcelTest {
 };
 
 TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
-  struct Case { const char* idText; int32_t id; size_t markers; } const cases[] = {
-      {"mannwht", 1043, 16}, {"kruskal", 1045, 13}, {"median", 1044, 14}};
+  struct Case {
+    const char* idText;
+    int32_t id;
+    size_t markers;
+  } const cases[] = {{"mannwht", 1043, 16}, {"kruskal", 1045, 13}, {"median", 1044, 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idText);
     const XlSheet sheet = OpenTemplate(c.idText);

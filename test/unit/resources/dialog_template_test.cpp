@@ -24,7 +24,7 @@ TEST(AddinDialogTemplates, AutoLoadDialogAsksOnceWithACheckBoxAndOk) {
   EXPECT_EQ(box.controlClass.number, rcdata::kClassButton);
   EXPECT_EQ(box.style & 0xF, 3u);  // BS_AUTOCHECKBOX
   EXPECT_EQ(std::string(box.text.name), "Yes, start Quorvex when I start Excel");
-  EXPECT_EQ(dialog->Controls()[2].id, 1);  // IDOK
+  EXPECT_EQ(dialog->Controls()[2].id, 1);                                                    // IDOK
   for (const rcdata::DialogControl& control : dialog->Controls()) EXPECT_NE(control.id, 2);  // no IDCANCEL
 }
 

@@ -21,21 +21,25 @@ TEST(AddinStringTable, SampleOfTexts) {
       {3, "Microsoft Excel + Quorvex"},
       {15, "Loading Quorvex..."},
       {23, "Dataset %1"},
-      {34, "New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n\x95 To cancel running the test , "
-           "click Cancel."},
+      {34,
+       "New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n\x95 To cancel running the test , "
+       "click Cancel."},
       {52, "% difference"},
       {64, "No dataset was found.  Select a cell within your dataset, and then choose the command again."},
       {98, "Another category is already assigned the ordinal value =%2.  All categories must have unique values.  "},
-      {100, "Too many categories in variable %1.  Maximum limit is 256 categories.  Either\n\xB7 reduce number of "
-            "categories\n\xB7 change type to continuous"},
+      {100,
+       "Too many categories in variable %1.  Maximum limit is 256 categories.  Either\n\xB7 reduce number of "
+       "categories\n\xB7 change type to continuous"},
       {160, "All cells must contain the same number of observations.  Unbalanced 2-way ANOVAs are not supported.  "},
       {304, "Interrupted - ESC key pressed.  \n\n%1 reports have been updated."},
       {1029, "1-way between subjects ANOVA "},
       {1043, "Mann-Whitney test"},
-      {1505, "Dataset for %1 must contain continuous/ordinal data, either in\n\n \xB7 independent dataset with 2 "
-             "groups,\n \xB7 list dataset containing a factor and data variable."},
-      {1508, "Dataset for %1 must be either a:\n\n \xB7 2-way contingency table, \n \xB7 list dataset, containing 2 "
-             "categorical variables.."},
+      {1505,
+       "Dataset for %1 must contain continuous/ordinal data, either in\n\n \xB7 independent dataset with 2 "
+       "groups,\n \xB7 list dataset containing a factor and data variable."},
+      {1508,
+       "Dataset for %1 must be either a:\n\n \xB7 2-way contingency table, \n \xB7 list dataset, containing 2 "
+       "categorical variables.."},
       {2100, "X\xB2"},
       {2127, "R\xB2"},
       {2128, "Adjusted R\xB2"},
@@ -51,8 +55,9 @@ TEST(AddinStringTable, SampleOfTexts) {
       {57345, "QUORVEX.COMMAND"},
       {57370, "  (ESC to cancel)"},
       {57501, "Unable to coerce array...."},
-      {57503, "Unable to initalise OLE automation.  If you have more than one copy of Microsoft Excel running please "
-              "close them and try again."},
+      {57503,
+       "Unable to initalise OLE automation.  If you have more than one copy of Microsoft Excel running please "
+       "close them and try again."},
   };
   for (const Case& c : cases) {
     std::string_view text;

@@ -101,14 +101,14 @@ TEST_F(EngineTest, InstallThenUninstallLeavesTheMachineAsBefore) {
   RunInstall("C:\\Program Files\\Quorvex", nullptr);
   EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\Data\\book.xls"), "book");
   char path[MAX_PATH];
-  ASSERT_TRUE(ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", "Path", path,
-                                 sizeof path));
+  ASSERT_TRUE(
+      ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", "Path", path, sizeof path));
   EXPECT_STREQ(path, "C:\\Program Files\\Quorvex");
   EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + std::string(kXll) + "\""});
 
   RunUninstall("C:\\Program Files\\Quorvex", nullptr);
   EXPECT_FALSE(Exists("C:\\Program Files\\Quorvex\\Data"));  // emptied subfolder of DestinationDirs
-  RemoveDirectoryA("C:\\Program Files\\Quorvex");           // the clean-up pass does this one
+  RemoveDirectoryA("C:\\Program Files\\Quorvex");            // the clean-up pass does this one
   auto after = Snapshot();
   EXPECT_EQ(after, before);
 }
@@ -124,11 +124,15 @@ TEST_F(EngineTest, StartUpListIsCompactedAndTheEntryAppended) {
     bool add;
     std::vector<std::string> expected;
   } const cases[] = {
-      {"other then ours", {"/r \"c:\\other.xla\"", "/R \"c:\\program files\\quorvex\\quorvex.xll\""}, true,
+      {"other then ours",
+       {"/r \"c:\\other.xla\"", "/R \"c:\\program files\\quorvex\\quorvex.xll\""},
+       true,
        {"OPEN1=/R \"" + std::string(kXll) + "\"", "OPEN=/R \"C:\\OTHER.XLA\""}},
       {"remove ours first", {"/R \"" + std::string(kXll) + "\"", "other.xla"}, false, {"OPEN=OTHER.XLA"}},
       // A value longer than 270 bytes is read whole and the entries after it still count.
-      {"long value kept", {longOther, "/R \"" + std::string(kXll) + "\"", "third.xla"}, false,
+      {"long value kept",
+       {longOther, "/R \"" + std::string(kXll) + "\"", "third.xla"},
+       false,
        {"OPEN1=THIRD.XLA", "OPEN=" + longOther}},
   };
   for (const Case& c : cases) {
@@ -142,8 +146,9 @@ TEST_F(EngineTest, StartUpListIsCompactedAndTheEntryAppended) {
 }
 
 TEST_F(EngineTest, RegistrationLinesWithoutAPathOrStartUpFlagAreHandled) {
-  OpenInf(std::string(kInf) + "[NoPath]\n\"Software\\Microsoft\\Office\\8.0\\Excel\",,1\n"
-                              "[NoStartup]\n\"Software\\Microsoft\\Office\\8.0\\Excel\",\"C:\\q.xll\",0\n");
+  OpenInf(std::string(kInf) +
+          "[NoPath]\n\"Software\\Microsoft\\Office\\8.0\\Excel\",,1\n"
+          "[NoStartup]\n\"Software\\Microsoft\\Office\\8.0\\Excel\",\"C:\\q.xll\",0\n");
   SetOpenList({"a.xla", "b.xla"});
   RegisterExcelAddIns("NoPath", true);  // an empty path would match every value
   EXPECT_EQ(OpenList(), (std::vector<std::string>{"OPEN1=b.xla", "OPEN=a.xla"}));
@@ -151,7 +156,8 @@ TEST_F(EngineTest, RegistrationLinesWithoutAPathOrStartUpFlagAreHandled) {
   EXPECT_EQ(OpenList(), (std::vector<std::string>{"OPEN1=B.XLA", "OPEN=A.XLA"}));
   char value[8] = "x";
   EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, (std::string(kExcel8) + "\\Add-in Manager").c_str(), "C:\\Q.XLL",
-                                 value, sizeof value) || value[0] == '\0');
+                                 value, sizeof value) ||
+              value[0] == '\0');
   RegisterExcelAddIns("", true);  // nothing
 }
 
@@ -235,8 +241,14 @@ TEST_F(EngineTest, OnlyAFullInstallFolderIsTaken) {
     const char* folder;
     bool usable;
   } const cases[] = {
-      {"C:\\Program Files\\Quorvex", true}, {"d:\\Q", true},     {"", false},       {"Quorvex", false},
-      {"..\\Quorvex", false},               {"\\Quorvex", false}, {"C:Quorvex", false}, {"C:\\", false},
+      {"C:\\Program Files\\Quorvex", true},
+      {"d:\\Q", true},
+      {"", false},
+      {"Quorvex", false},
+      {"..\\Quorvex", false},
+      {"\\Quorvex", false},
+      {"C:Quorvex", false},
+      {"C:\\", false},
       {"C:\\ .", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUsableInstallFolder(c.folder), c.usable) << c.folder;

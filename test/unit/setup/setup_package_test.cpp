@@ -31,7 +31,8 @@ class PackageTest : public MachineTest {
       INFCONTEXT dir;
       EXPECT_TRUE(SetupFindFirstLineA(inf, "DestinationDirs", list, &dir)) << list;
       std::string sub;
-      if (SetupGetMultiSzFieldA(&dir, 2, destination, sizeof destination, nullptr)) sub = std::string(destination) + "/";
+      if (SetupGetMultiSzFieldA(&dir, 2, destination, sizeof destination, nullptr))
+        sub = std::string(destination) + "/";
       for (char& c : sub)
         if (c == '\\') c = '/';
       for (LONG i = 0, n = SetupGetLineCountA(inf, list); i < n; ++i) {
@@ -60,7 +61,8 @@ class PackageTest : public MachineTest {
         bool running = false;
         for (const auto& process : fs::directory_iterator("/proc")) {
           struct stat exe;
-          if (stat((process.path() / "exe").c_str(), &exe) == 0 && exe.st_ino == copy.st_ino && exe.st_dev == copy.st_dev)
+          if (stat((process.path() / "exe").c_str(), &exe) == 0 && exe.st_ino == copy.st_ino &&
+              exe.st_dev == copy.st_dev)
             running = true;
         }
         if (!running) break;

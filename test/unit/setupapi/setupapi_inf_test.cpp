@@ -149,14 +149,20 @@ TEST_F(InfTest, MutatedFilesAreOpenedOrRefusedAndStayInTheirFolders) {
     for (int m = 0, count = 1 + static_cast<int>(random() % 4); m < count; ++m) {
       size_t at = random() % lines.size();
       switch (random() % 5) {
-        case 0: lines.erase(lines.begin() + static_cast<long>(at)); break;
-        case 1: lines.insert(lines.begin() + static_cast<long>(at), lines[random() % lines.size()]); break;
+        case 0:
+          lines.erase(lines.begin() + static_cast<long>(at));
+          break;
+        case 1:
+          lines.insert(lines.begin() + static_cast<long>(at), lines[random() % lines.size()]);
+          break;
         default: {
           std::string& line = lines[at];
           size_t pos = line.empty() ? 0 : random() % line.size();
           char c = random() % 4 == 0 ? static_cast<char>(random() % 256) : pool[random() % (sizeof pool - 1)];
-          if (line.empty() || random() % 2) line.insert(pos, 1, c);
-          else line[pos] = c;
+          if (line.empty() || random() % 2)
+            line.insert(pos, 1, c);
+          else
+            line[pos] = c;
         }
       }
       if (lines.empty()) lines.push_back("");
@@ -168,11 +174,12 @@ TEST_F(InfTest, MutatedFilesAreOpenedOrRefusedAndStayInTheirFolders) {
     if (inf == INVALID_HANDLE_VALUE) continue;
     ++opened;
     SetupSetDirectoryIdA(inf, 32768, "C:\\Target");
-    SetupInstallFromInfSectionA(nullptr, inf, "InstallFull", SPINST_ALL, nullptr, "C:\\pkg", SP_COPY_NOSKIP,
-                                [](PVOID, UINT n, UINT_PTR, UINT_PTR) -> UINT {
-                                  return n == SPFILENOTIFY_COPYERROR ? FILEOP_ABORT : FILEOP_DOIT;
-                                },
-                                nullptr, nullptr, nullptr);
+    SetupInstallFromInfSectionA(
+        nullptr, inf, "InstallFull", SPINST_ALL, nullptr, "C:\\pkg", SP_COPY_NOSKIP,
+        [](PVOID, UINT n, UINT_PTR, UINT_PTR) -> UINT {
+          return n == SPFILENOTIFY_COPYERROR ? FILEOP_ABORT : FILEOP_DOIT;
+        },
+        nullptr, nullptr, nullptr);
     SetupCloseInfFile(inf);
     for (const auto& [name, content] : Snapshot()) {
       bool allowed = name.rfind("C/pkg", 0) == 0 || name.rfind("C/Target", 0) == 0 ||

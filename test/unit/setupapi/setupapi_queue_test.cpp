@@ -61,7 +61,8 @@ class QueueTest : public MachineTest {
   }
   bool Commit(Recorder* recorder) {
     HSPFILEQ queue = SetupOpenFileQueue();
-    bool ok = SetupInstallFilesFromInfSectionA(inf_, nullptr, queue, "Install", "C:\\pkg\\", SP_COPY_NEWER | SP_COPY_NOSKIP) &&
+    bool ok = SetupInstallFilesFromInfSectionA(inf_, nullptr, queue, "Install", "C:\\pkg\\",
+                                               SP_COPY_NEWER | SP_COPY_NOSKIP) &&
               SetupCommitFileQueueA(nullptr, queue, Record, recorder);
     DWORD error = GetLastError();
     SetupCloseFileQueue(queue);
@@ -81,10 +82,10 @@ TEST_F(QueueTest, CommitDeletesThenCopiesWithNotificationsInOrder) {
   std::vector<UINT> order;
   for (const Notice& n : recorder.notices) order.push_back(n.notification);
   const std::vector<UINT> expected = {
-      SPFILENOTIFY_STARTQUEUE,    SPFILENOTIFY_STARTSUBQUEUE, SPFILENOTIFY_STARTDELETE, SPFILENOTIFY_ENDDELETE,
-      SPFILENOTIFY_ENDSUBQUEUE,   SPFILENOTIFY_STARTSUBQUEUE, SPFILENOTIFY_STARTCOPY,   SPFILENOTIFY_ENDCOPY,
-      SPFILENOTIFY_STARTCOPY,     SPFILENOTIFY_ENDCOPY,       SPFILENOTIFY_STARTCOPY,   SPFILENOTIFY_ENDCOPY,
-      SPFILENOTIFY_ENDSUBQUEUE,   SPFILENOTIFY_ENDQUEUE};
+      SPFILENOTIFY_STARTQUEUE,  SPFILENOTIFY_STARTSUBQUEUE, SPFILENOTIFY_STARTDELETE, SPFILENOTIFY_ENDDELETE,
+      SPFILENOTIFY_ENDSUBQUEUE, SPFILENOTIFY_STARTSUBQUEUE, SPFILENOTIFY_STARTCOPY,   SPFILENOTIFY_ENDCOPY,
+      SPFILENOTIFY_STARTCOPY,   SPFILENOTIFY_ENDCOPY,       SPFILENOTIFY_STARTCOPY,   SPFILENOTIFY_ENDCOPY,
+      SPFILENOTIFY_ENDSUBQUEUE, SPFILENOTIFY_ENDQUEUE};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(recorder.notices[1].param1, static_cast<UINT_PTR>(FILEOP_DELETE));
   EXPECT_EQ(recorder.notices[5].param1, static_cast<UINT_PTR>(FILEOP_COPY));
@@ -127,8 +128,8 @@ TEST_F(QueueTest, DefaultCallbackAsksTheUserNamingTheFile) {
 }
 
 TEST_F(QueueTest, InstallSectionWritesRegistryAndIniEntriesAndDelRegTakesThemAway) {
-  ASSERT_TRUE(SetupInstallFromInfSectionA(nullptr, inf_, "Install", SPINST_REGISTRY | SPINST_INIFILES, nullptr, nullptr,
-                                          0, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(SetupInstallFromInfSectionA(nullptr, inf_, "Install", SPINST_REGISTRY | SPINST_INIFILES, nullptr,
+                                          nullptr, 0, nullptr, nullptr, nullptr, nullptr));
   char text[MAX_PATH];
   DWORD size = sizeof text;
   HKEY key;

@@ -53,7 +53,7 @@ TEST(ANOVAModel, TwoBalancedFactorsMatchR) {
   ASSERT_EQ(model->GetTermCount(), 3);
   const double ss[] = {30.400833333333278, 12.121666666666657, 0.471666666666672};  // a$`Sum Sq`
   const int32_t df[] = {1, 2, 2};
-  const double f[] = {70.836893203883619, 14.122330097087417, 0.549514563106804};   // a$`F value`
+  const double f[] = {70.836893203883619, 14.122330097087417, 0.549514563106804};         // a$`F value`
   const double p[] = {0.000153370174177503, 0.005378673321373504, 0.603749629278655942};  // a$`Pr(>F)`
   for (int32_t t = 0; t < 3; ++t) {
     SCOPED_TRACE(t);
@@ -105,7 +105,8 @@ TEST(ANOVAModel, RepeatedMeasuresPoolTheInteractionIntoTheResidual) {
   for (int32_t j = 0; j < 4; ++j) {
     Variable* member = dataset.Add(("Time - T" + std::to_string(j + 1)).c_str(), columns[size_t(j)]);
     group->AddMember(member->GetSource());
-    member->GetSource()->SetGroupCategory(0, time->GetCategories()->FindByLabel(("T" + std::to_string(j + 1)).c_str()));
+    member->GetSource()->SetGroupCategory(0,
+                                          time->GetCategories()->FindByLabel(("T" + std::to_string(j + 1)).c_str()));
     members->AddUnique(member);
   }
   CRefPtr<Variables> paired = members->Paired();
@@ -120,13 +121,13 @@ TEST(ANOVAModel, RepeatedMeasuresPoolTheInteractionIntoTheResidual) {
   ASSERT_EQ(model->GetTermCount(), 2);
   EXPECT_NEAR(model->GetTerm(0).SS, 14.580, 1e-11);  // r$`Sum Sq`[1]
   EXPECT_EQ(model->GetTerm(0).DF, 3);
-  EXPECT_NEAR(model->GetTerm(1).SS, 3.292, 1e-11);   // r$`Sum Sq`[2]
+  EXPECT_NEAR(model->GetTerm(1).SS, 3.292, 1e-11);  // r$`Sum Sq`[2]
   EXPECT_EQ(model->GetTerm(1).DF, 4);
-  EXPECT_NEAR(model->GetResidualSS(), 1.5, 1e-11);   // r$`Sum Sq`[3]
+  EXPECT_NEAR(model->GetResidualSS(), 1.5, 1e-11);  // r$`Sum Sq`[3]
   EXPECT_EQ(model->GetResidualDF(), 12);
-  EXPECT_NEAR(model->GetTerm(0).GetF(), 38.88, 1e-9);                 // r$`F value`[1]
+  EXPECT_NEAR(model->GetTerm(0).GetF(), 38.88, 1e-9);                  // r$`F value`[1]
   EXPECT_NEAR(model->GetTerm(0).GetP(), 1.85345551507033e-06, 1e-16);  // r$`Pr(>F)`[1]
-  EXPECT_NEAR(model->GetTerm(1).GetF(), 6.584, 1e-9);                 // r$`F value`[2]
+  EXPECT_NEAR(model->GetTerm(1).GetF(), 6.584, 1e-9);                  // r$`F value`[2]
   EXPECT_STREQ(model->GetTerm(0).GetName(), "Within Time");
   EXPECT_STREQ(model->GetTerm(1).GetName(), "Between Time");
 }

@@ -23,8 +23,9 @@ using anova_test::Raised;
 
 // y by g, groups of 3, 5 and 4, with a missing value and a row without a group.
 const std::vector<std::vector<std::string>> kThreeGroups = {
-    {"Yield", "Plot"}, {"4.2", "A"}, {"5.1", "A"}, {"3.9", "A"}, {"6.3", "B"}, {"5.8", "B"}, {"7.1", "B"}, {"6.6", "B"},
-    {"5.9", "B"},      {"", "B"},    {"4.8", "C"}, {"5.5", "C"}, {"5.0", "C"}, {"6.1", "C"}, {"9.9", ""}};
+    {"Yield", "Plot"}, {"4.2", "A"}, {"5.1", "A"}, {"3.9", "A"}, {"6.3", "B"},
+    {"5.8", "B"},      {"7.1", "B"}, {"6.6", "B"}, {"5.9", "B"}, {"", "B"},
+    {"4.8", "C"},      {"5.5", "C"}, {"5.0", "C"}, {"6.1", "C"}, {"9.9", ""}};
 
 TEST_F(ANOVASheetTest, OneWayTablesMatchR) {
   Dataset(kThreeGroups);
@@ -35,12 +36,12 @@ TEST_F(ANOVASheetTest, OneWayTablesMatchR) {
   EXPECT_EQ(t.n.n, 12);
   ASSERT_EQ(t.table.names.GetSize(), 1);
   EXPECT_STREQ(t.table.names[0], "Plot");
-  EXPECT_NEAR(t.table.SS[0], 7.2405, 1e-12);              // a$`Sum Sq`[1]
-  EXPECT_NEAR(t.table.SSwithin, 2.922, 1e-12);            // a$`Sum Sq`[2]
+  EXPECT_NEAR(t.table.SS[0], 7.2405, 1e-12);    // a$`Sum Sq`[1]
+  EXPECT_NEAR(t.table.SSwithin, 2.922, 1e-12);  // a$`Sum Sq`[2]
   EXPECT_EQ(t.table.DF[0], 2);
   EXPECT_EQ(t.table.DFwithin, 9);
   EXPECT_EQ(t.table.DFtotal, 11);
-  EXPECT_NEAR(t.table.MS[0], 3.62025, 1e-12);             // a$`Mean Sq`[1]
+  EXPECT_NEAR(t.table.MS[0], 3.62025, 1e-12);               // a$`Mean Sq`[1]
   EXPECT_NEAR(t.table.MSwithin, 0.324666666666666, 1e-12);  // a$`Mean Sq`[2]
   EXPECT_NEAR(t.table.SStotal, 10.1625, 1e-12);
   EXPECT_NEAR(t.table.F[0], 11.1506673511294, 1e-10);     // a$`F value`[1]
@@ -87,27 +88,76 @@ TEST_F(ANOVASheetTest, ContrastsByKindProtectionAndLevel) {
   const std::string sig = "(significant)";
   const Case cases[] = {
       // qtukey(0.95, 3, 9) / sqrt(2): TukeyHSD(aov(y~g)) gives B-A 0.7782 .. 3.1018 (negated here)
-      {kContrastsPairwise, kProtectionTukey, 0, 95, 2.79200561168643, 0.01 / std::sqrt(2.0), "Tukey",
-       {"A v B", "A v C", "B v C"}, {sig, "", ""}},
+      {kContrastsPairwise,
+       kProtectionTukey,
+       0,
+       95,
+       2.79200561168643,
+       0.01 / std::sqrt(2.0),
+       "Tukey",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", ""}},
       // qtukey(0.99, 3, 9) / sqrt(2)
-      {kContrastsPairwise, kProtectionTukey, 0, 99, 3.83820587546172, 0.01 / std::sqrt(2.0), "Tukey",
-       {"A v B", "A v C", "B v C"}, {sig, "", ""}},
+      {kContrastsPairwise,
+       kProtectionTukey,
+       0,
+       99,
+       3.83820587546172,
+       0.01 / std::sqrt(2.0),
+       "Tukey",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", ""}},
       // sqrt(2 * qf(0.95, 2, 9))
-      {kContrastsPairwise, kProtectionScheffe, 0, 95, 2.91770277070635, 1e-8, "Scheffe",
-       {"A v B", "A v C", "B v C"}, {sig, "", ""}},
+      {kContrastsPairwise,
+       kProtectionScheffe,
+       0,
+       95,
+       2.91770277070635,
+       1e-8,
+       "Scheffe",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", ""}},
       // qt(1 - 0.05 / (2 * 3), 9)
-      {kContrastsPairwise, kProtectionBonferroni, 0, 95, 2.93332408837399, 1e-8, "Bonferroni",
-       {"A v B", "A v C", "B v C"}, {sig, "", ""}},
+      {kContrastsPairwise,
+       kProtectionBonferroni,
+       0,
+       95,
+       2.93332408837399,
+       1e-8,
+       "Bonferroni",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", ""}},
       // qt(0.975, 9)
-      {kContrastsPairwise, kProtectionLSD, 0, 95, 2.2621571627982, 1e-8, "LSD",
-       {"A v B", "A v C", "B v C"}, {sig, "", sig}},
+      {kContrastsPairwise,
+       kProtectionLSD,
+       0,
+       95,
+       2.2621571627982,
+       1e-8,
+       "LSD",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", sig}},
       // qt(0.995, 9): A v C is no longer significant
-      {kContrastsPairwise, kProtectionLSD, 0, 99, 3.24983554159213, 1e-8, "LSD",
-       {"A v B", "A v C", "B v C"}, {sig, "", ""}},
+      {kContrastsPairwise,
+       kProtectionLSD,
+       0,
+       99,
+       3.24983554159213,
+       1e-8,
+       "LSD",
+       {"A v B", "A v C", "B v C"},
+       {sig, "", ""}},
       // Dunnett, 3 groups, df 9, two-sided 95%: the table's 2.61
       {kContrastsControl, kProtectionDunnett, 1, 95, 2.61, 0.005, "Dunnett", {"A v B", "C v B"}, {sig, ""}},
       // qt(1 - 0.05 / (2 * 2), 9): two contrasts against the control
-      {kContrastsControl, kProtectionBonferroni, 1, 95, 2.68501084681646, 1e-8, "Bonferroni", {"A v B", "C v B"},
+      {kContrastsControl,
+       kProtectionBonferroni,
+       1,
+       95,
+       2.68501084681646,
+       1e-8,
+       "Bonferroni",
+       {"A v B", "C v B"},
        {sig, ""}},
   };
   for (const Case& c : cases) {
@@ -138,14 +188,12 @@ TEST_F(ANOVASheetTest, TukeyAndDunnettLimits) {
     int32_t code;
   };
   const Case cases[] = {
-      {6, kContrastsPairwise, kProtectionTukey, 95, 0},      // 15 contrasts
-      {7, kContrastsPairwise, kProtectionTukey, 95, 8004},   // 21
-      {10, kContrastsControl, kProtectionDunnett, 95, 0},    // 9
-      {11, kContrastsControl, kProtectionDunnett, 99, 8003}, // 10
-      {3, kContrastsPairwise, kProtectionTukey, 90, 8002},
-      {3, kContrastsControl, kProtectionDunnett, 97.5f, 8002},
-      {3, kContrastsPairwise, kProtectionScheffe, 90, 0},
-      {12, kContrastsPairwise, kProtectionBonferroni, 90, 0},
+      {6, kContrastsPairwise, kProtectionTukey, 95, 0},       // 15 contrasts
+      {7, kContrastsPairwise, kProtectionTukey, 95, 8004},    // 21
+      {10, kContrastsControl, kProtectionDunnett, 95, 0},     // 9
+      {11, kContrastsControl, kProtectionDunnett, 99, 8003},  // 10
+      {3, kContrastsPairwise, kProtectionTukey, 90, 8002},   {3, kContrastsControl, kProtectionDunnett, 97.5f, 8002},
+      {3, kContrastsPairwise, kProtectionScheffe, 90, 0},    {12, kContrastsPairwise, kProtectionBonferroni, 90, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.groups);
@@ -222,8 +270,13 @@ TEST_F(ANOVASheetTest, BadInputGivesMessagesOrMissingValues) {
 
 // Independent groups (one column per group) give the same model as the list.
 TEST_F(ANOVASheetTest, IndependentGroupsLayout) {
-  Dataset({{"Yield by Plot", "", ""}, {"A", "B", "C"}, {"4.2", "6.3", "4.8"}, {"5.1", "5.8", "5.5"}, {"3.9", "7.1", "5.0"},
-           {"", "6.6", "6.1"}, {"", "5.9", ""}},
+  Dataset({{"Yield by Plot", "", ""},
+           {"A", "B", "C"},
+           {"4.2", "6.3", "4.8"},
+           {"5.1", "5.8", "5.5"},
+           {"3.9", "7.1", "5.0"},
+           {"", "6.6", "6.1"},
+           {"", "5.9", ""}},
           true);
   Raised raised;
   ASSERT_EQ(Run(kContrastsNone, 0, 0, 95, &raised), 0) << raised.text;
@@ -276,11 +329,13 @@ TEST_F(ANOVASheetTest, NistDatasetsMeetTheirCertifiedF) {
     const char* name;
     double digits;  // the least log relative error accepted
   };
-  const Case cases[] = {{"SiRstv", 13}, {"SmLs01", 13}, {"SmLs02", 13}, {"SmLs03", 13}, {"SmLs04", 10}, {"SmLs05", 10},
-                        {"SmLs06", 10}, {"SmLs07", 4},  {"SmLs08", 4},  {"SmLs09", 4},  {"AtmWtAg", 9}};
+  const Case cases[] = {{"SiRstv", 13}, {"SmLs01", 13}, {"SmLs02", 13}, {"SmLs03", 13},
+                        {"SmLs04", 10}, {"SmLs05", 10}, {"SmLs06", 10}, {"SmLs07", 4},
+                        {"SmLs08", 4},  {"SmLs09", 4},  {"AtmWtAg", 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const NistData nist = ReadNist(std::string(std::getenv("QUORVEX_SHARED_DIR")) + "/data/nist/anova/" + c.name + ".dat");
+    const NistData nist = ReadNist(std::string(std::getenv("QUORVEX_SHARED_DIR")) + "/data/nist/anova/" + c.name +
+                                   ".dat");
     ASSERT_GT(nist.values.size(), 20u);
     std::vector<std::vector<std::string>> rows = {{"Response", "Treatment"}};
     for (size_t i = 0; i < nist.values.size(); ++i) rows.push_back({nist.values[i], nist.groups[i]});

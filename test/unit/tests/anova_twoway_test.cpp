@@ -89,11 +89,10 @@ TEST_F(TwoWayTest, DesignsRefusedInOrder) {
     int32_t code;
   };
   const Case cases[] = {
-      {12, true, true, 160},   // one cell with an extra value
-      {12, true, false, 160},
-      {6, false, true, 161},   // one value per cell, interaction on
-      {6, false, false, 0},    // runs: the residual is the interaction
-      {2, false, false, 162},  // a single soil
+      {12, true, true, 160},                          // one cell with an extra value
+      {12, true, false, 160}, {6, false, true, 161},  // one value per cell, interaction on
+      {6, false, false, 0},                           // runs: the residual is the interaction
+      {2, false, false, 162},                         // a single soil
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + (c.extra ? " extra" : "") + (c.interaction ? " with" : " without"));

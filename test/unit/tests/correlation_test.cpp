@@ -71,10 +71,10 @@ TEST_F(CorrelationTest, ThreeCorrelationsMatchR) {
   CRefPtr<PearsonCorrelation> pearson = new PearsonCorrelation;
   ASSERT_EQ(Run(pearson), 0);
   EXPECT_EQ(pearson->n.n, 12);
-  EXPECT_NEAR(pearson->r, 0.907043894678029, 1e-12);            // cor.test(x, y)$estimate
-  EXPECT_NEAR(pearson->ci.Lower(), 0.694848321569089, 1e-9);    // $conf.int
+  EXPECT_NEAR(pearson->r, 0.907043894678029, 1e-12);          // cor.test(x, y)$estimate
+  EXPECT_NEAR(pearson->ci.Lower(), 0.694848321569089, 1e-9);  // $conf.int
   EXPECT_NEAR(pearson->ci.Upper(), 0.973951305074059, 1e-9);
-  EXPECT_NEAR(pearson->p.p, 4.66809974577253e-05, 1e-12);       // $p.value
+  EXPECT_NEAR(pearson->p.p, 4.66809974577253e-05, 1e-12);  // $p.value
 
   CRefPtr<SpearmanCorrelation> spearman = new SpearmanCorrelation;
   ASSERT_EQ(Run(spearman), 0);

@@ -31,8 +31,9 @@ TEST(ChartVariables, TheScatterShowsItsVariablesAsOneSeries) {
   chart.AxisTitles(xTitle, yTitle);
   EXPECT_STREQ(xTitle, "Height");
   EXPECT_STREQ(yTitle, "Weight");
-  const std::vector<std::string> expected = {"2144 | X |  | -1x1 | obj | 4x1", "2145 | Y |  | -1x1 | obj | 4x1", "2600 | X & Y |  | 0x1 | - | 0x1",
-                                             "2600/x:2144 | X |  | -1x1 | obj | 4x1", "2600/y:2145 | Y |  | -1x1 | obj | 4x1"};
+  const std::vector<std::string> expected = {
+      "2144 | X |  | -1x1 | obj | 4x1", "2145 | Y |  | -1x1 | obj | 4x1", "2600 | X & Y |  | 0x1 | - | 0x1",
+      "2600/x:2144 | X |  | -1x1 | obj | 4x1", "2600/y:2145 | Y |  | -1x1 | obj | 4x1"};
   EXPECT_EQ(Describe(Walk(chart)), expected);
   int32_t rows = 0, columns = 0;
   chart.FieldExtentOf(*chart.GetFields()[0], rows, columns);
@@ -116,9 +117,9 @@ TEST(ChartVariables, AColumnsHistogramAndBoxPlotSkipItsMissingCells) {
 
   BoxPlot box;
   box.Compute(x, 95, 0);
-  EXPECT_EQ(box.median, 16);     // median(c(4,10,12,15,16,20,22,23,30))
-  EXPECT_EQ(box.q1, 12);         // quantile(x,.25,type=7)
-  EXPECT_EQ(box.q3, 22);         // quantile(x,.75,type=7)
+  EXPECT_EQ(box.median, 16);  // median(c(4,10,12,15,16,20,22,23,30))
+  EXPECT_EQ(box.q1, 12);      // quantile(x,.25,type=7)
+  EXPECT_EQ(box.q3, 22);      // quantile(x,.75,type=7)
   EXPECT_EQ(box.lowerWhisker, 4);
   EXPECT_EQ(box.upperWhisker, 30);
 }

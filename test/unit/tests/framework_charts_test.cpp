@@ -16,7 +16,9 @@ using tests_test::Describe;
 using tests_test::NA;
 using tests_test::Walk;
 
-CRefPtr<Descriptives> Values(std::vector<double> cells) { return DescriptivesOf(new ArrayValues(std::move(cells)), 0); }
+CRefPtr<Descriptives> Values(std::vector<double> cells) {
+  return DescriptivesOf(new ArrayValues(std::move(cells)), 0);
+}
 
 std::vector<double> Doubles(const CDynArrayOf<double>& a) { return {a.begin(), a.end()}; }
 std::vector<int32_t> Longs(const CDynArrayOf<int32_t>& a) { return {a.begin(), a.end()}; }

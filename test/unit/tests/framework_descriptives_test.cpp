@@ -25,7 +25,8 @@ CRefPtr<Descriptives> Describe(std::vector<double> cells, int32_t mask = -1) {
     if (IsMissing(actual)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " where missing was expected";
   }
-  if (std::fabs(actual - expected) <= relative * std::fmax(1.0, std::fabs(expected))) return ::testing::AssertionSuccess();
+  if (std::fabs(actual - expected) <= relative * std::fmax(1.0, std::fabs(expected)))
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << actual << " differs from " << expected;
 }
 
@@ -36,8 +37,8 @@ struct Statistic {
 };
 
 // Twenty values with two missing cells, ties and negative values.
-const std::vector<double> kA = {3.1, -2.4, 5.0, 5.0, NA,  0.7, 12.25, -2.4, 8.1, NA, 4.4, 6.6,
-                                -0.9, 5.0, 2.2, 9.75, 1.1, 3.3, 7.7,   0.5,  4.4, 2.2};
+const std::vector<double> kA = {3.1, -2.4, 5.0, 5.0, NA,   0.7, 12.25, -2.4, 8.1, NA,  4.4,
+                                6.6, -0.9, 5.0, 2.2, 9.75, 1.1, 3.3,   7.7,  0.5, 4.4, 2.2};
 // Eight positive values whose two most frequent values tie.
 const std::vector<double> kB = {2.5, 4, 4, 7.5, 9, 9, 11, 16.25};
 
@@ -72,7 +73,8 @@ TEST(Descriptives, TwentyValuesWithMissingCellsTiesAndNegativesMatchR) {
       {"max(x)", [](Descriptives& s) { return s.maximum; }, 12.25},
       {"diff(range(x))", [](Descriptives& s) { return s.range; }, 14.65},
       {"names(which.max(table(x)))", [](Descriptives& s) { return s.mode; }, 5},
-      {"G1 = n/((n-1)(n-2))*sum((x-m)^3)/sd^3", [](Descriptives& s) { return s.skewness.value; }, 0.32344062692833647},
+      {"G1 = n/((n-1)(n-2))*sum((x-m)^3)/sd^3", [](Descriptives& s) { return s.skewness.value; },
+       0.32344062692833647},
       {"G2 = sum((x-m)^4)/sd^4*n(n+1)/((n-1)(n-2)(n-3)) - 3(n-1)^2/((n-2)(n-3))",
        [](Descriptives& s) { return s.kurtosis.value; }, -0.11539779473082712},
       {"sqrt(b1)", [](Descriptives& s) { return s.skewness.coefficient; }, sqrtB1},
@@ -98,26 +100,56 @@ TEST(Descriptives, SmallerSamplesMatchRAndLeaveOutWhatTheirSizeCannotGive) {
        0.35405808622763679, 0.56435040789602553, 2.5019324220131596, NA, 6.7566518328742884, 5.6818056398653489,
        NA /* R clamps to 2.5 */, NA /* R clamps to 16.25 */, true, false},
       {"n = 19",
-       {14.2, 9.8, 11.5, 13.0, 10.1, 12.7, 15.9, 8.4, 11.5, 12.2, 13.6, 10.9, 9.3, 14.8, 12.0, 11.1, 16.4, 10.6, 13.3},
-       12.173684210526316, 2.1811928706974277, 10.75, 12, 13.449999999999999, 0.30590956205902547,
-       -0.43837193684168785, 0.28120880873665771, 2.3687856477196139, 11.5, NA, NA, NA, NA, true, false},
-      {"n = 7, negatives", {1.5, -3, 2.25, 8, 0, 4.5, -1}, 1.75, 3.6543353248801163, -0.5, 1.5, 3.375,
-       0.62979498449772775, 0.2491130035217024, 0.48589737948661554, 2.3537970848007084, NA, NA, NA, NA, NA, false,
+       {14.2, 9.8, 11.5, 13.0, 10.1, 12.7, 15.9, 8.4, 11.5, 12.2, 13.6, 10.9, 9.3, 14.8, 12.0, 11.1, 16.4, 10.6,
+        13.3},
+       12.173684210526316,
+       2.1811928706974277,
+       10.75,
+       12,
+       13.449999999999999,
+       0.30590956205902547,
+       -0.43837193684168785,
+       0.28120880873665771,
+       2.3687856477196139,
+       11.5,
+       NA,
+       NA,
+       NA,
+       NA,
+       true,
+       false},
+      {"n = 7, negatives",
+       {1.5, -3, 2.25, 8, 0, 4.5, -1},
+       1.75,
+       3.6543353248801163,
+       -0.5,
+       1.5,
+       3.375,
+       0.62979498449772775,
+       0.2491130035217024,
+       0.48589737948661554,
+       2.3537970848007084,
+       NA,
+       NA,
+       NA,
+       NA,
+       NA,
+       false,
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CRefPtr<Descriptives> d = Describe(c.x);
-    EXPECT_TRUE(Near(d->mean, c.mean));                          // mean(x)
-    EXPECT_TRUE(Near(d->sd, c.sd));                              // sd(x)
-    EXPECT_TRUE(Near(d->Percentile(25, 0, 0), c.q1));            // quantile(x,.25,type=7)
-    EXPECT_TRUE(Near(d->median, c.median));                      // median(x)
-    EXPECT_TRUE(Near(d->Percentile(75, 0, 0), c.q3));            // quantile(x,.75,type=7)
-    EXPECT_TRUE(Near(d->skewness.value, c.g1, 1e-12));           // G1 as above
-    EXPECT_TRUE(Near(d->kurtosis.value, c.g2, 1e-12));           // G2 as above
+    EXPECT_TRUE(Near(d->mean, c.mean));                           // mean(x)
+    EXPECT_TRUE(Near(d->sd, c.sd));                               // sd(x)
+    EXPECT_TRUE(Near(d->Percentile(25, 0, 0), c.q1));             // quantile(x,.25,type=7)
+    EXPECT_TRUE(Near(d->median, c.median));                       // median(x)
+    EXPECT_TRUE(Near(d->Percentile(75, 0, 0), c.q3));             // quantile(x,.75,type=7)
+    EXPECT_TRUE(Near(d->skewness.value, c.g1, 1e-12));            // G1 as above
+    EXPECT_TRUE(Near(d->kurtosis.value, c.g2, 1e-12));            // G2 as above
     EXPECT_TRUE(Near(d->skewness.coefficient, c.sqrtB1, 1e-12));  // mean((x-m)^3)/ps^3
-    EXPECT_TRUE(Near(d->kurtosis.coefficient, c.b2, 1e-12));     // mean((x-m)^4)/ps^4
-    EXPECT_TRUE(Near(d->mode, c.mode));                          // table(x), missing on a tie
+    EXPECT_TRUE(Near(d->kurtosis.coefficient, c.b2, 1e-12));      // mean((x-m)^4)/ps^4
+    EXPECT_TRUE(Near(d->mode, c.mode));                           // table(x), missing on a tie
     if (!IsMissing(c.geometric)) {
       EXPECT_TRUE(Near(d->geometricMean, c.geometric));  // exp(mean(log(x)))
       EXPECT_TRUE(Near(d->harmonicMean, c.harmonic));    // 1/mean(1/x)
@@ -158,10 +190,11 @@ TEST(Descriptives, SamplesOfNoneToFiveValues) {
     EXPECT_TRUE(Near(d->Percentile(75, 0, 0), c.q3));  // quantile(x,.75,type=7)
     EXPECT_TRUE(Near(d->minimum, c.minimum));
     EXPECT_TRUE(Near(d->rootMeanSquare, c.n > 1 ? std::sqrt([&] {
-      double s = 0;
-      for (double v : x) s += v * v;
-      return s / c.n;
-    }()) : NA));
+                       double s = 0;
+                       for (double v : x) s += v * v;
+                       return s / c.n;
+                     }())
+                                                : NA));
     EXPECT_EQ(!IsMissing(d->skewness.value), c.g1);
     EXPECT_EQ(!IsMissing(d->kurtosis.value), c.g2);
   }

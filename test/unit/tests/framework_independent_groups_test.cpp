@@ -31,7 +31,7 @@ TEST(MannWhitneyTest, ExactWithoutTiesMatchesR) {
   test->Update(kRequestAll);
   EXPECT_EQ(test->ranks.rankSums[0], 19);  // tapply(rank(c(g1, g2)), g, sum)
   EXPECT_EQ(test->ranks.rankSums[1], 47);
-  EXPECT_EQ(test->u, 26);                  // 5 * 6 - wilcox.test(g1, g2)$statistic
+  EXPECT_EQ(test->u, 26);  // 5 * 6 - wilcox.test(g1, g2)$statistic
   EXPECT_EQ(test->u + test->ranks.u[1], 30);
   EXPECT_EQ(test->p.GetMethod(), kMethodExact);
   // wilcox.test(g1, g2, conf.int=TRUE, exact=TRUE)
@@ -107,12 +107,13 @@ TEST(MedianTest, TwoGroupsFisherThreeGroupsChiSquare) {
   CRefPtr<MedianTest> three(new MedianTest);
   three->groups = Groups(dataset, {{3, 5, 7, 9, 11}, {4, 8, 12, 14, 16, 18}, {1, 2, 3, 6}});
   three->Update(kRequestAll);
-  EXPECT_EQ(three->median, 7);  // median(y); 7 itself counts at or below
+  EXPECT_EQ(three->median, 7);              // median(y); 7 itself counts at or below
   EXPECT_EQ(three->medians.column1[0], 3);  // table(y > median(y), g)
   EXPECT_EQ(three->medians.column2[1], 5);
-  for (int32_t g = 0; g < 3; ++g) EXPECT_EQ(three->medians.column1[g] + three->medians.column2[g], three->medians.n[g]);
+  for (int32_t g = 0; g < 3; ++g)
+    EXPECT_EQ(three->medians.column1[g] + three->medians.column2[g], three->medians.n[g]);
   EXPECT_NEAR(three->p.p, 0.032870536438748661, 1e-9);  // chisq.test(tab)
-  EXPECT_EQ(three->p.GetMethod(), kMethodNone);  // the chi-square test leaves its method unset: no method note
+  EXPECT_EQ(three->p.GetMethod(), kMethodNone);         // the chi-square test leaves its method unset: no method note
   EXPECT_EQ(three->p.GetTails(), P::kNoTails);
 
   MemoryDataset other;

@@ -65,8 +65,9 @@ std::string RegistryIdTexts() {
 }
 
 // The product's command ids: none has a record until the test classes arrive.
-const int32_t kProductIds[] = {1008, 1009, 1011, 1013, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042,
-                               1043, 1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074, 1088, 1089};
+const int32_t kProductIds[] = {1008, 1009, 1011, 1013, 1024, 1025, 1026, 1027, 1028, 1029,
+                               1030, 1031, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1056,
+                               1057, 1058, 1059, 1060, 1072, 1073, 1074, 1088, 1089};
 
 TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
   ::Test::Info* info = ::Test::Info::Find(kDoubleId);

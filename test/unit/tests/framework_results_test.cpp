@@ -215,37 +215,50 @@ TEST(FieldTables, EveryRecordAndTableReadsAsTheReportShowsIt) {
   moment.value = 0.25;
 
   const WalkCase cases[] = {
-      {"Moment", &moment, {"2041 | value |  | 1x1 | 0.25 | 1x1", "2034 | Coefficient |  | 1x1 | . | 1x1", "2113 | p |  | 1x1 | . | 1x1"}},
+      {"Moment",
+       &moment,
+       {"2041 | value |  | 1x1 | 0.25 | 1x1", "2034 | Coefficient |  | 1x1 | . | 1x1",
+        "2113 | p |  | 1x1 | . | 1x1"}},
       {"P", &p, {"2113 | 2-tailed p | (exact tables used, 13% ties) | 1x1 | 0.0123 | 1x1"}},
       {"N", &n, {"2017 | n | (cases excluded: 4 due to outliers) | 1x1 | 17 | 1x1"}},
       {"CI", &ci, {"2064 | 97.5% CI | (t approximation) | 1x2 | [2] | 2x1"}},
       {"ARRAY_CI", &arrayCi, {"2066 | 90% Lower |  | -1x1 | [3] | 3x1", "2067 | 90% Upper |  | -1x1 | [3] | 3x1"}},
-      {"VCI", &vci, {"2041 | value |  | 1x1 | 4.5 | 1x1", "2064 | CI |  | 0x1 | - | 0x1", "2064/2064 | 95% CI |  | 1x2 | [2] | 2x1"}},
+      {"VCI",
+       &vci,
+       {"2041 | value |  | 1x1 | 4.5 | 1x1", "2064 | CI |  | 0x1 | - | 0x1",
+        "2064/2064 | 95% CI |  | 1x2 | [2] | 2x1"}},
       {"TableNs", &ns, {"2176 | Weight Group |  | -1x1 | [2] | 2x1", "2017 | Weight n |  | -1x1 | [2] | 2x1"}},
       {"TableRanks",
        &ranks,
-       {"2176 | Group |  | -1x1 | [3] | 3x1", "2017 | n |  | -1x1 | [3] | 3x1", "2160 | Rank sum |  | -1x1 | [3] | 3x1", "2161 | Mean rank |  | -1x1 | [3] | 3x1",
+       {"2176 | Group |  | -1x1 | [3] | 3x1", "2017 | n |  | -1x1 | [3] | 3x1",
+        "2160 | Rank sum |  | -1x1 | [3] | 3x1", "2161 | Mean rank |  | -1x1 | [3] | 3x1",
         "2120 | U |  | -1x1 | [3] | 3x1"}},
-      {"TablePairedNs", &pairedNs, {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2163 | Zero |  | 1x1 | 0 | 1x1"}},
+      {"TablePairedNs",
+       &pairedNs,
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2163 | Zero |  | 1x1 | 0 | 1x1"}},
       {"TablePairedRanks",
        &pairedRanks,
-       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1",
+        "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
         "2120 | U |  | -1x1 | [0] | 0x1", "2163 | Zero |  | 1x1 | 0 | 1x1"}},
       {"TableDescriptives",
        &descriptives,
-       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2021 | Mean |  | -1x1 | [0] | 0x1", "2029 | SD |  | -1x1 | [0] | 0x1",
-        "2030 | SE |  | -1x1 | [0] | 0x1"}},
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2021 | Mean |  | -1x1 | [0] | 0x1",
+        "2029 | SD |  | -1x1 | [0] | 0x1", "2030 | SE |  | -1x1 | [0] | 0x1"}},
       {"TableMedians",
        &medians,
-       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1", "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
+       {"2176 | Group |  | -1x1 | [0] | 0x1", "2017 | n |  | -1x1 | [0] | 0x1",
+        "2160 | Rank sum |  | -1x1 | [0] | 0x1", "2161 | Mean rank |  | -1x1 | [0] | 0x1",
         "2120 | U |  | -1x1 | [0] | 0x1"}},
       {"TableCategories",
        &categories,
-       {"2176 | Sex Group |  | -1x1 | [2] | 2x1", "2017 |  |  | -1x1 | [2] | 2x1", "2164 | Male |  | -1x1 | [2] | 2x1", "2165 | Female |  | -1x1 | [2] | 2x1"}},
+       {"2176 | Sex Group |  | -1x1 | [2] | 2x1", "2017 |  |  | -1x1 | [2] | 2x1",
+        "2164 | Male |  | -1x1 | [2] | 2x1", "2165 | Female |  | -1x1 | [2] | 2x1"}},
       {"TableCoefficients",
        &coefficients,
-       {"2176 | Group |  | -1x1 | [2] | 2x1", "2034 | Coefficient |  | -1x1 | [2] | 2x1", "2030 | SE |  | -1x1 | [2] | 2x1", "2115 | t |  | -1x1 | [2] | 2x1",
-        "2113 | p |  | -1x1 | [2] | 2x1", "2064 | CI |  | 0x1 | - | 0x1", "2064/2066 | 95% Lower |  | -1x1 | [2] | 2x1",
+       {"2176 | Group |  | -1x1 | [2] | 2x1", "2034 | Coefficient |  | -1x1 | [2] | 2x1",
+        "2030 | SE |  | -1x1 | [2] | 2x1", "2115 | t |  | -1x1 | [2] | 2x1", "2113 | p |  | -1x1 | [2] | 2x1",
+        "2064 | CI |  | 0x1 | - | 0x1", "2064/2066 | 95% Lower |  | -1x1 | [2] | 2x1",
         "2064/2067 | 95% Upper |  | -1x1 | [2] | 2x1"}},
   };
   for (const WalkCase& c : cases) {
@@ -296,12 +309,14 @@ bool operator==(const Piece& a, const Piece& b) {
   return a.text == b.text && a.second == b.second && a.first == b.first && a.font == b.font;
 }
 
-void PrintTo(const Piece& p, std::ostream* os) { *os << "{" << p.text << "," << p.second << "," << p.first << "," << p.font << "}"; }
+void PrintTo(const Piece& p, std::ostream* os) {
+  *os << "{" << p.text << "," << p.second << "," << p.first << "," << p.font << "}";
+}
 
 TEST(RichText, RunsAndPlainTextArePiecedApart) {
   const CStr text = CStr("Mean of ") + RichTextRun("x", 3, 0, "Symbol") + " and " + RichTextRun("2", 1, 2, "Arial");
-  const std::vector<Piece> expected = {{"Mean of ", -1, -1, ""}, {"x", 0, 3, "Symbol"}, {" and ", -1, -1, ""},
-                                       {"2", 2, 1, "Arial"}, {"", -1, -1, ""}};
+  const std::vector<Piece> expected = {
+      {"Mean of ", -1, -1, ""}, {"x", 0, 3, "Symbol"}, {" and ", -1, -1, ""}, {"2", 2, 1, "Arial"}, {"", -1, -1, ""}};
   EXPECT_EQ(Pieces(text), expected);
   EXPECT_STREQ(RichTextStrip(text), "Mean of x and 2");
 }
@@ -316,7 +331,8 @@ TEST(RichText, AByte255ThatStartsNoCompleteRunIsPlainText) {
       {"letter in a name", CStr("Ma\xFFtre")},
       {"letter at the end", CStr("Caf\xFF")},
       {"two bytes after the marker", CStr("ab\xFF\x02\x03")},
-      {"font name beyond the end", CStr("ab\xFF\x02\x03\x20" "Ari")},
+      {"font name beyond the end", CStr("ab\xFF\x02\x03\x20"
+                                        "Ari")},
       {"no closing marker", CStr("ab\xFF\x02\x03\x02Ztext")},
   };
   for (const Case& c : cases) {

@@ -22,8 +22,8 @@ using tests_test::MemoryDataset;
 using tests_test::MemorySource;
 using tests_test::NA;
 
-const std::vector<double> kA = {3.1, -2.4, 5.0, 5.0, NA,  0.7, 12.25, -2.4, 8.1, NA, 4.4, 6.6,
-                                -0.9, 5.0, 2.2, 9.75, 1.1, 3.3, 7.7,   0.5,  4.4, 2.2};
+const std::vector<double> kA = {3.1, -2.4, 5.0, 5.0, NA,   0.7, 12.25, -2.4, 8.1, NA,  4.4,
+                                6.6, -0.9, 5.0, 2.2, 9.75, 1.1, 3.3,   7.7,  0.5, 4.4, 2.2};
 
 TEST(VariableDescriptives, AColumnIsReadSortedWithItsMissingCellsFirst) {
   MemoryDataset data;
@@ -33,9 +33,9 @@ TEST(VariableDescriptives, AColumnIsReadSortedWithItsMissingCellsFirst) {
   EXPECT_EQ(d->rows, 22);
   EXPECT_EQ(d->n, 20);
   EXPECT_EQ(d->missing, 2);
-  EXPECT_NEAR(d->sd, 3.8797517554877818, 1e-13);     // sd(x)
+  EXPECT_NEAR(d->sd, 3.8797517554877818, 1e-13);      // sd(x)
   EXPECT_NEAR(d->median, 3.8500000000000001, 1e-13);  // median(x)
-  EXPECT_EQ(d->Percentile(75, 0, 0), 5.4);           // quantile(x,.75,type=7)
+  EXPECT_EQ(d->Percentile(75, 0, 0), 5.4);            // quantile(x,.75,type=7)
   EXPECT_EQ(d->minimum, -2.4);
   EXPECT_EQ(d->mode, 5);
   // sort(x)[c(5,14)+1]
@@ -92,7 +92,7 @@ TEST(VariableDescriptives, PairedStatisticsMatchRAndDifferentPairsStayApart) {
   Variable* u = data.Add("U", {5, 1, 4, 2, 3, 6, 0});
   CRefPtr<CoDescriptives> xy = CoDescriptivesFor(x, y, kRequestAll);
   EXPECT_EQ(xy->n, 7);
-  EXPECT_NEAR(xy->r, 0.96547261719716404, 1e-13);         // cor(x,y)
+  EXPECT_NEAR(xy->r, 0.96547261719716404, 1e-13);          // cor(x,y)
   EXPECT_NEAR(xy->covariance, 3.7485714285714282, 1e-13);  // cov(x,y)*(n-1)/n
   EXPECT_NEAR(xy->r2, xy->r * xy->r, 1e-15);
   EXPECT_EQ(CoDescriptivesFor(y, x, kRequestAll).Get(), xy.Get());  // crosswise the same pair
@@ -140,10 +140,8 @@ TEST(VariableRecords, PositionsBecomeValuesAndPositionsOutsideTheRowsMissing) {
     double lower, upper;
     double expectedLower, expectedUpper;
   } const cases[] = {
-      {"rows 1 and 3", 1.0, 3.7, 20, 40},
-      {"one-sided: infinity stays", 3.0, INFINITY, 40, INFINITY},
-      {"missing stays", NA, 0.0, NA, 10},
-      {"beyond the last row", 2.0, 5.0, 30, NA},
+      {"rows 1 and 3", 1.0, 3.7, 20, 40},          {"one-sided: infinity stays", 3.0, INFINITY, 40, INFINITY},
+      {"missing stays", NA, 0.0, NA, 10},          {"beyond the last row", 2.0, 5.0, 30, NA},
       {"before the first row", -1.0, 4.0, NA, 50},
   };
   for (const Case& c : cases) {
@@ -189,9 +187,9 @@ TEST(VariableTables, NamesComeFromTheCommonPartOfTheVariablesNames) {
   EXPECT_STREQ(descriptives.rowNames[1], "Female");
   EXPECT_STREQ(descriptives.rowNames[2], "Height");  // the trailing row takes the full name
   EXPECT_EQ(descriptives.n[0], 4);
-  EXPECT_NEAR(descriptives.mean[0], 72.5, 1e-13);             // mean(c(60,72,81,77))
-  EXPECT_NEAR(descriptives.sd[1], 3, 1e-13);  // sd(c(55,61,58))
-  EXPECT_NEAR(descriptives.se[2], 0.05, 1e-13);                // sd(c(1.7,1.8))/sqrt(2)
+  EXPECT_NEAR(descriptives.mean[0], 72.5, 1e-13);  // mean(c(60,72,81,77))
+  EXPECT_NEAR(descriptives.sd[1], 3, 1e-13);       // sd(c(55,61,58))
+  EXPECT_NEAR(descriptives.se[2], 0.05, 1e-13);    // sd(c(1.7,1.8))/sqrt(2)
 }
 
 // ---- field values and their extents -------------------------------------------------------

@@ -67,9 +67,8 @@ TEST(ParameterDescriptors, RangeTexts) {
   struct Case {
     int32_t minimum, maximum;
     const char* text;
-  } const cases[] = {{2, 0, "at least 2"},        {2, INT_MAX, "at least 2"}, {0, 5, "at most 5"},
-                     {2, 5, "between 2 and 5"},   {3, 3, "3"},
-                     {0, 0, "at least 0"}};
+  } const cases[] = {{2, 0, "at least 2"}, {2, INT_MAX, "at least 2"}, {0, 5, "at most 5"}, {2, 5, "between 2 and 5"},
+                     {3, 3, "3"},          {0, 0, "at least 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_STREQ(FormatRangeText(c.minimum, c.maximum), c.text);
@@ -86,9 +85,9 @@ TEST(ParameterDescriptors, TypeMasksAcceptVariablesAndNameWhatTheyNeed) {
     bool continuous, nominal;
     const char* requirement;
   } const cases[] = {
-      {0x0404, true, false, "continuous type"},        {0x0403, false, true, "categorical type"},
-      {0x0406, true, false, "at least ordinal type"},  {0x0402, false, false, "ordinal type"},
-      {0x2440, true, false, "continuous type"},        {0x0407, true, true, "continuous or categorical type"},
+      {0x0404, true, false, "continuous type"},       {0x0403, false, true, "categorical type"},
+      {0x0406, true, false, "at least ordinal type"}, {0x0402, false, false, "ordinal type"},
+      {0x2440, true, false, "continuous type"},       {0x0407, true, true, "continuous or categorical type"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requirement);

@@ -111,7 +111,8 @@ class SharedExchangeTest : public sheet_test::DatasetTest {
   }
   Strings Names(const Variables* variables) {
     Strings names;
-    for (int32_t i = 0; variables && i < variables->GetSize(); ++i) names.push_back((*variables)[i]->GetName().c_str());
+    for (int32_t i = 0; variables && i < variables->GetSize(); ++i)
+      names.push_back((*variables)[i]->GetName().c_str());
     return names;
   }
 
@@ -155,8 +156,8 @@ TEST_F(SharedExchangeTest, TwoGroupsFromAFactorOfThreeCategoriesRaise6021) {
   Dataset({{"Weight", "Diet"}, {"12", "Low"}, {"13", "Mid"}, {"15", "High"}, {"11", "Low"}});
   SetTypes({TypeContinuous, TypeNominal});
   test->script = [this] {
-    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, &theGroupsParameter,
-                   2, 2, test->factor, test->data, 1, &test->p, 4, &test->groups);
+    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter,
+                   &theGroupsParameter, 2, 2, test->factor, test->data, 1, &test->p, 4, &test->groups);
   };
   Bind();
   Choose(0, {Column(0)});
@@ -171,8 +172,8 @@ TEST_F(SharedExchangeTest, TheSideButtonSwapsTheGroupsAndPressedTwiceRestoresThe
   Dataset({{"Weight", "Diet"}, {"12", "Low"}, {"13", "High"}, {"15", "High"}, {"11", "Low"}});
   SetTypes({TypeContinuous, TypeNominal});
   test->script = [this] {
-    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, &theGroupsParameter,
-                   2, 2, test->factor, test->data, 1, &test->p, 4, &test->groups);
+    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter,
+                   &theGroupsParameter, 2, 2, test->factor, test->data, 1, &test->p, 4, &test->groups);
   };
   Bind();
   ASSERT_EQ(set->GetEntryCount(), 3);
@@ -199,8 +200,8 @@ TEST_F(SharedExchangeTest, IndependentGroupsJoinIntoDataAndFactor) {
   Dataset({{"Weight by Diet", ""}, {"Low", "High"}, {"12", "15"}, {"11", "16"}, {"13", ""}}, true);
   ASSERT_EQ(GetDataset()->GetLayoutCode(), ::Dataset::LayoutIndependent);
   test->script = [this] {
-    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, &theGroupsParameter,
-                   2, 2, test->factor, test->data, 2, &test->p, 4, &test->groups);
+    ExchangeGroups(&theDataParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter,
+                   &theGroupsParameter, 2, 2, test->factor, test->data, 2, &test->p, 4, &test->groups);
   };
   Bind();
   Variables& offered = set->GetVariables();
@@ -301,7 +302,8 @@ TEST_F(SharedExchangeTest, RepeatedDichotomousVariablesNeedTheSameTwoCategories)
   } const cases[] = {
       {"the same two categories", 1, 0, ""},
       {"three categories", 2, 6028, "Variable Week 3 must contain 2 categories."},
-      {"two other categories", 3, 6032, "Variable Mood must contain same dichotomous categories as the other variables."},
+      {"two other categories", 3, 6032,
+       "Variable Mood must contain same dichotomous categories as the other variables."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,8 +340,8 @@ TEST_F(SharedExchangeTest, ContingencyTablesMustHaveTheSizeTheTestAsks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test->script = [&] {
-      ExchangeContingency(&theFactorAParameter, &theFactorBParameter, nullptr, c.same, test->table, nullptr, c.minRows,
-                          c.maxRows, c.minColumns, c.maxColumns, &test->p, 4);
+      ExchangeContingency(&theFactorAParameter, &theFactorBParameter, nullptr, c.same, test->table, nullptr,
+                          c.minRows, c.maxRows, c.minColumns, c.maxColumns, &test->p, 4);
     };
     Bind();
     Choose(0, {Column(c.rowsColumn)});

@@ -87,9 +87,9 @@ TEST_F(NormalityTestFixture, StatisticsAgainstR) {
 
 TEST_F(NormalityTestFixture, PlotScoresFitLineAndRange) {
   // s <- sort(x); ave(qnorm((seq_along(s) - .5)/12), s); (min(x) - mean(x))/sd(x) and the max's
-  const double scores[] = {-1.7316643961222451, -1.1503493803760079, -0.81221780149991285, -0.548522282698098,
+  const double scores[] = {-1.7316643961222451,  -1.1503493803760079,  -0.81221780149991285, -0.548522282698098,
                            -0.10621312132145842, -0.10621312132145842, -0.10621312132145842, 0.31863936396437514,
-                           0.54852228269809822,  0.81221780149991285,  1.1503493803760079,  1.7316643961222455};
+                           0.54852228269809822,  0.81221780149991285,  1.1503493803760079,   1.7316643961222455};
   // Method 3 is no choice of the dialog: the test that embeds the plot sets it.
   Dataset(OneColumn("Weight", kX));
   CRefPtr<NormalityTest> t = new NormalityTest;
@@ -140,8 +140,15 @@ TEST_F(FriedmanFixture, AgainstRWithAndWithoutTies) {
     double fr, p;
     bool ties;
   } cases[] = {
-      {{{"Score", "Score", "Score"}, {"A", "B", "C"}, {"7", "9", "8"}, {"6", "5", "7"}, {"9", "7", "6"}, {"8", "4", "5"}},
-       0.5, 0.77880078307140488, false},
+      {{{"Score", "Score", "Score"},
+        {"A", "B", "C"},
+        {"7", "9", "8"},
+        {"6", "5", "7"},
+        {"9", "7", "6"},
+        {"8", "4", "5"}},
+       0.5,
+       0.77880078307140488,
+       false},
       {{{"Score", "Score", "Score"},
         {"A", "B", "C"},
         {"7", "9", "8"},
@@ -150,8 +157,13 @@ TEST_F(FriedmanFixture, AgainstRWithAndWithoutTies) {
         {"8", "4", "5"},
         {"3", "5", "5"},
         {"4", "", "2"}},  // a missing value leaves the row out of every measure
-       0.13333333333333333, 0.93550698503161778, true},
-      {{{"Score", "Score", "Score"}, {"A", "B", "C"}, {"2", "2", "2"}, {"4", "4", "4"}}, 0, 1, true},  // every row tied
+       0.13333333333333333,
+       0.93550698503161778,
+       true},
+      {{{"Score", "Score", "Score"}, {"A", "B", "C"}, {"2", "2", "2"}, {"4", "4", "4"}},
+       0,
+       1,
+       true},  // every row tied
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fr);

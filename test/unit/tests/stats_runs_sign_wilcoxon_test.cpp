@@ -80,8 +80,8 @@ struct Expected {
 TEST_F(PairedTest, WilcoxonExactWithoutTiesAgainstR) {
   // r <- wilcox.test(x, y, paired = TRUE, exact = TRUE, conf.int = TRUE, alternative = alt, conf.level = l)
   const Expected cases[] = {
-      {0, 95, 45, 0.083984375, 4, -1, 7.5},   {0, 90, 45, 0.083984375, 4, 0.5, 7},
-      {1, 95, 45, 0.9677734375, 4, -kInf, 7}, {1, 90, 45, 0.9677734375, 4, -kInf, 6.5},
+      {0, 95, 45, 0.083984375, 4, -1, 7.5},    {0, 90, 45, 0.083984375, 4, 0.5, 7},
+      {1, 95, 45, 0.9677734375, 4, -kInf, 7},  {1, 90, 45, 0.9677734375, 4, -kInf, 6.5},
       {2, 95, 45, 0.0419921875, 4, 0.5, kInf}, {2, 90, 45, 0.0419921875, 4, 1, kInf},
   };
   for (const Expected& c : cases) {
@@ -103,8 +103,8 @@ TEST_F(PairedTest, WilcoxonExactWithoutTiesAgainstR) {
 TEST_F(PairedTest, WilcoxonNormalWithTiesAgainstR) {
   // d2 <- c(3,-1,4,6,-2,8,5,10,-7,9,3,2,-4,6,1,7,-3,11,12,5,4,-6,8,9,2,13,-5,14,3,6); x2 <- 50 + 1:30
   // r <- wilcox.test(x2, x2 - d2, paired = TRUE, exact = FALSE, correct = FALSE, alternative = alt)
-  const std::vector<double> d = {3, -1, 4, 6, -2, 8, 5, 10, -7, 9, 3, 2, -4, 6, 1,
-                                 7, -3, 11, 12, 5, 4, -6, 8, 9, 2, 13, -5, 14, 3, 6};
+  const std::vector<double> d = {3, -1, 4,  6,  -2, 8, 5,  10, -7, 9, 3,  2,  -4, 6, 1,
+                                 7, -3, 11, 12, 5,  4, -6, 8,  9,  2, 13, -5, 14, 3, 6};
   std::vector<double> x, y;
   for (size_t i = 0; i < d.size(); ++i) {
     x.push_back(51 + double(i));

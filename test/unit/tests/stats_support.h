@@ -28,9 +28,9 @@ struct Raised {
 // A relative comparison (limits: alpha comes from a float level), measured on values of
 // at least 1 so that a limit near 0 is not held to more digits than its neighbours.
 inline ::testing::AssertionResult Near(double actual, double expected, double relative = 1e-6) {
-  if (std::isnan(expected) ? std::isnan(actual)
-                           : (actual == expected ||
-                              std::fabs(actual - expected) <= relative * std::max(1.0, std::fabs(expected))))
+  if (std::isnan(expected)
+          ? std::isnan(actual)
+          : (actual == expected || std::fabs(actual - expected) <= relative * std::max(1.0, std::fabs(expected))))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << actual << " is not " << expected;
 }

@@ -35,7 +35,8 @@ bool ArrayValues::Next(double& value) {
 void ArrayValues::CopyValues(int32_t row, int32_t count, double* out) {
   for (int32_t i = 0; i < count; ++i) {
     const int64_t at = static_cast<int64_t>(row) + i;
-    out[i] = at >= 0 && at < static_cast<int64_t>(m_sorted.size()) ? m_sorted[static_cast<size_t>(at)] : theMissingValue;
+    out[i] = at >= 0 && at < static_cast<int64_t>(m_sorted.size()) ? m_sorted[static_cast<size_t>(at)]
+                                                                   : theMissingValue;
   }
 }
 

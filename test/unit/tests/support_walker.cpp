@@ -27,17 +27,23 @@ std::string ValueText(Results& object, const Results::Field& field) {
     case TypeContinuous:
       std::snprintf(buffer, sizeof buffer, "%g", value.GetDouble());
       return IsMissing(value.GetDouble()) ? "." : buffer;
-    case TypeLong: return std::to_string(value.GetLong());
-    case TypeString: return std::string("'") + value.GetString().c_str() + "'";
-    case TypeObject: return value.GetObject() != nullptr ? "obj" : "null";
-    case TypeEmpty: return "-";
-    default: return "?";
+    case TypeLong:
+      return std::to_string(value.GetLong());
+    case TypeString:
+      return std::string("'") + value.GetString().c_str() + "'";
+    case TypeObject:
+      return value.GetObject() != nullptr ? "obj" : "null";
+    case TypeEmpty:
+      return "-";
+    default:
+      return "?";
   }
 }
 
 void ReadTable(Results& object, const Results::Field* const* table, const std::string& prefix,
                std::vector<WalkedField>& out) {
-  for (const Results::Field* const* entry = table; *entry != nullptr; ++entry) ReadField(object, **entry, prefix, out);
+  for (const Results::Field* const* entry = table; *entry != nullptr; ++entry)
+    ReadField(object, **entry, prefix, out);
 }
 
 void ReadField(Results& object, const Results::Field& field, const std::string& prefix,

@@ -37,7 +37,8 @@ class HelpFilesTest : public systest::MachineTest {
     wc.lpfnWndProc = ChannelProc;
     wc.lpszClassName = "HelpFilesChannel";
     RegisterClassA(&wc);
-    channel_ = CreateWindowExA(0, "HelpFilesChannel", "QuorvexChannel", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    channel_ = CreateWindowExA(0, "HelpFilesChannel", "QuorvexChannel", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr);
     qvwin::StartHelpViewer();
   }
   void TearDown() override {

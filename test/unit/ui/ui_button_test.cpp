@@ -13,8 +13,12 @@ class ButtonTest : public UiTest {
     UiTest::SetUp();
     host_ = MakeHost();
   }
-  void Make(bool toggle) { ASSERT_TRUE(button_.Create(CRect(10, 10, 32, 31), CWnd::FromHandle(host_), kButtonId, 170, toggle)); }
-  LRESULT Send(UINT message, WPARAM keys, int x, int y) { return button_.SendMessage(message, keys, MAKELPARAM(x, y)); }
+  void Make(bool toggle) {
+    ASSERT_TRUE(button_.Create(CRect(10, 10, 32, 31), CWnd::FromHandle(host_), kButtonId, 170, toggle));
+  }
+  LRESULT Send(UINT message, WPARAM keys, int x, int y) {
+    return button_.SendMessage(message, keys, MAKELPARAM(x, y));
+  }
   int Clicks() const {
     int n = 0;
     for (const Command& c : Commands())

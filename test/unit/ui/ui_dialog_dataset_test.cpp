@@ -21,8 +21,9 @@ class DatasetDialogTest : public DialogDataTest {
   }
   // Weight by Diet: the group labels in italics on the second header row.
   CRefPtr<DatasetSourceExcel> GroupsDataset() {
-    Fill(1, 1, {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}},
-         1, 1);
+    Fill(1, 1,
+         {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}}, 1,
+         1);
     return Find(3, 1);
   }
 };
@@ -33,7 +34,8 @@ struct Shown {
 };
 
 Shown Look(qvwin::UserTurn& turn) {
-  return {turn.IsVisible(1114), turn.IsVisible(1115), turn.IsVisible(1116), turn.IsVisible(1117), turn.IsEnabled(1108)};
+  return {turn.IsVisible(1114), turn.IsVisible(1115), turn.IsVisible(1116), turn.IsVisible(1117),
+          turn.IsEnabled(1108)};
 }
 
 TEST_F(DatasetDialogTest, ChoosingALayoutShowsItsControlsAndSelectsItsLabelCells) {
@@ -138,11 +140,12 @@ TEST_F(DatasetDialogTest, OkReadsTheRangeAgainRenamesRecordsAndFormats) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->GetDataset()->GetName(), "Diets");
   qvwin::ScriptedUser second;
-  second.Then([](qvwin::UserTurn& turn) {
-          EXPECT_EQ(turn.Text(1013), "Diets");
-          turn.Type(1013, "\b");
-          turn.Tick(1077, false);
-        })
+  second
+      .Then([](qvwin::UserTurn& turn) {
+        EXPECT_EQ(turn.Text(1013), "Diets");
+        turn.Type(1013, "\b");
+        turn.Tick(1077, false);
+      })
       .Click(IDOK);
   qvwin::SetUserScript(second.Script());
   DialogDataset rename;
@@ -160,8 +163,8 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
     const char* shown;
     Strings selected;
   } const steps[] = {
-      {"x5", "5", {"1:1-2:3"}},              // a letter is refused; 5 reads as one factor
-      {"2", "2", {"1:1-2:3", "1:1-4:1"}},    // two: the first column too
+      {"x5", "5", {"1:1-2:3"}},            // a letter is refused; 5 reads as one factor
+      {"2", "2", {"1:1-2:3", "1:1-4:1"}},  // two: the first column too
       {"1", "1", {"1:1-2:3"}},
   };
   qvwin::ScriptedUser user;
@@ -196,12 +199,13 @@ TEST_F(DatasetDialogTest, ResetForgetsTheStoredPropertiesAndShowsWhatIsDetected)
 
   std::string before, after, layout;
   qvwin::ScriptedUser reset;
-  reset.Then([&](qvwin::UserTurn& turn) {
-         before = turn.Text(1013);
-         turn.Click(3);
-         after = turn.Text(1013);
-         layout = turn.Text(20);
-       })
+  reset
+      .Then([&](qvwin::UserTurn& turn) {
+        before = turn.Text(1013);
+        turn.Click(3);
+        after = turn.Text(1013);
+        layout = turn.Text(20);
+      })
       .Click(IDCANCEL);
   qvwin::SetUserScript(reset.Script());
   DialogDataset second;

@@ -85,7 +85,8 @@ class RunTestDialogTest : public DialogDataTest {
   void Dataset(int32_t row, const Strings& names, const std::string& types, ::Test* of = nullptr) {
     std::vector<std::vector<std::string>> rows{names, {}, {}, {}};
     for (size_t c = 0; c < names.size(); ++c) {
-      for (int r = 1; r <= 3; ++r) rows[r].push_back(types[c] == 'c' ? std::to_string(r * 2 + c) : (r % 2 ? "a" : "b"));
+      for (int r = 1; r <= 3; ++r)
+        rows[r].push_back(types[c] == 'c' ? std::to_string(r * 2 + c) : (r % 2 ? "a" : "b"));
     }
     Fill(row, 1, rows);
     source = Find(row + 1, 1);
@@ -276,7 +277,8 @@ TEST_F(RunTestDialogTest, TheSideButtonExchangesThePairedVariablesAndTheirTexts)
       .Click(IDCANCEL);
   qvwin::SetUserScript(user.Script());
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(looks, (std::vector<Look>{{"Before", "After", "Before", "After"}, {"After", "Before", "After", "Before"}}));
+  EXPECT_EQ(looks,
+            (std::vector<Look>{{"Before", "After", "Before", "After"}, {"After", "Before", "After", "Before"}}));
 }
 
 }  // namespace

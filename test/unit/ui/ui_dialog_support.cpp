@@ -38,7 +38,8 @@ void DialogDataTest::Fill(int32_t row, int32_t col, const std::vector<std::vecto
                         *end == '\0' ? simexcel::Value::Number(number) : simexcel::Value::Text(text));
       }
       if (int(r) < boldRows) sheet->CellAt(row + int32_t(r), at).format.font.bold = true;
-      if (int(r) >= boldRows && int(r) < boldRows + italicRows) sheet->CellAt(row + int32_t(r), at).format.font.italic = true;
+      if (int(r) >= boldRows && int(r) < boldRows + italicRows)
+        sheet->CellAt(row + int32_t(r), at).format.font.italic = true;
     }
   }
 }

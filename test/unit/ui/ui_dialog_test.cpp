@@ -114,8 +114,10 @@ TEST_F(DialogTest, MessageBoxAnswersTrueForOkRetryAndYes) {
     int button;
     bool answer;
   } const cases[] = {
-      {"OK", MB_OK, IDOK, true},           {"Cancel", MB_OKCANCEL, IDCANCEL, false},
-      {"Retry", MB_RETRYCANCEL, IDRETRY, true}, {"Yes", MB_YESNO, IDYES, true},
+      {"OK", MB_OK, IDOK, true},
+      {"Cancel", MB_OKCANCEL, IDCANCEL, false},
+      {"Retry", MB_RETRYCANCEL, IDRETRY, true},
+      {"Yes", MB_YESNO, IDYES, true},
       {"No", MB_YESNO, IDNO, false},
   };
   for (const Case& c : cases) {

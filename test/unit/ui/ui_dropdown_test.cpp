@@ -13,9 +13,7 @@ namespace {
 
 constexpr uint32_t kStyle = ControlList::kTreeLines | ControlList::kParentsGreyed;
 
-TestModel Variables() {
-  return TestModel{{0, 0xFF, "Weights"}, {1, 1, "Before"}, {1, 1, "After"}, {0, 1, "Age"}};
-}
+TestModel Variables() { return TestModel{{0, 0xFF, "Weights"}, {1, 1, "Before"}, {1, 1, "After"}, {0, 1, "Age"}}; }
 
 class DropdownTest : public UiTest {
  protected:
@@ -32,7 +30,8 @@ class DropdownTest : public UiTest {
   }
   static int Count(UINT code, HWND from) {
     int n = 0;
-    for (const Command& c : Commands()) n += c.wParam == MAKEWPARAM(0, code) && c.lParam == reinterpret_cast<LPARAM>(from);
+    for (const Command& c : Commands())
+      n += c.wParam == MAKEWPARAM(0, code) && c.lParam == reinterpret_cast<LPARAM>(from);
     return n;
   }
   void Key(ControlDropdownList& d, UINT vk) { d.SendMessage(WM_KEYDOWN, vk, 1); }
@@ -50,7 +49,7 @@ TEST_F(DropdownTest, KeysOpenChooseAndClose) {
   ASSERT_TRUE(d->IsDroppedDown());
   EXPECT_EQ(d->SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
   EXPECT_EQ(::GetCapture(), d->Popup().m_hWnd);
-  Key(*d, VK_DOWN);  // rows: Weights, Before, After, Age; the caret starts on none
+  Key(*d, VK_DOWN);    // rows: Weights, Before, After, Age; the caret starts on none
   Key(*d, VK_RETURN);  // Weights, a group: not a choice
   EXPECT_TRUE(d->IsDroppedDown());
   Key(*d, VK_DOWN);

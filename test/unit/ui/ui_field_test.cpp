@@ -50,8 +50,8 @@ TEST(NumericFieldTest, ValuesShowAsTheFormatSays) {
     bool keepZeros;
     const char* text;
   } const cases[] = {
-      {2.5, 10, 4, false, "2.5"},  {2.5, 10, 4, true, "2.5000"}, {100, 10, 4, false, "100"},
-      {0.05, 0, 6, false, ".05"},  {-3.25, 3, 2, false, "-3.25"}, {theMissingValue, 3, 2, false, ""},
+      {2.5, 10, 4, false, "2.5"}, {2.5, 10, 4, true, "2.5000"},  {100, 10, 4, false, "100"},
+      {0.05, 0, 6, false, ".05"}, {-3.25, 3, 2, false, "-3.25"}, {theMissingValue, 3, 2, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -105,9 +105,7 @@ int UiTest::CountCalls(const std::string& name) const {
   return count;
 }
 
-void UiTest::UseTestResources(bool on) {
-  theApp.m_hInstance = qvwin::ResourceModule(on ? "ui_test" : "quorvex.xll");
-}
+void UiTest::UseTestResources(bool on) { theApp.m_hInstance = qvwin::ResourceModule(on ? "ui_test" : "quorvex.xll"); }
 
 HWND UiTest::MakeHost() {
   RECT rect{100, 100, 500, 400};
@@ -129,7 +127,8 @@ std::vector<qvwin::DrawRecord> UiTest::Records(const std::string& op, HWND windo
 std::vector<std::string> UiTest::Texts(HWND window) {
   std::vector<std::string> out;
   for (const qvwin::DrawRecord& r : qvwin::DrawRecords()) {
-    if ((r.op == "TextOut" || r.op == "ExtTextOut" || r.op == "DrawText") && (window == nullptr || r.window == window))
+    if ((r.op == "TextOut" || r.op == "ExtTextOut" || r.op == "DrawText") &&
+        (window == nullptr || r.window == window))
       out.push_back(r.text);
   }
   return out;

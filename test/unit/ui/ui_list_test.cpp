@@ -21,8 +21,8 @@ class ListTest : public UiTest {
   std::unique_ptr<ControlList> MakeList(ControlListData* model, uint32_t style, uint32_t typeMask = 0xFF,
                                         bool expand = true, int height = 100, UINT id = 500) {
     auto list = std::make_unique<ControlList>();
-    EXPECT_TRUE(list->Create(CRect(10, 10, 210, 10 + height), CWnd::FromHandle(host_), id, model, style, typeMask,
-                             expand));
+    EXPECT_TRUE(
+        list->Create(CRect(10, 10, 210, 10 + height), CWnd::FromHandle(host_), id, model, style, typeMask, expand));
     return list;
   }
   static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
@@ -37,8 +37,8 @@ class ListTest : public UiTest {
 TestModel Groups() {
   // A group of type-1 variables, a group (types 1 and 2) holding only a type-2 one, and a
   // type-1 variable at the top.
-  return TestModel{{0, 1, "Weights"}, {1, 1, "Before"}, {1, 1, "After"}, {0, 3, "Factors"}, {1, 2, "Diet"},
-                   {0, 1, "Age"}};
+  return TestModel{{0, 1, "Weights"}, {1, 1, "Before"}, {1, 1, "After"},
+                   {0, 3, "Factors"}, {1, 2, "Diet"},   {0, 1, "Age"}};
 }
 
 TEST_F(ListTest, RowsFollowTheTypeMaskAndTheTree) {
@@ -170,8 +170,8 @@ TEST_F(ListTest, KeyboardMovesTheCaretAndFoldsTheTree) {
 }
 
 TEST_F(ListTest, ClickReleasedOnARowTicksItAndDragBelowScrolls) {
-  TestModel model{{0, 1, "v1"}, {0, 1, "v2"}, {0, 1, "v3"}, {0, 1, "v4"}, {0, 1, "v5"}, {0, 1, "v6"},
-                  {0, 1, "v7"}, {0, 1, "v8"}, {0, 1, "v9"}};
+  TestModel model{{0, 1, "v1"}, {0, 1, "v2"}, {0, 1, "v3"}, {0, 1, "v4"}, {0, 1, "v5"},
+                  {0, 1, "v6"}, {0, 1, "v7"}, {0, 1, "v8"}, {0, 1, "v9"}};
   auto list = MakeList(&model, kChecks, 1, true, 68);  // 4 rows
   ASSERT_EQ(list->RowsPerPage(), 4);
   // A click on the text of row 1: caret there on the press, ticked on the release.
@@ -194,7 +194,7 @@ TEST_F(ListTest, ClickReleasedOnARowTicksItAndDragBelowScrolls) {
   EXPECT_EQ(list->TopIndex(), 1);
   qvwin::RunFor(100);
   EXPECT_EQ(list->TopIndex(), 3);
-  EXPECT_EQ(list->Caret(), 6);  // the last visible row
+  EXPECT_EQ(list->Caret(), 6);                      // the last visible row
   list->SendMessage(WM_LBUTTONUP, 0, At(60, 100));  // released outside: nothing ticked
   EXPECT_EQ(Notifications(), 1);
   EXPECT_FALSE(model.ItemAt(6).IsChecked());
@@ -203,15 +203,22 @@ TEST_F(ListTest, ClickReleasedOnARowTicksItAndDragBelowScrolls) {
 }
 
 TEST_F(ListTest, ScrollingStaysWithinTheRows) {
-  TestModel model{{0, 1, "v1"}, {0, 1, "v2"}, {0, 1, "v3"}, {0, 1, "v4"}, {0, 1, "v5"}, {0, 1, "v6"},
-                  {0, 1, "v7"}, {0, 1, "v8"}, {0, 1, "v9"}};
+  TestModel model{{0, 1, "v1"}, {0, 1, "v2"}, {0, 1, "v3"}, {0, 1, "v4"}, {0, 1, "v5"},
+                  {0, 1, "v6"}, {0, 1, "v7"}, {0, 1, "v8"}, {0, 1, "v9"}};
   auto list = MakeList(&model, kChecks, 1, true, 68);  // 4 rows of 9: the top goes from 0 to 5
   struct Case {
     WPARAM code;
     int32_t top;
   } const cases[] = {
-      {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 5}, {SB_LINEDOWN, 5}, {SB_LINEUP, 4}, {SB_TOP, 0},
-      {SB_BOTTOM, 5},   {MAKEWPARAM(SB_THUMBTRACK, 2), 2}, {SB_PAGEUP, 0}, {SB_ENDSCROLL, 0},
+      {SB_LINEDOWN, 1},
+      {SB_PAGEDOWN, 5},
+      {SB_LINEDOWN, 5},
+      {SB_LINEUP, 4},
+      {SB_TOP, 0},
+      {SB_BOTTOM, 5},
+      {MAKEWPARAM(SB_THUMBTRACK, 2), 2},
+      {SB_PAGEUP, 0},
+      {SB_ENDSCROLL, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

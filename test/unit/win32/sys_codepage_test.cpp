@@ -17,7 +17,7 @@ TEST(CodePageTest, EveryByteHasOneCharacterAndBack) {
   struct Case {
     unsigned char byte;
     char16_t character;
-  } cases[] = {{'A', u'A'},        {0x7F, u'\u007F'}, {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8C, u'\u0152'},
+  } cases[] = {{'A', u'A'},       {0x7F, u'\u007F'}, {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8C, u'\u0152'},
                {0x92, u'\u2019'}, {0x9D, u'\u009D'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xFF, u'\u00FF'}};
   for (const Case& c : cases) EXPECT_EQ(wide[c.byte - 1], c.character) << static_cast<int>(c.byte);
   char back[256] = {};

@@ -19,11 +19,13 @@ using FileTest = MachineTest;
 DWORD Err() { return GetLastError(); }
 
 bool AppendLine(const char* path, const std::string& line) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
   DWORD written = 0;
-  ok = ok && WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) && written == line.size();
+  ok = ok && WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+       written == line.size();
   return CloseHandle(file) && ok;
 }
 
@@ -101,10 +103,12 @@ TEST_F(FileTest, AttributesFoldersAndDeletion) {
   EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 
   ASSERT_TRUE(SetFileAttributesA("C:\\Data\\a.txt", FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(GetFileAttributesA("C:\\Data\\a.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesA("C:\\Data\\a.txt"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(DeleteFileA("C:\\Data\\a.txt"));
   EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(CreateFileA("C:\\Data\\a.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA("C:\\Data\\a.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   ASSERT_TRUE(SetFileAttributesA("C:\\Data\\a.txt", FILE_ATTRIBUTE_NORMAL));
 
   EXPECT_FALSE(CreateDirectoryA("C:\\data", nullptr));
@@ -245,7 +249,8 @@ TEST_F(FileTest, TemporaryFileNamesAreNewFiles) {
 TEST_F(FileTest, ProfileFilesKeepSectionsKeysAndOtherLines) {
   // The installer's way to delete a file at the next start on the Windows 95 family.
   ASSERT_TRUE(WritePrivateProfileStringA("Rename", "NUL", "C:\\WINDOWS\\TEMP\\qsu1234.TMP", "WININIT.INI"));
-  EXPECT_EQ(systest::ReadText(InMachine("C/WINDOWS/WININIT.INI")), "[Rename]\r\nNUL=C:\\WINDOWS\\TEMP\\qsu1234.TMP\r\n");
+  EXPECT_EQ(systest::ReadText(InMachine("C/WINDOWS/WININIT.INI")),
+            "[Rename]\r\nNUL=C:\\WINDOWS\\TEMP\\qsu1234.TMP\r\n");
 
   systest::WriteText(InMachine("C/WINDOWS/test.ini"),
                      "; comment\n[First]\nName = \"quoted value\" \nCount=12\n\n[Second]\nKey=b\n");

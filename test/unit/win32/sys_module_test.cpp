@@ -183,8 +183,12 @@ TEST_F(ResourceTest, LoadStringCopiesAtMostTheBufferLessOne) {
     int answer;
     const char* text;
   } cases[] = {
-      {15, 64, 18, "Loading Quorvex..."}, {15, 19, 18, "Loading Quorvex..."}, {15, 18, 17, "Loading Quorvex.."},
-      {15, 2, 1, "L"},                    {15, 1, 0, ""},                     {57344, 8, 4, "Caf\xE9"},
+      {15, 64, 18, "Loading Quorvex..."},
+      {15, 19, 18, "Loading Quorvex..."},
+      {15, 18, 17, "Loading Quorvex.."},
+      {15, 2, 1, "L"},
+      {15, 1, 0, ""},
+      {57344, 8, 4, "Caf\xE9"},
       {16, 64, 0, ""},  // an unknown id
   };
   for (const Case& c : cases) {

@@ -19,7 +19,9 @@ class PathTest : public MachineTest {
     systest::WriteText(InMachine("C/Data/Report.XLS"), "x");
     systest::WriteText(InMachine("C/Program Files/Quorvex/quorvex.xll"), "x");
     systest::WriteText(InMachine("C/Program Data/readme.txt"), "x");
-    systest::WriteText(InMachine("C/Donn\xE9" "es/\xE9t\xE9.txt"), "x");
+    systest::WriteText(InMachine("C/Donn\xE9"
+                                 "es/\xE9t\xE9.txt"),
+                       "x");
   }
 
   std::string Host(const std::string& windowsPath) {
@@ -46,7 +48,10 @@ TEST_F(PathTest, WindowsPathsMapOntoTheMachineFolderWithoutRegardToCase) {
       {"d:\\Files\\a.txt", "D/Files/a.txt"},
       {"C:\\PROGRA~2\\Quorvex\\QUORVEX.XLL", "C/Program Files/Quorvex/quorvex.xll"},  // 8.3 aliases
       {"C:\\progra~1\\README.TXT", "C/Program Data/readme.txt"},
-      {"C:\\DONN\xC9" "ES\\\xC9T\xC9.TXT", "C/Donn\xE9" "es/\xE9t\xE9.txt"},  // Windows-1252 letters fold too
+      {"C:\\DONN\xC9"
+       "ES\\\xC9T\xC9.TXT",
+       "C/Donn\xE9"
+       "es/\xE9t\xE9.txt"},  // Windows-1252 letters fold too
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Host(c.windowsPath), (machine_ / c.hostBelowMachine).string()) << c.windowsPath;
@@ -107,16 +112,21 @@ TEST_F(PathTest, ShortPathsUseTheAliasOfEveryLongComponent) {
   char path[MAX_PATH];
   EXPECT_EQ(GetShortPathNameA("c:\\program files\\quorvex\\quorvex.xll", path, sizeof path), 31u);
   EXPECT_STREQ(path, "C:\\PROGRA~2\\quorvex\\quorvex.xll");
-  EXPECT_GT(GetShortPathNameA("C:\\Donn\xE9" "es", path, sizeof path), 0u);
-  EXPECT_STREQ(path, "C:\\Donn\xE9" "es");  // a valid short name stays as written
+  EXPECT_GT(GetShortPathNameA("C:\\Donn\xE9"
+                              "es",
+                              path, sizeof path),
+            0u);
+  EXPECT_STREQ(path,
+               "C:\\Donn\xE9"
+               "es");  // a valid short name stays as written
   EXPECT_EQ(GetShortPathNameA("C:\\Program Files\\Missing", path, sizeof path), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(GetShortPathNameA("C:\\Program Files", path, 5), 12u);  // the size needed
 }
 
 TEST_F(PathTest, FoldersOfTheMachineExistFromTheStart) {
-  for (const char* folder : {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\FONTS", "C:\\WINDOWS\\TEMP",
-                             "C:\\Program Files"}) {
+  for (const char* folder :
+       {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\FONTS", "C:\\WINDOWS\\TEMP", "C:\\Program Files"}) {
     EXPECT_EQ(GetFileAttributesA(folder), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << folder;
   }
   struct Case {

@@ -25,7 +25,9 @@ class RegistryTest : public MachineTest {
         << path;
     return key;
   }
-  LONG Open(HKEY root, const char* path, REGSAM access, HKEY* key) { return RegOpenKeyExA(root, path, 0, access, key); }
+  LONG Open(HKEY root, const char* path, REGSAM access, HKEY* key) {
+    return RegOpenKeyExA(root, path, 0, access, key);
+  }
 
   static LONG SetDword(HKEY key, const char* name, uint32_t value) {
     const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
@@ -155,8 +157,10 @@ TEST_F(RegistryTest, HandlesAreHeldToTheirAccess) {
   EXPECT_EQ(SetDword(readOnly, "x", 1), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueA(readOnly, "x"), ERROR_ACCESS_DENIED);
   HKEY sub = nullptr;
-  EXPECT_EQ(RegCreateKeyExA(readOnly, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegCreateKeyExA(readOnly, "Existing", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegCreateKeyExA(readOnly, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyExA(readOnly, "Existing", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_SUCCESS);
   EXPECT_EQ(SetDword(sub, "x", 1), ERROR_SUCCESS);  // the new handle has its own access
   RegCloseKey(sub);
   HKEY writeOnly = nullptr;
@@ -222,13 +226,18 @@ TEST_F(RegistryTest, EnumerationListsKeysByNameAndValuesInCreationOrder) {
 TEST_F(RegistryTest, AValueWrittenByOneProcessIsReadByTheNext) {
   HKEY key = Create(HKEY_CURRENT_USER, kAddinKey);
   ASSERT_EQ(SetDword(key, "ShowWelcome", 0), ERROR_SUCCESS);
-  ASSERT_EQ(SetString(key, "Folder", "C:\\Donn\xE9" "es"), ERROR_SUCCESS);
+  ASSERT_EQ(SetString(key, "Folder",
+                      "C:\\Donn\xE9"
+                      "es"),
+            ERROR_SUCCESS);
 
   auto got = RunChild("qvsys_child", {"reg-get", "HKCU", kAddinKey, "ShowWelcome"});
   ASSERT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "dword 0\n");
   got = RunChild("qvsys_child", {"reg-get", "HKCU", kAddinKey, "Folder"});
-  EXPECT_EQ(got.output, "sz C:\\Donn\xE9" "es\n");
+  EXPECT_EQ(got.output,
+            "sz C:\\Donn\xE9"
+            "es\n");
 
   // The other way round, while this process holds the hive and an open handle.
   ASSERT_EQ(RunChild("qvsys_child", {"reg-set", "HKCU", kAddinKey, "ShowAutoLoad", "dword", "0"}).status, 0);

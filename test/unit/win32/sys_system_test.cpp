@@ -85,7 +85,8 @@ TEST_F(SystemTest, ProgramsAreRecordedNotStarted) {
   EXPECT_EQ(processes[0].creationFlags, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(processes[0].showWindow, 1u);
   qvwin::SetCreateProcessError(ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  EXPECT_FALSE(
+      CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -93,9 +94,9 @@ TEST_F(SystemTest, TheFontTableTakesFilesThatExist) {
   systest::WriteText(InMachine("C/WINDOWS/FONTS/VERDANA.TTF"), "font");
   EXPECT_EQ(AddFontResourceA("C:\\WINDOWS\\FONTS\\verdana.ttf"), 1);
   EXPECT_EQ(AddFontResourceA("C:\\WINDOWS\\FONTS\\VERDANAB.TTF"), 0);  // not installed
-  EXPECT_EQ(AddFontResourceA("Verdana.ttf"), 1);  // a bare name means the fonts folder
-  EXPECT_EQ(qvwin::FontTable(), (std::vector<std::string>{"C:\\WINDOWS\\FONTS\\VERDANA.TTF",
-                                                          "C:\\WINDOWS\\FONTS\\VERDANA.TTF"}));
+  EXPECT_EQ(AddFontResourceA("Verdana.ttf"), 1);                       // a bare name means the fonts folder
+  EXPECT_EQ(qvwin::FontTable(),
+            (std::vector<std::string>{"C:\\WINDOWS\\FONTS\\VERDANA.TTF", "C:\\WINDOWS\\FONTS\\VERDANA.TTF"}));
   EXPECT_TRUE(RemoveFontResourceA("C:\\WINDOWS\\FONTS\\VERDANA.TTF"));
   EXPECT_EQ(qvwin::FontTable().size(), 1u);
   std::vector<qvwin::FontResourceCall> calls = qvwin::FontResourceCalls();
@@ -156,15 +157,16 @@ TEST_F(SystemTest, TheLastErrorBelongsToItsThreadAndHasAText) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
   char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
   ASSERT_GT(length, 2u);
   EXPECT_EQ(std::string(text).substr(length - 2), "\r\n");
   EXPECT_EQ(LocalFree(text), nullptr);
   char buffer[8];
-  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_PATH_NOT_FOUND, 0, buffer, sizeof buffer, nullptr),
-            0u);
+  EXPECT_EQ(
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_PATH_NOT_FOUND, 0, buffer, sizeof buffer, nullptr),
+      0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, buffer, sizeof buffer, nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));

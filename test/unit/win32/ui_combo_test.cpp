@@ -42,16 +42,31 @@ TEST_F(ComboTest, KeysOpenMoveChooseAndCancelWithWindowsNotifications) {
     int selection;
   } const cases[] = {
       {"Down while closed moves on", false, {VK_DOWN}, {CBN_SELENDOK, CBN_SELCHANGE}, 1},
-      {"F4, Down, Enter", false, {VK_F4, VK_DOWN, VK_RETURN},
-       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 1},
-      {"F4, End, Esc gives the selection back", false, {VK_F4, VK_END, VK_ESCAPE},
-       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_SELCHANGE}, 0},
-      {"Alt+Down opens, F4 takes", false, {0x10000 | VK_DOWN, VK_DOWN, VK_F4},
-       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 1},
-      {"extended: Down opens", true, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
-       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 2},
-      {"extended: F4 does nothing, Up still moves", true, {VK_F4, VK_END, VK_UP},
-       {CBN_SELENDOK, CBN_SELCHANGE, CBN_SELENDOK, CBN_SELCHANGE}, 1},
+      {"F4, Down, Enter",
+       false,
+       {VK_F4, VK_DOWN, VK_RETURN},
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+       1},
+      {"F4, End, Esc gives the selection back",
+       false,
+       {VK_F4, VK_END, VK_ESCAPE},
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_SELCHANGE},
+       0},
+      {"Alt+Down opens, F4 takes",
+       false,
+       {0x10000 | VK_DOWN, VK_DOWN, VK_F4},
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+       1},
+      {"extended: Down opens",
+       true,
+       {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
+       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+       2},
+      {"extended: F4 does nothing, Up still moves",
+       true,
+       {VK_F4, VK_END, VK_UP},
+       {CBN_SELENDOK, CBN_SELCHANGE, CBN_SELENDOK, CBN_SELCHANGE},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,8 +157,8 @@ TEST_F(ComboTest, TheListIsATopmostChildOfTheDesktopOwnedByTheComboAndTheMouseCh
     t.MouseUp(kLayout, 5, y);
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(NotesOf(kLayout), (std::vector<Note>{{kLayout, CBN_SELENDOK}, {kLayout, CBN_CLOSEUP},
-                                                   {kLayout, CBN_SELCHANGE}}));
+    EXPECT_EQ(NotesOf(kLayout),
+              (std::vector<Note>{{kLayout, CBN_SELENDOK}, {kLayout, CBN_CLOSEUP}, {kLayout, CBN_SELCHANGE}}));
     // A click opens it again; a click elsewhere cancels.
     t.Click(kLayout);
     EXPECT_TRUE(IsWindowVisible(list));
@@ -263,7 +278,8 @@ OwnDropDown theOwn;
 
 LRESULT CALLBACK OwnDropDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_GETDLGCODE: return theOwn.open ? DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+      return theOwn.open ? DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       theOwn.open = true;
@@ -283,7 +299,8 @@ LRESULT CALLBACK OwnDropDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         theOwn.events.push_back("chose " + std::to_string(theOwn.chosen));
       }
       return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -20,7 +20,9 @@ struct Note {
   bool operator==(const Note& other) const { return id == other.id && code == other.code; }
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Note& n) { return out << "{" << n.id << ", " << n.code << "}"; }
+inline std::ostream& operator<<(std::ostream& out, const Note& n) {
+  return out << "{" << n.id << ", " << n.code << "}";
+}
 
 struct Recorder {
   std::vector<Note> notes;
@@ -54,7 +56,8 @@ inline INT_PTR CALLBACK RecordingProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) 
       SetWindowLongPtrA(dlg, DWLP_MSGRESULT, answer);
       return TRUE;
     }
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 

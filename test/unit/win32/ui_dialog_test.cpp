@@ -37,8 +37,25 @@ const DialogControl kControls[] = {
 };
 
 const rcdata::Dialog kDialogs[] = {{
-    Number(9000), false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 80, 0,
-    "Quorvex", "MS Sans Serif", 8, 0, false, 0, Number(0), Number(0), kControls, sizeof kControls / sizeof kControls[0],
+    Number(9000),
+    false,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    0,
+    160,
+    80,
+    0,
+    "Quorvex",
+    "MS Sans Serif",
+    8,
+    0,
+    false,
+    0,
+    Number(0),
+    Number(0),
+    kControls,
+    sizeof kControls / sizeof kControls[0],
 }};
 
 const rcdata::MenuItem kOptions[] = {
@@ -84,7 +101,8 @@ INT_PTR CALLBACK TestDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         EndDialog(dlg, IDCANCEL);
       }
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -169,7 +187,7 @@ TEST_F(DialogTest, TheTemplatesFontReachesEveryControlAndWmSetFontReplacesIt) {
   ASSERT_EQ(theFonts.afterSetFont.size(), std::size(kControls) + 1);
   for (HFONT f : theFonts.afterSetFont) EXPECT_EQ(f, theReplacementFont);
   EXPECT_TRUE(DeleteObject(theReplacementFont));  // the dialog is gone: nothing holds it
-  EXPECT_EQ(qvwin::LiveGdiObjects(), 0);  // and the template's own font went with the dialog
+  EXPECT_EQ(qvwin::LiveGdiObjects(), 0);          // and the template's own font went with the dialog
 }
 
 TEST_F(DialogTest, MenusLoadFromResourcesAndAnswerTheReadingCalls) {
@@ -183,9 +201,9 @@ TEST_F(DialogTest, MenusLoadFromResourcesAndAnswerTheReadingCalls) {
   EXPECT_STREQ(text, "&Data");
   struct Case {
     int position;
-    UINT id;          // GetMenuItemID: -1 (as UINT) for a popup
+    UINT id;  // GetMenuItemID: -1 (as UINT) for a popup
     const char* text;
-    UINT stateBits;   // bits of GetMenuState that must be set
+    UINT stateBits;  // bits of GetMenuState that must be set
   };
   const Case cases[] = {
       {0, 20100, "&Tests...\tCtrl+T", 0},
@@ -259,8 +277,8 @@ TEST_F(DialogTest, KeysMoveTheFocusAndPressButtonsAsTheDialogManagerDoes) {
   struct Case {
     const char* name;
     std::vector<std::pair<UINT, unsigned>> keys;
-    int focusId;       // the control with the focus afterwards (0: not checked)
-    INT_PTR result;    // 0: still open
+    int focusId;     // the control with the focus afterwards (0: not checked)
+    INT_PTR result;  // 0: still open
   };
   const Case cases[] = {
       // The first tab stop gets the focus; Tab skips the static and the disabled button.

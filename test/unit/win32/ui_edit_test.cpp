@@ -49,8 +49,8 @@ TEST_F(EditTest, KeysEditAtTheCaretAndEachChangeIsAnnounced) {
        "Weight", 5, 5},
       {"Home then Delete", [](qvwin::UserTurn& t) { t.Press(VK_HOME), t.Press(VK_DELETE); }, "eight", 0, 0},
       {"End then Backspace", [](qvwin::UserTurn& t) { t.Press(VK_END), t.Type(kName, "\b"); }, "eigh", 4, 4},
-      {"Shift+Home selects back to the start",
-       [](qvwin::UserTurn& t) { t.Press(VK_HOME, qvwin::kShift); }, "eigh", 0, 4},
+      {"Shift+Home selects back to the start", [](qvwin::UserTurn& t) { t.Press(VK_HOME, qvwin::kShift); }, "eigh", 0,
+       4},
       {"typing replaces the selection", [](qvwin::UserTurn& t) { t.Type(kName, "W"); }, "W", 1, 1},
       {"Delete at the end changes nothing", [](qvwin::UserTurn& t) { t.Press(VK_DELETE); }, "W", 1, 1},
   };

@@ -325,7 +325,7 @@ TEST_F(GdiTest, DeviceCapsSystemColoursAndMulDiv) {
   struct Case {
     int a, b, c, expected;
   };
-  const Case cases[] = {{8, 96, 72, 11}, {10, 96, 72, 13}, {1, 1, 2, 1},  {-1, 1, 2, -1},
+  const Case cases[] = {{8, 96, 72, 11}, {10, 96, 72, 13}, {1, 1, 2, 1}, {-1, 1, 2, -1},
                         {7, 1, 0, -1},   {3, -5, 2, -8},   {0, 5, 3, 0}, {0x7FFFFFFF, 2, 2, 0x7FFFFFFF}};
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
   // Bad handles answer failure.

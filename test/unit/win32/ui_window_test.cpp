@@ -270,10 +270,12 @@ TEST_F(UiTest, EnumWindowsWalksTopLevelWindowsWithTheirClassNames) {
                                nullptr, nullptr);
   HWND other = Top("Other");
   std::vector<HWND> all;
-  EnumWindows([](HWND h, LPARAM lp) -> BOOL {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&all));
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
   EXPECT_EQ(all, (std::vector<HWND>{other, excel}));  // the newest is on top
   std::vector<HWND> firstTwo;
   Child(other, 9);
@@ -340,8 +342,8 @@ TEST_F(UiTest, ExtraBytesKeepPointerSizedValuesAndRefuseOtherOffsets) {
     bool window;  // the window's bytes, else the class's
     bool fits;
   } cases[] = {
-      {0, true, true}, {second, true, true}, {second + 1, true, false}, {2 * second, true, false},
-      {-5, true, false}, {0, false, true}, {1, false, false},
+      {0, true, true},   {second, true, true}, {second + 1, true, false}, {2 * second, true, false},
+      {-5, true, false}, {0, false, true},     {1, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.offset << (c.window ? " window" : " class"));

@@ -34,9 +34,9 @@ class SettingsStoreTest : public testing::Test {
     std::string path = std::string(kKeyPath) + (section && *section ? std::string("\\") + section : "");
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                             &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(key);
   }
@@ -85,11 +85,10 @@ TEST_F(SettingsStoreTest, DwordNeedsTypeAndExactlyFourBytes) {
     DWORD type;
     DWORD size;
   } cases[] = {
-      {"text", REG_SZ, 4},     // "\1\0\0\0" as a string
-      {"short", REG_DWORD, 2}, // too few bytes: the neighbours must not be read
-      {"long", REG_DWORD, 8},  // too many bytes
-      {"empty", REG_DWORD, 0},
-      {"binary", REG_BINARY, 4},
+      {"text", REG_SZ, 4},      // "\1\0\0\0" as a string
+      {"short", REG_DWORD, 2},  // too few bytes: the neighbours must not be read
+      {"long", REG_DWORD, 8},   // too many bytes
+      {"empty", REG_DWORD, 0}, {"binary", REG_BINARY, 4},
   };
   for (const Case& c : cases) {
     StoreRaw("", c.name, c.type, eight, c.size);
@@ -108,10 +107,10 @@ TEST_F(SettingsStoreTest, StringIsClampedToItsText) {
     const char* expected;
   } cases[] = {
       {"plain", REG_SZ, "abc", 4, "abc"},
-      {"unterminated", REG_SZ, "abcdef", 3, "abc"},   // stored without its NUL
-      {"inner NUL", REG_SZ, "ab\0cd", 6, "ab"},       // the text ends at the first NUL
-      {"only NUL", REG_SZ, "", 1, ""},                // present, the empty text
-      {"size 0", REG_SZ, "", 0, "default"},           // counts as absent
+      {"unterminated", REG_SZ, "abcdef", 3, "abc"},  // stored without its NUL
+      {"inner NUL", REG_SZ, "ab\0cd", 6, "ab"},      // the text ends at the first NUL
+      {"only NUL", REG_SZ, "", 1, ""},               // present, the empty text
+      {"size 0", REG_SZ, "", 0, "default"},          // counts as absent
       {"number", REG_DWORD, "abc", 4, "default"},
   };
   for (const Case& c : cases) {

@@ -243,13 +243,20 @@ TEST_F(CallTest, DiagnosticTextsOfEveryType) {
   nullString.xltype = xltypeStr;
   nullString.val.str = nullptr;
   Case cases[] = {
-      {XlOper::FromNumber(0.25), "0.25"},   {XlOper(""), "\"\""},
-      {XlOper::FromBool(false), "FALSE"},   {XlOper::FromError(xlerrNull), "#NULL"},
-      {XlOper::FromError(xlerrDiv0), "#DIV/0"}, {XlOper::FromError(xlerrValue), "#VALUE"},
-      {XlOper::FromError(xlerrRef), "#REF"},   {XlOper::FromError(xlerrName), "#NAME"},
-      {XlOper::FromError(xlerrNum), "#NUM"},   {XlOper::FromError(xlerrNA), "#NA"},
-      {XlOper::FromError(99), "#UNKNOWN ERROR"}, {std::move(integer), "-7"},
-      {XlOper(), "#EMPTY"},                     {std::move(flow), "#UNKNOWN XLTYPE"},
+      {XlOper::FromNumber(0.25), "0.25"},
+      {XlOper(""), "\"\""},
+      {XlOper::FromBool(false), "FALSE"},
+      {XlOper::FromError(xlerrNull), "#NULL"},
+      {XlOper::FromError(xlerrDiv0), "#DIV/0"},
+      {XlOper::FromError(xlerrValue), "#VALUE"},
+      {XlOper::FromError(xlerrRef), "#REF"},
+      {XlOper::FromError(xlerrName), "#NAME"},
+      {XlOper::FromError(xlerrNum), "#NUM"},
+      {XlOper::FromError(xlerrNA), "#NA"},
+      {XlOper::FromError(99), "#UNKNOWN ERROR"},
+      {std::move(integer), "-7"},
+      {XlOper(), "#EMPTY"},
+      {std::move(flow), "#UNKNOWN XLTYPE"},
       {std::move(nullString), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value.GetText(), c.text);

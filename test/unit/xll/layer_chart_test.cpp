@@ -33,8 +33,8 @@ class ChartTest : public ExcelTest {
     simexcel::Chart chart;
     chart.series.resize(2);
     chart.series[0].y.name = "__sm_QV_y";
-    chart.series[1].y.values = simexcel::Value::Array(3, 1, {simexcel::Value::Number(1), simexcel::Value::Number(2),
-                                                            simexcel::Value::Number(3)});
+    chart.series[1].y.values = simexcel::Value::Array(
+        3, 1, {simexcel::Value::Number(1), simexcel::Value::Number(2), simexcel::Value::Number(3)});
     chart.axes[0].hasTitle = true;
     chart.plot = {40, 10, 300, 200};
     data().objects.push_back({2500, "2500", "chart", simexcel::Area{1, 17, 3, 9}, chart});
@@ -103,9 +103,9 @@ TEST_F(ChartTest, PatternPointsPatternsEveryStepthPointUntilTheSeriesEnds) {
   }
   ClearLog();
   chart.PatternPoints(1, 3);
-  EXPECT_EQ(CallsOf("SELECT"), (std::vector<std::string>{"SELECT(\"S1P4\", TRUE) -> TRUE", "SELECT(\"S1P7\", TRUE) -> TRUE",
-                                                         "SELECT(\"S1P10\", TRUE) -> TRUE",
-                                                         "SELECT(\"S1P13\", TRUE) -> #EMPTY [rc=32]"}));
+  EXPECT_EQ(CallsOf("SELECT"), (std::vector<std::string>{
+                                   "SELECT(\"S1P4\", TRUE) -> TRUE", "SELECT(\"S1P7\", TRUE) -> TRUE",
+                                   "SELECT(\"S1P10\", TRUE) -> TRUE", "SELECT(\"S1P13\", TRUE) -> #EMPTY [rc=32]"}));
   EXPECT_EQ(CallsOf("PATTERNS")[0], "PATTERNS(2) -> TRUE");
 }
 
@@ -113,7 +113,8 @@ TEST_F(ChartTest, AxisScalesReachBothGroupsWithoutAMissingMajorUnit) {
   const XlChart chart = Chart2500();
   content().secondary = true;
   chart.SetAxisScale(1, 0, 10, NaN, true);
-  EXPECT_EQ(CallsOf("SCALE"), (std::vector<std::string>{"SCALE(0, 10, , , 0) -> TRUE", "SCALE(0, 10, , , 0) -> TRUE"}));
+  EXPECT_EQ(CallsOf("SCALE"),
+            (std::vector<std::string>{"SCALE(0, 10, , , 0) -> TRUE", "SCALE(0, 10, , , 0) -> TRUE"}));
   for (int axis : {0, 2}) {
     EXPECT_EQ(content().axes[axis].minimum, 0) << axis;
     EXPECT_EQ(content().axes[axis].maximum, 10) << axis;
@@ -144,9 +145,9 @@ TEST_F(ChartTest, ThePlotAreaIsReadFromTheAxesAndSetWithoutItsMissingValues) {
   EXPECT_EQ(width, 300);
   EXPECT_EQ(height, 200);
   EXPECT_EQ(CallsOf("GET.CHART.ITEM"),
-            (std::vector<std::string>{"GET.CHART.ITEM(1, 1, \"Axis 2\") -> 40", "GET.CHART.ITEM(2, 2, \"Axis 1\") -> 10",
-                                      "GET.CHART.ITEM(1, 2, \"Axis 2\") -> 340",
-                                      "GET.CHART.ITEM(2, 1, \"Axis 1\") -> 210"}));
+            (std::vector<std::string>{
+                "GET.CHART.ITEM(1, 1, \"Axis 2\") -> 40", "GET.CHART.ITEM(2, 2, \"Axis 1\") -> 10",
+                "GET.CHART.ITEM(1, 2, \"Axis 2\") -> 340", "GET.CHART.ITEM(2, 1, \"Axis 1\") -> 210"}));
   ClearLog();
   chart.GetPlotArea(nullptr, nullptr, nullptr, nullptr);  // the corner is always read
   EXPECT_EQ(CallsOf("GET.CHART.ITEM").size(), 2u);

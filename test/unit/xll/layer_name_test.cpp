@@ -147,8 +147,8 @@ TEST_F(NameTest, NamesAreDefinedOnTheirSheetAndReadBack) {
 }
 
 TEST_F(NameTest, FindingByKindAndIndexTakesDeeperLevelsOnly) {
-  for (const char* n : {"__sm_RR_3", "__sm_RR_3_1", "__sm_RR_3_1_2", "__sm_RV_3_1", "__sm_RR_31_1", "__sm_SR_3_1",
-                        "__sm_RR_4_1"})
+  for (const char* n :
+       {"__sm_RR_3", "__sm_RR_3_1", "__sm_RR_3_1_2", "__sm_RV_3_1", "__sm_RR_31_1", "__sm_SR_3_1", "__sm_RR_4_1"})
     AddName(data(), n);
   AddName(other(), "__sm_RR_3_5");
 

@@ -201,7 +201,7 @@ TEST_F(SheetTest, TheGuardPutsBackTheWindowTheSelectionAndTheScrollPosition) {
   EXPECT_EQ(model().ActiveWorkbook(), book2);
   // The inner guard found its sheet shown already and changed no window.
   EXPECT_EQ(CallsOf("ACTIVATE"), (std::vector<std::string>{"ACTIVATE(\"[Book1.xls]Data\") -> TRUE",
-                                                          "ACTIVATE(\"[Book2.xls]Sheet1\") -> TRUE"}));
+                                                           "ACTIVATE(\"[Book2.xls]Sheet1\") -> TRUE"}));
   EXPECT_EQ(CallsOf("VSCROLL"), (std::vector<std::string>{"VSCROLL(1, TRUE) -> TRUE"}));
   EXPECT_EQ(CallsOf("HSCROLL"), (std::vector<std::string>{"HSCROLL(1, TRUE) -> TRUE"}));
 }
@@ -215,7 +215,7 @@ TEST_F(SheetTest, TheGuardPutsBackTheSheetShownInTheSameWindow) {
   EXPECT_EQ(model().ActiveSheet(), &data());
   EXPECT_EQ(CallsOf("GET.WINDOW"), (std::vector<std::string>{"GET.WINDOW(30) -> \"[Book1.xls]Data\""}));
   EXPECT_EQ(CallsOf("ACTIVATE"), (std::vector<std::string>{"ACTIVATE(\"[Book1.xls]Other\") -> TRUE",
-                                                          "ACTIVATE(\"[Book1.xls]Data\") -> TRUE"}));
+                                                           "ACTIVATE(\"[Book1.xls]Data\") -> TRUE"}));
 }
 
 TEST_F(SheetTest, TheGuardPutsBackAWindowWithATitleOfItsOwn) {

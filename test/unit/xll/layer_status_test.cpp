@@ -80,9 +80,9 @@ TEST_F(StatusTest, ScopesApplyTheirSettingsAndRestoreTheEnclosingOnes) {
     ClearLog();
     {
       XlStatusScope work(300, true, false);
-      EXPECT_EQ(SettingCalls(),
-                (std::vector<std::string>{"CANCEL.KEY(1) -> TRUE", "GET.WORKSPACE(40) -> TRUE", "ECHO(0) -> TRUE",
-                                          "MESSAGE(TRUE, \"Updating report: calculating...  (ESC to cancel)\") -> TRUE"}));
+      EXPECT_EQ(SettingCalls(), (std::vector<std::string>{
+                                    "CANCEL.KEY(1) -> TRUE", "GET.WORKSPACE(40) -> TRUE", "ECHO(0) -> TRUE",
+                                    "MESSAGE(TRUE, \"Updating report: calculating...  (ESC to cancel)\") -> TRUE"}));
       EXPECT_EQ(host().app().statusText, "Updating report: calculating...  (ESC to cancel)");
       EXPECT_EQ(host().app().cancelKey, 1);
       EXPECT_FALSE(host().app().screenUpdating);
@@ -218,8 +218,7 @@ TEST_F(StatusTest, SheetHooksAreSwitchedWithTwoOnSheetCalls) {
   EXPECT_TRUE(Calls().empty());
   XlSetSheetHooks(state, false);
   EXPECT_EQ(state, 0);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"ON.SHEET(, \"\", FALSE) -> TRUE",
-                                               "ON.SHEET(, \"\", TRUE) -> TRUE"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"ON.SHEET(, \"\", FALSE) -> TRUE", "ON.SHEET(, \"\", TRUE) -> TRUE"}));
 }
 
 TEST_F(StatusTest, MacrosRunFromOutsideAnExcelCallNeedTheAutomationLink) {

@@ -75,8 +75,7 @@ class Emitter {
   void Strings() {
     if (s_.strings.empty()) return;
     out_ << "constexpr rcdata::StringEntry kStrings[] = {\n";
-    for (const StringItem& item : s_.strings)
-      out_ << "    {" << item.id << "u, " << View(item.text) << "},\n";
+    for (const StringItem& item : s_.strings) out_ << "    {" << item.id << "u, " << View(item.text) << "},\n";
     out_ << "};\n\n";
   }
 
@@ -90,8 +89,7 @@ class Emitter {
     for (size_t i = 0; i < items.size(); ++i) {
       const MenuItem& it = items[i];
       out_ << "    {0x" << std::hex << it.flags << std::dec << "u, " << it.id << "u, " << View(it.text) << ", "
-           << (childNames[i].empty() ? "nullptr, 0" : childNames[i] + ", std::size(" + childNames[i] + ")")
-           << "},\n";
+           << (childNames[i].empty() ? "nullptr, 0" : childNames[i] + ", std::size(" + childNames[i] + ")") << "},\n";
     }
     out_ << "};\n";
     return name;
@@ -119,9 +117,9 @@ class Emitter {
       if (s_.dialogs[d].controls.empty()) continue;
       out_ << "constexpr rcdata::DialogControl kControls" << d << "[] = {\n";
       for (const Control& c : s_.dialogs[d].controls)
-        out_ << "    {" << IdValue(c.controlClass) << ", " << IdValue(c.text) << ", " << c.id << ", 0x"
-             << std::hex << c.style << "u, 0x" << c.exStyle << std::dec << "u, " << c.x << ", " << c.y << ", "
-             << c.cx << ", " << c.cy << ", " << c.helpId << "u},\n";
+        out_ << "    {" << IdValue(c.controlClass) << ", " << IdValue(c.text) << ", " << c.id << ", 0x" << std::hex
+             << c.style << "u, 0x" << c.exStyle << std::dec << "u, " << c.x << ", " << c.y << ", " << c.cx << ", "
+             << c.cy << ", " << c.helpId << "u},\n";
       out_ << "};\n";
     }
     out_ << "constexpr rcdata::Dialog kDialogs[] = {\n";
@@ -129,10 +127,10 @@ class Emitter {
       const Dialog& d = s_.dialogs[i];
       const std::string controls = "kControls" + std::to_string(i);
       out_ << "    {" << IdValue(d.id) << ", " << (d.extended ? "true" : "false") << ", 0x" << std::hex << d.style
-           << "u, 0x" << d.exStyle << std::dec << "u, " << d.x << ", " << d.y << ", " << d.cx << ", " << d.cy
-           << ", " << d.helpId << "u, " << View(d.caption) << ", " << View(d.fontFace) << ", " << d.fontSize
-           << ", " << d.fontWeight << ", " << (d.fontItalic ? "true" : "false") << ", "
-           << static_cast<int>(d.fontCharset) << ", " << IdValue(d.menu) << ", " << IdValue(d.windowClass) << ", "
+           << "u, 0x" << d.exStyle << std::dec << "u, " << d.x << ", " << d.y << ", " << d.cx << ", " << d.cy << ", "
+           << d.helpId << "u, " << View(d.caption) << ", " << View(d.fontFace) << ", " << d.fontSize << ", "
+           << d.fontWeight << ", " << (d.fontItalic ? "true" : "false") << ", " << static_cast<int>(d.fontCharset)
+           << ", " << IdValue(d.menu) << ", " << IdValue(d.windowClass) << ", "
            << (d.controls.empty() ? "nullptr, 0" : controls + ", std::size(" + controls + ")") << "},\n";
     }
     out_ << "};\n\n";
@@ -152,8 +150,8 @@ class Emitter {
     }
     out_ << "constexpr rcdata::Binary kBinaries[] = {\n";
     for (size_t b = 0; b < s_.binaries.size(); ++b)
-      out_ << "    {" << IdValue(s_.binaries[b].type) << ", " << IdValue(s_.binaries[b].id) << ", kBytes" << b
-           << ", " << s_.binaries[b].bytes.size() << "},\n";
+      out_ << "    {" << IdValue(s_.binaries[b].type) << ", " << IdValue(s_.binaries[b].id) << ", kBytes" << b << ", "
+           << s_.binaries[b].bytes.size() << "},\n";
     out_ << "};\n\n";
   }
 

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
 
   try {
     const qvrc::Script script = qvrc::CompileFile(input, options);
-    const std::string source =
-        qvrc::EmitCpp(script, module, std::filesystem::path(input).filename().string());
+    const std::string source = qvrc::EmitCpp(script, module, std::filesystem::path(input).filename().string());
     if (!WriteIfChanged(output, source)) {
       std::cerr << output << ": error: cannot write\n";
       return 1;

@@ -17,25 +17,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // Values shared with rcdata.h.
-constexpr uint32_t kMenuGrayed = 0x0001, kMenuInactive = 0x0002, kMenuChecked = 0x0008,
-                   kMenuPopup = 0x0010, kMenuBarBreak = 0x0020, kMenuBreak = 0x0040,
-                   kMenuSeparator = 0x0800, kMenuHelp = 0x4000;
+constexpr uint32_t kMenuGrayed = 0x0001, kMenuInactive = 0x0002, kMenuChecked = 0x0008, kMenuPopup = 0x0010,
+                   kMenuBarBreak = 0x0020, kMenuBreak = 0x0040, kMenuSeparator = 0x0800, kMenuHelp = 0x4000;
 constexpr uint32_t kTypeBitmap = 2, kTypeRcData = 10, kTypeGroupIcon = 14, kTypeDlgInit = 240;
 
-constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-                   WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000,
-                   WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40;
+constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_CAPTION = 0x00C00000,
+                   WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
+                   DS_SETFONT = 0x40;
 
 std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
 
 struct ControlKind {
   const char* keyword;
-  uint32_t cls;     // predefined class
-  uint32_t style;   // default style, before WS_CHILD | WS_VISIBLE
+  uint32_t cls;    // predefined class
+  uint32_t style;  // default style, before WS_CHILD | WS_VISIBLE
   bool hasText;
 };
 
@@ -62,9 +60,8 @@ const ControlKind kControlKinds[] = {
 
 // Predefined class names, as CONTROL statements may give them.
 int PredefinedClass(const std::string& name) {
-  static const std::pair<const char*, int> kClasses[] = {
-      {"BUTTON", 0x80}, {"EDIT", 0x81},      {"STATIC", 0x82},
-      {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+  static const std::pair<const char*, int> kClasses[] = {{"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
+                                                         {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
   const std::string u = Upper(name);
   for (const auto& [n, v] : kClasses)
     if (u == n) return v;
@@ -73,9 +70,9 @@ int PredefinedClass(const std::string& name) {
 
 // Statements the subset leaves out, rejected by name rather than read as file types.
 bool IsUnsupportedType(const std::string& u) {
-  static const char* const kTypes[] = {"ACCELERATORS", "VERSIONINFO", "MENUEX",    "CURSOR",
+  static const char* const kTypes[] = {"ACCELERATORS", "VERSIONINFO",  "MENUEX",     "CURSOR",
                                        "FONT",         "MESSAGETABLE", "DLGINCLUDE", "TOOLBAR",
-                                       "TEXTINCLUDE",  "DESIGNINFO",  "HTML"};
+                                       "TEXTINCLUDE",  "DESIGNINFO",   "HTML"};
   for (const char* t : kTypes)
     if (u == t) return true;
   return false;
@@ -115,14 +112,15 @@ class Parser {
   static bool IsWord(const Token& t, const char* word) {
     return t.kind == TokenKind::Identifier && Upper(t.text) == word;
   }
-  static bool IsPunct(const Token& t, const char* p) {
-    return t.kind == TokenKind::Punct && t.text == p;
-  }
+  static bool IsPunct(const Token& t, const char* p) { return t.kind == TokenKind::Punct && t.text == p; }
   static std::string Describe(const Token& t) {
     switch (t.kind) {
-      case TokenKind::End: return "the end of the script";
-      case TokenKind::String: return "a string";
-      default: return "'" + t.text + "'";
+      case TokenKind::End:
+        return "the end of the script";
+      case TokenKind::String:
+        return "a string";
+      default:
+        return "'" + t.text + "'";
     }
   }
   [[noreturn]] void Fail(const Token& t, const std::string& message) { pp_.Fail(t, message); }
@@ -322,20 +320,24 @@ class Parser {
       Fail(type, "STRINGTABLE takes no name");
     } else {
       Id typeId;
-      if (u == "BITMAP") typeId.number = kTypeBitmap;
-      else if (u == "ICON") typeId.number = kTypeGroupIcon;
-      else if (u == "RCDATA") typeId.number = kTypeRcData;
-      else typeId = NameOrNumber(type);
+      if (u == "BITMAP")
+        typeId.number = kTypeBitmap;
+      else if (u == "ICON")
+        typeId.number = kTypeGroupIcon;
+      else if (u == "RCDATA")
+        typeId.number = kTypeRcData;
+      else
+        typeId = NameOrNumber(type);
       FileResource(typeId, name, nameToken);
     }
   }
 
   void CheckUnique(const char* kind, const Id& type, const Id& id, const Token& at) {
-    const std::string key = std::string(kind) + "|" + std::to_string(type.number) + "|" + type.name +
-                            "|" + std::to_string(id.number) + "|" + id.name;
+    const std::string key = std::string(kind) + "|" + std::to_string(type.number) + "|" + type.name + "|" +
+                            std::to_string(id.number) + "|" + id.name;
     if (!seen_.insert(key).second)
-      Fail(at, std::string("a ") + kind + " resource " +
-                   (id.IsNamed() ? id.name : std::to_string(id.number)) + " is already defined");
+      Fail(at, std::string("a ") + kind + " resource " + (id.IsNamed() ? id.name : std::to_string(id.number)) +
+                   " is already defined");
   }
 
   // ---- MENU ---------------------------------------------------------------------
@@ -357,13 +359,20 @@ class Parser {
       const Token& t = pp_.Peek();
       if (t.kind != TokenKind::Identifier) return flags;
       const std::string u = Upper(t.text);
-      if (u == "CHECKED") flags |= kMenuChecked;
-      else if (u == "GRAYED") flags |= kMenuGrayed;
-      else if (u == "HELP") flags |= kMenuHelp;
-      else if (u == "INACTIVE") flags |= kMenuInactive;
-      else if (u == "MENUBARBREAK") flags |= kMenuBarBreak;
-      else if (u == "MENUBREAK") flags |= kMenuBreak;
-      else return flags;
+      if (u == "CHECKED")
+        flags |= kMenuChecked;
+      else if (u == "GRAYED")
+        flags |= kMenuGrayed;
+      else if (u == "HELP")
+        flags |= kMenuHelp;
+      else if (u == "INACTIVE")
+        flags |= kMenuInactive;
+      else if (u == "MENUBARBREAK")
+        flags |= kMenuBarBreak;
+      else if (u == "MENUBREAK")
+        flags |= kMenuBreak;
+      else
+        return flags;
       pp_.Next();
     }
   }
@@ -499,11 +508,15 @@ class Parser {
       Comma();
       const Token cls = pp_.Next();
       std::string className;
-      if (cls.kind == TokenKind::String || cls.kind == TokenKind::Identifier) className = cls.text;
-      else Fail(cls, "expected a control class, found " + Describe(cls));
+      if (cls.kind == TokenKind::String || cls.kind == TokenKind::Identifier)
+        className = cls.text;
+      else
+        Fail(cls, "expected a control class, found " + Describe(cls));
       const int predefined = PredefinedClass(className);
-      if (predefined >= 0) c.controlClass.number = static_cast<uint32_t>(predefined);
-      else c.controlClass.name = className;
+      if (predefined >= 0)
+        c.controlClass.number = static_cast<uint32_t>(predefined);
+      else
+        c.controlClass.name = className;
       Comma();
       c.style = Style(WS_CHILD | WS_VISIBLE);
       Comma();

@@ -27,7 +27,7 @@ constexpr int kMaxExpansionDepth = 64;
 bool IsBuiltinHeader(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static const char* const kHeaders[] = {"windows.h", "winres.h",  "winresrc.h", "afxres.h",
+  static const char* const kHeaders[] = {"windows.h",  "winres.h",   "winresrc.h", "afxres.h",
                                          "commctrl.h", "richedit.h", "winuser.h",  "dlgs.h"};
   for (const char* h : kHeaders)
     if (name == h) return true;
@@ -111,9 +111,7 @@ class ConditionParser {
   }
 
  private:
-  bool Is(const char* p) const {
-    return i_ < t_.size() && t_[i_].kind == TokenKind::Punct && t_[i_].text == p;
-  }
+  bool Is(const char* p) const { return i_ < t_.size() && t_[i_].kind == TokenKind::Punct && t_[i_].text == p; }
   bool Take(const char* p) {
     if (!Is(p)) return false;
     ++i_;
@@ -129,7 +127,7 @@ class ConditionParser {
   }
   int64_t Binary(int level) {
     static const std::vector<std::vector<const char*>> kLevels = {
-        {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+        {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
         {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     if (level == static_cast<int>(kLevels.size())) return Unary();
     int64_t v = Binary(level + 1);
@@ -142,22 +140,38 @@ class ConditionParser {
       const int64_t r = Binary(level + 1);
       const std::string o = op;
       const uint64_t uv = static_cast<uint64_t>(v), ur = static_cast<uint64_t>(r);
-      if (o == "||") v = v || r;
-      else if (o == "&&") v = v && r;
-      else if (o == "|") v = v | r;
-      else if (o == "^") v = v ^ r;
-      else if (o == "&") v = v & r;
-      else if (o == "==") v = v == r;
-      else if (o == "!=") v = v != r;
-      else if (o == "<") v = v < r;
-      else if (o == ">") v = v > r;
-      else if (o == "<=") v = v <= r;
-      else if (o == ">=") v = v >= r;
-      else if (o == "<<") v = static_cast<int64_t>(uv << (ur & 63));
-      else if (o == ">>") v = v >> (ur & 63);
-      else if (o == "+") v = static_cast<int64_t>(uv + ur);
-      else if (o == "-") v = static_cast<int64_t>(uv - ur);
-      else if (o == "*") v = static_cast<int64_t>(uv * ur);
+      if (o == "||")
+        v = v || r;
+      else if (o == "&&")
+        v = v && r;
+      else if (o == "|")
+        v = v | r;
+      else if (o == "^")
+        v = v ^ r;
+      else if (o == "&")
+        v = v & r;
+      else if (o == "==")
+        v = v == r;
+      else if (o == "!=")
+        v = v != r;
+      else if (o == "<")
+        v = v < r;
+      else if (o == ">")
+        v = v > r;
+      else if (o == "<=")
+        v = v <= r;
+      else if (o == ">=")
+        v = v >= r;
+      else if (o == "<<")
+        v = static_cast<int64_t>(uv << (ur & 63));
+      else if (o == ">>")
+        v = v >> (ur & 63);
+      else if (o == "+")
+        v = static_cast<int64_t>(uv + ur);
+      else if (o == "-")
+        v = static_cast<int64_t>(uv - ur);
+      else if (o == "*")
+        v = static_cast<int64_t>(uv * ur);
       else {
         if (r == 0 || (r == -1 && v == INT64_MIN)) pp_.Fail(at_, "division by zero in #if");
         v = o == "/" ? v / r : v % r;
@@ -202,9 +216,7 @@ const std::string* Preprocessor::Intern(const std::string& name) {
   return &names_.back();
 }
 
-const std::string* Preprocessor::CurrentFile() const {
-  return files_.empty() ? lastFile_ : files_.back().path;
-}
+const std::string* Preprocessor::CurrentFile() const { return files_.empty() ? lastFile_ : files_.back().path; }
 
 void Preprocessor::Fail(const Token& at, const std::string& message) const {
   throw CompileError(at.file ? *at.file : std::string("<input>"), at.line, message);
@@ -246,8 +258,7 @@ void Preprocessor::PushFile(const std::string& path, const Token* includedFrom) 
     if (includedFrom) Fail(*includedFrom, "cannot open file '" + path + "'");
     throw CompileError(path, 0, "cannot open file");
   }
-  if (static_cast<int>(files_.size()) >= kMaxIncludeDepth)
-    Fail(*includedFrom, "#include nested too deeply");
+  if (static_cast<int>(files_.size()) >= kMaxIncludeDepth) Fail(*includedFrom, "#include nested too deeply");
   std::ostringstream content;
   content << in.rdbuf();
   dependencies_->push_back(fs::absolute(path).lexically_normal().string());
@@ -287,13 +298,27 @@ std::string Preprocessor::DecodeString(const std::string& raw, const Token& at) 
     const char e = raw[i + 1];
     i += 2;
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'a': out += '\x08'; break;  // rc's right-alignment mark in menu texts
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case '\'': out += '\''; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'a':
+        out += '\x08';
+        break;  // rc's right-alignment mark in menu texts
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case '\'':
+        out += '\'';
+        break;
       case 'x':
       case 'X': {
         int digits = 0, value = 0;
@@ -323,8 +348,7 @@ std::string Preprocessor::DecodeString(const std::string& raw, const Token& at) 
   return out;
 }
 
-std::vector<Token> Preprocessor::Tokenize(const std::string& text, const std::string* file,
-                                          int line) const {
+std::vector<Token> Preprocessor::Tokenize(const std::string& text, const std::string* file, int line) const {
   std::vector<Token> out;
   size_t i = 0;
   const size_t n = text.size();
@@ -485,8 +509,10 @@ void Preprocessor::Directive(const std::string& text, int lineNo) {
     const bool outer = Active();
     bool value = false;
     if (outer) {
-      if (name == "if") value = EvaluateCondition(rest, lineNo) != 0;
-      else value = (macros_.count(firstName()) != 0) == (name == "ifdef");
+      if (name == "if")
+        value = EvaluateCondition(rest, lineNo) != 0;
+      else
+        value = (macros_.count(firstName()) != 0) == (name == "ifdef");
     }
     conditionals_.push_back({outer && value, outer && value, false, outer});
     return;

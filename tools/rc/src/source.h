@@ -51,8 +51,8 @@ class Preprocessor {
     bool functionLike = false;
   };
   struct Conditional {
-    bool active;     // this branch is being read
-    bool taken;      // some branch of this #if has been taken
+    bool active;  // this branch is being read
+    bool taken;   // some branch of this #if has been taken
     bool seenElse;
     bool outerActive;
   };
@@ -60,7 +60,7 @@ class Preprocessor {
     const std::string* path;
     std::string folder;
     std::vector<std::string> lines;
-    size_t next = 0;        // index of the next physical line
+    size_t next = 0;          // index of the next physical line
     bool headerOnly = false;  // .h/.c: only directives count
     bool inComment = false;
     size_t conditionalDepth = 0;

@@ -128,7 +128,8 @@ class ExcelObject : public qvole::DispatchObject {
 
 class WorkbookObject : public ExcelObject {
  public:
-  WorkbookObject(std::shared_ptr<State> state, std::string name) : ExcelObject(std::move(state)), name_(std::move(name)) {}
+  WorkbookObject(std::shared_ptr<State> state, std::string name)
+      : ExcelObject(std::move(state)), name_(std::move(name)) {}
 
  protected:
   HRESULT Member(DISPID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
@@ -166,7 +167,8 @@ class WorkbooksObject : public ExcelObject {
 
 class CommandBarObject : public ExcelObject {
  public:
-  CommandBarObject(std::shared_ptr<State> state, std::string key) : ExcelObject(std::move(state)), key_(std::move(key)) {}
+  CommandBarObject(std::shared_ptr<State> state, std::string key)
+      : ExcelObject(std::move(state)), key_(std::move(key)) {}
 
  protected:
   HRESULT Member(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT* argError) override {
@@ -176,7 +178,8 @@ class CommandBarObject : public ExcelObject {
       VARIANT value;
       HRESULT got = DispGetParam(params, static_cast<UINT>(DISPID_PROPERTYPUT), VT_BOOL, &value, argError);
       if (FAILED(got)) return got;
-      Recorder record(*state_, "CommandBar.Enabled", {Value::Text(key_), Value::Bool(value.boolVal != VARIANT_FALSE)});
+      Recorder record(*state_, "CommandBar.Enabled",
+                      {Value::Text(key_), Value::Bool(value.boolVal != VARIANT_FALSE)});
       enabled = value.boolVal != VARIANT_FALSE;
       return record.Finish(S_OK);
     }
@@ -207,7 +210,8 @@ class CommandBarsObject : public ExcelObject {
     Recorder record(*state_, "CommandBars.Item", {Value::Text(text)});
     std::string key = Upper(text);
     if (state_->commandBars.find(key) == state_->commandBars.end())
-      return record.Finish(qvole::DispatchException(error, E_INVALIDARG, "Office", "Invalid procedure call or argument"));
+      return record.Finish(
+          qvole::DispatchException(error, E_INVALIDARG, "Office", "Invalid procedure call or argument"));
     Give(new CommandBarObject(state_, key), result);
     return record.Finish(S_OK, Value::Text(text));
   }
@@ -224,7 +228,8 @@ class RangeObject : public ExcelObject {
     if (id != kUnMerge || host.version() < 8) return DISP_E_MEMBERNOTFOUND;
     Recorder record(*state_, "Range.UnMerge", {Value::Reference(sheet_, {Area::Cell(row_, col_)})});
     Sheet* sheet = host.model().FindSheet(sheet_);
-    if (!sheet) return record.Finish(qvole::DispatchException(error, kExcelFailure, "Microsoft Excel", "The sheet is gone."));
+    if (!sheet)
+      return record.Finish(qvole::DispatchException(error, kExcelFailure, "Microsoft Excel", "The sheet is gone."));
     sheet->UnMerge(Area::Cell(row_, col_));
     return record.Finish(S_OK);
   }
@@ -242,7 +247,8 @@ class ApplicationObject : public ExcelObject {
   HRESULT Member(DISPID id, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* error, UINT* argError) override {
     Host& host = *state_->host;
     switch (id) {
-      case kExecuteExcel4Macro: return ExecuteExcel4Macro(params, result, error, argError);
+      case kExecuteExcel4Macro:
+        return ExecuteExcel4Macro(params, result, error, argError);
       case kWorkbooks: {
         Recorder record(*state_, "Application.Workbooks", {});
         Give(new WorkbooksObject(state_), result);
@@ -258,11 +264,13 @@ class ApplicationObject : public ExcelObject {
         Recorder record(*state_, "Application.ActiveCell", {});
         Sheet* sheet = host.model().ActiveSheet();
         if (!sheet || sheet->type() != kWorksheet)
-          return record.Finish(qvole::DispatchException(error, kExcelFailure, "Microsoft Excel", "No cell is active."));
+          return record.Finish(
+              qvole::DispatchException(error, kExcelFailure, "Microsoft Excel", "No cell is active."));
         Give(new RangeObject(state_, sheet->id(), sheet->selection.activeRow, sheet->selection.activeCol), result);
         return record.Finish(S_OK);
       }
-      default: return DISP_E_MEMBERNOTFOUND;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
     }
   }
 

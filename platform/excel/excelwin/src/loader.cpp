@@ -52,7 +52,8 @@ const shell::LibraryLoader* thePreviousLoader = nullptr;
 bool ParseNumber(const std::string& word, unsigned long& value) {
   if (word.empty() || word[0] == '-' || word[0] == '+') return false;
   char* end = nullptr;
-  value = std::strtoul(word.c_str(), &end, word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') ? 16 : 10);
+  value = std::strtoul(word.c_str(), &end,
+                       word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') ? 16 : 10);
   return end && *end == '\0' && value <= 0xFFFFFFFFul;
 }
 

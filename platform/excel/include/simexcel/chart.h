@@ -79,7 +79,7 @@ struct Chart {
   bool secondary = false;  // axes 3 and 4 exist
   ChartAxis axes[4];       // axis n is axes[n - 1]
   PlotArea plot;
-  ChartItem selected;      // not saved
+  ChartItem selected;  // not saved
 
   int AxisCount() const { return secondary ? 4 : 2; }
 };

@@ -53,11 +53,11 @@ class CallContext {
 using Handler = int (*)(CallContext&);
 
 struct HandlerInfo {
-  int function = 0;      // e.g. xlcSelect, xlfGetCell, xlCoerce
-  const char* name = ""; // "SELECT", "GET.CELL", "xlCoerce"
+  int function = 0;       // e.g. xlcSelect, xlfGetCell, xlCoerce
+  const char* name = "";  // "SELECT", "GET.CELL", "xlCoerce"
   Handler handler = nullptr;
-  int minArgs = 0;       // fewer arguments answer xlretInvCount
-  int maxArgs = 30;      // more arguments answer xlretInvCount
+  int minArgs = 0;   // fewer arguments answer xlretInvCount
+  int maxArgs = 30;  // more arguments answer xlretInvCount
 };
 
 // The handler registry. Any source file of qvexcel adds to it at load time with a
@@ -81,12 +81,12 @@ struct HandlerRegistration {
 // One recorded call.
 struct CallRecord {
   uint64_t sequence = 0;
-  int function = 0;        // without xlIntl / xlPrompt
-  int flags = 0;           // xlIntl / xlPrompt as given
-  std::string name;        // HandlerRegistry::NameOf
-  std::vector<Value> args; // decoded arguments (empty when they could not be decoded)
+  int function = 0;         // without xlIntl / xlPrompt
+  int flags = 0;            // xlIntl / xlPrompt as given
+  std::string name;         // HandlerRegistry::NameOf
+  std::vector<Value> args;  // decoded arguments (empty when they could not be decoded)
   int returnCode = 0;
-  Value answer;            // what was written into the result (nil when none)
+  Value answer;                   // what was written into the result (nil when none)
   bool outsideAddinCall = false;  // made while no add-in call was under way
   bool injected = false;          // the return code came from fault injection
   // "NAME(arg, arg) -> answer", with " [rc=n]" when the return code is not 0,

@@ -94,7 +94,7 @@ struct CellFormat {
   std::vector<FontRun> runs;  // in order of first character, not overlapping
   int horizontal = kAlignGeneral;
   bool wrap = false;
-  int vertical = 3;  // 1 top, 2 centre, 3 bottom, 4 justify
+  int vertical = 3;   // 1 top, 2 centre, 3 bottom, 4 justify
   Border borders[4];  // by BorderSide
   Pattern pattern;
   bool operator==(const CellFormat& o) const;
@@ -247,8 +247,8 @@ class Workbook {
   // Full file path; "" for a workbook that was never saved.
   const std::string& path() const { return path_; }
   void SetPath(std::string path) { path_ = std::move(path); }
-  bool dirty = false;     // changed since opened or saved
-  bool template_ = false; // saved as a template (a copy opens when it is opened)
+  bool dirty = false;      // changed since opened or saved
+  bool template_ = false;  // saved as a template (a copy opens when it is opened)
 
   // Sheets in tab order. Sheets are owned by the workbook; moving a sheet to another
   // workbook hands over the same object, so its id stays.
@@ -323,8 +323,8 @@ struct Application {
   bool escapePending = false;  // the user pressed ESC and xlAbort has not cleared it
   bool excelMessages = true;   // xlEnableXLMsgs / xlDisableXLMsgs
   std::string userName = "User";
-  double clock = 36161.5;      // NOW as a serial date (1 Jan 1999, noon) unless set
-  int newWorkbookSheets = 0;   // sheets in a NEW(5) workbook; 0 = the version's default
+  double clock = 36161.5;     // NOW as a serial date (1 Jan 1999, noon) unless set
+  int newWorkbookSheets = 0;  // sheets in a NEW(5) workbook; 0 = the version's default
   // Cut/copy mode: 0 none, 2 copy, 3 cut (GET.WORKSPACE(10) answers it).
   int cutCopyMode = 0;
   uint32_t clipboardSheet = 0;
@@ -341,7 +341,7 @@ class Model {
   Model& operator=(const Model&) = delete;
 
   Host& host() const { return host_; }
-  int version() const;  // the host's Excel version
+  int version() const;      // the host's Excel version
   int32_t LastRow() const;  // 0x3FFF below Excel 8, else 0xFFFF
   static constexpr int32_t kLastCol = 255;
 

@@ -348,8 +348,8 @@ class AddinManager {
   Registration* RegisterProcedure(Library& library, const std::string& procedure, const std::string& typeText,
                                   Value& failure);
   // The same for a module named by its path, which is opened (not as an add-in) when needed.
-  Registration* RegisterInModule(const std::string& module, const std::string& procedure,
-                                 const std::string& typeText, Value& failure);
+  Registration* RegisterInModule(const std::string& module, const std::string& procedure, const std::string& typeText,
+                                 Value& failure);
   Value CallProcedure(const Registration& registration, const std::vector<Value>& arguments);
   void RunHooks(uint32_t sheetId, bool activate);
 
@@ -411,7 +411,9 @@ class Shell {
   // How xlGetName spells the path of an add-in: as it was opened unless a form is
   // set. A program that runs Excel over the Windows stand-in gives the Windows form,
   // since the add-in takes its folder from the text before the last backslash.
-  void SetAddinPathForm(std::function<std::string(const std::string& path)> form) { addinPathForm_ = std::move(form); }
+  void SetAddinPathForm(std::function<std::string(const std::string& path)> form) {
+    addinPathForm_ = std::move(form);
+  }
   std::string AddinPathForm(const std::string& path) const;
 
   // The menu bar Excel shows: 3 under Excel 7 while no workbook is open, else 10.

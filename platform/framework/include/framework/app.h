@@ -50,7 +50,7 @@ class CWinApp : public CCmdTarget {
   void RestoreWaitCursor();
 
   HINSTANCE m_hInstance = nullptr;
-  LPCSTR m_pszAppName = nullptr;  // owned: a heap copy
+  LPCSTR m_pszAppName = nullptr;      // owned: a heap copy
   LPSTR m_pszHelpFilePath = nullptr;  // owned: a heap copy (callers replace it with a new one and free the old)
   CWnd* m_pMainWnd = nullptr;
 
@@ -73,10 +73,10 @@ LPCSTR AfxGetAppName();
 // The DllMain of a library with a CWinApp: starts it on process attach, ends it on
 // detach.
 BOOL AfxDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
-#define QV_FRAMEWORK_DLLMAIN()                                                          \
-  extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance,   \
-                                                                  DWORD reason, LPVOID reserved) { \
-    return AfxDllMain(instance, reason, reserved);                                       \
+#define QV_FRAMEWORK_DLLMAIN()                                                                     \
+  extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, \
+                                                                 LPVOID reserved) {                \
+    return AfxDllMain(instance, reason, reserved);                                                 \
   }
 // A program: starts its CWinApp, ends it, answers the exit code (-1 when InitInstance
 // refused).

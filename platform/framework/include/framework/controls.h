@@ -69,9 +69,7 @@ class CComboBox : public CWnd {
   BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
-  int Send(UINT msg, WPARAM wp, LPARAM lp) const {
-    return static_cast<int>(::SendMessageA(m_hWnd, msg, wp, lp));
-  }
+  int Send(UINT msg, WPARAM wp, LPARAM lp) const { return static_cast<int>(::SendMessageA(m_hWnd, msg, wp, lp)); }
 };
 
 class CSpinButtonCtrl : public CWnd {

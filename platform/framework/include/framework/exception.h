@@ -94,7 +94,8 @@ class COleDispatchException : public CException {
 extern CMemoryException theMemoryException;
 
 // Throw helpers.
-[[noreturn]] void ThrowMemoryException();            // throws &theMemoryException
-[[noreturn]] void ThrowUserException();              // throws a new CUserException
-[[noreturn]] void ThrowOleException(HRESULT code);   // E_OUTOFMEMORY throws the memory exception
-[[noreturn]] void ThrowOleDispatchException(const char* description, uint32_t helpContext = 0, uint16_t errorCode = 0);
+[[noreturn]] void ThrowMemoryException();           // throws &theMemoryException
+[[noreturn]] void ThrowUserException();             // throws a new CUserException
+[[noreturn]] void ThrowOleException(HRESULT code);  // E_OUTOFMEMORY throws the memory exception
+[[noreturn]] void ThrowOleDispatchException(const char* description, uint32_t helpContext = 0,
+                                            uint16_t errorCode = 0);

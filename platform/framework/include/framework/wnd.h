@@ -46,29 +46,29 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                              \
- protected:                                                \
-  static const AFX_MSGMAP* GetThisMessageMap();            \
-  const AFX_MSGMAP* GetMessageMap() const override;        \
-                                                           \
+#define DECLARE_MESSAGE_MAP()                       \
+ protected:                                         \
+  static const AFX_MSGMAP* GetThisMessageMap();     \
+  const AFX_MSGMAP* GetMessageMap() const override; \
+                                                    \
  private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }     \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                    \
-    typedef theClass ThisClass;                                                         \
-    typedef baseClass TheBaseClass;                                                     \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    typedef theClass ThisClass;                                                     \
+    typedef baseClass TheBaseClass;                                                 \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                           \
-  {0, 0, 0, 0, nullptr}                                                             \
-  }                                                                                 \
-  ;                                                                                 \
+#define END_MESSAGE_MAP()                                                                       \
+  { 0, 0, 0, 0, nullptr }                                                                       \
+  }                                                                                             \
+  ;                                                                                             \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                               \
+  return &messageMap;                                                                           \
   }
 
-#define QV_MSG(msg, body) \
+#define QV_MSG(msg, body)                                                     \
   {msg, 0, 0, 0, [](CCmdTarget* t, WPARAM wParam, LPARAM lParam) -> LRESULT { \
      auto* self = static_cast<ThisClass*>(t);                                 \
      (void)self;                                                              \
@@ -80,17 +80,16 @@ struct AFX_MSGMAP {
 // Any message: LRESULT OnX(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn) QV_MSG(message, return self->memberFxn(wParam, lParam);)
 // WM_COMMAND from a control or menu: void OnX().
-#define ON_COMMAND(id, memberFxn)                                                             \
-  {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id),                              \
-   [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                            \
-     static_cast<ThisClass*>(t)->memberFxn();                                                \
-     return 0;                                                                               \
+#define ON_COMMAND(id, memberFxn)                                                                              \
+  {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
+     static_cast<ThisClass*>(t)->memberFxn();                                                                  \
+     return 0;                                                                                                 \
    }},
-#define ON_CONTROL(code, id, memberFxn)                                                       \
-  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),        \
-   [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                            \
-     static_cast<ThisClass*>(t)->memberFxn();                                                \
-     return 0;                                                                               \
+#define ON_CONTROL(code, id, memberFxn)                                               \
+  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), \
+   [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                     \
+     static_cast<ThisClass*>(t)->memberFxn();                                         \
+     return 0;                                                                        \
    }},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 
@@ -98,36 +97,40 @@ struct AFX_MSGMAP {
 #define ON_WM_DESTROY() QV_MSG(WM_DESTROY, self->OnDestroy(); return 0;)
 #define ON_WM_CLOSE() QV_MSG(WM_CLOSE, self->OnClose(); return 0;)
 #define ON_WM_PAINT() QV_MSG(WM_PAINT, self->OnPaint(); return 0;)
-#define ON_WM_ERASEBKGND() QV_MSG(WM_ERASEBKGND, return self->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)
+#define ON_WM_ERASEBKGND() \
+  QV_MSG(WM_ERASEBKGND, return self->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)
 #define ON_WM_TIMER() QV_MSG(WM_TIMER, self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0;)
-#define ON_WM_SIZE() \
-  QV_MSG(WM_SIZE, self->OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))); return 0;)
-#define ON_WM_ACTIVATE()                                                                              \
-  QV_MSG(WM_ACTIVATE, self->OnActivate(LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
-                                       HIWORD(wParam) != 0);                                          \
+#define ON_WM_SIZE()                                                                              \
+  QV_MSG(WM_SIZE, self->OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)), \
+                               HIWORD(static_cast<DWORD_PTR>(lParam)));                           \
          return 0;)
-#define ON_WM_SHOWWINDOW() QV_MSG(WM_SHOWWINDOW, self->OnShowWindow(wParam != 0, static_cast<UINT>(lParam)); return 0;)
+#define ON_WM_ACTIVATE()                                                                                          \
+  QV_MSG(WM_ACTIVATE,                                                                                             \
+         self->OnActivate(LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0); \
+         return 0;)
+#define ON_WM_SHOWWINDOW() \
+  QV_MSG(WM_SHOWWINDOW, self->OnShowWindow(wParam != 0, static_cast<UINT>(lParam)); return 0;)
 #define ON_WM_QUERYNEWPALETTE() QV_MSG(WM_QUERYNEWPALETTE, return self->OnQueryNewPalette();)
 #define ON_WM_PALETTECHANGED() \
   QV_MSG(WM_PALETTECHANGED, self->OnPaletteChanged(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
 #define ON_WM_HELPINFO() QV_MSG(WM_HELP, return self->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));)
-#define ON_WM_CONTEXTMENU()                                                                          \
-  QV_MSG(WM_CONTEXTMENU,                                                                             \
-         self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),                       \
-                             POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),       \
-                                   static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))});     \
+#define ON_WM_CONTEXTMENU()                                                                                      \
+  QV_MSG(WM_CONTEXTMENU, self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),                   \
+                                             POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),   \
+                                                   static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))}); \
          return 0;)
-#define ON_WM_SETCURSOR()                                                                            \
-  QV_MSG(WM_SETCURSOR, return self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),    \
-                                                LOWORD(static_cast<DWORD_PTR>(lParam)),             \
-                                                HIWORD(static_cast<DWORD_PTR>(lParam)));)
+#define ON_WM_SETCURSOR()                                                           \
+  QV_MSG(WM_SETCURSOR,                                                              \
+         return self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), \
+                                  LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));)
 
 // Mouse and keyboard messages of controls, in the framework's handler forms.
-#define QV_POINT_OF(lp) \
-  CPoint(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp))))
-#define QV_KEY_MSG(msg, fxn)                                                                                     \
-  QV_MSG(msg, self->fxn(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)),                     \
-                        HIWORD(static_cast<DWORD_PTR>(lParam)));                                               \
+#define QV_POINT_OF(lp)                                          \
+  CPoint(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))), \
+         static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp))))
+#define QV_KEY_MSG(msg, fxn)                                                               \
+  QV_MSG(msg, self->fxn(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)), \
+                        HIWORD(static_cast<DWORD_PTR>(lParam)));                           \
          return 0;)
 #define QV_MOUSE_MSG(msg, fxn) QV_MSG(msg, self->fxn(static_cast<UINT>(wParam), QV_POINT_OF(lParam)); return 0;)
 // void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) and the same for OnChar.
@@ -136,7 +139,8 @@ struct AFX_MSGMAP {
 // UINT OnGetDlgCode().
 #define ON_WM_GETDLGCODE() QV_MSG(WM_GETDLGCODE, return static_cast<LRESULT>(self->OnGetDlgCode());)
 // void OnSetFocus(CWnd* oldWnd), void OnKillFocus(CWnd* newWnd).
-#define ON_WM_SETFOCUS() QV_MSG(WM_SETFOCUS, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
+#define ON_WM_SETFOCUS() \
+  QV_MSG(WM_SETFOCUS, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
 #define ON_WM_KILLFOCUS() \
   QV_MSG(WM_KILLFOCUS, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
 // void OnXButtonY(UINT flags, CPoint point), point in client coordinates.
@@ -149,28 +153,30 @@ struct AFX_MSGMAP {
 #define ON_WM_NCLBUTTONDOWN() QV_MOUSE_MSG(WM_NCLBUTTONDOWN, OnNcLButtonDown)
 // void OnVScroll(UINT code, UINT pos, CWnd* scrollBar): scrollBar is the up-down that
 // sent it, or null for the window's own scroll bar.
-#define ON_WM_VSCROLL()                                                                                        \
-  QV_MSG(WM_VSCROLL, self->OnVScroll(LOWORD(wParam), static_cast<UINT>(static_cast<SHORT>(HIWORD(wParam))),    \
-                                     CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));                        \
+#define ON_WM_VSCROLL()                                                                                     \
+  QV_MSG(WM_VSCROLL, self->OnVScroll(LOWORD(wParam), static_cast<UINT>(static_cast<SHORT>(HIWORD(wParam))), \
+                                     CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));                     \
          return 0;)
 // void OnEnable(BOOL enable), void OnCaptureChanged(CWnd* wnd).
 #define ON_WM_ENABLE() QV_MSG(WM_ENABLE, self->OnEnable(wParam != 0); return 0;)
 #define ON_WM_CAPTURECHANGED() \
   QV_MSG(WM_CAPTURECHANGED, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); return 0;)
 // void OnDrawItem(int id, LPDRAWITEMSTRUCT), void OnMeasureItem(int id, LPMEASUREITEMSTRUCT).
-#define ON_WM_DRAWITEM() \
-  QV_MSG(WM_DRAWITEM, self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); return TRUE;)
-#define ON_WM_MEASUREITEM()                                                                                     \
-  QV_MSG(WM_MEASUREITEM, self->OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); \
+#define ON_WM_DRAWITEM()                                                                                      \
+  QV_MSG(WM_DRAWITEM, self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); \
+         return TRUE;)
+#define ON_WM_MEASUREITEM()                                                                            \
+  QV_MSG(WM_MEASUREITEM,                                                                               \
+         self->OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); \
          return TRUE;)
 // WM_NOTIFY from control `id` with notification `code`: void OnX(NMHDR*, LRESULT* result);
 // the result (0 unless the handler sets it) is the message's answer.
-#define ON_NOTIFY(code, id, memberFxn)                                                        \
-  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),         \
-   [](CCmdTarget* t, WPARAM, LPARAM lParam) -> LRESULT {                                    \
-     LRESULT result = 0;                                                                     \
-     static_cast<ThisClass*>(t)->memberFxn(reinterpret_cast<NMHDR*>(lParam), &result);       \
-     return result;                                                                          \
+#define ON_NOTIFY(code, id, memberFxn)                                                 \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),   \
+   [](CCmdTarget* t, WPARAM, LPARAM lParam) -> LRESULT {                               \
+     LRESULT result = 0;                                                               \
+     static_cast<ThisClass*>(t)->memberFxn(reinterpret_cast<NMHDR*>(lParam), &result); \
+     return result;                                                                    \
    }},
 // Control notifications by WM_COMMAND: void OnX().
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
@@ -206,8 +212,8 @@ class CWnd : public CCmdTarget {
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
 
-  virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx,
-                        int cy, HWND parent, HMENU menuOrId, LPVOID param = nullptr);
+  virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                        HWND parent, HMENU menuOrId, LPVOID param = nullptr);
   virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                       LPVOID param = nullptr);
   virtual BOOL DestroyWindow();
@@ -221,7 +227,8 @@ class CWnd : public CCmdTarget {
   // The window's owner, as SetWindowLongPtr(GWLP_HWNDPARENT) sets it: a top-level
   // window's, or a child of the desktop's (a drop-down's list, owned by its control).
   void SetOwner(CWnd* owner) {
-    ::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->m_hWnd : nullptr));
+    ::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT,
+                        reinterpret_cast<LONG_PTR>(owner != nullptr ? owner->m_hWnd : nullptr));
   }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   // The next (or previous) control after `control` in the tab order of this dialog.
@@ -257,12 +264,15 @@ class CWnd : public CCmdTarget {
   static CWnd* FindWindow(LPCSTR className, LPCSTR windowName) {
     return FromHandle(::FindWindowA(className, windowName));
   }
-  UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) {
+    return ::SetTimer(m_hWnd, id, elapse, proc);
+  }
   BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-  BOOL RedrawWindow(const RECT* rect = nullptr, HRGN rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+  BOOL RedrawWindow(const RECT* rect = nullptr, HRGN rgn = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
     return ::RedrawWindow(m_hWnd, rect, rgn, flags);
   }
   LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageA(m_hWnd, msg, wp, lp); }

@@ -45,8 +45,24 @@ const rcdata::DialogControl kControls[] = {
 };
 
 const rcdata::Dialog kOptions = {
-    rcdata::Number(1), false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 50, 0,
-    "Options", "MS Sans Serif", 8, 0, false, 0, rcdata::Number(0), rcdata::Number(0), kControls,
+    rcdata::Number(1),
+    false,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    0,
+    160,
+    50,
+    0,
+    "Options",
+    "MS Sans Serif",
+    8,
+    0,
+    false,
+    0,
+    rcdata::Number(0),
+    rcdata::Number(0),
+    kControls,
     sizeof kControls / sizeof kControls[0],
 };
 
@@ -131,7 +147,7 @@ __attribute__((visibility("default"))) short winOptions() {
   theSpeedCodes.clear();
   INT_PTR answer = DialogBoxIndirectParamA(nullptr, &kOptions, nullptr, OptionsProc, 0);
   std::string choice = theChoice >= 0 ? " choice " + std::to_string(theChoice) + " (" + theSpeedCodes + ")" : "";
-  Status(answer == IDOK ? (theTicked ? "options: ok ticked" : "options: ok") + choice
+  Status(answer == IDOK       ? (theTicked ? "options: ok ticked" : "options: ok") + choice
          : answer == IDCANCEL ? "options: cancel"
                               : "options: failed");
   return 1;

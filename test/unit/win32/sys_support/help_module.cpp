@@ -30,15 +30,20 @@ std::string Caption(HWND window) {
 
 LRESULT CALLBACK EmbedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: Log("embed create in " + Caption(GetParent(hwnd))); return 0;
-    case WM_DESTROY: Log("embed destroy"); return 0;
+    case WM_CREATE:
+      Log("embed create in " + Caption(GetParent(hwnd)));
+      return 0;
+    case WM_DESTROY:
+      Log("embed destroy");
+      return 0;
     case 0x706B: {
       int32_t* size = reinterpret_cast<int32_t*>(lParam);
       size[0] = 40;
       size[1] = 20;
       return 1;
     }
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+      return DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
 
@@ -66,8 +71,9 @@ HELP_TEST_EXPORT void noteNone() { Log("none"); }
 HELP_TEST_EXPORT int32_t callBack(int32_t code) {
   const char* file = std::getenv("QV_HELP_TEST_FILE");
   std::string path = std::string(file != nullptr ? file : "") + ">main";
-  BOOL answer = code == 1 ? WinHelpA(nullptr, path.c_str(), HELP_COMMAND, reinterpret_cast<ULONG_PTR>("CloseWindow(main)"))
-                          : WinHelpA(nullptr, path.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(code));
+  BOOL answer = code == 1
+                    ? WinHelpA(nullptr, path.c_str(), HELP_COMMAND, reinterpret_cast<ULONG_PTR>("CloseWindow(main)"))
+                    : WinHelpA(nullptr, path.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(code));
   HWND window = FindWindowA("QvHelpViewer", nullptr);
   Log("called back " + std::to_string(answer) + ", window " + (window != nullptr ? Caption(window) : "gone"));
   return answer;

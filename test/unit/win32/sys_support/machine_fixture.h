@@ -35,9 +35,7 @@ inline void WriteText(const std::filesystem::path& file, const std::string& text
 }
 
 // The folder that holds the test program (and, beside it, the helper programs).
-inline std::filesystem::path ProgramFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+inline std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 class MachineTest : public ::testing::Test {
  protected:
