@@ -125,8 +125,8 @@ bool XllQuorvex::OnCommand(int32_t commandId) {
   try {
     const int32_t kind = GetSheetKind();
     if (commandId == kCommandAbout) {
-      const CStr version = CStr::Format("v%d.%02d", GetVersion() / 100, GetVersion() % 100);
-      DialogAbout about(GetExcelWnd(), GetVersion(), GetBuildDate(), {{CStr::Load(1), version}});
+      // The module lines come from the module list.
+      DialogAbout about(GetExcelWnd(), GetVersion(), GetBuildDate());
       about.DoModal();
     } else if (IsHelpCommand(commandId)) {
       // The help viewer and the browser are not reached from here yet.
