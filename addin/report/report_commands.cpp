@@ -71,7 +71,10 @@ Dataset* ConfirmNewDataset(Dataset* dataset) {
   if (dataset == nullptr || !dataset->IsNew()) return dataset;
   if (!ShowMessageBox(CStr::Load(IDS_NEW_DATASET).c_str(), MB_OKCANCEL | MB_ICONQUESTION, 0)) return nullptr;
   if (theReportDialogs.setUpDataset == nullptr || !theReportDialogs.setUpDataset(dataset)) return nullptr;
-  return dataset;
+  // The dialog reads the layout again into a new dataset of the same source; the one
+  // given is left without variables.
+  DatasetSource* source = dataset->GetSource();
+  return source != nullptr && source->GetDataset() != nullptr ? source->GetDataset() : dataset;
 }
 
 void ReportExcel::RunNew(int32_t testId, Dataset* dataset) {

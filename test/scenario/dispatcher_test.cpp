@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "scenario_support.h"
@@ -55,4 +56,24 @@ TEST(DispatcherRoad, CommandsWithoutTheirDataOrSheetShowOnlyTheNoDatasetMessage)
                                        "run QUORVEX.COMMAND(20095)\nrun QUORVEX.COMMAND(28673)\n");
   EXPECT_EQ(Count(output, "message box"), 1u) << output;
   EXPECT_NE(output.find("No dataset was found."), std::string::npos) << output;
+}
+
+// The whole road from the menu command: the new dataset set up in its dialog, the
+// parameters dialog answered, the report filed. The dataset dialog reads the layout again
+// into a new dataset of the same source, and the report must take that one: the one the
+// command found is left without variables, and the test would see empty groups.
+TEST(DispatcherRoad, ATestOnANewDatasetMakesItsReportAfterBothDialogs) {
+  std::ifstream file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/test/data/excel/road.script");
+  std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string marker = "open ../../../system/Examples/2indep.xls";
+  const size_t at = script.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  script.replace(at, marker.size(), "open " + kExample);
+  const std::string output = RunScript(script);
+  EXPECT_EQ(Count(output, "message box"), 1u) << output;  // only "New dataset found."
+  EXPECT_NE(output.find("Mann-Whitney 1"), std::string::npos) << output;
+  // Against R: wilcox.test(c(2.9,5.1,7.4,8,9.6,10.2), c(1.1,2.3,3.5,4.2,6.8)) gives W = 26
+  // (group 2's U) and p = 0.05194805; U = 6 * 5 - 26 = 4.
+  EXPECT_NE(output.find("0.051948052"), std::string::npos) << output;
+  EXPECT_NE(output.find("U                           4"), std::string::npos) << output;
 }
