@@ -20,12 +20,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 const SystemClass theButtonClass({"BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, ButtonProc, 0, 32512,
                                   0});
 
-ButtonState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<ButtonState>();
-  return dynamic_cast<ButtonState*>(w->control.get());
-}
+ButtonState* StateOf(HWND hwnd) { return ControlStateOf<ButtonState>(hwnd); }
 
 UINT TypeOf(HWND hwnd) {
   Window* w = Find(hwnd);

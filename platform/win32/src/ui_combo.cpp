@@ -47,12 +47,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 const SystemClass theComboClass({"COMBOBOX", CS_DBLCLKS | CS_PARENTDC, ComboProc, 0, 32512, 0});
 const SystemClass theComboListClass({"ComboLBox", CS_SAVEBITS, ListProc, 0, 32512, COLOR_WINDOW + 1});
 
-ComboState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<ComboState>();
-  return dynamic_cast<ComboState*>(w->control.get());
-}
+ComboState* StateOf(HWND hwnd) { return ControlStateOf<ComboState>(hwnd); }
 
 bool OwnerDrawn(const Window& w) { return (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 // Owner-drawn items without CBS_HASSTRINGS are their item data, not texts.

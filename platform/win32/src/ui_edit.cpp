@@ -29,12 +29,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 const SystemClass theEditClass({"EDIT", CS_DBLCLKS | CS_PARENTDC, EditProc, 0, 32513, 0});
 
-EditState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<EditState>();
-  return dynamic_cast<EditState*>(w->control.get());
-}
+EditState* StateOf(HWND hwnd) { return ControlStateOf<EditState>(hwnd); }
 
 void Notify(HWND hwnd, WORD code) {
   Window* w = Find(hwnd);

@@ -30,12 +30,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 const SystemClass theHeaderClass({WC_HEADER, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, HeaderProc, 0, 32512, 0});
 
-HeaderState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<HeaderState>();
-  return dynamic_cast<HeaderState*>(w->control.get());
-}
+HeaderState* StateOf(HWND hwnd) { return ControlStateOf<HeaderState>(hwnd); }
 
 int Count(const HeaderState& s) { return static_cast<int>(s.items.size()); }
 

@@ -135,6 +135,16 @@ UiState& Ui();
 // ---- windows ----------------------------------------------------------------------
 
 Window* Find(HWND hwnd);  // null for a handle that names no window
+
+// The state a predefined control of type State keeps beside its window, made on first use;
+// null for a handle that names no window or a window holding another control's state.
+template <typename State>
+State* ControlStateOf(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) return nullptr;
+  if (!w->control) w->control = std::make_unique<State>();
+  return dynamic_cast<State*>(w->control.get());
+}
 // As Find, and a handle that names no window sets ERROR_INVALID_WINDOW_HANDLE, as the
 // calls of the API answer it.
 Window* FindOrFail(HWND hwnd);

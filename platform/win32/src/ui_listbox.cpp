@@ -18,12 +18,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 const SystemClass theListBoxClass({"LISTBOX", CS_DBLCLKS | CS_PARENTDC, ListBoxProc, 0, 32512, 0});
 
-ListBoxState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<ListBoxState>();
-  return dynamic_cast<ListBoxState*>(w->control.get());
-}
+ListBoxState* StateOf(HWND hwnd) { return ControlStateOf<ListBoxState>(hwnd); }
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   ListBoxState* s = StateOf(hwnd);

@@ -16,12 +16,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 const SystemClass theStaticClass({"STATIC", CS_DBLCLKS | CS_PARENTDC, StaticProc, 0, 32512, 0});
 
-StaticState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<StaticState>();
-  return dynamic_cast<StaticState*>(w->control.get());
-}
+StaticState* StateOf(HWND hwnd) { return ControlStateOf<StaticState>(hwnd); }
 
 void Notify(HWND hwnd, WORD code) {
   Window* w = Find(hwnd);

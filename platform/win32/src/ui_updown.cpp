@@ -23,12 +23,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 const SystemClass theUpDownClass({UPDOWN_CLASS, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, UpDownProc, 0, 32512, 0});
 
-UpDownState* StateOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  if (!w->control) w->control = std::make_unique<UpDownState>();
-  return dynamic_cast<UpDownState*>(w->control.get());
-}
+UpDownState* StateOf(HWND hwnd) { return ControlStateOf<UpDownState>(hwnd); }
 
 int Clamp(const UpDownState& s, int pos) {
   return std::clamp(pos, std::min(s.lower, s.upper), std::max(s.lower, s.upper));
