@@ -202,6 +202,32 @@ TEST_F(ReportBarTest, EscapeStopsUpdateAllAndTellsHowManyWereUpdated) {
   }
 }
 
+// Closing the add-in deletes the toolbar and lets the held report go inside that call.
+// A start-up that fails after the report sheet's activation undoes the toolbar the
+// same way, with the library still loaded: the next start on the report shows the
+// toolbar with its buttons enabled again.
+TEST_F(ReportBarTest, CloseOrAFailedStartLeavesNoToolbarAndTheNextStartEnablesIt) {
+  Start(8);
+  RunTest(true);
+  ASSERT_EQ(BarState(), "shown, 5 enabled");
+  m_host->ClearLog();
+  CloseAddin();
+  EXPECT_EQ(simexcel::shell::Shell::Of(*m_host).toolbars().Find("Report"), nullptr);
+  for (const CallRecord& r : m_host->Log()) EXPECT_FALSE(r.outsideAddinCall) << r.Text();
+
+  // The second ADD.MENU, the tests menu's (step 10), fails.
+  m_host->InjectReturnCode(xlfAddMenu, 2, xlretFailed);
+  OpenAddin();
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(simexcel::shell::Shell::Of(*m_host).toolbars().Find("Report"), nullptr);
+  qvwin::ClearMessageBoxes();
+  OpenAddin();
+  EXPECT_EQ(Active()->name(), "Mann-Whitney 1");
+  EXPECT_EQ(BarState(), "shown, 5 enabled");
+  Press(kUpdate);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
 // The help commands and the web page, wherever the user stands.
 TEST_F(ReportBarTest, HelpCommandsOpenTheirTopicsAndTheWebPageOpensInTheBrowser) {
   Start(8);
