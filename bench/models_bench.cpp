@@ -151,6 +151,8 @@ struct Workbook {
     CRefPtr<DatasetSourceExcel> source;
     FindDataset(source, XlRef(area, XlSheet(sheet->id())), 6, -1, -1, true, true);
     if (!source || source->GetDataset()->GetVariableCount() != 6) return nullptr;
+    // The group labels are texts: the ANOVA reads them as a nominal factor.
+    source->GetDataset()->GetVariable(0)->GetSource()->SetType(TypeNominal);
     for (int32_t i = 0; i < 6; ++i) {
       Variable* variable = source->GetDataset()->GetVariable(i);
       variable->Refresh();
