@@ -95,7 +95,7 @@ constexpr int32_t kWorksheet = 1;
 constexpr int32_t kPasteValues = 3;
 constexpr int32_t kPasteNotes = 5;
 constexpr int32_t kTutorialContexts = 30000;
-constexpr int32_t kWelcomeTutorials = 30001;
+constexpr uint32_t kWelcomeTutorials = 30001;
 constexpr uint32_t kStepsPerTutorial = 1000;
 
 TutorialState theState;
@@ -280,11 +280,6 @@ void ReplaceTutorialSheet(const char* datasetSheet, const char* stageSheet) {
   copy.Activate();
   copy.Rename(datasetSheet);
   XlWindow().Zoom(kTutorialZoom);
-}
-
-void XllQuorvex::ShowWelcomeHelp(int32_t context) {
-  const CStr file = theSystemFolder + "welcome.hlp>welcome";
-  ::WinHelpA(GetExcelHwnd(), file, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
 }
 
 void XllQuorvex::OnTCard(int32_t signedCode) {
