@@ -66,6 +66,13 @@ class XllQuorvex : public XLL {
   // The welcome help's first page, unless the user switched it off ("ShowWelcome").
   void ShowWelcomeIfWanted();
 
+  // ---- the tutorial driver (tutorial.cpp) ---------------------------------------------
+  // A code from the tutorial help (tutorial.h): an example workbook, the tutorial help,
+  // or a tutorial step; a step's failure is shown, then the tutorial help shown again.
+  void OnTCard(int32_t code) override;
+  // The welcome help (system\welcome.hlp, window "welcome") at the context.
+  void ShowWelcomeHelp(int32_t context);
+
  private:
   // The dataset, variable and test commands: the selection's dataset, then the dialog or
   // the new report.
