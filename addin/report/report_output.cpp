@@ -97,7 +97,7 @@ void ReportExcel::Output(Test* test) {
   GetLoadedTest(0)->SetTest(test);
 
   const double now = XlCallNumber(xlfNow);
-  const CStr user = XlCallOper(xlfGetWorkspace, Num(26)).GetText();
+  const CStr user = XlCallString(xlfGetWorkspace, Num(26));
   theReportHeader = Report::Header(now, user, test, m_parameters);
 
   LayOutItems(nullptr, 0);
