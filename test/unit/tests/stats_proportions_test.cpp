@@ -247,6 +247,21 @@ TEST_F(ProportionsTest, CochranQByFormula) {
   }
 }
 
+TEST_F(ProportionsTest, CochranQWithEveryRowTiedHasNoQ) {
+  // Each subject the same on all three: k sum(L) - sum(L^2) = 0, so Q is 0/0 and p missing.
+  Rows rows = {{"Pass", "Pass", "Pass"}, {"T1", "T2", "T3"}, {"Y", "Y", "Y"}, {"N", "N", "N"}, {"Y", "Y", "Y"}};
+  Dataset(rows, true);
+  for (const char* name : {"Pass - T1", "Pass - T2", "Pass - T3"}) SetType(name, TypeNominal);
+  Create(1060);
+  Choose(kList, {Var("Pass - T1"), Var("Pass - T2"), Var("Pass - T3")});
+  stats_test::Raised raised = Run();
+  ASSERT_EQ(raised.code, 0) << raised.text;
+  auto* q = static_cast<CochranQTest*>(test.Get());
+  EXPECT_TRUE(IsMissing(q->q));
+  EXPECT_TRUE(IsMissing(q->p.p));
+  EXPECT_EQ(q->n.n, 3);
+}
+
 // A table of counts (a contingency-table dataset): Group (Drug, Placebo) by Outcome
 // (Cured, Not), the counts in the order Drug-Cured, Drug-Not, Placebo-Cured, Placebo-Not.
 class CountsTest : public ProportionsTest {

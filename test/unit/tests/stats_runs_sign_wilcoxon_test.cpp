@@ -304,6 +304,31 @@ TEST_F(RunsTestFixture, RunsByFormula) {
   }
 }
 
+TEST_F(RunsTestFixture, ThirtyOfEachTakeTheNormalApproximation) {
+  // H H T T repeated 15 times: 30 runs, na = nb = 30, n = 60. mean 2 na nb / n + 1 = 31,
+  // s <- sqrt(2 na nb (2 na nb - n) / (n^2 (n - 1))); z <- (30 + 0.5 - 31)/s;
+  // 2 * pnorm(z), pnorm(z), pnorm(z, lower.tail = FALSE)
+  struct Case {
+    int32_t tails;
+    double p;
+  } const cases[] = {{0, 0.89640217002144984}, {1, 0.44820108501072492}, {2, 0.55179891498927514}};
+  Rows rows = {{"Coin"}};
+  for (int i = 0; i < 60; ++i) rows.push_back({i % 4 < 2 ? "H" : "T"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tails);
+    Dataset(rows);
+    SetType("Coin", TypeNominal);
+    Create(1040);
+    Choose(kData, {Var("Coin")});
+    Long(kHypothesis, c.tails);
+    ASSERT_EQ(Run().code, 0);
+    auto* r = static_cast<RunsTest*>(test.Get());
+    EXPECT_EQ(r->runs, 30);
+    EXPECT_EQ(r->p.GetMethod(), kMethodNormal);
+    EXPECT_TRUE(Near(r->p.p, c.p, 1e-12));
+  }
+}
+
 // A category of the variable that no row holds (the user's, kept in its record): Calculate
 // counts one run, names the empty row by that category and gives no p.
 TEST_F(RunsTestFixture, OneCategoryPresentGivesNoPAndNamesTheOtherRow) {
