@@ -135,7 +135,7 @@ int ClearHandler(CallContext& ctx) {
   if (ctx.Has(0) && (!ArgInt(ctx.host, ctx.Arg(0), type) || type < 1 || type > 4)) return xlretFailed;
   Sheet* sheet = nullptr;
   if (DrawingObject* object = EnteredChart(model, &sheet)) {
-    // In a chart only a series is cleared, and then it is gone.
+    // In a chart only a series or a trendline is cleared, and then it is gone.
     Chart& chart = *object->chart;
     if (chart.selected.kind == ChartItem::kTrendline) return ClearTrendline(ctx, chart, *sheet, type);
     if (chart.selected.kind != ChartItem::kSeries || type != 1) return xlretFailed;
