@@ -19,7 +19,8 @@ bool IsRasterFace(const std::string& face) { return face == "MS Sans Serif" || f
 bool SameFace(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -30,7 +31,7 @@ int WINAPI EnumFontsA(HDC hdc, LPCSTR faceName, FONTENUMPROCA proc, LPARAM lPara
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  int answer = 1;  // nothing enumerated
+  int answer = 1;                                  // nothing enumerated
   const std::vector<std::string> faces = Faces();  // a copy: the callback may change the list
   for (const std::string& face : faces) {
     if (faceName != nullptr && !SameFace(face, faceName)) continue;

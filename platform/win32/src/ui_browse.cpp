@@ -196,8 +196,8 @@ LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi) {
   }
   static const rcdata::Dialog kTemplate = BrowserTemplate();
   Browse browse{lpbi, {}};
-  INT_PTR answer =
-      DialogBoxIndirectParamA(nullptr, &kTemplate, lpbi->hwndOwner, BrowseProc, reinterpret_cast<LPARAM>(&browse));
+  INT_PTR answer = DialogBoxIndirectParamA(nullptr, &kTemplate, lpbi->hwndOwner, BrowseProc,
+                                           reinterpret_cast<LPARAM>(&browse));
   if (answer != IDOK) return nullptr;
   if (lpbi->pszDisplayName != nullptr) {
     size_t cut = browse.chosen.find_last_of('\\');

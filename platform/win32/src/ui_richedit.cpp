@@ -29,9 +29,10 @@ RichEditState* StateOf(HWND hwnd) { return ControlStateOf<RichEditState>(hwnd); 
 // Groups whose text is not part of the document: tables, document information, pictures,
 // fields' instructions and every group marked \*.
 bool IsSkippedDestination(const std::string& word) {
-  static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-                                         "headerl", "headerr", "footerl", "footerr", "fldinst", "object", "listtable",
-                                         "listoverridetable", "revtbl", "filetbl", "xe", "tc"};
+  static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",
+                                         "header",  "footer",   "headerl",    "headerr",   "footerl",
+                                         "footerr", "fldinst",  "object",     "listtable", "listoverridetable",
+                                         "revtbl",  "filetbl",  "xe",         "tc"};
   for (const char* s : kSkipped)
     if (word == s) return true;
   return false;
@@ -42,8 +43,8 @@ char SymbolOf(const std::string& word) {
   static const struct {
     const char* word;
     unsigned char byte;
-  } kSymbols[] = {{"tab", '\t'},       {"emdash", 0x97},  {"endash", 0x96},    {"lquote", 0x91},
-                  {"rquote", 0x92},    {"ldblquote", 0x93}, {"rdblquote", 0x94}, {"bullet", 0x95}};
+  } kSymbols[] = {{"tab", '\t'},    {"emdash", 0x97},    {"endash", 0x96},    {"lquote", 0x91},
+                  {"rquote", 0x92}, {"ldblquote", 0x93}, {"rdblquote", 0x94}, {"bullet", 0x95}};
   for (const auto& s : kSymbols)
     if (word == s.word) return static_cast<char>(s.byte);
   return '\0';

@@ -82,10 +82,12 @@ class NotingPage : public CPropertyPage {
   int number = 5;
 
  private:
-  void Note(const char* what) { log_->push_back(std::to_string(m_lpszTemplateName == MAKEINTRESOURCE(kFirst)    ? 1
-                                                               : m_lpszTemplateName == MAKEINTRESOURCE(kSecond) ? 2
-                                                                                                              : 3) +
-                                                what); }
+  void Note(const char* what) {
+    log_->push_back(std::to_string(m_lpszTemplateName == MAKEINTRESOURCE(kFirst)    ? 1
+                                   : m_lpszTemplateName == MAKEINTRESOURCE(kSecond) ? 2
+                                                                                    : 3) +
+                    what);
+  }
   std::vector<std::string>* log_;
 };
 
@@ -154,8 +156,8 @@ TEST_F(WizardTest, NextAndBackWalkThePagesAndFinishEndsOnTheLast) {
     t.Click(ID_WIZFINISH);
   });
   EXPECT_EQ(Run(user), ID_WIZFINISH);
-  std::vector<std::string> expected = {"1set",  "1next", "1kill", "2set", "2back", "2kill", "1set",
-                                       "1next", "1kill", "2set",  "2next", "2kill", "3set", "3finish"};
+  std::vector<std::string> expected = {"1set",  "1next", "1kill", "2set",  "2back", "2kill", "1set",
+                                       "1next", "1kill", "2set",  "2next", "2kill", "3set",  "3finish"};
   EXPECT_EQ(log_, expected);
   EXPECT_EQ(sheet_.m_hWnd, nullptr);
 }

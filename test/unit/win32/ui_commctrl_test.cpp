@@ -29,8 +29,8 @@ struct Source {
 DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* got) {
   auto* source = reinterpret_cast<Source*>(cookie);
   if (source->at >= source->failAfter) return source->error;
-  size_t n = std::min<size_t>({static_cast<size_t>(size), static_cast<size_t>(source->block),
-                               source->bytes.size() - source->at});
+  size_t n = std::min<size_t>(
+      {static_cast<size_t>(size), static_cast<size_t>(source->block), source->bytes.size() - source->at});
   std::memcpy(buffer, source->bytes.data() + source->at, n);
   source->at += n;
   *got = static_cast<LONG>(n);
@@ -58,8 +58,8 @@ TEST_F(CommonControlTest, StreamedRtfReadsAsItsText) {
        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\r\n"
        "\\f0\\fs20{\\b Licence}\\par\r\nCaf\\'e9 \\{x\\} a\\\\b\\tab c\\par\r\n}",
        "Licence\r\nCaf\xe9 {x} a\\b\tc\r\n"},
-      {"a \\* destination and \\u with its fallback", SF_RTF,
-       "{\\rtf1{\\*\\generator Writer;}A\\u8364?B\\line C}", "A?B\r\nC"},
+      {"a \\* destination and \\u with its fallback", SF_RTF, "{\\rtf1{\\*\\generator Writer;}A\\u8364?B\\line C}",
+       "A?B\r\nC"},
       {"not RTF though asked as RTF: taken as text", SF_RTF, "plain {text}", "plain {text}"},
       {"text", SF_TEXT, "{\\rtf1 kept as written}", "{\\rtf1 kept as written}"},
   };
@@ -174,7 +174,7 @@ TEST_F(AnimationTest, OnlyAnAviResourceOpensAndAutoplayPlaysIt) {
     HWND animation = t.Item(kAnimation);
     EXPECT_EQ(Open(t, 31), FALSE);  // a RIFF file of another form
     EXPECT_FALSE(qvwin::AnimationOf(animation).open);
-    EXPECT_EQ(Open(t, 32), FALSE);  // missing
+    EXPECT_EQ(Open(t, 32), FALSE);                                                                   // missing
     EXPECT_EQ(t.Send(kAnimation, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)), FALSE);  // nothing open
     EXPECT_EQ(Open(t, 30), TRUE);
     qvwin::AnimationState state = qvwin::AnimationOf(animation);
@@ -240,8 +240,14 @@ class BrowseTest : public ::testing::Test {
     log->start = start;
     qvwin::SetUserScript(user.Script());
     char name[MAX_PATH] = "untouched";
-    BROWSEINFOA info{nullptr, nullptr, name, "Choose a folder:", BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS,
-                     SelectStart, reinterpret_cast<LPARAM>(log), 0};
+    BROWSEINFOA info{nullptr,
+                     nullptr,
+                     name,
+                     "Choose a folder:",
+                     BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS,
+                     SelectStart,
+                     reinterpret_cast<LPARAM>(log),
+                     0};
     LPITEMIDLIST list = SHBrowseForFolderA(&info);
     if (list == nullptr) return "(cancelled) " + std::string(name);
     char path[MAX_PATH] = "";

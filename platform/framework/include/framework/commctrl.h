@@ -8,7 +8,8 @@ class CRichEditCtrl : public CWnd {
  public:
   // EM_STREAMIN: answers the number of bytes read.
   long StreamIn(int format, EDITSTREAM& stream) {
-    return static_cast<long>(SendMessage(EM_STREAMIN, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&stream)));
+    return static_cast<long>(
+        SendMessage(EM_STREAMIN, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&stream)));
   }
   void SetSel(long start, long end) { SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end); }
 };
@@ -31,7 +32,8 @@ class CAnimateCtrl : public CWnd {
   }
   BOOL Close() { return static_cast<BOOL>(SendMessage(ACM_OPEN, 0, 0)); }
   BOOL Play(UINT from, UINT to, UINT repeat) {
-    return static_cast<BOOL>(SendMessage(ACM_PLAY, repeat, MAKELPARAM(static_cast<WORD>(from), static_cast<WORD>(to))));
+    return static_cast<BOOL>(
+        SendMessage(ACM_PLAY, repeat, MAKELPARAM(static_cast<WORD>(from), static_cast<WORD>(to))));
   }
   BOOL Stop() { return static_cast<BOOL>(SendMessage(ACM_STOP, 0, 0)); }
 };
