@@ -89,9 +89,11 @@ TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
   // ANOVA tests and the three correlations.
   const std::set<int32_t> builtIds = {1011, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042,
                                       1043, 1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074};
+  // The three descriptive summaries.
+  const std::set<int32_t> descriptiveIds = {1008, 1009, 1013};
   for (int32_t id : kProductIds) {
     SCOPED_TRACE(id);
-    const bool built = builtIds.count(id) != 0;
+    const bool built = builtIds.count(id) != 0 || descriptiveIds.count(id) != 0;
     EXPECT_EQ(::Test::Info::Find(id) != nullptr, built);
   }
   EXPECT_EQ(::Test::Info::Find(1162), nullptr);
