@@ -39,7 +39,7 @@ struct TutorialAction {
 
 struct TutorialStep {
   uint32_t step;
-  const char* datasetSheet;  // the sheet of the tutorial's own workbook the actions fill
+  const char* datasetSheet;   // the sheet of the tutorial's own workbook the actions fill
   TutorialAction actions[5];  // up to the first of kind kNone
 };
 

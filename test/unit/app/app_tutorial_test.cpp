@@ -81,9 +81,9 @@ class TutorialTest : public ExcelTest {
     for (int32_t r = rowFirst; r <= rowLast; ++r)
       for (int32_t c = colFirst; c <= colLast; ++c)
         if (a->DisplayText(r, c) != b->DisplayText(r, c))
-          return testing::AssertionFailure() << "row " << r + 1 << " column " << c + 1 << ": \""
-                                             << a->DisplayText(r, c) << "\" against \"" << b->DisplayText(r, c)
-                                             << "\"";
+          return testing::AssertionFailure()
+                 << "row " << r + 1 << " column " << c + 1 << ": \"" << a->DisplayText(r, c) << "\" against \""
+                 << b->DisplayText(r, c) << "\"";
     return testing::AssertionSuccess();
   }
   size_t CountBooks(const std::string& name) {
@@ -291,7 +291,10 @@ TEST_F(TutorialTest, ASheetIsMadeByRenamingOnlyALoneSheet1) {
     std::vector<std::string> after;
   } const cases[] = {
       {"a new workbook", {"Sheet1"}, "Yield dataset", {"Yield dataset"}},
-      {"another lone sheet", {"Yield dataset"}, "2-factor Yield dataset", {"2-factor Yield dataset", "Yield dataset"}},
+      {"another lone sheet",
+       {"Yield dataset"},
+       "2-factor Yield dataset",
+       {"2-factor Yield dataset", "Yield dataset"}},
       {"a report moved in first",
        {"ANOVA 1", "Yield dataset"},
        "2-factor Yield dataset",
@@ -336,7 +339,8 @@ TEST_F(TutorialTest, AStageWithoutItsSheetLeavesTheDatasetSheetAsItWas) {
   theQuorvexApp.OnTCard(1100);
   ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
   const qvwin::MessageBoxRecord box = qvwin::MessageBoxes()[0];
-  EXPECT_EQ(box.text.rfind("Tutorial cannot demonstrate actions because of an unexpected error. ", 0), 0u) << box.text;
+  EXPECT_EQ(box.text.rfind("Tutorial cannot demonstrate actions because of an unexpected error. ", 0), 0u)
+      << box.text;
   EXPECT_EQ(box.style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
   EXPECT_EQ(box.helpId, 0u);
   simexcel::Workbook* book = TutorialBook();
@@ -366,8 +370,7 @@ TEST_F(TutorialTest, TheTutorialWorkbookHoldsEverySheetAndRangeOfTheStepTable) {
       if (action.kind == TutorialActionKind::kNone) break;
       SCOPED_TRACE(action.text);
       const std::string text = action.text;
-      const std::string sheetName =
-          action.kind == TutorialActionKind::kStage ? text : text.substr(0, text.find('!'));
+      const std::string sheetName = action.kind == TutorialActionKind::kStage ? text : text.substr(0, text.find('!'));
       named.insert(sheetName);
       XlSheet sheet(0);
       ASSERT_TRUE(GetTutorialSheet(tutorial, sheetName.c_str(), false, sheet));
