@@ -374,7 +374,7 @@ void WriteSheet(Writer& w, const Model& model, const Sheet& sheet) {
            " active=" + CellName(sheet.selection.activeRow, sheet.selection.activeCol));
   }
   for (const DrawingObject& o : sheet.objects)
-    if (!o.chart)
+    if (!o.chart && !o.textBox)
       w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) +
              " at=" + AreaName(o.at));
   WriteCharts(w, sheet);

@@ -603,6 +603,7 @@ int BorderHandler(CallContext& ctx) {
 
 int PatternsHandler(CallContext& ctx) {
   if (EnteredChart(ctx.host.model())) return ChartPatterns(ctx);
+  if (IsTextBoxSelected(ctx.host.model())) return TextBoxPatterns(ctx);
   if (ctx.Count() > 4) return xlretInvCount;  // the chart forms take more
   Host& host = ctx.host;
   int pattern = -1, fore = -1, back = -1;

@@ -121,7 +121,9 @@ int GetObjectHandler(CallContext& ctx) {
   if (!sheet || EnteredChart(model)) return ctx.AnswerError(xlerrValue);
   DrawingObject* object = ctx.Has(1) ? FindObject(*sheet, ctx.Arg(1))
                                      : FindObject(*sheet, Value::Text(sheet->selection.object));
-  if (!object || type != 1) return ctx.AnswerError(xlerrValue);
+  if (!object) return ctx.AnswerError(xlerrValue);
+  if (type >= 4 && type <= 9) return ObjectPosition(ctx, *object, type);
+  if (type != 1) return ctx.AnswerError(xlerrValue);
   static const char* const kinds[] = {"",      "line",    "rectangle", "oval",   "arc",
                                       "chart", "textbox", "button",    "picture"};
   for (int code = 1; code < int(std::size(kinds)); ++code)
