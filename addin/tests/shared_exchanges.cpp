@@ -347,8 +347,11 @@ void ExchangeGroups(Parameter* data, Parameter* factor, Parameter* group1, Param
   CheckObservations(*split, minimumObservations);
   if (groups != nullptr) *groups = split;
   if (dataMember != nullptr && factorMember != nullptr) {
-    CStr text = dataMember->GetName() + " " + CStr::Load(kTextBy) + " " + factorMember->GetName();
-    set.description = text;
+    // Groups joined from an independent-groups dataset leave a data variable already named
+    // by its factor and groups ("Score by Group - Control, Treated"); naming the factor
+    // again would repeat both.
+    set.description = independent ? dataMember->GetName()
+                                  : dataMember->GetName() + " " + CStr::Load(kTextBy) + " " + factorMember->GetName();
   }
 }
 

@@ -317,7 +317,7 @@ const Report kReports[] = {
      kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
          Menu("&Non-parametric", "&Mann Whitney..."),
      "Mann-Whitney 1",
-     "Score by Group - Control, Treated by Gr",
+     "Score by Group - Control, Treated",
      // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8), conf.int = TRUE):
      // difference in location 3.85, conf.int -0.6 7.3, p 0.051948051948051951
      {{"Difference between medians", {3.85}, kThreeDecimals, ""},

@@ -213,6 +213,9 @@ TEST_F(SharedExchangeTest, IndependentGroupsJoinIntoDataAndFactor) {
   ASSERT_TRUE(test->data);
   ASSERT_TRUE(test->factor);
   EXPECT_EQ(Names(test->groups), (Strings{"Weight by Diet - Low", "Weight by Diet - High"}));
+  // The joined data are named by their factor and groups already: the header's Variables
+  // line names them once.
+  EXPECT_STREQ(set->description, "Weight by Diet - Low, High");
 
   // A several-variables selector needs a list dataset: the test's requirement message.
   test->script = [this] { ExchangeVariableList(&theListParameter, test->list, 2, 0, 1, 4); };
