@@ -42,8 +42,8 @@ class ContingencyTableTest : public ExcelTest {
     auto* columns = new core_test::MemoryColumn(source, "Grade", TypeNominal, grade, 1);
     rows->GetVariable()->HasChanged();
     columns->GetVariable()->HasChanged();
-    CRefPtr<ContingencyTable> table =
-        new ContingencyTable(rows->GetVariable(), oneFactor ? nullptr : columns->GetVariable());
+    CRefPtr<ContingencyTable> table = new ContingencyTable(rows->GetVariable(),
+                                                           oneFactor ? nullptr : columns->GetVariable());
     table->Count(nullptr);
     return table;
   }
