@@ -86,9 +86,10 @@ TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
 TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
   // The Mann-Whitney, median and Kruskal-Wallis tests have their classes; so do the
   // normality, z, t, F, runs, sign, Wilcoxon, Friedman and proportion tests, the three
-  // ANOVA tests and the three correlations.
+  // ANOVA tests, the three correlations and the two regressions.
   const std::set<int32_t> builtIds = {1011, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042,
-                                      1043, 1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074};
+                                      1043, 1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074,
+                                      1088, 1089};
   // The three descriptive summaries.
   const std::set<int32_t> descriptiveIds = {1008, 1009, 1013};
   for (int32_t id : kProductIds) {
