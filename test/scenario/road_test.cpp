@@ -139,12 +139,12 @@ const MannWhitney kAsGiven = {"as given", 4, 0.051948051948051951, 3.85, -0.6, 7
 // The same with g2[5] = 12.5: W 22, p 0.24675324675324672, interval (-4.5, 7.3).
 const MannWhitney kTreatedEdited = {"C8 typed 12.5", 8, 0.24675324675324672, 3.85, -4.5, 7.3, 43, 23, "95%"};
 // ... and conf.level = 0.9: interval (-2.3000000000000007, 6.6999999999999993).
-const MannWhitney kAt90 = {"at 90%", 8, 0.24675324675324672, 3.85, -2.3000000000000007, 6.6999999999999993,
-                           43,  23, "90%"};
+const MannWhitney kAt90 = {"at 90%", 8,    0.24675324675324672, 3.85, -2.3000000000000007, 6.6999999999999993, 43,
+                           23,       "90%"};
 // ... and g1[1] = 0.5 too: W 20, p 0.42857142857142855; at 95% (-4.5, 7.3), at 90% (-3, 6.7).
 const MannWhitney kBothEdited = {"B4 typed 0.5", 10, 0.42857142857142855, 3.85, -4.5, 7.3, 41, 25, "95%"};
-const MannWhitney kBothEditedAt90 = {"B4 typed 0.5, at 90%", 10, 0.42857142857142855, 3.85, -3, 6.6999999999999993,
-                                     41, 25, "90%"};
+const MannWhitney kBothEditedAt90 = {
+    "B4 typed 0.5, at 90%", 10, 0.42857142857142855, 3.85, -3, 6.6999999999999993, 41, 25, "90%"};
 // g1 as given, g2 = c(9.1, 2.3, 3.5, 4.2, 6.8): W 22, p 0.24675324675324672, estimate
 // 2.1999999999999997, interval (-1.7000000000000002, 6.0999999999999996).
 const MannWhitney kTreatedFirstEdited = {
@@ -157,8 +157,9 @@ const MannWhitney kTreatedFirstEdited = {
 TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
   host().app().userName = "Road Tester";
   ASSERT_EQ(Run(kFirstReport), "");
-  EXPECT_EQ(Messages(), std::vector<std::string>{"New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n"
-                                                 "\x95 To cancel running the test , click Cancel."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n"
+                                     "\x95 To cancel running the test , click Cancel."});
   const simexcel::Sheet* report = Report("Mann-Whitney 1");
   EXPECT_TRUE(Shows(report, kAsGiven));
   ASSERT_NE(report, nullptr);
@@ -167,7 +168,7 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
 
   ASSERT_EQ(Run("type [2indep.xls]Data!C8 12.5\n"
                 "select '[Unfiled reports]Mann-Whitney 1'!A1\n"
-                "run QUORVEX.COMMAND(20095)  # Update\n"),
+                "button Report 4  # Update\n"),
             "");
   const simexcel::Workbook* reports = UnfiledReports();
   ASSERT_NE(reports, nullptr);
@@ -179,7 +180,7 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
 
   ASSERT_EQ(Run("dialog type 5025 90\n"
                 "dialog ok\n"
-                "run QUORVEX.COMMAND(28674)  # Edit Test Parameters\n"),
+                "button Report 7  # Edit Test Parameters\n"),
             "");
   ASSERT_EQ(reports->SheetCount(), 1);
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kAt90));
@@ -199,7 +200,7 @@ TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
                 "type [2indep.xls]Data!C8 12.5\n"
                 "type [2indep.xls]Data!B4 0.5\n"
                 "select '[Unfiled reports]Mann-Whitney 2'!A1\n"
-                "run QUORVEX.COMMAND(28673)  # Update All\n"),
+                "button Report 5  # Update All\n"),
             "");
   EXPECT_EQ(Messages().size(), 1u);  // only the first run's "New dataset found."
   const simexcel::Workbook* reports = UnfiledReports();
@@ -214,12 +215,14 @@ TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
 // Saved, Excel quit and started again: the report alone finds its dataset by the folder
 // its link kept, opens it hidden for the update and closes it again; once the file is
 // gone, the update says which workbook it cannot find and the report stays as it was.
-TEST_F(RoadTest, ASavedReportUpdatesAfterARestartAndTellsWhenItsDataIsGone) {
+// Back in place, the report moves into its dataset's workbook, updates there, and is
+// discarded.
+TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
   ASSERT_EQ(Run(kFirstReport), "");
   // Closing the data in the same session: the update opens it again.
   ASSERT_EQ(Run("save 2indep.xls \"C:\\\\Data\\\\2indep.xls\"\n"
                 "close 2indep.xls\n"
-                "run QUORVEX.COMMAND(20095)\n"),
+                "button Report 4\n"),
             "");
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kAsGiven));
   EXPECT_EQ(host().model().FindWorkbook("2indep.xls"), nullptr);
@@ -231,12 +234,14 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartAndTellsWhenItsDataIsGone) {
 
   Restart();
   host().ClearLog();
-  ASSERT_EQ(Run("open \"C:\\\\Data\\\\reports.xls\"\n"
-                "run QUORVEX.COMMAND(20095)\n"),
-            "");
+  ASSERT_EQ(Run("open \"C:\\\\Data\\\\reports.xls\"\n"), "");
+  const simexcel::shell::Toolbar* toolbar = simexcel::shell::Shell::Of(host()).toolbars().Find("Report");
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_TRUE(toolbar->visible);
+  ASSERT_EQ(Run("button Report 4\n"), "");
   EXPECT_EQ(Messages().size(), 1u);  // the first session's only
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kTreatedFirstEdited));
-  // The template's copy and the data, each opened hidden.
+  // The template's copy and the data, each opened hidden; the data closed again.
   const std::vector<std::string> opened = CallsOf("OPEN");
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_NE(opened[0].find("mannwht.XLT"), std::string::npos) << opened[0];
@@ -246,13 +251,38 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartAndTellsWhenItsDataIsGone) {
 
   std::filesystem::rename(DataFolder() / "2indep.xls", DataFolder() / "moved.xls");
   const simexcel::Sheet* before = Report("Mann-Whitney 1");
-  ASSERT_EQ(Run("run QUORVEX.COMMAND(20095)\n"), "");
+  ASSERT_EQ(Run("button Report 4\n"), "");
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages().back(),
             "Cannot find workbook 'C:\\Data\\2indep.xls' containing dataset.  The workbook has either been moved or "
             "deleted.  See help for more information.");
   EXPECT_EQ(Report("Mann-Whitney 1"), before);
   EXPECT_TRUE(Shows(before, kTreatedFirstEdited));
+
+  // Move To Dataset Workbook: the data, opened to reach it, stays open and shown; the
+  // reports' workbook, left without sheets, closes.
+  std::filesystem::rename(DataFolder() / "moved.xls", DataFolder() / "2indep.xls");
+  ASSERT_EQ(Run("button Report 1\n"), "");
+  const simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->SheetCount(), 2);
+  EXPECT_EQ(data->SheetAt(1), before);
+  EXPECT_FALSE(data->Windows().front()->hidden);
+  EXPECT_EQ(UnfiledReports(), nullptr);
+  ASSERT_EQ(Run("type Data!C4 1.1\n"
+                "select 'Mann-Whitney 1'!A1\n"
+                "button Report 4\n"),
+            "");
+  ASSERT_EQ(data->SheetCount(), 2);
+  EXPECT_EQ(data->SheetAt(1)->name(), "Mann-Whitney 1");
+  // In its dataset's workbook the report still updates, in its place.
+  EXPECT_TRUE(Shows(data->SheetAt(1), kAsGiven));
+  EXPECT_EQ(Messages().size(), 2u);
+
+  ASSERT_EQ(Run("button Report 2  # Discard\n"), "");
+  EXPECT_EQ(data->SheetCount(), 1);
+  EXPECT_FALSE(toolbar->visible);
+  EXPECT_EQ(Messages().size(), 2u);
 }
 
 }  // namespace
