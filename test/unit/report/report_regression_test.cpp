@@ -8,6 +8,8 @@
 #include "data/dataset_excel.h"
 #include "data/variable.h"
 #include "report/report.h"
+#include "simexcel/chart.h"
+#include "simexcel/model.h"
 #include "support_layer.h"
 #include "tests/tests_regression.h"
 #include "xll/xlcall_layer.h"
@@ -90,6 +92,74 @@ TEST_F(ReportRegressionTest, ALinearRegressionReportHoldsItsFitAndTables) {
     EXPECT_NEAR(At(sheet, 19, 1).val.num, 1.0494765953833687, 1e-10);
     EXPECT_EQ(Text(sheet, 20, 0), "DF within");
     EXPECT_EQ(At(sheet, 20, 1).val.num, 8);
+  } catch (CException* e) {
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    FAIL() << text;
+  }
+}
+
+
+// The charts as the writer and the test leave them: the line fit plot shows the data, the
+// fitted line and its four bands, 200 x 200, its trendline kept (linear for a straight
+// line, of the fit's order for a polynomial) with its label moved below the plot; the
+// histogram counts the standardised residuals in the bins its secondary axis spans.
+TEST_F(ReportRegressionTest, ARegressionReportWritesItsLineFitPlotWithItsTrendline) {
+  try {
+    CRefPtr<DatasetSourceExcel> source = Data();
+    ASSERT_TRUE(source);
+    Dataset* dataset = source->GetDataset();
+    for (int32_t order : {1, 3}) {
+      SCOPED_TRACE(order);
+      CRefPtr<LinearRegression> test;
+      if (order == 1) {
+        test = new LinearRegression;
+        test->x = new Variables(dataset->GetVariable(0));
+      } else {
+        CRefPtr<PolynomialRegression> polynomial = new PolynomialRegression;
+        polynomial->xVariable = dataset->GetVariable(0);
+        polynomial->order = order;
+        test = polynomial.Get();
+      }
+      test->y = dataset->GetVariable(1);
+      test->level = 95;
+      const XlSheet sheet = Template(order == 1 ? "regressl" : "regressp");
+      CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
+      report->Output(test);
+
+      const simexcel::Sheet* content = model().FindSheet(sheet.GetId());
+      ASSERT_NE(content, nullptr);
+      auto chartOf = [&](const char* id) -> const simexcel::Chart* {
+        for (const simexcel::DrawingObject& object : content->objects)
+          if (object.chart && object.name == id) return &*object.chart;
+        return nullptr;
+      };
+      const simexcel::Chart* lineFit = chartOf("2505");
+      ASSERT_NE(lineFit, nullptr);
+      ASSERT_EQ(lineFit->series.size(), 6u);
+      EXPECT_EQ(simexcel::PointCount(*content, lineFit->series[0]), 10);
+      for (size_t s = 1; s < 6; ++s)
+        EXPECT_EQ(simexcel::PointCount(*content, lineFit->series[s]), LinearRegression::kCurvePoints) << s;
+      EXPECT_EQ(lineFit->plot.width, 200);
+      EXPECT_EQ(lineFit->plot.height, 200);
+      ASSERT_TRUE(lineFit->series[0].trendline);
+      EXPECT_EQ(lineFit->series[0].trendline->order, order);
+      EXPECT_EQ(lineFit->series[0].trendline->labelLeft, 50);
+      EXPECT_EQ(lineFit->series[0].trendline->labelTop, 234);
+
+      const simexcel::Chart* histogram = chartOf("2501");
+      const simexcel::Chart* residuals = chartOf("2506");
+      ASSERT_NE(histogram, nullptr);
+      ASSERT_NE(residuals, nullptr);
+      ASSERT_GT(test->histogram.binCount, 0);
+      EXPECT_EQ(histogram->axes[2].minimum, 0);
+      EXPECT_EQ(histogram->axes[2].maximum, test->histogram.binCount);
+      EXPECT_EQ(simexcel::PointCount(*content, histogram->series[0]), test->histogram.binCount);
+      EXPECT_EQ(histogram->plot.top, residuals->plot.top);
+      EXPECT_EQ(residuals->plot.left, lineFit->plot.left);
+      EXPECT_EQ(residuals->plot.width, 200);
+    }
   } catch (CException* e) {
     char text[512] = "";
     e->GetErrorMessage(text, sizeof text);
