@@ -96,6 +96,8 @@ TEST_F(SetupWizardTest, AnInstallRunsThroughEveryPageOntoTheMachine) {
     EXPECT_EQ(t.Text(102), "Click Next.");
     EXPECT_EQ(FaceOf(t.Item(100)), "Arial bold");
     EXPECT_FALSE(t.IsEnabled(ID_WIZBACK));
+    EXPECT_NE(GetWindowLongA(t.Window(), GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_NE(SendMessageA(t.Window(), WM_GETICON, ICON_BIG, 0), 0);
     t.Click(ID_WIZNEXT);
   });
   user.Then([](qvwin::UserTurn& t) {
@@ -127,6 +129,27 @@ TEST_F(SetupWizardTest, AnInstallRunsThroughEveryPageOntoTheMachine) {
     EXPECT_FALSE(qvwin::AnimationOf(t.Item(kAnimation)).open);
     EXPECT_EQ(t.Send(kProgressBar, PBM_GETPOS, 0, 0), 3);
     EXPECT_EQ(t.Send(kProgressBar, PBM_GETRANGE, FALSE, 0), 3);
+    // Each stage's text and clip: shown up to stage 2 (the removal clip for 2), closed
+    // from stage 4.
+    struct Stage {
+      int stage;
+      const char* text;
+      bool shown, open;
+      uint32_t clip;
+    } const stages[] = {{0, "Copying files...", true, true, 30},
+                        {2, "Removing files...", true, true, 31},
+                        {3, "Settings...", false, true, 30},
+                        {1, "", true, true, 30},
+                        {4, "Registry...", false, false, 0}};
+    for (const Stage& s : stages) {
+      SCOPED_TRACE(s.stage);
+      SetProgressStage(s.stage);
+      EXPECT_EQ(t.Text(kStageText), s.text);
+      EXPECT_EQ((GetWindowLongA(t.Item(kAnimation), GWL_STYLE) & WS_VISIBLE) != 0, s.shown);
+      qvwin::AnimationState clip = qvwin::AnimationOf(t.Item(kAnimation));
+      EXPECT_EQ(clip.open, s.open);
+      EXPECT_EQ(clip.resource, s.clip);
+    }
     t.Click(ID_WIZFINISH);
   });
   bool succeeded = false;
@@ -134,8 +157,8 @@ TEST_F(SetupWizardTest, AnInstallRunsThroughEveryPageOntoTheMachine) {
   EXPECT_TRUE(succeeded);
   EXPECT_EQ(Read(std::string(kFolder) + "\\quorvex.xll"), "add-in");
   char path[MAX_PATH] = "";
-  EXPECT_TRUE(ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", "Path", path,
-                                 sizeof path));
+  EXPECT_TRUE(
+      ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0", "Path", path, sizeof path));
   EXPECT_STREQ(path, kFolder);
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
   EXPECT_TRUE(qvwin::ShellExecuteCalls().empty());
