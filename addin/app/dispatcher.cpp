@@ -1,6 +1,6 @@
 // The command dispatcher: every menu and toolbar command arrives here as one id, and
-// every failure of a command is shown here. Also the two sheet events that keep the
-// report of the active report sheet.
+// every failure of a command is shown here. Also the two sheet events that hand the
+// report of the active report sheet to the report toolbar.
 #include "app/dispatcher.h"
 
 #include "app/about.h"
@@ -11,17 +11,28 @@
 #include "ui/dialog_dataset.h"
 #include "ui/dialog_runtest.h"
 #include "ui/dialog_variable.h"
+#include "windows.h"
 #include "xll/xlref.h"
 #include "xll/xlsheet.h"
 #include "xll/xlsheetkind.h"
+#include "xll/settings.h"
+#include "xll/xlfolders.h"
 #include "xll/xlstatus.h"
 
 namespace {
 
 constexpr uint32_t kUnexpectedError = 18;
 
-// The report of the active report sheet (the report toolbar's, once it exists).
-CRefPtr<ReportExcel> theActiveReport;
+// The product's web page, opened in the user's browser by command 20113.
+constexpr const char* kWebPage = "https://www.quorvex.example/";
+
+// Help contexts: the welcome help's "Getting Started" and "Tutorials" pages, and the
+// main help's "Contact Us" page.
+constexpr uint32_t kWelcomeGettingStarted = 30000;
+constexpr uint32_t kWelcomeTutorials = 30001;
+constexpr uint32_t kContactUs = 246;
+
+constexpr const char* kShowWelcome = "ShowWelcome";
 
 bool RunDatasetDialog(Dataset* dataset) {
   DialogDataset dialog(theQuorvexApp.GetExcelWnd());
@@ -37,7 +48,6 @@ bool RunParametersDialog(ReportExcel& report) {
   return true;
 }
 
-// The help and web-page commands; they open nothing yet.
 bool IsHelpCommand(int32_t id) {
   return id == kCommandWebPage || id == kCommandWelcome || id == kCommandHelpContents || id == kCommandContactUs ||
          id == kCommandTutorials;
@@ -57,32 +67,68 @@ bool IsReportCommand(int32_t id) {
   }
 }
 
-// A report command on the active report. Moving and discarding wait for the report
-// toolbar; they do nothing yet.
-void RunReportCommand(int32_t id, ReportExcel& report) {
-  CRefPtr<ReportExcel> updated;
-  switch (id) {
-    case kCommandReportUpdate:
-      report.Update(updated, false, false);
+}  // namespace
+
+ReportExcel* GetActiveReport() { return theQuorvexApp.GetReportBar().GetReport(); }
+
+void InstallReportDialogs() {
+  theReportDialogs.setUpDataset = RunDatasetDialog;
+  theReportDialogs.editParameters = RunParametersDialog;
+}
+
+void XllQuorvex::ShowWelcomeHelp(uint32_t context) {
+  const CStr path = theSystemFolder + "welcome.hlp>welcome";
+  ::WinHelpA(GetExcelHwnd(), path.c_str(), HELP_CONTEXT, context);
+}
+
+void XllQuorvex::ShowWelcomeIfWanted() {
+  if (theSettings.ReadDword("", kShowWelcome, 1) != 0) OnCommand(kCommandWelcome);
+}
+
+void XllQuorvex::RunHelpCommand(int32_t commandId) {
+  const CStr helpFile = theSystemFolder + "quorvex.hlp";
+  switch (commandId) {
+    case kCommandWebPage:
+      // The browser shows its own failures; nothing comes back worth telling the user.
+      ::ShellExecuteA(GetExcelHwnd(), "open", kWebPage, nullptr, nullptr, SW_SHOWNORMAL);
       break;
-    case kCommandReportEditParameters:
-      report.Update(updated, true, false);
+    case kCommandWelcome:
+      ShowWelcomeHelp(kWelcomeGettingStarted);
       break;
-    case kCommandReportUpdateAll:
-      UpdateAllReports(report.GetSheet().GetWorkbookName().c_str());
+    case kCommandTutorials:
+      ShowWelcomeHelp(kWelcomeTutorials);
+      break;
+    case kCommandHelpContents:
+      ::WinHelpA(GetExcelHwnd(), helpFile.c_str(), HELP_FINDER, 0);
+      break;
+    case kCommandContactUs:
+      ::WinHelpA(GetExcelHwnd(), (helpFile + ">notmain").c_str(), HELP_CONTEXT, kContactUs);
       break;
     default:
       break;
   }
 }
 
-}  // namespace
-
-ReportExcel* GetActiveReport() { return theActiveReport; }
-
-void InstallReportDialogs() {
-  theReportDialogs.setUpDataset = RunDatasetDialog;
-  theReportDialogs.editParameters = RunParametersDialog;
+void XllQuorvex::RunReportCommand(int32_t commandId) {
+  switch (commandId) {
+    case kCommandReportMove:
+      m_reportBar.MoveToDatasetWorkbook();
+      break;
+    case kCommandReportDiscard:
+      m_reportBar.Discard();
+      break;
+    case kCommandReportUpdate:
+      m_reportBar.Update(false);
+      break;
+    case kCommandReportEditParameters:
+      m_reportBar.Update(true);
+      break;
+    case kCommandReportUpdateAll:
+      m_reportBar.UpdateAll();
+      break;
+    default:
+      break;  // 20071: only the refresh below
+  }
 }
 
 void XllQuorvex::RunDatasetCommand(int32_t commandId) {
@@ -129,11 +175,10 @@ bool XllQuorvex::OnCommand(int32_t commandId) {
       DialogAbout about(GetExcelWnd(), GetVersion(), GetBuildDate());
       about.DoModal();
     } else if (IsHelpCommand(commandId)) {
-      // The help viewer and the browser are not reached from here yet.
+      RunHelpCommand(commandId);
     } else if (IsReportCommand(commandId)) {
-      CRefPtr<ReportExcel> report = theActiveReport;
-      if (kind == kSheetReport && report != nullptr) {
-        RunReportCommand(commandId, *report);
+      if (kind == kSheetReport && m_reportBar.HasReport()) {
+        RunReportCommand(commandId);
         OnSheetDeactivated();
         OnSheetActivated();
       }
@@ -150,18 +195,20 @@ bool XllQuorvex::OnCommand(int32_t commandId) {
 }
 
 void XllQuorvex::OnSheetActivated() {
-  // A report that cannot be made leaves no report held; the failure is not shown.
+  // Whoever calls it (the sheet hook, start-up, a command's refresh), a report that
+  // cannot be made or handed over is not shown: the toolbar keeps its state.
   try {
-    if (GetSheetKind() == kSheetReport) theActiveReport = new ReportExcel(XlSheet(), true);
+    if (GetSheetKind() == kSheetReport) {
+      CRefPtr<ReportExcel> report(new ReportExcel(XlSheet(), true));
+      m_reportBar.SetActiveReport(report);
+    }
   } catch (CException* e) {
     e->Delete();
-    theActiveReport = nullptr;
   } catch (...) {
-    theActiveReport = nullptr;
   }
 }
 
-void XllQuorvex::OnSheetDeactivated() { theActiveReport = nullptr; }
+void XllQuorvex::OnSheetDeactivated() { m_reportBar.SetActiveReport(nullptr); }
 
 namespace {
 // The report commands open the real dialogs from the moment the add-in is loaded.

@@ -1,4 +1,4 @@
-// The command dispatcher's pieces outside XllQuorvex: the report the sheet events hold
+// The command dispatcher's pieces outside XllQuorvex: the report the report toolbar holds
 // for the active report sheet, and the dialogs the report commands open.
 #pragma once
 
@@ -24,7 +24,7 @@ enum : int32_t {
   kCommandTutorials = 20120,
 };
 
-// The report of the active report sheet, as the last sheet event left it; null when the
+// The report the report toolbar holds, as the last sheet event left it; null when the
 // active sheet is no report.
 ReportExcel* GetActiveReport();
 

@@ -94,7 +94,7 @@ constexpr int32_t kWorksheet = 1;
 constexpr int32_t kPasteValues = 3;
 constexpr int32_t kPasteNotes = 5;
 constexpr int32_t kTutorialContexts = 30000;
-constexpr int32_t kWelcomeTutorials = 30001;
+constexpr uint32_t kWelcomeTutorials = 30001;
 constexpr uint32_t kStepsPerTutorial = 1000;
 
 TutorialState theState;
@@ -185,7 +185,10 @@ void OpenExampleWorkbook(uint32_t index) {
 
 void OpenTutorialHelp(uint32_t code) {
   CloseSourceBook();
-  XlToolbar("Report", 1).Position(200, 135, 640);
+  // Without its tutorial workbook a tutorial cannot go on: its next step code starts it
+  // again, as the help now shows its beginning.
+  theState.nextStep = 0;
+  theQuorvexApp.GetReportBar().Toolbar().Position(200, 135, 640);
   const CStr file = theTutorialHelpPath + ">tutorial";
   ::WinHelpA(theQuorvexApp.GetExcelHwnd(), file, HELP_CONTEXT, kTutorialContexts + code / 100);
 }
@@ -279,11 +282,6 @@ void ReplaceTutorialSheet(const char* datasetSheet, const char* stageSheet) {
   copy.Activate();
   copy.Rename(datasetSheet);
   XlWindow().Zoom(kTutorialZoom);
-}
-
-void XllQuorvex::ShowWelcomeHelp(int32_t context) {
-  const CStr file = theSystemFolder + "welcome.hlp>welcome";
-  ::WinHelpA(GetExcelHwnd(), file, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
 }
 
 void XllQuorvex::OnTCard(int32_t signedCode) {

@@ -15,10 +15,7 @@ namespace {
 constexpr uint32_t IDS_APP_NAME = 1;
 constexpr uint32_t IDS_APP_TITLE_WITH_ADDIN = 3;  // "Microsoft Excel + Quorvex"
 constexpr uint32_t IDS_LOADING = 15;              // "Loading Quorvex..."
-constexpr int32_t kWelcomeCommand = 20116;
-
 constexpr const char* kShowAutoLoad = "ShowAutoLoad";
-constexpr const char* kShowWelcome = "ShowWelcome";
 
 char* HeapCopy(const CStr& text) {
   const size_t length = static_cast<size_t>(text.GetLength());
@@ -107,7 +104,7 @@ void XllQuorvex::StartUp() {
     RemoveTestsMenu();
     AddTestsMenu();
     m_startStep = 11;
-    if (theSettings.ReadDword("", kShowWelcome, 1) != 0) OnCommand(kWelcomeCommand);
+    ShowWelcomeIfWanted();
   } catch (CException* e) {
     ReportException(e);
     UndoStartUp();

@@ -5,15 +5,16 @@
 // the fonts); xlAutoOpen registers the command functions, creates the channel window,
 // loads the remembered parameters and starts up (StartUp); xlAutoClose undoes it.
 //
-// Steps that later work fills are calls in place to members that do nothing yet
+// The steps on the add-in's windows and menus are members of their own
 // (xll_quorvex_steps.cpp): the splash, the menus and the tests menu, the report
 // toolbar, the auto-load dialog, the remembered parameters. The sheet event of step 8
 // and the welcome command of step 11 go through the XLL slots OnSheetActivated and
-// OnCommand, which the dispatcher overrides when it lands.
+// OnCommand, which the dispatcher overrides.
 #pragma once
 
 #include <cstdint>
 
+#include "app/report_bar.h"
 #include "app/xll_application.h"
 
 class XllQuorvex : public XLL {
@@ -24,6 +25,8 @@ class XllQuorvex : public XLL {
   // Version in hundredths (1.32) and the date of the build ("Sep 30 1998").
   int32_t GetVersion() const { return m_version; }
   const char* GetBuildDate() const { return m_buildDate; }
+  // The report toolbar and the report it holds for the active report sheet.
+  ReportBar& GetReportBar() { return m_reportBar; }
 
   // From the add-in's own module file name: theAddinFolder, theSystemFolder,
   // theTemplateFolder, the help file (system\quorvex.hlp) and theTutorialHelpPath;
@@ -57,13 +60,15 @@ class XllQuorvex : public XLL {
   void OnSheetActivated() override;
   // Drops the held report.
   void OnSheetDeactivated() override;
+  // The help viewer on the welcome help (welcome.hlp in its window "welcome") at a context.
+  void ShowWelcomeHelp(uint32_t context);
+  // The welcome help's first page, unless the user switched it off ("ShowWelcome").
+  void ShowWelcomeIfWanted();
 
   // ---- the tutorial driver (tutorial.cpp) ---------------------------------------------
   // A code from the tutorial help (tutorial.h): an example workbook, the tutorial help,
   // or a tutorial step; a step's failure is shown, then the tutorial help shown again.
   void OnTCard(int32_t code) override;
-  // The welcome help (system\welcome.hlp, window "welcome") at the context.
-  void ShowWelcomeHelp(int32_t context);
 
  private:
   // The dataset, variable and test commands: the selection's dataset, then the dialog or
@@ -73,7 +78,12 @@ class XllQuorvex : public XLL {
   // Undoes what start-up installed after a failure; nothing escapes.
   void UndoStartUp() noexcept;
 
-  // ---- steps that later work fills (xll_quorvex_steps.cpp) -------------------------
+  // The help, welcome and web-page commands.
+  void RunHelpCommand(int32_t commandId);
+  // A report command on the held report.
+  void RunReportCommand(int32_t commandId);
+
+  // ---- the steps on windows and menus (xll_quorvex_steps.cpp) ----------------------
   void ShowSplash();
   void AddHelpMenu();
   void RemoveHelpMenu();
@@ -95,6 +105,7 @@ class XllQuorvex : public XLL {
   int32_t m_version = 132;
   const char* m_buildDate = __DATE__;
   int32_t m_startStep = 0;  // the start-up step under way or last done; 0 before any
+  ReportBar m_reportBar;
 };
 
 extern XllQuorvex theQuorvexApp;

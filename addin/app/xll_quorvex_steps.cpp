@@ -1,7 +1,8 @@
 // The steps of start-up and shut-down that use the add-in's windows and menus: the
 // splash, the Help submenu (MENU 151), the Data menu items (MENU 121), the tests menu
 // (MENU 122, only the commands of registered tests), the auto-load dialog and the
-// remembered test parameters. The report toolbar's steps are the report writer's.
+// remembered test parameters; the report toolbar (its toolbar file in the add-in's
+// system folder).
 #include "app/auto_load_dialog.h"
 #include "app/menus.h"
 #include "app/splash.h"
@@ -25,8 +26,8 @@ void XllQuorvex::ShowSplash() { SplashOpen(); }
 void XllQuorvex::AddHelpMenu() { theHelpCommands.Add(); }
 void XllQuorvex::RemoveHelpMenu() { theHelpCommands.Remove(); }
 
-void XllQuorvex::InstallReportBar() {}
-void XllQuorvex::DeleteReportBar() {}
+void XllQuorvex::InstallReportBar() { m_reportBar.Install(GetLibraryFolder().c_str()); }
+void XllQuorvex::DeleteReportBar() { m_reportBar.Delete(); }
 
 void XllQuorvex::AddDataMenu() { theDataCommands.Add(); }
 void XllQuorvex::RemoveDataMenu() { theDataCommands.Remove(); }

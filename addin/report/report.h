@@ -162,6 +162,8 @@ class ReportExcel : public Report, public ControlListData {
   void ReadDatasetLink();
   bool ReadParameters();
   Dataset* GetDataset();
+  // The sheet of the dataset's range, reading the dataset link first when none is bound.
+  void GetDatasetSheet(XlSheet& out);
   void ShowOpenedWorkbooks();
   void CloseOpenedWorkbooks() noexcept;
   const CStrArray& GetOpenedWorkbooks() const { return m_openedWorkbooks; }

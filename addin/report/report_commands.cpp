@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/dataset.h"
+#include "data/dataset_excel.h"
 #include "foundation/logfile.h"
 #include "foundation/stdexception.h"
 #include "report/report.h"
@@ -33,7 +34,6 @@ enum : uint32_t {
   IDS_TEMPLATE_CORRUPT = 137,
   IDS_NAMES_CHANGED = 138,
   IDS_UPDATING_ALL = 302,
-  IDS_PLEASE_WAIT = 303,
   IDS_ESC_SOME_UPDATED = 304,
   IDS_ESC_NONE_UPDATED = 305,
   IDS_ESC_NOT_UPDATED = 306,
@@ -75,6 +75,13 @@ Dataset* ConfirmNewDataset(Dataset* dataset) {
   // given is left without variables.
   DatasetSource* source = dataset->GetSource();
   return source != nullptr && source->GetDataset() != nullptr ? source->GetDataset() : dataset;
+}
+
+void ReportExcel::GetDatasetSheet(XlSheet& out) {
+  Dataset* dataset = GetDataset();
+  auto* source = dataset != nullptr ? dynamic_cast<DatasetSourceExcel*>(dataset->GetSource()) : nullptr;
+  if (source == nullptr) CStdException::ThrowId(IDS_PARAMETERS_INVALID);
+  out = XlSheet(source->GetCurrentRange().GetSheetId());
 }
 
 void ReportExcel::RunNew(int32_t testId, Dataset* dataset) {
@@ -144,6 +151,9 @@ void ReportExcel::FileInUnfiledReports() {
     blank.Delete();
   }
   XlWindow(title.c_str()).Activate();
+  // The move's window guard put back the sheet that window showed before (an earlier
+  // report): the new report is the one the user must see.
+  m_sheet.Activate();
 }
 
 void ReportExcel::CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, Dataset* dataset,
@@ -151,7 +161,7 @@ void ReportExcel::CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, 
                                      bool passEsc) {
   out = nullptr;
   const bool update = oldSheet != nullptr && oldReport != nullptr;
-  XlStatusScope status(update ? IDS_UPDATING_REPORT : IDS_PLEASE_WAIT, false, false);
+  XlStatusScope status(update ? uint32_t{IDS_UPDATING_REPORT} : uint32_t{IDS_PLEASE_WAIT}, false, false);
   CRefPtr<LoadedTest> loaded(new LoadedTest(testId));
   Test::Info* info = Test::Info::Find(testId);
   XlSheet newSheet(0u);

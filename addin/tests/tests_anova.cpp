@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/categories.h"
+#include "data/dataset.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
 #include "numerics/critical_tables.h"
@@ -43,6 +44,7 @@ enum : int32_t {
   kMessageUnbalanced = 160,
   kMessageNoInteraction = 161,
   kMessageTooSmall = 162,
+  kMessageReplicates = 6005,
   kStateVisible = Parameters::StateVisible,
   kStateDisabled = Parameters::StateDisabled,
 };
@@ -74,6 +76,20 @@ class ANOVA1betweeninfo : public Test::Info {
   ANOVA1betweeninfo() : Info(&ModuleGeneral, 1029, 1513, "anova1b") {}
   Test* CreateTest() override { return new ANOVA1between; }
 } theANOVA1betweeninfo;
+
+// Collect pass on an independent two-way dataset: the entry just exchanged defaults to
+// the dataset's factor of that kind, and the member with it.
+void OfferDatasetFactor(Dataset& dataset, int32_t kind, CRefPtr<Variable>& member) {
+  Parameters* set = Parameters::Current();
+  if (set == nullptr || !set->IsMode(Parameters::ModeCollect) || set->GetCurrentEntry() == nullptr) return;
+  for (int32_t i = 0; i < dataset.GetVariableCount(); ++i) {
+    Variable* variable = dataset.GetVariable(i);
+    if (variable->GetSource()->GetKind() != kind) continue;
+    member = variable;
+    set->GetCurrentEntry()->value.SetObject(new Variables(variable));
+    return;
+  }
+}
 
 bool Validating() {
   Parameters* set = Parameters::Current();
@@ -258,24 +274,43 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     return;
   }
   if (betweenFactors == 2 && withinFactors == 0) {
+    // An independent two-way dataset brings its factors (the label column's rows and the
+    // header row's columns) and its one data column; a list has replicate columns.
+    Dataset* dataset = set->GetDataset();
+    const bool independent = dataset != nullptr && dataset->GetLayoutCode() == Dataset::LayoutIndependent;
     CRefPtr<Variable> factorA;
     CRefPtr<Variable> factorB;
-    CRefPtr<Variable> data;
+    CRefPtr<Variables> data;
     ExchangeOneVariable(&theFactorAParameter, factorA, kStateVisible);
+    if (independent) OfferDatasetFactor(*dataset, VariableSource::KindLabelColumnFactor, factorA);
     ExchangeOneVariable(&theFactorBParameter, factorB, kStateVisible);
-    ExchangeOneVariable(&theDataReplicatesParameter, data, kStateVisible);
+    if (independent) OfferDatasetFactor(*dataset, VariableSource::KindHeaderRowFactor, factorB);
+    if (independent) {
+      data = new Variables();
+      if (dataset->GetVariableCount() > 0) data->AddUnique(dataset->GetVariable(0));
+    } else {
+      ExchangeVariables(&theDataReplicatesParameter, data, 1, 0, kStateVisible, kMessageReplicates);
+    }
     set->NoteIncomplete(0);
     bool include = interaction ? *interaction : false;
     ExchangeBool(&theInteractionParameter, &include, kStateVisible);
     if (interaction) *interaction = include;
-    if (!Validating() || data == nullptr || factorA == nullptr || factorB == nullptr) return;
-    Variables all(data, factorA);
+    if (!Validating() || data == nullptr || data->IsEmpty() || factorA == nullptr || factorB == nullptr) return;
+    // The replicates and both factors paired, so that a row missing any of them is left
+    // out of all.
+    Variables all(*data);
+    const int32_t replicates = all.GetSize();
+    all.AddUnique(factorA);
     all.AddUnique(factorB);
+    // One variable as both factors fills only the diagonal cells of the crossing.
+    if (all.GetSize() != replicates + 2) CStdException::ThrowId(kMessageUnbalanced);
     CRefPtr<Variables> paired = all.Paired();
     CRefPtr<ANOVA> built = new ANOVA();
-    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(1))));
-    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(2))));
-    built->SetVariables(Variables(paired->GetAt(0)));
+    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(replicates))));
+    built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(replicates + 1))));
+    Variables values;
+    for (int32_t i = 0; i < replicates; ++i) values.AddUnique(paired->GetAt(i));
+    built->SetVariables(values);
     built->Calculate();
     if (built->GetCommonCellSize() < 1) CStdException::ThrowId(kMessageUnbalanced);
     if (include && built->GetCommonCellSize() == 1) CStdException::ThrowId(kMessageNoInteraction);

@@ -165,6 +165,9 @@ void DialogRunTest::VariableList::Build(const Variables& variables) {
     // A repeated-measures group is offered once, by its first member.
     const bool grouped = source != nullptr && source->GetGroup() != nullptr;
     if (grouped && source->GetFirstRepeat() != nullptr && source->GetFirstRepeat() != source) continue;
+    // The group's own factor (its header labels) holds no rows of the body: offered
+    // beside the group, ticking the group's node would take it along and no test runs.
+    if (grouped && source->GetFactorIndex() >= 0) continue;
 
     const CStr name = variable->GetName();
     int32_t item = -1;

@@ -7,15 +7,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scenario_support.h"
+#include "windows.h"
 
 namespace {
 
-std::string RunScript(const std::string& script) {
+// Runs the script in simexcel; the files given are written beside it first.
+std::string RunScript(const std::string& script, const std::vector<std::pair<std::string, std::string>>& files = {}) {
   scenario::MachineFolder machine;
   const std::string path = machine.path() + "/road.script";
   std::ofstream(path) << script;
+  for (const auto& [name, content] : files) std::ofstream(machine.path() + "/" + name) << content;
   const std::string command = "QUORVEX_MACHINE_DIR='" + machine.path() + "' '" + SIMEXCEL_PATH + "' --addin '" +
                               QUORVEX_XLL_PATH + "' --script '" + path + "' 2>&1";
   std::string output;
@@ -76,4 +81,64 @@ TEST(DispatcherRoad, ATestOnANewDatasetMakesItsReportAfterBothDialogs) {
   // (group 2's U) and p = 0.05194805; U = 6 * 5 - 26 = 4.
   EXPECT_NE(output.find("0.051948052"), std::string::npos) << output;
   EXPECT_NE(output.find("U                           4"), std::string::npos) << output;
+}
+
+// The user's data on a sheet named as the new report will be: after the report is made,
+// the active sheet has the selection's sheet name but is another sheet, and the
+// selection is not put back there (Excel would refuse cells of another sheet).
+TEST(DispatcherRoad, TheSelectionIsPutBackOnlyOnItsOwnSheet) {
+  std::ifstream file(kExample);
+  std::string example((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::pair<std::string, std::string> renames[] = {
+      {"workbook \"2indep.xls\"", "workbook \"Samples.xls\""},
+      {"sheet \"Data\"", "sheet \"Mann-Whitney 1\""},
+      {"window sheet=\"Data\" title=\"2indep.xls\"", "window sheet=\"Mann-Whitney 1\" title=\"Samples.xls\""},
+  };
+  for (const auto& [from, to] : renames) {
+    const size_t at = example.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    example.replace(at, from.size(), to);
+  }
+  const std::string output = RunScript(
+      "open Samples.xls\nselect 'Mann-Whitney 1'!B4\nanswer ok\ndialog ok\ndialog choose 5031 2\n"
+      "dialog choose 5032 3\ndialog ok\nrun QUORVEX.COMMAND(1043)\nprint active\n",
+      {{"Samples.xls", example}});
+  EXPECT_EQ(Count(output, "message box"), 1u) << output;               // only "New dataset found."
+  EXPECT_NE(output.find("sheet [Book"), std::string::npos) << output;  // the report, in "Unfiled reports"
+  EXPECT_NE(output.find("0.051948052"), std::string::npos) << output;
+}
+
+// The sheet event that hands a report to the toolbar drops its own failure, whoever
+// calls it: at start-up (step 8, with a report sheet active) a failed Excel call there
+// neither shows a message nor fails the start-up, and the next activation shows the
+// toolbar.
+class SheetEventTest : public scenario::ExcelScenario {};
+
+TEST_F(SheetEventTest, AFailedActivationIsDroppedAndStartUpGoesOn) {
+  StartExcel(8);
+  const std::string path = m_machine.path() + "/Reports.xls";
+  std::ofstream(path) << "workbook \"Reports.xls\"\nsheet \"Mann-Whitney 1\"\n"
+                         "name __sm_TV_0 array {1;1043;\"Mann-Whitney test\"}\n";
+  std::string error;
+  simexcel::Workbook* reports = m_host->OpenFile(path, &error);
+  ASSERT_NE(reports, nullptr) << error;
+  // The first two SHOW.TOOLBAR load and place the toolbar (step 5); the third would show
+  // it for the active report.
+  m_host->InjectReturnCode(xlcShowToolbar, 3, xlretFailed);
+  OpenAddin();
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  char title[64] = {};
+  GetWindowTextA(windows().MainWindow(), title, sizeof title);
+  EXPECT_STREQ(title, "Microsoft Excel + Quorvex");
+
+  const simexcel::shell::Toolbar* bar = simexcel::shell::Shell::Of(*m_host).toolbars().Find("Report");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->visible);
+  simexcel::Workbook* book1 = m_host->model().FindWorkbook("Book1.xls");
+  ASSERT_NE(book1, nullptr);
+  m_host->model().ActivateSheet(book1->SheetAt(0));
+  m_host->CheckActiveSheet();
+  m_host->model().ActivateSheet(reports->SheetAt(0));
+  m_host->CheckActiveSheet();
+  EXPECT_TRUE(bar->visible);
 }

@@ -139,8 +139,9 @@ class StartUpTest : public scenario::ExcelScenario {
 };
 
 const std::set<std::string> kOrderCalls = {
-    "REGISTER",  "NEW",      "CLOSE",    "XLMAIN.Message", "Application.ExecuteExcel4Macro",
-    "APP.TITLE", "ON.SHEET", "SET.NAME", "ADD.MENU",       "DELETE.MENU"};
+    "REGISTER",  "NEW",          "CLOSE",         "XLMAIN.Message", "Application.ExecuteExcel4Macro",
+    "APP.TITLE", "ON.SHEET",     "SET.NAME",      "ADD.MENU",       "DELETE.MENU",
+    "OPEN",      "SHOW.TOOLBAR", "DELETE.TOOLBAR"};
 
 TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
   for (int version : {7, 8}) {
@@ -156,10 +157,17 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     // The tests menu's submenus depend on which tests are registered: only the menu itself
     // is followed here.
     std::erase_if(started, [](const std::string& c) { return c.find(", \"&Quorvex\")") != std::string::npos; });
+    // The report toolbar comes from the toolbar file of the add-in's system folder; it is
+    // hidden, 640 wide, and placed (Excel 7 118 higher).
+    const std::string library = calls[0].substr(10, calls[0].find('"', 10) - 10);  // REGISTER("<path>", ...
+    const std::string folder = library.substr(0, library.rfind('\\'));
     std::vector<std::string> expected = {
         "Application.ExecuteExcel4Macro(\"QUORVEX.INITIALISE.OLE()\") -> TRUE",
         "APP.TITLE(\"Microsoft Excel + Quorvex\") -> TRUE",
         "ADD.MENU(10, {\"Quorvex Help\",\"\"}, \"Help\", 2) -> 2",
+        "OPEN(\"" + folder + "\\system\\quorvex" + (version == 8 ? "8" : "5") + ".xlb\") -> TRUE",
+        "SHOW.TOOLBAR(\"Report\", FALSE, , , , 640, 1) -> TRUE",
+        std::string("SHOW.TOOLBAR(\"Report\", FALSE, , 660, ") + (version == 8 ? "135" : "17") + ", 640) -> TRUE",
         "ON.SHEET(, \"QUORVEX.ONSHEET.DEACTIVATED\", FALSE) -> TRUE",
         "ON.SHEET(, \"QUORVEX.ONSHEET.ACTIVATED\", TRUE) -> TRUE",
         "ADD.MENU(10, {\"&Quorvex\",\"\"}, 8) -> 8",
@@ -201,6 +209,7 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
     CloseAddin();
     std::vector<std::string> closing = {
         "APP.TITLE() -> TRUE",
+        "DELETE.TOOLBAR(\"Report\") -> TRUE",
         "DELETE.MENU(10, \"Help\", \"Quorvex Help\") -> TRUE",
         "ON.SHEET(, \"\", FALSE) -> TRUE",
         "ON.SHEET(, \"\", TRUE) -> TRUE",
@@ -211,8 +220,8 @@ TEST_F(StartUpTest, StartUpAndCloseInOrderUnderExcel7And8) {
         "SET.NAME(\"QUORVEX.TCARD\") -> TRUE",
         "SET.NAME(\"QUORVEX.INITIALISE.OLE\") -> TRUE",
     };
-    if (version == 7) closing.insert(closing.begin() + 2, "DELETE.MENU(3, \"Help\", \"Quorvex Help\") -> TRUE");
-    closing.insert(closing.begin() + (version == 7 ? 3 : 2), "DELETE.MENU(10, \"&Quorvex\") -> TRUE");
+    if (version == 7) closing.insert(closing.begin() + 3, "DELETE.MENU(3, \"Help\", \"Quorvex Help\") -> TRUE");
+    closing.insert(closing.begin() + (version == 7 ? 4 : 3), "DELETE.MENU(10, \"&Quorvex\") -> TRUE");
     std::vector<std::string> closed = Calls(kOrderCalls);
     std::erase_if(closed, [](const std::string& c) { return c.find("\"&Quorvex\", \"") != std::string::npos; });
     EXPECT_EQ(closed, closing);
@@ -343,8 +352,11 @@ TEST_F(StartUpTest, AFailedExcelCallAnywhereInStartUpLeavesACleanState) {
       }
     }
     // NEW and CLOSE (Excel 8), xlGetHwnd (Excel 7's automation start, then the parent of
-    // the auto-load dialog), APP.TITLE, the menu calls and the ON.SHEET calls.
-    std::set<std::string> expected = {"APP.TITLE", "GET.BAR", "ADD.MENU", "ADD.COMMAND", "ON.SHEET", "xlGetHwnd"};
+    // the auto-load dialog), APP.TITLE, the menu calls, the report toolbar's calls (its
+    // file, its buttons read, placed, hidden and disabled) and the ON.SHEET calls.
+    std::set<std::string> expected = {"APP.TITLE",   "GET.BAR",      "ADD.MENU",   "ADD.COMMAND",
+                                      "ON.SHEET",    "xlGetHwnd",    "OPEN",       "GET.TOOL",
+                                      "GET.TOOLBAR", "SHOW.TOOLBAR", "ENABLE.TOOL"};
     if (version == 8) expected.insert({"NEW", "CLOSE"});
     EXPECT_EQ(failing, expected);
   }

@@ -11,6 +11,7 @@
 #include "names.h"
 #include "refs.h"
 #include "text_util.h"
+#include "trendlines.h"
 
 namespace simexcel {
 
@@ -66,6 +67,7 @@ std::vector<std::string> ChartLines(const DrawingObject& object, const Sheet& sh
     for (const auto& [point, pattern] : s.pointPatterns)
       lines.push_back("point " + std::to_string(n + 1) + " " + std::to_string(point) +
                       " patterns=" + std::to_string(pattern));
+    if (s.trendline) lines.push_back(TrendlineLine(n + 1, s));
   }
   const ChartAxis plain;
   for (int n = 0; n < chart.AxisCount(); ++n) {
@@ -223,6 +225,11 @@ class ChartReader {
       }
       if (pattern != 1) chart.series[size_t(n - 1)].pointPatterns[int32_t(k)] = int(pattern);
       return true;
+    }
+    if (keyword == "trendline") {
+      std::string error;
+      if (!ReadTrendline(words, chart, error)) Fail(line, error);
+      return error.empty();
     }
     if (keyword == "axis") {
       if (words.size() < 2 || !WholeNumber(words[1], 1, chart.AxisCount(), n)) {

@@ -6,6 +6,7 @@
 #include "charts.h"
 #include "handler_util.h"
 #include "text_util.h"
+#include "trendlines.h"
 
 namespace simexcel {
 
@@ -53,6 +54,7 @@ bool ParseItem(const std::string& text, ChartItem& item) {
     item.kind = ChartItem::kPlot;
     return true;
   }
+  if (ParseTrendlineItem(t, item)) return true;
   for (auto [prefix, kind] : {std::pair{std::string_view("TEXT AXIS "), ChartItem::kAxisTitle},
                               std::pair{std::string_view("AXIS "), ChartItem::kAxis}}) {
     if (t.substr(0, prefix.size()) != prefix) continue;
@@ -78,6 +80,9 @@ bool Exists(const Sheet& sheet, const Chart& chart, const ChartItem& item) {
       return item.axis >= 1 && item.axis <= chart.AxisCount();
     case ChartItem::kAxisTitle:
       return item.axis >= 1 && item.axis <= chart.AxisCount() && chart.axes[item.axis - 1].hasTitle;
+    case ChartItem::kTrendline:
+    case ChartItem::kTrendlineLabel:
+      return TrendlineItemExists(chart, item);
     case ChartItem::kSeries:
     case ChartItem::kPoint:
       if (item.series < 1 || item.series > int32_t(chart.series.size())) return false;
@@ -132,6 +137,7 @@ int ClearHandler(CallContext& ctx) {
   if (DrawingObject* object = EnteredChart(model, &sheet)) {
     // In a chart only a series is cleared, and then it is gone.
     Chart& chart = *object->chart;
+    if (chart.selected.kind == ChartItem::kTrendline) return ClearTrendline(ctx, chart, *sheet, type);
     if (chart.selected.kind != ChartItem::kSeries || type != 1) return xlretFailed;
     chart.series.erase(chart.series.begin() + (chart.selected.series - 1));
     chart.selected = ChartItem();
@@ -225,7 +231,12 @@ int FormatPlot(CallContext& ctx, double PlotArea::*first, double PlotArea::*seco
 }
 
 int FormatSizeHandler(CallContext& ctx) { return FormatPlot(ctx, &PlotArea::width, &PlotArea::height, true); }
-int FormatMoveHandler(CallContext& ctx) { return FormatPlot(ctx, &PlotArea::left, &PlotArea::top, false); }
+int FormatMoveHandler(CallContext& ctx) {
+  Sheet* sheet;
+  if (Chart* chart = ChartWithSelected(ctx, ChartItem::kTrendlineLabel, &sheet))
+    return MoveTrendlineLabel(ctx, *chart, *sheet);
+  return FormatPlot(ctx, &PlotArea::left, &PlotArea::top, false);
+}
 
 HandlerRegistration registrations[] = {
     {xlfGetObject, "GET.OBJECT", GetObjectHandler, 1, 5},

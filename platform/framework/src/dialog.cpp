@@ -262,6 +262,15 @@ void DDX_Text(CDataExchange* dx, int id, double& value) { ExchangeReal(dx, id, v
 
 void DDX_Text(CDataExchange* dx, int id, float& value) { ExchangeReal(dx, id, value, FLT_DIG); }
 
+void DDX_Text(CDataExchange* dx, int id, std::string& value) {
+  HWND control = dx->PrepareEditCtrl(id);
+  if (control == nullptr) return;
+  if (dx->m_bSaveAndValidate)
+    value = ControlText(control);
+  else
+    ::SetWindowTextA(control, value.c_str());
+}
+
 void DDX_Check(CDataExchange* dx, int id, int& value) {
   HWND control = dx->PrepareCtrl(id);
   if (control == nullptr) return;

@@ -511,6 +511,16 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
 BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL WINAPI GetTextExtentPointA(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
+// The installed faces (a settable list, qvwin::SetInstalledFontFaces), each given to the
+// callback once with a LOGFONT of that face; null names every face. Answers the last
+// answer of the callback (0 stops), 1 when it was not called.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* lplf, const TEXTMETRICA* lptm, DWORD dwType, LPARAM lpData);
+typedef FONTENUMPROCA FONTENUMPROC;
+int WINAPI EnumFontsA(HDC hdc, LPCSTR lpFaceName, FONTENUMPROCA lpFontFunc, LPARAM lParam);
+#define EnumFonts EnumFontsA
 int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName);
 BOOL WINAPI GetCharWidthA(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer);
 #define TextOut TextOutA

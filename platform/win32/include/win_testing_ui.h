@@ -227,6 +227,22 @@ struct DisplayAnswers {
 void SetDisplay(const DisplayAnswers& display);
 DisplayAnswers Display();
 
+// ---- fonts and controls --------------------------------------------------------------------
+
+// The font faces EnumFonts lists (the default: a fresh Windows 95's, without Tahoma).
+std::vector<std::string> DefaultFontFaces();
+void SetInstalledFontFaces(const std::vector<std::string>& faces);
+std::vector<std::string> InstalledFontFaces();
+
+// An animation control's clip: whether one is open, its AVI resource number, and
+// whether it plays.
+struct AnimationState {
+  bool open = false;
+  uint32_t resource = 0;
+  bool playing = false;
+};
+AnimationState AnimationOf(HWND animation);
+
 // ---- reset ----------------------------------------------------------------------------------
 
 // For tests: destroys every window and menu, forgets timers, queued messages, hooks,
@@ -235,8 +251,10 @@ DisplayAnswers Display();
 void ResetUi();
 
 // A program's scripted user from the file that QUORVEX_USER_SCRIPT names (one answer a
-// line: "ok", "cancel", "yes", "no", "abort", "retry", "ignore" or "click ID"), printing
-// each message box and dialog as it waits. False when the variable is not set.
+// line: "ok", "cancel", "yes", "no", "abort", "retry", "ignore", "click ID" or
+// "type ID TEXT"), printing each message box as it waits and each dialog with its
+// visible texts, fields, check boxes and radio buttons whenever they change (so a
+// wizard's every page). False when the variable is not set.
 bool UseScriptFromEnvironment();
 
 }  // namespace qvwin

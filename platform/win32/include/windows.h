@@ -24,4 +24,5 @@
 #if __has_include("win_controls.h")
 #include "win_controls.h"
 #endif
+#include "win_commctrl.h"
 #include "win_shell.h"

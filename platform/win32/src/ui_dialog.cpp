@@ -34,14 +34,27 @@ bool IsPushButton(HWND hwnd) {
   return (SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
-// The direct child of `dialog` that contains `hwnd`.
-HWND DirectChild(HWND dialog, HWND hwnd) {
-  while (hwnd != nullptr) {
-    Window* w = Find(hwnd);
-    if (w == nullptr) return nullptr;
-    if (w->parent == dialog) return hwnd;
-    hwnd = w->parent;
+// The controls of a dialog in tab order: its children, where a visible and enabled child
+// that is a control parent itself (WS_EX_CONTROLPARENT: a DS_CONTROL dialog, such as a
+// property sheet's page) gives its own controls in its place.
+std::vector<HWND> DialogItems(HWND dialog) {
+  std::vector<HWND> items;
+  for (HWND child : ChildrenOf(dialog)) {
+    Window* w = Find(child);
+    if (w != nullptr && (w->exStyle & WS_EX_CONTROLPARENT) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
+      std::vector<HWND> inner = DialogItems(child);
+      items.insert(items.end(), inner.begin(), inner.end());
+    } else {
+      items.push_back(child);
+    }
   }
+  return items;
+}
+
+// The dialog item (of DialogItems) that is or contains `hwnd`.
+HWND ItemContaining(const std::vector<HWND>& items, HWND hwnd) {
+  for (; hwnd != nullptr; hwnd = Find(hwnd) != nullptr ? Find(hwnd)->parent : nullptr)
+    if (std::find(items.begin(), items.end(), hwnd) != items.end()) return hwnd;
   return nullptr;
 }
 
@@ -94,7 +107,7 @@ void SendCommand(HWND dialog, int id, HWND control) {
 // The control whose text holds "&c" for the character c (without regard to case).
 HWND FindMnemonic(HWND dialog, char c) {
   char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (HWND child : ChildrenOf(dialog)) {
+  for (HWND child : DialogItems(dialog)) {
     Window* w = Find(child);
     if (w == nullptr || !ReallyVisible(child)) continue;
     const std::string& text = w->text;
@@ -117,7 +130,7 @@ bool HandleMnemonic(HWND dialog, char c) {
   UINT code = static_cast<UINT>(SendMessageA(target, WM_GETDLGCODE, 0, 0));
   if (code & DLGC_STATIC) {
     // A label gives its mnemonic to the next control that can take the focus.
-    std::vector<HWND> children = ChildrenOf(dialog);
+    std::vector<HWND> children = DialogItems(dialog);
     auto it = std::find(children.begin(), children.end(), target);
     target = nullptr;
     for (++it; it != children.end(); ++it) {
@@ -522,10 +535,10 @@ HWND NextInRing(const std::vector<HWND>& windows, size_t first, size_t end, size
 
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (FindOrFail(dialog) == nullptr) return nullptr;
-  std::vector<HWND> children = ChildrenOf(dialog);
+  std::vector<HWND> children = DialogItems(dialog);
   size_t n = children.size();
   if (n == 0) return nullptr;
-  HWND start = DirectChild(dialog, control);
+  HWND start = ItemContaining(children, control);
   // Without a start control: the first tab stop, or the last one going backward.
   if (start == nullptr) return NextInRing(children, 0, n, previous ? 0 : n - 1, previous, UsableTabStop);
   size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), start) - children.begin());
@@ -535,10 +548,13 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (FindOrFail(dialog) == nullptr) return nullptr;
-  std::vector<HWND> children = ChildrenOf(dialog);
+  std::vector<HWND> items = DialogItems(dialog);
+  HWND start = ItemContaining(items, control);
+  if (start == nullptr)
+    return items.empty() ? nullptr : NextInRing(items, 0, items.size(), items.size() - 1, false, Usable);
+  // A group lies among the children of one window.
+  std::vector<HWND> children = ChildrenOf(Find(start)->parent);
   size_t n = children.size();
-  HWND start = DirectChild(dialog, control);
-  if (start == nullptr) return n == 0 ? nullptr : NextInRing(children, 0, n, n - 1, false, Usable);
   size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), start) - children.begin());
   size_t first = at;
   while (first > 0 && !(Find(children[first])->style & WS_GROUP)) --first;

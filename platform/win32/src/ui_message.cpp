@@ -414,6 +414,17 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(w->cls->icon);
+    case WM_SETICON: {
+      // Kept beside the window's properties under names GetProp never sees ("\x01").
+      HANDLE& slot = w->props[wp == ICON_BIG ? "\x01icon-big" : "\x01icon-small"];
+      HANDLE old = slot;
+      slot = reinterpret_cast<HANDLE>(lp);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON: {
+      auto it = w->props.find(wp == ICON_BIG ? "\x01icon-big" : "\x01icon-small");
+      return it != w->props.end() ? reinterpret_cast<LRESULT>(it->second) : 0;
+    }
     default:
       return 0;
   }

@@ -165,6 +165,24 @@ TEST_F(RunTestDialogTest, VariableNamesSplitIntoATree) {
   EXPECT_EQ(items, (Strings{"0 Weight FF", "1 Male 04 v", "1 Female 04 v", "1 Child 04 v", "0 Age 04 v"}));
 }
 
+// A repeated-measures group of categorical columns: its measures are offered, and the
+// factor made of its level labels is not offered (it has no body rows, so ticking the
+// group's node took it along and every test refused the choice).
+TEST_F(RunTestDialogTest, ARepeatedGroupIsOfferedWithoutTheFactorOfItsLevels) {
+  Fill(1, 1, {{"Pass", "Pass", "Pass"}, {"T1", "T2", "T3"}, {"Yes", "No", "Yes"}, {"No", "No", "Yes"}}, 1, 1);
+  source = Find(3, 1);
+  ASSERT_TRUE(source);
+  for (int32_t c = 0; c < source->GetSourceCount(); ++c) {
+    if (source->GetSourceAt(c)->GetFactorIndex() < 0) source->GetSourceAt(c)->SetType(TypeNominal);
+  }
+  set = new Parameters(source->GetDataset(), test.Get());
+  DialogRunTest dialog(set, nullptr);
+  DialogRunTest::VariableList& list = dialog.GetVariableList();
+  Strings items;
+  for (int32_t i = 0; i < list.GetCount(); ++i) items.push_back(list.GetText(i).c_str());
+  EXPECT_EQ(items, (Strings{"Pass", "T1", "T2", "T3"}));
+}
+
 TEST_F(RunTestDialogTest, ChoosingTypingAndOkWithARefusedValueInBetween) {
   Dataset(1, {"Before", "After"}, "cc");
   const CValue rememberedBefore = theConfidenceParameter.GetDefault();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,29 @@ struct SeriesData {
   bool operator==(const SeriesData&) const = default;
 };
 
+// A series' trendline ("SnT1"): linear, or a polynomial of order 2 to 6, with an
+// optional label ("Text SnT1") placed automatically until it is moved (points from the
+// chart's top-left corner).
+struct ChartTrendline {
+  int order = 1;  // 1 linear
+  bool hasLabel = false;
+  double labelLeft = std::numeric_limits<double>::quiet_NaN();
+  double labelTop = std::numeric_limits<double>::quiet_NaN();
+  // Equal when the label sits in the same place, NaN (automatic) matching NaN.
+  bool operator==(const ChartTrendline& other) const {
+    auto same = [](double a, double b) { return (a != a && b != b) || a == b; };
+    return order == other.order && hasLabel == other.hasLabel && same(labelLeft, other.labelLeft) &&
+           same(labelTop, other.labelTop);
+  }
+};
+
 struct ChartSeries {
   SeriesData x;
   SeriesData y;  // the points: one per value
   // The first argument of PATTERNS given to single points, by point number (1-based):
   // 0 custom, 1 automatic, 2 none. Points not listed are automatic.
   std::map<int32_t, int> pointPatterns;
+  std::optional<ChartTrendline> trendline;
   bool operator==(const ChartSeries&) const = default;
 };
 
@@ -65,9 +83,9 @@ struct PlotArea {
 
 // What is selected in an entered chart.
 struct ChartItem {
-  enum Kind { kNone, kSeries, kPoint, kAxis, kAxisTitle, kPlot };
+  enum Kind { kNone, kSeries, kPoint, kAxis, kAxisTitle, kPlot, kTrendline, kTrendlineLabel };
   Kind kind = kNone;
-  int32_t series = 0;  // kSeries, kPoint
+  int32_t series = 0;  // kSeries, kPoint, kTrendline, kTrendlineLabel
   int32_t point = 0;   // kPoint
   int axis = 0;        // kAxis, kAxisTitle
 };

@@ -5,7 +5,7 @@
 // from AfxWinMain:
 //
 //   QV_FRAMEWORK_DLLMAIN()                            // in one source of a library
-//   int main(int argc, char** argv) { return AfxWinMain(); }   // in a program
+//   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }   // in a program
 #pragma once
 
 #include <string>
@@ -20,6 +20,8 @@
 #define AFX_IDP_PARSE_UINT 0xF117
 // Help ids of framework prompts: the prompt id plus this base.
 #define HID_BASE_PROMPT 0x30000UL
+
+class CCommandLineInfo;
 
 class CWinApp : public CCmdTarget {
  public:
@@ -44,6 +46,8 @@ class CWinApp : public CCmdTarget {
   virtual LRESULT ProcessWndProcException(CException* e, const MSG* msg);
   // WinHelp on the main window (or the active window) with the help file path.
   virtual void WinHelp(DWORD_PTR data, UINT cmd = HELP_CONTEXT);
+  // Hands each argument of the program's command line to `info` (framework/cmdline.h).
+  void ParseCommandLine(CCommandLineInfo& info);
 
   void BeginWaitCursor();
   void EndWaitCursor();
@@ -81,6 +85,10 @@ BOOL AfxDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // A program: starts its CWinApp, ends it, answers the exit code (-1 when InitInstance
 // refused).
 int AfxWinMain();
+// The same, with the program's arguments for ParseCommandLine (argv[0] is the program).
+int AfxWinMain(int argc, char** argv);
+// The arguments ParseCommandLine reads (for tests; AfxWinMain(argc, argv) sets them).
+void AfxSetCommandLineArguments(int argc, char** argv);
 
 // Message boxes through the application object. The second form shows the string-table
 // text of `promptId`; its help id is HID_BASE_PROMPT + promptId unless one is given.

@@ -75,6 +75,8 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value);
 void DDX_Text(CDataExchange* dx, int id, long& value);
 void DDX_Text(CDataExchange* dx, int id, double& value);
 void DDX_Text(CDataExchange* dx, int id, float& value);
+// A control's text, unchanged.
+void DDX_Text(CDataExchange* dx, int id, std::string& value);
 // A check box: BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // A combo box's selection: its index, -1 for none.

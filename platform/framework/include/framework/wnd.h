@@ -136,6 +136,8 @@ struct AFX_MSGMAP {
 // void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) and the same for OnChar.
 #define ON_WM_KEYDOWN() QV_KEY_MSG(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_CHAR() QV_KEY_MSG(WM_CHAR, OnChar)
+// void OnSysCommand(UINT id, LPARAM lParam): the system menu's commands (SC_CLOSE...).
+#define ON_WM_SYSCOMMAND() QV_MSG(WM_SYSCOMMAND, self->OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;)
 // UINT OnGetDlgCode().
 #define ON_WM_GETDLGCODE() QV_MSG(WM_GETDLGCODE, return static_cast<LRESULT>(self->OnGetDlgCode());)
 // void OnSetFocus(CWnd* oldWnd), void OnKillFocus(CWnd* newWnd).
@@ -321,6 +323,7 @@ class CWnd : public CCmdTarget {
   void OnKeyDown(UINT nChar, UINT repeat, UINT flags);
   void OnChar(UINT nChar, UINT repeat, UINT flags);
   UINT OnGetDlgCode();
+  void OnSysCommand(UINT id, LPARAM lParam);
   void OnSetFocus(CWnd* oldWnd);
   void OnKillFocus(CWnd* newWnd);
   void OnLButtonDown(UINT flags, CPoint point);
