@@ -12,11 +12,11 @@
 #include "ui/dialog_runtest.h"
 #include "ui/dialog_variable.h"
 #include "windows.h"
+#include "xll/settings.h"
+#include "xll/xlfolders.h"
 #include "xll/xlref.h"
 #include "xll/xlsheet.h"
 #include "xll/xlsheetkind.h"
-#include "xll/settings.h"
-#include "xll/xlfolders.h"
 #include "xll/xlstatus.h"
 
 namespace {

@@ -56,9 +56,10 @@ class XllQuorvex : public XLL {
   // ---- the dispatcher and the sheet events (dispatcher.cpp) ----------------------------
   // Runs the command by its id and the active sheet's kind; shows any failure. False.
   bool OnCommand(int32_t commandId) override;
-  // On a report sheet, holds a report of it (records read later); failures are dropped.
+  // On a report sheet, hands a report of it (records read later) to the report toolbar;
+  // failures are dropped, whoever calls it.
   void OnSheetActivated() override;
-  // Drops the held report.
+  // Hands the report toolbar no report.
   void OnSheetDeactivated() override;
   // The help viewer on the welcome help (welcome.hlp in its window "welcome") at a context.
   void ShowWelcomeHelp(uint32_t context);

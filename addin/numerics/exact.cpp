@@ -428,10 +428,12 @@ double KendallTauP(double s, int32_t n, const TieList* tiesX, const TieList* tie
   if (method == kExactMethod) {
     if (n > kKendallExactMax) return theMissingValue;
     double x = s, p = 0.0;
-    if (!DiscreteTailPoint(x, p, 0.0, -m, m, tails, 2)) return AsMissingUnlessFinite(TailProbability(p, tails));
+    // The upper tail is 1 - P(S <= s - 1): every untied S has the parity of m, a tied one
+    // need not, so the value of S below s may lie one or two under it.
+    if (!DiscreteTailPoint(x, p, 0.0, -m, m, tails, 1)) return AsMissingUnlessFinite(TailProbability(p, tails));
     KendallExactTable(n);
     // P(S <= x) is the probability of at most (x + m)/2 discordant pairs, by symmetry.
-    const int64_t d = ToIndex(std::ceil((x + m) / 2.0), 0, static_cast<int64_t>(m));
+    const int64_t d = ToIndex(std::floor((x + m) / 2.0), 0, static_cast<int64_t>(m));
     TailPair t;
     if (d < 0)
       t = {0.0, 1.0};

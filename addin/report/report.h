@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
@@ -26,6 +27,7 @@
 #include "xll/xlsheet.h"
 
 class CValue;
+class Chart;
 class ContingencyTable;
 class Dataset;
 class Variables;
@@ -184,7 +186,8 @@ class ReportExcel : public Report, public ControlListData {
   void Output(Test* test);
   int32_t LayOutItems(Results* parent, int32_t first);
   void UpdateValues(Results* parent, int32_t first);
-  void WriteItems(Results* parent, int32_t first, Variables* context);
+  // With a chart, the items are that chart's content: their values go into hidden names.
+  void WriteItems(Results* parent, int32_t first, Variables* context, Chart* chart = nullptr);
   void WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field, int32_t item,
                  bool sForm, Variables* context);
   // Writes n values of block from the cursor's first cell (down for one column, else
@@ -194,7 +197,26 @@ class ReportExcel : public Report, public ControlListData {
   void WriteContingencyTable(const XlRef& range, ContingencyTable* table, bool secondValue);
   void DeleteMarkerNames();
 
+  // ---- charts (report_charts.cpp) ----
+  // Writes the chart item's subtree into hidden names that the template's embedded chart
+  // (named by the chart field's id) shows, then scales the chart, or replaces it by a text
+  // box when a series had more points than a chart may show. A failure in Excel spoils
+  // only this chart; ESC passes through.
+  void WriteChart(int32_t item, Chart* chart, Variables* context);
+  // The rounded range of one axis (offset 0 x, 1 y) over the series items from
+  // firstSeries on; false when no data item of the axis has values.
+  bool FindDataRange(bool exact, int32_t firstSeries, int32_t offset, double& minimum, double& maximum);
+  // Clamps the data that span the whole axis (style 0x1000 without 0x2000) to its bounds.
+  void ClampChartData(int32_t firstSeries, int32_t offset, double minimum, double maximum);
+  // Forgets which item first wrote each descriptor's chart data, over the subtree.
+  void ResetFieldMarks(int32_t first);
+
  private:
+  // A chart-content item's values as hidden names: 'Z' the data, 'M' {minimum; maximum},
+  // 'Q' the link the template's chart series refer to.
+  void WriteChartData(const XlName& rangeName, Results* results, const Results::Field& field, int32_t item);
+  void ReplaceChartByTextBox(Chart& chart);
+  void ScaleChart(int32_t item, Chart& chart);
   // Fits the range of a leaf item to its value's extent (rows inserted or deleted for
   // S-form items); false when no cells are left to write.
   bool FitRange(XlRef& range, const XlName& rangeName, Results* parent, const ReportItem& item);
@@ -202,7 +224,22 @@ class ReportExcel : public Report, public ControlListData {
   XlSheet m_sheet;
   CDynArray m_items;  // of ReportItem
   CStrArray m_openedWorkbooks;
+  // The item that first wrote a descriptor's chart data in the chart being written.
+  std::map<const Results::Field*, int32_t> m_fieldMarks;
+  // Series of the chart being written whose data came out empty: deleted once its
+  // subtree is written, the highest number first (Excel renumbers the ones after).
+  std::vector<int32_t> m_emptySeries;
 };
+
+// Set while a chart is written when one of its data items had more than 4000 values.
+extern bool theChartPointsExceeded;
+// The most values one chart data item may hold.
+constexpr int32_t kChartPointLimit = 4000;
+
+// Links an item's chart data names to the data written under dataName: the item's 'Q'
+// value name becomes "=" + the data's 'Z' value name and its 'M' value name "=" + the
+// data's 'M' value name (each sheet-qualified).
+void DefineChartDataNames(const XlName& itemName, const XlName& dataName);
 
 // Rounds an axis range out to a step of 1, 2 or 5 times a power of ten, one step of margin
 // on a side unless exact and the bound is a multiple already. False, leaving the bounds,

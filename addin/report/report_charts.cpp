@@ -1,8 +1,361 @@
-// Axis ranges of report charts.
+// Report charts: a chart's series data written into hidden names that the template's
+// embedded chart refers to, then the chart's titles and scales, or a text box in its
+// place when a series had more points than a chart may show.
+//
+// Names on an item's path, by kind letter (value forms): 'Z' the data as a column
+// array, 'M' its {minimum; maximum}, 'Q' the link "='Sheet'!__sm_ZV_..." that a chart
+// series refers to. The data of one variable is written once per run, under a 'Q' name
+// keyed by the variable object, and linked from every item that shows it.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
+#include "data/categories.h"
+#include "data/value.h"
+#include "data/variable.h"
+#include "foundation/stdexception.h"
+#include "numerics/missing.h"
 #include "numerics/numeric_utils.h"
 #include "report/report.h"
+#include "tests/chart_data.h"
+#include "xll/xlcall_layer.h"
+#include "xll/xlchart.h"
+#include "xll/xlstatus.h"
+
+// The Windows headers map GetObject to GetObjectA; the data model means its own.
+#undef GetObject
+
+bool theChartPointsExceeded = false;
+
+namespace {
+
+constexpr uint32_t IDS_TOO_MANY_POINTS = 136;
+constexpr double kLargest = 1.7976931348623157e308;
+constexpr uint32_t kStyleSpansAxis = 0x1000;  // data across the whole axis: clamped to it
+constexpr uint32_t kStyleKeepSpan = 0x2000;   // ... and left as they are
+constexpr int32_t kValueAxis = 1;             // y
+constexpr int32_t kCategoryAxis = 2;          // x
+
+XlOper Num(double x) { return XlOper::FromNumber(x); }
+
+void DestroyChartHandle(XlChart* handle) { delete handle; }
+
+// A number whose exponent bits are all ones: missing or infinite.
+bool IsSpecial(double x) { return !std::isfinite(x) || IsMissing(x); }
+
+// The cell value of one element of an array value; false for a type a chart skips.
+bool ChartElement(int32_t base, const void* element, XlOper& out) {
+  switch (base) {
+    case TypeLong:
+      out.SetNumber(*static_cast<const int32_t*>(element));
+      return true;
+    case TypeFloat:
+      out.SetNumber(*static_cast<const float*>(element));
+      return true;
+    case TypeContinuous:
+      out.SetNumber(*static_cast<const double*>(element));
+      return true;
+    case TypeString:
+      out.SetString(*static_cast<const CStr*>(element));
+      return true;
+    case TypeObject: {
+      auto* object = *static_cast<CRefCounted* const*>(element);
+      if (object == nullptr || !object->IsOfType(Category::TypeTag())) return false;
+      const Category* category = static_cast<const Category*>(object);
+      if (category->GetLabel().IsEmpty())
+        out.SetNumber(category->GetValue());
+      else
+        out.SetString(category->GetLabel());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The data item of a series item at offset 0 (x) or 1 (y); -1 when there is none.
+int32_t DataItem(ReportExcel& report, int32_t series, int32_t offset) {
+  int32_t child = report.GetFirstChild(series);
+  if (child >= 0 && offset == 1) child = report.GetNextSibling(child);
+  return child;
+}
+
+XlName WithKind(const XlName& name, char kind) {
+  XlName out;
+  name.WithKind(out, kind);
+  return out;
+}
+
+XlName ValueTwin(const XlName& name) {
+  XlName out;
+  name.GetValueTwin(out);
+  return out;
+}
+
+}  // namespace
+
+void DefineChartDataNames(const XlName& itemName, const XlName& dataName) {
+  const XlName data = ValueTwin(WithKind(dataName, 'Z'));
+  WithKind(itemName, 'Q').SetValueText("=" + data.GetRefText(false), true);
+  // The data's own 'M' name is written with its values.
+  if (itemName.GetName() != dataName.GetName())
+    WithKind(itemName, 'M').SetValueText("=" + ValueTwin(WithKind(dataName, 'M')).GetRefText(false), true);
+}
+
+// ---- chart data ----------------------------------------------------------------------------
+
+void ReportExcel::WriteChartData(const XlName& rangeName, Results* results, const Results::Field& field,
+                                 int32_t item) {
+  CValue value;
+  results->FieldValue(field, value);
+  CRefCounted* object = value.GetBase() == TypeObject ? value.GetObject() : nullptr;
+  Variable* variable = object != nullptr && object->IsOfType(Variable::TypeTag()) ? static_cast<Variable*>(object)
+                                                                                  : nullptr;
+  // Where the data go: a variable's under a name of its own, shared by every item that
+  // shows it; other data under the item's name, unless an item of the same descriptor
+  // wrote them already in this chart.
+  XlName target = rangeName;
+  if (variable != nullptr) {
+    XlName shared;
+    shared.SetHidden(m_sheet, CStr::Format("__sm_QR_%llx",
+                                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(variable))));
+    if (shared.ExistsHidden()) {
+      DefineChartDataNames(rangeName, shared);
+      return;
+    }
+    target = shared;
+  } else {
+    const auto mark = m_fieldMarks.find(&field);
+    if (mark != m_fieldMarks.end()) {
+      DefineChartDataNames(rangeName, Item(mark->second).GetRangeName(m_sheet));
+      return;
+    }
+    m_fieldMarks[&field] = item;
+  }
+
+  const int32_t base = value.GetBase();
+  const int32_t count = variable != nullptr ? variable->GetCount() : (value.IsArray() ? value.GetCount() : 1);
+  std::vector<double> column;
+  if (variable != nullptr && count > 0) {
+    column.resize(static_cast<size_t>(count));
+    variable->CopyValues(column.data(), 0, count);
+  }
+  XlOper block;
+  block.Resize(std::clamp(count, 1, kChartPointLimit), 1);
+  int32_t n = 0;
+  double minimum = kLargest, maximum = -kLargest;
+  for (int32_t k = 0; k < count && base != TypeEmpty; ++k) {
+    XlOper cell;
+    const bool kept = variable != nullptr ? (cell.SetNumber(column[static_cast<size_t>(k)]), true)
+                                          : ChartElement(base, value.ElementPtr(k), cell);
+    if (!kept) continue;
+    if (n == kChartPointLimit) {
+      // More points than a chart may show: nothing of them is written, and the chart
+      // becomes a text box.
+      theChartPointsExceeded = true;
+      return;
+    }
+    if (cell.IsNumber()) {
+      const double x = cell.val.num;
+      if (IsSpecial(x)) {
+        cell.SetNA();  // the chart skips the point
+      } else {
+        minimum = std::min(minimum, x);
+        maximum = std::max(maximum, x);
+      }
+    }
+    static_cast<XlOper&>(block.Element(n++)) = std::move(cell);
+  }
+
+  if (n == 0) {
+    // No values: no data names, so the series leaves the chart.
+    const XlName q = WithKind(rangeName, 'Q');
+    q.Delete();
+    ValueTwin(q).Delete();
+    return;
+  }
+  XlOper data;
+  data.Resize(n, 1);
+  for (int32_t k = 0; k < n; ++k)
+    static_cast<XlOper&>(data.Element(k)).CopyFrom(static_cast<const XlOper&>(block.Element(k)));
+  WithKind(target, 'Z').SetValues(data, true);
+  DefineChartDataNames(target, target);
+  XlOper range;
+  range.Resize(2, 1);
+  static_cast<XlOper&>(range.Element(0)).SetNumber(minimum);
+  static_cast<XlOper&>(range.Element(1)).SetNumber(maximum);
+  WithKind(target, 'M').SetValues(range, true);
+  if (target.GetName() != rangeName.GetName()) DefineChartDataNames(rangeName, target);
+}
+
+void ReportExcel::ResetFieldMarks(int32_t first) {
+  for (int32_t i = first; i >= 0; i = GetNextSibling(i)) {
+    m_fieldMarks.erase(Item(i).field);
+    const int32_t child = GetFirstChild(i);
+    if (child >= 0) ResetFieldMarks(child);
+  }
+}
+
+// ---- the chart -----------------------------------------------------------------------------
+
+void ReportExcel::WriteChart(int32_t item, Chart* chart, Variables* context) {
+  const int32_t first = GetFirstChild(item);
+  if (chart == nullptr || first < 0) return;
+  try {
+    const Results::Field& field = *Item(item).field;
+    chart->SetHandle(new XlChart(m_sheet, field.GetLabel()), &DestroyChartHandle);
+    theChartPointsExceeded = false;
+    m_emptySeries.clear();
+    WriteItems(chart, first, context, chart);
+    XlCheckCancelKey();
+    if (theChartPointsExceeded) {
+      ReplaceChartByTextBox(*chart);
+      return;
+    }
+    // From the highest number down: deleting a series renumbers the ones after it.
+    std::sort(m_emptySeries.begin(), m_emptySeries.end(), std::greater<int32_t>());
+    for (const int32_t series : m_emptySeries) chart->GetHandle()->DeleteSeries(series);
+    m_emptySeries.clear();
+    ScaleChart(item, *chart);
+  } catch (CException* e) {
+    // The chart keeps the state it reached; the rest of the report is written.
+    e->Delete();
+  }
+}
+
+void ReportExcel::ReplaceChartByTextBox(Chart& chart) {
+  const XlChart& handle = *chart.GetHandle();
+  {
+    XlWindowGuard guard(m_sheet, false);
+    const XlOper object(handle.GetObjectName());
+    handle.SelectItem(handle.GetObjectName(), false);
+    // Where the chart lies: its corners' cells and their offsets in points.
+    const XlRef topLeft = XlCallRef(xlfGetObject, Num(4), object);
+    const double left = XlCallNumber(xlfGetObject, Num(5), object);
+    const double top = XlCallNumber(xlfGetObject, Num(6), object);
+    const XlRef bottomRight = XlCallRef(xlfGetObject, Num(7), object);
+    const double right = XlCallNumber(xlfGetObject, Num(8), object);
+    const double bottom = XlCallNumber(xlfGetObject, Num(9), object);
+    XlCall(xlcCreateObject, Num(6), topLeft, Num(left), Num(top), bottomRight, Num(right), Num(bottom),
+           XlOper(CStr::Load(IDS_TOO_MANY_POINTS)));
+    // The new text box is selected: no border, its text centred both ways.
+    XlCall(xlcPatterns, Num(2));
+    XlCall(xlcFormatText, Num(2), Num(2));
+  }
+  handle.Delete();
+  chart.SetHandle(nullptr, nullptr);
+}
+
+void ReportExcel::ScaleChart(int32_t item, Chart& chart) {
+  const XlChart& handle = *chart.GetHandle();
+  XlWindowGuard guard(handle);
+  CStr xTitle, yTitle;
+  chart.AxisTitles(xTitle, yTitle);
+  if (!yTitle.IsEmpty()) handle.SetAxisTitle(kValueAxis, yTitle.c_str());
+  if (!xTitle.IsEmpty()) handle.SetAxisTitle(kCategoryAxis, xTitle.c_str());
+
+  // Series items from the chart's second child on.
+  const int32_t series = GetNextSibling(GetFirstChild(item));
+  double yLow = kLargest, yHigh = -kLargest, xLow = kLargest, xHigh = -kLargest;
+  bool yFound = false, xFound = false;
+  if (!chart.leaveYAxis) {
+    if (!IsMissing(chart.yMinimum) && !IsMissing(chart.yMaximum)) {
+      yLow = chart.yMinimum;
+      yHigh = chart.yMaximum;
+      yFound = true;
+    } else {
+      yFound = FindDataRange(chart.keepYBounds != 0, series, 1, yLow, yHigh);
+    }
+  }
+  if (!chart.leaveXAxis) {
+    // A bound given alone would reach SCALE as no number: both, or the data's.
+    if (!IsMissing(chart.xMinimum) && !IsMissing(chart.xMaximum)) {
+      xLow = chart.xMinimum;
+      xHigh = chart.xMaximum;
+      xFound = true;
+    } else {
+      xFound = FindDataRange(false, series, 0, xLow, xHigh);
+    }
+  }
+  bool scaleX = xFound && !chart.leaveXAxis;
+  bool scaleY = yFound && !chart.leaveYAxis;
+  if (chart.sameScale) {
+    // One scale over the axes that have data; none keeps Excel's scales.
+    scaleX = scaleY = xFound || yFound;
+    if (scaleX) {
+      double low = std::min(xFound ? xLow : kLargest, yFound ? yLow : kLargest);
+      double high = std::max(xFound ? xHigh : -kLargest, yFound ? yHigh : -kLargest);
+      // Bounds within 1e-10 of a multiple of the step stay on it.
+      low += std::max(low, 1.0) * 1e-10;
+      high -= std::max(high, 1.0) * 1e-10;
+      NiceAxisRange(low, high, false);
+      xLow = yLow = low;
+      xHigh = yHigh = high;
+    }
+  }
+  if (scaleX) {
+    ClampChartData(series, 0, xLow, xHigh);
+    handle.SetAxisScale(kCategoryAxis, xLow, xHigh, theMissingValue, true);
+    chart.xMinimum = xLow;
+    chart.xMaximum = xHigh;
+  }
+  if (scaleY) {
+    ClampChartData(series, 1, yLow, yHigh);
+    handle.SetAxisScale(kValueAxis, yLow, yHigh, chart.yMajorUnit, true);
+    chart.yMinimum = yLow;
+    chart.yMaximum = yHigh;
+  }
+  Test* test = GetTestCount() > 0 ? GetLoadedTest(0)->GetTest() : nullptr;
+  if (test != nullptr) test->OnChartScaled(&chart);
+}
+
+bool ReportExcel::FindDataRange(bool exact, int32_t firstSeries, int32_t offset, double& minimum, double& maximum) {
+  minimum = kLargest;
+  maximum = -kLargest;
+  bool found = false;
+  for (int32_t i = firstSeries; i >= 0; i = GetNextSibling(i)) {
+    const int32_t data = DataItem(*this, i, offset);
+    if (data < 0 || Item(data).field == nullptr || (Item(data).field->GetStyle() & kStyleSpansAxis)) continue;
+    XlOper range;
+    if (!WithKind(Item(data).GetRangeName(m_sheet), 'M').GetValues(range, 2)) continue;
+    const XlOper& low = static_cast<const XlOper&>(range.Element(0));
+    const XlOper& high = static_cast<const XlOper&>(range.Element(1));
+    if (!low.IsNumber() || !high.IsNumber()) continue;
+    found = true;
+    minimum = std::min(minimum, low.val.num);
+    maximum = std::max(maximum, high.val.num);
+  }
+  // Data that were all missing leave the range empty: no step to round to.
+  return NiceAxisRange(minimum, maximum, exact) && found;
+}
+
+void ReportExcel::ClampChartData(int32_t firstSeries, int32_t offset, double minimum, double maximum) {
+  for (int32_t i = firstSeries; i >= 0; i = GetNextSibling(i)) {
+    const int32_t data = DataItem(*this, i, offset);
+    if (data < 0 || Item(data).field == nullptr) continue;
+    const uint32_t style = Item(data).field->GetStyle();
+    if (!(style & kStyleSpansAxis) || (style & kStyleKeepSpan)) continue;
+    const XlName name = Item(data).GetRangeName(m_sheet);
+    XlOper range;
+    if (!WithKind(name, 'M').GetValues(range, 2)) continue;
+    // The data array the item's link refers to: the name after "!" in its definition.
+    CStr definition;
+    if (!name.GetValueText(definition)) continue;
+    const int32_t bang = definition.ReverseFind('!');
+    if (bang < 0) continue;
+    XlName array(m_sheet, definition.Mid(bang + 1));
+    XlOper values;
+    if (!array.GetValues(values, 1)) continue;
+    for (int32_t k = 0; k < values.GetElementCount(); ++k) {
+      XlOper& element = static_cast<XlOper&>(values.Element(k));
+      if (element.IsNumber()) element.SetNumber(std::clamp(element.val.num, minimum, maximum));
+    }
+    array.SetValues(values, true);
+  }
+}
+
+// ---- axis ranges ----------------------------------------------------------------------------
 
 bool NiceAxisRange(double& minimum, double& maximum, bool exact) {
   // A range that is not finite (an axis whose data gave no bounds starts from

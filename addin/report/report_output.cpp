@@ -17,7 +17,9 @@
 #include "framework/afxwin.h"
 #include "numerics/missing.h"
 #include "report/report.h"
+#include "tests/chart_data.h"
 #include "xll/xlcall_layer.h"
+#include "xll/xlchart.h"
 #include "xll/xlcellformat.h"
 #include "xll/xlstatus.h"
 
@@ -33,6 +35,7 @@ constexpr int32_t kRowLimit = 16384;  // no range reaches past row 16384, on Exc
 constexpr int32_t kLastColumn = 255;
 constexpr char kInfinity = '\xA5';  // the infinity sign in the Symbol font
 constexpr char kNoBreakSpace = '\xA0';
+constexpr uint32_t kSeriesSegmentBit = 0x80000;  // a line record of several segments
 
 bool IsSpecial(double x) { return !std::isfinite(x) || IsMissing(x); }
 
@@ -97,7 +100,7 @@ void ReportExcel::Output(Test* test) {
   GetLoadedTest(0)->SetTest(test);
 
   const double now = XlCallNumber(xlfNow);
-  const CStr user = XlCallOper(xlfGetWorkspace, Num(26)).GetText();
+  const CStr user = XlCallString(xlfGetWorkspace, Num(26));
   theReportHeader = Report::Header(now, user, test, m_parameters);
 
   LayOutItems(nullptr, 0);
@@ -122,7 +125,9 @@ int32_t ReportExcel::LayOutItems(Results* parent, int32_t first) {
   for (int32_t i = first; i >= 0; i = GetNextSibling(i)) {
     const ReportItem& item = Item(i);
     if (item.field != nullptr && item.IsShown(m_sheet)) {
-      if (!item.IsChartContent() && (item.Kind() & (kItemRanged | kItemMerged))) {
+      if (item.IsChartContent()) {
+        m_fieldMarks.erase(item.field);
+      } else if (item.Kind() & (kItemRanged | kItemMerged)) {
         XlRef range;
         if (item.GetRange(m_sheet, range)) item.GetRangeName(m_sheet).Define(range, false);
       }
@@ -151,7 +156,7 @@ void ReportExcel::UpdateValues(Results* parent, int32_t first) {
   }
 }
 
-void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming) {
+void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming, Chart* chart) {
   CRefPtr<Variables> context(incoming);
   for (int32_t i = first; i >= 0; i = GetNextSibling(i)) {
     const ReportItem& item = Item(i);
@@ -172,8 +177,12 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
           context = static_cast<Variables*>(object);
         continue;
       }
-      if (!item.IsShown(m_sheet) || item.IsChartContent()) continue;
+      if (!item.IsShown(m_sheet)) continue;
       const XlName rangeName = item.GetRangeName(m_sheet);
+      if (item.IsChartContent()) {
+        WriteChartData(rangeName, parent, *item.field, i);
+        continue;
+      }
       XlOper reference;
       if (!rangeName.GetReference(reference)) continue;
       XlRef range(std::move(reference));
@@ -182,17 +191,24 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
       continue;
     }
     Results* results = item.GetResults(parent);
-    if (item.field != nullptr && (item.field->GetStyle() & kStyleChart)) {
-      // Charts are drawn by the chart writer; a failure inside one spoils only that chart.
-      try {
-        WriteItems(results, child, context);
-      } catch (CException* e) {
-        e->Delete();
-      }
-    } else {
+    const uint32_t style = item.field != nullptr ? item.field->GetStyle() : 0;
+    if (style & kStyleChart)
+      WriteChart(i, static_cast<Chart*>(results), context);
+    else
       WriteItems(results, child, context);
-    }
     XlCheckCancelKey();
+    if ((style & kStyleSeries) && chart != nullptr && chart->GetHandle() != nullptr) {
+      // A series whose y data came out empty leaves the chart; the joins between the
+      // segments of a line record are hidden.
+      const int32_t y = GetNextSibling(child);
+      if (y < 0 || !Item(y).GetRangeName(m_sheet).HasValueArray()) {
+        m_emptySeries.push_back(item.field->GetSeries());
+      } else if (style & kSeriesSegmentBit) {
+        const int32_t step = chart->PointStep(*item.field);
+        if (step > 0) chart->GetHandle()->PatternPoints(item.field->GetSeries(), step);
+      }
+    }
+    ResetFieldMarks(child);
   }
 }
 
@@ -489,9 +505,126 @@ CStr AddDecimals(const CStr& format, int32_t n) {
 
 // ---- contingency tables --------------------------------------------------------------------
 
+namespace {
+
+// The text of a factor level: its category's label, or its value when it has none.
+XlOper LevelText(const Criteria::SplitBy* factor, int32_t level) {
+  XlOper out;
+  const Category* category = factor != nullptr && level < factor->GetSelectedCount() ? factor->GetGroup(level)
+                                                                                     : nullptr;
+  if (category == nullptr)
+    out.SetString("");
+  else if (category->GetLabel().IsEmpty())
+    out.SetNumber(category->GetValue());
+  else
+    out.SetString(category->GetLabel());
+  return out;
+}
+
+}  // namespace
+
 void ReportExcel::WriteContingencyTable(const XlRef& range, ContingencyTable* table, bool secondValue) {
-  // Not yet written by this writer: no test on the report road shows a table's cells.
-  (void)range;
-  (void)table;
-  (void)secondValue;
+  if (table == nullptr) return;
+  table->CountCells();
+  const Criteria::SplitBy* rowFactor = table->GetRowFactor();
+  const Criteria::SplitBy* columnFactor = table->GetColumnFactor();
+  // One sheet column per level of the row factor, one sheet row (two with the second
+  // values) per level of the column factor, the cells read in the table's order.
+  const int32_t levels = table->GetRowCount();
+  const int32_t columnLevels = table->GetColumnCount();
+  const int32_t per = secondValue ? 2 : 1;
+  const bool byColumns = columnFactor != nullptr;
+  const int32_t rows = 1 + columnLevels * per + (byColumns ? 1 : 0);
+  const int32_t columns = levels + 2;
+  const XlRect area = range.GetArea(0);
+  if (static_cast<int32_t>(area.colFirst) + columns - 1 > kLastColumn) return;
+  if (secondValue) table->GetExpected();
+  const CStr total("Total");
+
+  auto cells = [&](int32_t row, int32_t column, int32_t rowCount, int32_t columnCount) {
+    XlRect part;
+    part.SetOffsetSized(area, row, column, rowCount, columnCount);
+    return XlRef(part, m_sheet);
+  };
+  XlOper block;
+  block.Resize(rows, 1);
+  auto element = [&](int32_t k) -> XlOper& { return static_cast<XlOper&>(block.Element(k)); };
+  for (int32_t k = 0; k < rows; ++k) element(k).Free();  // empty cells
+  auto writeColumn = [&](int32_t column) {
+    XlRef cursor = cells(0, column, rows, 1);
+    WriteBlock(cursor, block, rows, nullptr);
+    for (int32_t k = 0; k < rows; ++k) element(k).Free();
+  };
+
+  // The first column: the column factor's levels ("Total" for the one level of a
+  // table of one factor), then "Total".
+  for (int32_t c = 0; c < columnLevels; ++c) {
+    if (byColumns)
+      element(1 + c * per) = LevelText(columnFactor, c);
+    else
+      element(1 + c * per).SetString(total);
+  }
+  if (byColumns) element(rows - 1).SetString(total);
+  writeColumn(0);
+  // A column per level of the row factor: its counts (and second values), its total.
+  for (int32_t r = 0; r < levels; ++r) {
+    element(0) = LevelText(rowFactor, r);
+    for (int32_t c = 0; c < columnLevels; ++c) {
+      const int32_t cell = c + columnLevels * r;
+      element(1 + c * per).SetNumber(table->GetCount(cell));
+      if (secondValue) element(2 + c * per).SetNumber(table->GetExpectedAt(cell));
+    }
+    if (byColumns) element(rows - 1).SetNumber(table->GetRowTotals()[r]);
+    writeColumn(1 + r);
+  }
+  // The totals column.
+  element(0).SetString(total);
+  for (int32_t c = 0; c < columnLevels; ++c) element(1 + c * per).SetNumber(table->GetColumnTotals()[c]);
+  if (byColumns) element(rows - 1).SetNumber(table->GetGrandTotal());
+  writeColumn(columns - 1);
+
+  // Texts around the table.
+  const bool roomAbove = area.rwFirst > 0;
+  if (byColumns) cells(0, 0, 1, 1).SetValue(XlOper(columnFactor->GetName() + " "));
+  Variable* weights = table->GetWeights();
+  if (roomAbove && weights != nullptr && weights->GetSource() != nullptr && !weights->GetSource()->IsAutoName())
+    cells(-1, 0, 1, 1).SetValue(XlOper(weights->GetName() + " "));
+  if (roomAbove && rowFactor != nullptr) cells(-1, 1, 1, 1).SetValue(XlOper(rowFactor->GetName()));
+
+  // Formats: headings small and bold in colour 11, the level labels plain, the totals
+  // bold; a medium line under the headings and right of the first column; hairlines
+  // between the level columns and around the second values.
+  const int32_t top = roomAbove ? -1 : 0;
+  const int32_t headingRows = roomAbove ? 2 : 1;
+  XlFont heading;
+  heading.size = 9;
+  heading.bold = 1;
+  heading.colour = 11;
+  cells(top, 0, headingRows, columns).SetFont(heading);
+  cells(0, 0, rows, 1).SetFont(heading);
+  XlFont plain;
+  plain.bold = 0;
+  XlFont bold;
+  bold.bold = 1;
+  cells(0, 1, 1, levels).SetFont(plain);
+  if (byColumns)
+    for (int32_t c = 0; c < columnLevels; ++c) cells(1 + c * per, 0, 1, 1).SetFont(plain);
+  cells(0, columns - 1, rows, 1).SetFont(bold);
+  if (byColumns) cells(rows - 1, 0, 1, columns).SetFont(bold);
+  cells(top, 0, headingRows, columns).SetAlignment(3);
+  cells(0, 0, rows, 1).SetAlignment(4);
+  // The row factor's name centred across the level columns, over the centring above.
+  if (roomAbove && rowFactor != nullptr) cells(-1, 1, 1, levels).SetAlignment(7);
+  const XlBorder medium{2, 1}, hairline{7, 1};
+  cells(0, 0, 1, columns).SetBorder(kXlBorderBottom, medium);
+  cells(0, 0, rows, 1).SetBorder(kXlBorderRight, medium);
+  cells(1, 1, rows - 1, columns - 1).SetNumberFormat("0");
+  if (secondValue) {
+    for (int32_t c = 0; c < columnLevels; ++c) {
+      cells(2 + c * per, 1, 1, levels).SetNumberFormat("(0.0)");
+      cells(2 + c * per, 1, 1, levels).SetBorder(kXlBorderBottom, hairline);
+    }
+  }
+  for (int32_t r = 1; r <= levels; ++r) cells(0, r, rows, 1).SetBorder(kXlBorderRight, hairline);
+  if (byColumns) cells(rows - 1, 0, 1, columns).SetBorder(kXlBorderTop, hairline);
 }

@@ -2,6 +2,7 @@
 #include "tests/chart_data.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "numerics/distributions.h"
 #include "numerics/numeric_utils.h"
@@ -43,6 +44,32 @@ void Chart::AxisTitles(CStr& xTitle, CStr& yTitle) {
 }
 
 void Chart::SeriesName(CStr& out, int32_t labelId) { out = CStr::Load(static_cast<uint32_t>(labelId)); }
+
+int32_t Chart::PointStep(const Field& /*series*/) { return 0; }
+
+namespace {
+
+// The point step of the line record among lines whose x values the series shows.
+int32_t LinePointStep(Results& chart, const Results::Field& series, std::initializer_list<const ChartLine*> lines) {
+  const void* x = series.GetX() != nullptr ? chart.FieldAddress(*series.GetX()) : nullptr;
+  for (const ChartLine* line : lines)
+    if (x == &line->x) return line->GetPointStep();
+  return 0;
+}
+
+}  // namespace
+
+int32_t BoxPlot::PointStep(const Field& series) {
+  return LinePointStep(*this, series, {&percentiles, &whiskers, &meanLine, &sdLine, &box, &medianLine});
+}
+
+int32_t BiasPlot::PointStep(const Field& series) {
+  return LinePointStep(*this, series, {&limitB, &limitC, &meanLine, &zeroLine});
+}
+
+int32_t BoxPlots::PointStep(const Field& series) {
+  return LinePointStep(*this, series, {&medianLine, &meanLine, &sdLine, &box, &whiskers});
+}
 
 void Chart::SetHandle(XlChart* handle, HandleDestroyer destroy) {
   if (m_handle != nullptr && m_handle != handle && m_destroy != nullptr) m_destroy(m_handle);

@@ -48,6 +48,10 @@ class Chart : public Results {
   virtual void AxisTitles(CStr& xTitle, CStr& yTitle);
   // The name of the series of label id; the label's text here.
   virtual void SeriesName(CStr& out, int32_t labelId);
+  // The points per segment of a series drawn from a line record of several segments
+  // (style 0x80000), which the report writer needs to hide the joins; 0 here and for a
+  // line of one segment.
+  virtual int32_t PointStep(const Field& series);
 
   // Takes the handle the report writer made, with the function that destroys it (the
   // layer that knows the handle's type); the previous handle is destroyed.
@@ -124,6 +128,7 @@ class BoxPlot : public Chart {
  public:
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BoxPlot)); }
+  int32_t PointStep(const Field& series) override;
 
   void Compute(Variable* variable, float level, float percent);
   void Compute(Descriptives* values, float level, float percent);
@@ -189,6 +194,7 @@ class BiasPlot : public Chart {
  public:
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BiasPlot)); }
+  int32_t PointStep(const Field& series) override;
   // X's name ("Mean of all methods" for a name that is exactly "Mean of "); no y title.
   void AxisTitles(CStr& xTitle, CStr& yTitle) override;
   // Holds X and the first (and second) Y; lines at a, b and c when given, and at zero.
@@ -223,6 +229,7 @@ class BoxPlots : public Chart {
  public:
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BoxPlots)); }
+  int32_t PointStep(const Field& series) override;
   // The two titles the test stored.
   void AxisTitles(CStr& xTitle, CStr& yTitle) override;
   void SetData(const Variables& groups, float level, float percent);

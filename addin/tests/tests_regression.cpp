@@ -124,11 +124,11 @@ void LinearRegression::Calculate() {
   lineFit.SetData(k == 1 ? x->GetAt(0) : predicted.Get(), y);
   residualPlot.SetData(k == 1 ? x->GetAt(0) : predicted.Get(), Variables(standardised), theMissingValue,
                        theMissingValue, theMissingValue);
-  lineFit.lineX.RemoveAll();
-  for (CDynArrayOf<double>* band : {&lineFit.fittedY, &lineFit.confidenceLower, &lineFit.confidenceUpper,
-                                    &lineFit.predictionLower, &lineFit.predictionUpper})
-    band->RemoveAll();
-  if (k == 1) FitCurve(x->GetAt(0));
+  if (k == 1) {
+    FitCurve(x->GetAt(0));
+  } else {
+    ClearCurve();
+  }
 }
 
 void LinearRegression::Fit() {
@@ -275,7 +275,14 @@ void LinearRegression::Fit() {
   }
 }
 
+void LinearRegression::ClearCurve() {
+  for (CDynArrayOf<double>* array : {&lineFit.lineX, &lineFit.fittedY, &lineFit.confidenceLower,
+                                     &lineFit.confidenceUpper, &lineFit.predictionLower, &lineFit.predictionUpper})
+    array->RemoveAll();
+}
+
 void LinearRegression::FitCurve(Variable* xVariable) {
+  ClearCurve();
   Descriptives* xValues = ContinuousDescriptivesFor(xVariable, 0x443);
   if (xValues == nullptr || IsMissing(anova.MSwithin)) return;
   const double minimum = xValues->minimum;

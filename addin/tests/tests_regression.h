@@ -79,6 +79,8 @@ class LinearRegression : public Test {
   void Fit();
   // The fitted line or curve over X's range with its bands, on the line fit plot.
   void FitCurve(Variable* xVariable);
+  // Empties the line fit plot's curve and bands (no line is drawn).
+  void ClearCurve();
   // The exchanges of Y and the confidence level that both forms share.
   void ExchangeConfidence();
 };

@@ -3,18 +3,11 @@
 
 #include "windows.h"
 
-void SetupCommandLineInfo::ParseParam(const std::string& param) {
-  if (!param.empty() && (param[0] == '/' || param[0] == '-')) {
-    std::string flag = param.substr(1);
-    if (flag == "U" || flag == "u") uninstall = true;
-    if (flag == "C" || flag == "c") cleanup = true;
-    return;
-  }
-  if (fileName.empty()) fileName = param;
-}
-
-void SetupCommandLineInfo::Parse(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) ParseParam(arg);
+void SetupCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL last) {
+  if (!flag) return CCommandLineInfo::ParseParam(param, flag, last);
+  std::string name = param != nullptr ? param : "";
+  if (name == "U" || name == "u") uninstall = true;
+  if (name == "C" || name == "c") cleanup = true;
 }
 
 void RunCleanupPass(const std::string& path) {

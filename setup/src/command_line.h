@@ -2,16 +2,19 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-struct SetupCommandLineInfo {
+#include "framework/cmdline.h"
+
+// The switches /U (uninstall) and /C (clean-up pass); the first parameter that is not a
+// switch is the framework's file name (m_strFileName).
+class SetupCommandLineInfo : public CCommandLineInfo {
+ public:
+  // Switches come with '/' or '-' (the framework takes it off) and are compared ignoring
+  // case.
+  void ParseParam(const char* param, BOOL flag, BOOL last) override;
+
   bool uninstall = false;  // /U
   bool cleanup = false;    // /C
-  std::string fileName;    // the first parameter that is not a switch
-
-  // Switches start with '/' or '-' and are compared ignoring case.
-  void ParseParam(const std::string& param);
-  void Parse(const std::vector<std::string>& args);
 };
 
 // Deletes the program file at `path` (retrying every 10 ms while it is in use, at most a

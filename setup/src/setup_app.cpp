@@ -1,22 +1,16 @@
-// The installer program: reads its command line, opens the INF file, installs or
-// uninstalls, and after an uninstall has a temporary copy of itself delete its file.
-//
-// The wizard pages are not built yet: an install takes the folder the wizard would
-// propose (the installed "Path", else "Directories"/"Default") and runs at once.
+// The installer program: reads its command line, opens the INF file, runs the wizard,
+// and after an uninstall has a temporary copy of itself delete its file.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "command_line.h"
 #include "framework/app.h"
 #include "framework/exception.h"
 #include "inf_access.h"
-#include "install_folder.h"
 #include "setup_globals.h"
+#include "wizard.h"
 
 namespace {
-
-std::vector<std::string> g_args;
 
 std::string AppKeyPath() {
   char path[MAX_PATH];
@@ -24,20 +18,6 @@ std::string AppKeyPath() {
   if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path))
     return path;
   return {};
-}
-
-// Runs the engine; false when it failed (its message was shown).
-bool RunEngine() {
-  try {
-    if (theUninstallMode)
-      RunUninstall(theInstallFolder, nullptr);
-    else
-      RunInstall(theInstallFolder, nullptr);
-    return true;
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  }
 }
 
 // A temporary copy of this program deletes its file once this run has ended.
@@ -77,18 +57,18 @@ SetupApp theApp;
 
 BOOL SetupApp::InitInstance() {
   SetupCommandLineInfo info;
-  info.Parse(g_args);
+  ParseCommandLine(info);
   char program[MAX_PATH];
   GetModuleFileNameA(nullptr, program, sizeof program);
   std::string programPath = program;
   theSetupFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
 
   if (info.cleanup) {
-    if (!info.fileName.empty()) RunCleanupPass(info.fileName);
+    if (!info.m_strFileName.empty()) RunCleanupPass(info.m_strFileName);
     return FALSE;
   }
   theUninstallMode = info.uninstall ? 1 : 0;
-  std::string infPath = info.fileName;
+  std::string infPath = info.m_strFileName;
   if (infPath.empty()) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((theSetupFolder + "*.inf").c_str(), &found);
@@ -113,18 +93,18 @@ BOOL SetupApp::InitInstance() {
     if (MessageBoxA(nullptr, prompt.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
     theInstallFolder = AppKeyPath();
   } else {
-    theDialogSection = "DialogInstall";
-    theInstallFolder = AppKeyPath();
-    if (theInstallFolder.empty()) theInstallFolder = theInf.GetString("Directories", "Default");
-    if (!CheckInstallFolder(theInstallFolder)) return FALSE;
+    theDialogSection = "DialogInstall";  // the folder page chooses the folder
   }
 
-  const bool succeeded = RunEngine();
+  DialogSetup wizard;
+  m_pMainWnd = &wizard;
+  wizard.DoModal();
+  m_pMainWnd = nullptr;
   if (theUninstallMode) {
     if (theInstallFolder.empty()) {
       std::string text = theInf.GetString(theDialogSection.c_str(), "1000");
       MessageBoxA(nullptr, text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(), MB_OK);
-    } else if (succeeded) {
+    } else if (wizard.Succeeded()) {
       // Only a finished uninstall takes the program away: after a failure the user needs
       // it to try again.
       ArrangeSelfDeletion(programPath);
@@ -135,7 +115,4 @@ BOOL SetupApp::InitInstance() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  g_args.assign(argv + 1, argv + argc);
-  return AfxWinMain();
-}
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

@@ -228,6 +228,21 @@ TEST_F(ReportBarTest, CloseOrAFailedStartLeavesNoToolbarAndTheNextStartEnablesIt
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// An error in the parameters dialog (a confidence level out of range) keeps the dialog
+// open; cancelling it then leaves no report and no template copy (and, under the
+// sanitizer build, nothing allocated).
+TEST_F(ReportBarTest, AParametersErrorKeepsTheDialogAndCancelLeavesNothing) {
+  Start(8);
+  Run("select [2indep.xls]Data!B4\nanswer ok\ndialog ok\ndialog choose 5031 2\ndialog choose 5032 3\n"
+      "dialog type 5025 0\ndialog ok\nanswer ok\ndialog cancel\nrun QUORVEX.COMMAND(1043)\n");
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1], "Confidence interval must be a percentage between 50% and 100%");
+  std::vector<std::string> books;
+  for (const auto& book : m_host->model().workbooks()) books.push_back(book->name());
+  EXPECT_EQ(books, (std::vector<std::string>{"Book1.xls", "2indep.xls"}));
+  EXPECT_EQ(BarState(), "hidden, 0 enabled");
+}
+
 // The help commands and the web page, wherever the user stands.
 TEST_F(ReportBarTest, HelpCommandsOpenTheirTopicsAndTheWebPageOpensInTheBrowser) {
   Start(8);

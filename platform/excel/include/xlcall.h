@@ -350,6 +350,7 @@ typedef struct xloper {
 #define xlcOnRecalc (227 | xlCommand)
 #define xlcEditSeries (228 | xlCommand)
 #define xlcDefineStyle (229 | xlCommand)
+#define xlcCreateObject (236 | xlCommand)
 #define xlcZoom (256 | xlCommand)
 #define xlcWindowMinimize (260 | xlCommand)
 #define xlcCustomizeToolbar (276 | xlCommand)

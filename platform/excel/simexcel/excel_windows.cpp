@@ -177,12 +177,14 @@ ExcelWindows::ExcelWindows(Host& host, std::ostream& out) : host_(host), out_(ou
     if (IsWindowsPath(path) && qvwin::HostPath(path, &mapped)) return mapped;
     return path;
   });
-  shell.SetAddinPathForm([](const std::string& path) {
+  auto windowsForm = [](const std::string& path) {
     if (IsWindowsPath(path)) return path;
     std::error_code ignored;
     std::filesystem::path absolute = std::filesystem::absolute(path, ignored).lexically_normal();
     return qvwin::WindowsPath(absolute.string());
-  });
+  };
+  shell.SetAddinPathForm(windowsForm);
+  host.SetPathForm(windowsForm);
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass = {};
@@ -210,6 +212,7 @@ ExcelWindows::~ExcelWindows() {
   shell.SetTitleListener(nullptr);
   shell.SetAddinPathForm(nullptr);
   host_.SetPathMapper(nullptr);
+  host_.SetPathForm(nullptr);
   automation_.reset();  // Excel quits: its Application object leaves the running-object table
   if (mainWindow_) DestroyWindow(mainWindow_);
 }

@@ -299,6 +299,7 @@ void WriteCharts(FileWriteContext& out, const Sheet& sheet) {
     std::vector<std::string> lines = ChartLines(o, sheet, false);
     for (size_t i = 0; i < lines.size(); ++i) out.Line((i ? "  " : "") + lines[i]);
   }
+  WriteTextBoxes(out, sheet);
 }
 
 void PrintCharts(const Sheet& sheet, std::ostream& out) {
@@ -307,6 +308,7 @@ void PrintCharts(const Sheet& sheet, std::ostream& out) {
     std::vector<std::string> lines = ChartLines(o, sheet, true);
     for (size_t i = 0; i < lines.size(); ++i) out << (i ? "  " : "") << lines[i] << "\n";
   }
+  PrintTextBoxes(sheet, out);
 }
 
 }  // namespace simexcel

@@ -28,8 +28,18 @@ int ChartSelect(CallContext& ctx);
 int ChartFormula(CallContext& ctx);
 int ChartPatterns(CallContext& ctx);
 
-// The "chart" sections of a sheet in the file format, and the lines `print` shows.
+// The "chart" sections of a sheet in the file format, and the lines `print` shows
+// (the sheet's text boxes follow its charts in both).
 void WriteCharts(FileWriteContext& out, const Sheet& sheet);
 void PrintCharts(const Sheet& sheet, std::ostream& out);
+
+// Text boxes (textboxes.cpp): PATTERNS on a selected text box, whether one is
+// selected, GET.OBJECT types 4 to 9 (an object's corners) of any drawing object, and
+// their "textbox" lines in the file format and in a printed sheet.
+int TextBoxPatterns(CallContext& ctx);
+bool IsTextBoxSelected(Model& model);
+int ObjectPosition(CallContext& ctx, const DrawingObject& object, int type);
+void WriteTextBoxes(FileWriteContext& out, const Sheet& sheet);
+void PrintTextBoxes(const Sheet& sheet, std::ostream& out);
 
 }  // namespace simexcel

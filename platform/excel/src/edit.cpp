@@ -432,4 +432,72 @@ HandlerRegistration registrations[] = {
 
 }  // namespace
 
+// ---- links into other workbooks ---------------------------------------------------------------
+
+namespace {
+
+// The folder of a workbook's file as Excel spells it in a link, with its separator;
+// "" for a workbook that was never saved.
+std::string LinkFolder(const Model& model, const Workbook& book) {
+  if (book.path().empty()) return std::string();
+  const std::string form = model.host().PathForm(book.path());
+  const size_t slash = form.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : form.substr(0, slash + 1);
+}
+
+// "'C:\Data\[Book.xls]Sheet'!": a prefix with a folder is always quoted.
+std::string FolderPrefix(const std::string& folder, const std::string& book, const std::string& sheet) {
+  std::string quoted = "'";
+  for (char c : folder + "[" + book + "]" + sheet) {
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted + "'!";
+}
+
+}  // namespace
+
+void KeepLinkFolders(Model& model, const Workbook& book) {
+  const std::string folder = LinkFolder(model, book);
+  if (folder.empty()) return;
+  ForEachFormula(model, [&](std::string& formula, const Sheet* context) {
+    if (context && context->workbook() == &book) return;
+    formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+      PrefixParts parts;
+      if (!SplitPrefix(WithoutBang(prefix), parts) || !EqualsNoCase(parts.book, book.name())) return false;
+      prefix = FolderPrefix(folder, book.name(), parts.sheet);
+      return true;
+    });
+  });
+}
+
+void DropLinkFolders(Model& model) {
+  ForEachFormula(model, [&](std::string& formula, const Sheet* context) {
+    const Workbook* contextBook = context ? context->workbook() : nullptr;
+    formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+      PrefixParts parts;
+      if (!SplitPrefix(WithoutBang(prefix), parts)) return false;
+      const std::string_view fileName = BookFileName(parts.book);
+      if (fileName.size() == parts.book.size()) return false;  // no folder
+      const Workbook* linked = model.FindWorkbook(fileName);
+      if (!linked) return false;
+      prefix = SheetPrefix(linked == contextBook ? std::string() : linked->name(), parts.sheet);
+      return true;
+    });
+  });
+}
+
+std::string FormulaWithLinkFolders(const Model& model, const std::string& formula) {
+  return RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+    PrefixParts parts;
+    if (!SplitPrefix(WithoutBang(prefix), parts) || parts.book.empty()) return false;
+    const Workbook* linked = model.FindWorkbook(parts.book);
+    if (!linked || parts.book.size() != BookFileName(parts.book).size()) return false;
+    const std::string folder = LinkFolder(model, *linked);
+    if (folder.empty()) return false;
+    prefix = FolderPrefix(folder, linked->name(), parts.sheet);
+    return true;
+  });
+}
+
 }  // namespace simexcel

@@ -35,4 +35,21 @@ void FollowWorkbookRename(Model& model, const Workbook& book, const std::string&
 // leaves the sheet becomes #REF!.
 std::string OffsetFormula(const std::string& formula, int32_t rows, int32_t cols, int32_t lastRow);
 
+// Links into other workbooks (formulas in cells and names). Excel writes a link into a
+// closed workbook with the folder of its file in front of the book's name
+// ('C:\Data\[Book.xls]Data'!Name), and without it while that workbook is open; a saved
+// file keeps the folder, so that the link finds its workbook again after a restart.
+// Folders are spelt as Host::PathForm gives them.
+// Before `book` closes: links that name it get its folder (none for a book never saved).
+void KeepLinkFolders(Model& model, const Workbook& book);
+// After a workbook opened: links that name an open workbook lose their folder.
+void DropLinkFolders(Model& model);
+// A formula as a file keeps it: links that name an open workbook with a file carry its folder.
+std::string FormulaWithLinkFolders(const Model& model, const std::string& formula);
+
+// What Excel makes of a text entered into a cell (by FORMULA, or typed by the user): a
+// formula when it starts with "=", else a number, a percentage (formatted "0%"), TRUE or
+// FALSE, an error, or a text ("'" in front keeps a number as text); "" empties it.
+void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text);
+
 }  // namespace simexcel

@@ -287,7 +287,7 @@ std::string NameLine(const Model& model, const NameDef& n, const Workbook* home)
     case NameDef::kError:
       return line + " error " + ValueWord(n.value);
     case NameDef::kFormula:
-      return line + " formula " + Quote(n.formula);
+      return line + " formula " + Quote(FormulaWithLinkFolders(model, n.formula));
   }
   return line;
 }
@@ -341,7 +341,7 @@ void WriteSheet(Writer& w, const Model& model, const Sheet& sheet) {
     const CellFormat& f = cell.format;
     if (cell.formula.empty() && f == plain) continue;
     std::string line = "cell " + CellName(key.first, key.second);
-    if (!cell.formula.empty()) line += " formula=" + Quote(cell.formula);
+    if (!cell.formula.empty()) line += " formula=" + Quote(FormulaWithLinkFolders(model, cell.formula));
     if (f.numberFormat != plain.numberFormat) line += " format=" + Quote(f.numberFormat);
     FontWords(f.font, line);
     if (f.horizontal != plain.horizontal) line += std::string(" align=") + kAlignNames[f.horizontal];
@@ -374,7 +374,7 @@ void WriteSheet(Writer& w, const Model& model, const Sheet& sheet) {
            " active=" + CellName(sheet.selection.activeRow, sheet.selection.activeCol));
   }
   for (const DrawingObject& o : sheet.objects)
-    if (!o.chart)
+    if (!o.chart && !o.textBox)
       w.Line("object " + Quote(o.name) + " id=" + std::to_string(o.id) + " kind=" + Quote(o.kind) +
              " at=" + AreaName(o.at));
   WriteCharts(w, sheet);
@@ -1137,6 +1137,7 @@ Workbook* Host::OpenFile(const std::string& path, std::string* error, bool hidde
     window->view = reader.view;
   }
   for (auto& commit : reader.commits_) commit(*this, opened);
+  if (opened) DropLinkFolders(*model_);
   if (callDepth_ == 0 && addinDepth_ == 0) CheckActiveSheet();
   return opened;
 }

@@ -15,6 +15,35 @@
 
 namespace simexcel {
 
+void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text) {
+  Cell& cell = sheet.CellAt(row, col);
+  if (!text.empty() && text[0] == '=' && text.size() > 1) {
+    cell.formula = text;
+    cell.value = Value();
+    return;
+  }
+  cell.formula.clear();
+  Value v;
+  std::string_view t = text;
+  double d;
+  if (t.empty()) {
+    cell.value = Value();
+  } else if (ParseNumber(t, d)) {
+    cell.value = Value::Number(d);
+  } else if (t.size() > 1 && t.back() == '%' && ParseNumber(t.substr(0, t.size() - 1), d)) {
+    cell.value = Value::Number(d / 100);
+    if (cell.format.numberFormat == "General") cell.format.numberFormat = "0%";
+  } else if (EqualsNoCase(t, "TRUE") || EqualsNoCase(t, "FALSE")) {
+    cell.value = Value::Bool(EqualsNoCase(t, "TRUE"));
+  } else if (ErrorFromText(t) >= 0) {
+    cell.value = Value::Error(ErrorFromText(t));
+  } else if (t[0] == '\'') {
+    cell.value = Value::Text(t.substr(1));
+  } else {
+    cell.value = Value::Text(t.substr(0, 255));
+  }
+}
+
 namespace {
 
 // The top-left cell a GET.CELL reference names (the active cell when omitted).
@@ -149,36 +178,6 @@ int GetCellHandler(CallContext& ctx) {
   int32_t row, col;
   if (!CellOf(ctx, 1, sheet, row, col)) return ctx.AnswerError(xlerrValue);
   return ctx.Answer(CellInfo(ctx.host, *sheet, row, col, type));
-}
-
-// What FORMULA makes of a text typed into a cell.
-void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text) {
-  Cell& cell = sheet.CellAt(row, col);
-  if (!text.empty() && text[0] == '=' && text.size() > 1) {
-    cell.formula = text;
-    cell.value = Value();
-    return;
-  }
-  cell.formula.clear();
-  Value v;
-  std::string_view t = text;
-  double d;
-  if (t.empty()) {
-    cell.value = Value();
-  } else if (ParseNumber(t, d)) {
-    cell.value = Value::Number(d);
-  } else if (t.size() > 1 && t.back() == '%' && ParseNumber(t.substr(0, t.size() - 1), d)) {
-    cell.value = Value::Number(d / 100);
-    if (cell.format.numberFormat == "General") cell.format.numberFormat = "0%";
-  } else if (EqualsNoCase(t, "TRUE") || EqualsNoCase(t, "FALSE")) {
-    cell.value = Value::Bool(EqualsNoCase(t, "TRUE"));
-  } else if (ErrorFromText(t) >= 0) {
-    cell.value = Value::Error(ErrorFromText(t));
-  } else if (t[0] == '\'') {
-    cell.value = Value::Text(t.substr(1));
-  } else {
-    cell.value = Value::Text(t.substr(0, 255));
-  }
 }
 
 int FormulaHandler(CallContext& ctx) {
@@ -604,6 +603,7 @@ int BorderHandler(CallContext& ctx) {
 
 int PatternsHandler(CallContext& ctx) {
   if (EnteredChart(ctx.host.model())) return ChartPatterns(ctx);
+  if (IsTextBoxSelected(ctx.host.model())) return TextBoxPatterns(ctx);
   if (ctx.Count() > 4) return xlretInvCount;  // the chart forms take more
   Host& host = ctx.host;
   int pattern = -1, fore = -1, back = -1;

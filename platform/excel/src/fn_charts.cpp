@@ -121,7 +121,9 @@ int GetObjectHandler(CallContext& ctx) {
   if (!sheet || EnteredChart(model)) return ctx.AnswerError(xlerrValue);
   DrawingObject* object = ctx.Has(1) ? FindObject(*sheet, ctx.Arg(1))
                                      : FindObject(*sheet, Value::Text(sheet->selection.object));
-  if (!object || type != 1) return ctx.AnswerError(xlerrValue);
+  if (!object) return ctx.AnswerError(xlerrValue);
+  if (type >= 4 && type <= 9) return ObjectPosition(ctx, *object, type);
+  if (type != 1) return ctx.AnswerError(xlerrValue);
   static const char* const kinds[] = {"",      "line",    "rectangle", "oval",   "arc",
                                       "chart", "textbox", "button",    "picture"};
   for (int code = 1; code < int(std::size(kinds)); ++code)
@@ -135,7 +137,7 @@ int ClearHandler(CallContext& ctx) {
   if (ctx.Has(0) && (!ArgInt(ctx.host, ctx.Arg(0), type) || type < 1 || type > 4)) return xlretFailed;
   Sheet* sheet = nullptr;
   if (DrawingObject* object = EnteredChart(model, &sheet)) {
-    // In a chart only a series is cleared, and then it is gone.
+    // In a chart only a series or a trendline is cleared, and then it is gone.
     Chart& chart = *object->chart;
     if (chart.selected.kind == ChartItem::kTrendline) return ClearTrendline(ctx, chart, *sheet, type);
     if (chart.selected.kind != ChartItem::kSeries || type != 1) return xlretFailed;

@@ -461,6 +461,7 @@ void Model::RenumberWindows(Workbook* book) {
 
 void Model::CloseWorkbook(Workbook* book) {
   if (!book) return;
+  KeepLinkFolders(*this, *book);
   RemoveWindowsOf(book);
   std::erase_if(books_, [book](const std::unique_ptr<Workbook>& b) { return b.get() == book; });
 }

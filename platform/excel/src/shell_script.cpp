@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charts.h"
+#include "edit.h"
 #include "formula.h"
 #include "refs.h"
 #include "simexcel/fileformat.h"
@@ -57,6 +58,128 @@ std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
     default:
       return "=" + ConstantText(name.value);
   }
+}
+
+
+// A workbook by its name or by the title of one of its windows ("Unfiled reports").
+Workbook* FindBookNamed(const Model& model, const std::string& name) {
+  if (Workbook* book = model.FindWorkbook(name)) return book;
+  Window* window = model.FindWindow(name);
+  return window ? window->workbook() : nullptr;
+}
+
+// "[Book]Sheet", "Book" (its active sheet) or "Sheet" (of the active workbook), where
+// Book may also be a window's title.
+Sheet* FindSheetNamed(const Model& model, const std::string& name) {
+  if (Sheet* sheet = model.FindSheetByName(name)) return sheet;
+  std::string bookName = name, sheetName;
+  if (!name.empty() && name.front() == '[') {
+    size_t close = name.find(']');
+    if (close == std::string::npos) return nullptr;
+    bookName = name.substr(1, close - 1);
+    sheetName = name.substr(close + 1);
+  }
+  Workbook* book = FindBookNamed(model, bookName);
+  if (!book) return nullptr;
+  if (!sheetName.empty()) return book->FindSheet(sheetName);
+  std::vector<Window*> windows = book->Windows();
+  return windows.empty() ? book->SheetAt(0) : windows.front()->activeSheet();
+}
+
+// The cells a script names: "B2", "B2:C7", "B2:B4, C5", "Data!A1", "'My Sheet'!A1",
+// "[Book]Data!A1" (Book by its name or its window's title); without a sheet, on the
+// active one. The first cell is the active cell.
+bool ParseCells(const Model& model, const std::string& text, Sheet*& sheet, Selection& selection,
+                std::string& error) {
+  sheet = model.ActiveSheet();
+  std::string areasText = text;
+  size_t bang = text.rfind('!');
+  if (bang != std::string::npos) {
+    PrefixParts parts;
+    if (!SplitPrefix(text.substr(0, bang), parts)) {
+      error = "bad sheet name in \"" + text + "\"";
+      return false;
+    }
+    Workbook* book = parts.book.empty() ? model.ActiveWorkbook() : FindBookNamed(model, parts.book);
+    sheet = book ? book->FindSheet(parts.sheet) : nullptr;
+    if (!sheet) {
+      error = "no sheet " + text.substr(0, bang) + " is open";
+      return false;
+    }
+    areasText = text.substr(bang + 1);
+  }
+  if (!sheet) {
+    error = "no sheet is active";
+    return false;
+  }
+  selection.areas.clear();
+  std::string_view rest = areasText;
+  while (true) {
+    size_t comma = rest.find(',');
+    Area area;
+    if (!ParseAreaA1(Trim(rest.substr(0, comma)), model.LastRow(), area)) {
+      error = "bad cell reference \"" + areasText + "\"";
+      return false;
+    }
+    selection.areas.push_back(area);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  selection.activeRow = selection.areas[0].rowFirst;
+  selection.activeCol = selection.areas[0].colFirst;
+  selection.object.clear();
+  return true;
+}
+
+// "type CELL TEXT": the user selects the cell and types the text, as Excel takes an
+// entry: the sheet's formulas show the new value, the sheet hooks run as the cell's
+// sheet becomes active, and the workbook counts as changed.
+bool TypeCommand(Host& host, const std::vector<std::string>& words, std::string& error) {
+  if (words.size() != 3) {
+    error = "usage: type CELL TEXT";
+    return false;
+  }
+  Model& model = host.model();
+  Sheet* sheet = nullptr;
+  Selection selection;
+  if (!ParseCells(model, WordText(words[1]), sheet, selection, error)) return false;
+  if (selection.areas.size() != 1 || selection.areas[0].CellCount() != 1) {
+    error = "type takes one cell, not \"" + WordText(words[1]) + "\"";
+    return false;
+  }
+  if (sheet->type() != kWorksheet && sheet->type() != kMacroSheet) {
+    error = "sheet " + sheet->FullName() + " has no cells to type into";
+    return false;
+  }
+  model.ActivateSheet(sheet);
+  sheet->selection = selection;
+  host.CheckActiveSheet();
+  const std::string text = WordText(words[2]);
+  if (text.empty())
+    sheet->SetValue(selection.activeRow, selection.activeCol, Value());  // as the Delete key
+  else
+    EnterText(*sheet, selection.activeRow, selection.activeCol, text);
+  if (sheet->workbook()) sheet->workbook()->dirty = true;
+  return true;
+}
+
+// "close [WORKBOOK]": the user closes a workbook (the active one by default) and
+// answers No when asked to save its changes; the sheet hooks run for the sheet that
+// becomes active.
+bool CloseCommand(Host& host, const std::vector<std::string>& words, std::string& error) {
+  if (words.size() > 2) {
+    error = "usage: close [WORKBOOK]";
+    return false;
+  }
+  Model& model = host.model();
+  Workbook* book = words.size() == 1 ? model.ActiveWorkbook() : FindBookNamed(model, WordText(words[1]));
+  if (!book) {
+    error = words.size() == 1 ? "no workbook is open" : "no workbook " + WordText(words[1]) + " is open";
+    return false;
+  }
+  model.CloseWorkbook(book);
+  host.CheckActiveSheet();
+  return true;
 }
 
 }  // namespace
@@ -244,48 +367,17 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     std::string text(Trim(trimmed.substr(command.size())));
     size_t hash = text.find(" #");
     if (hash != std::string::npos) text = std::string(Trim(text.substr(0, hash)));
-    Sheet* sheet = model.ActiveSheet();
-    std::string areasText = text;
-    size_t bang = text.rfind('!');
-    if (bang != std::string::npos) {
-      PrefixParts parts;
-      if (!SplitPrefix(text.substr(0, bang), parts)) {
-        error = "bad sheet name in \"" + text + "\"";
-        return false;
-      }
-      Workbook* book = parts.book.empty() ? model.ActiveWorkbook() : model.FindWorkbook(parts.book);
-      sheet = book ? book->FindSheet(parts.sheet) : nullptr;
-      if (!sheet) {
-        error = "no sheet " + text.substr(0, bang) + " is open";
-        return false;
-      }
-      areasText = text.substr(bang + 1);
-    }
-    if (!sheet) {
-      error = "no sheet is active";
-      return false;
-    }
+    Sheet* sheet = nullptr;
     Selection selection;
-    selection.areas.clear();
-    std::string_view rest = areasText;
-    while (true) {
-      size_t comma = rest.find(',');
-      Area area;
-      if (!ParseAreaA1(Trim(rest.substr(0, comma)), model.LastRow(), area)) {
-        error = "bad cell reference \"" + areasText + "\"";
-        return false;
-      }
-      selection.areas.push_back(area);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
-    selection.activeRow = selection.areas[0].rowFirst;
-    selection.activeCol = selection.areas[0].colFirst;
+    if (!ParseCells(model, text, sheet, selection, error)) return false;
     model.ActivateSheet(sheet);
     sheet->selection = selection;
     host_.CheckActiveSheet();
     return true;
   }
+
+  if (command == "type") return TypeCommand(host_, words, error);
+  if (command == "close") return CloseCommand(host_, words, error);
 
   if (command == "menu") {
     size_t first = 1;
@@ -317,7 +409,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       return false;
     }
     Sheet* sheet = words.size() == 1 || words[1] == "active" ? model.ActiveSheet()
-                                                             : model.FindSheetByName(WordText(words[1]));
+                                                             : FindSheetNamed(model, WordText(words[1]));
     if (!sheet) {
       error = words.size() == 1 || words[1] == "active" ? "no sheet is active"
                                                         : "no sheet " + WordText(words[1]) + " is open";
@@ -332,7 +424,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       error = "usage: save [WORKBOOK] PATH";
       return false;
     }
-    Workbook* book = words.size() == 2 ? model.ActiveWorkbook() : model.FindWorkbook(WordText(words[1]));
+    Workbook* book = words.size() == 2 ? model.ActiveWorkbook() : FindBookNamed(model, WordText(words[1]));
     if (!book) {
       error = words.size() == 2 ? "no workbook is open" : "no workbook " + WordText(words[1]) + " is open";
       return false;

@@ -99,20 +99,21 @@ bool UseScriptFromEnvironment() {
     if (lines->empty()) return false;
     std::string line = lines->front();
     lines->pop_front();
+    // The answer is printed before it acts: a click may open the next box or dialog.
+    std::printf("  -> %s\n", line.c_str());
+    std::fflush(stdout);
     bool done = false;
     if (line.rfind("type ", 0) == 0) {
       char* rest = nullptr;
       long field = std::strtol(line.c_str() + 5, &rest, 10);
       std::string text = rest != nullptr && *rest == ' ' ? std::string(rest + 1) : std::string();
       done = field != 0 && turn.Type(static_cast<int>(field), text);
-      std::printf("  -> %s%s\n", line.c_str(), done ? "" : " (not possible)");
-      std::fflush(stdout);
-      return done;
+    } else {
+      int id = ButtonOf(line);
+      if (id == 0 && line.rfind("click ", 0) == 0) id = std::atoi(line.c_str() + 6);
+      done = id != 0 && turn.Click(id);
     }
-    int id = ButtonOf(line);
-    if (id == 0 && line.rfind("click ", 0) == 0) id = std::atoi(line.c_str() + 6);
-    done = id != 0 && turn.Click(id);
-    std::printf("  -> %s%s\n", line.c_str(), done ? "" : " (not possible)");
+    if (!done) std::printf("     (not possible)\n");
     std::fflush(stdout);
     return done;
   });

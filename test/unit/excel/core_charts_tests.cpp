@@ -236,7 +236,7 @@ TEST_F(ChartTest, TitlesTakeFormulaTextsAndClearDeletesSeriesAndObjects) {
   EXPECT_EQ(Call(xlfGetObject, {N(1), N(2500)}), N(5));
   EXPECT_EQ(Call(xlfGetObject, {N(1), T("2500")}), N(5));
   EXPECT_EQ(Call(xlfGetObject, {N(1), N(2501)}), E(xlerrValue));
-  EXPECT_EQ(Call(xlfGetObject, {N(4), N(2500)}), E(xlerrValue));
+  EXPECT_EQ(Call(xlfGetObject, {N(2), N(2500)}), E(xlerrValue));
   EXPECT_EQ(ReturnCode(xlcClear), xlretFailed);
   ASSERT_EQ(Call(xlcSelect, {T("2500")}), B(true));
   EXPECT_EQ(Call(xlcClear), B(true));

@@ -160,6 +160,54 @@ TEST_F(FileTest, AWorkbookOpenTwiceIsBroughtToTheFront) {
   EXPECT_EQ(model().workbooks().size(), 2u);
 }
 
+// A link into another workbook carries that workbook's folder while it is closed and in
+// a saved file, so that it is found again after a restart; while it is open, the link
+// names it alone. A report's dataset link is a name of this kind, a cell formula another.
+TEST_F(FileTest, LinksIntoAnotherWorkbookKeepItsFolderWhileItIsClosed) {
+  host().SetPathForm([](const std::string& path) { return "C:\\Work\\" + path.substr(path.rfind('/') + 1); });
+  Workbook* data = model().ActiveWorkbook();
+  data->SheetAt(0)->SetName("My Data");
+  data->SheetAt(0)->SetValue(0, 0, N(7));
+  ASSERT_TRUE(host().SaveWorkbook(data, PathOf("data.xls")));
+  Call(xlcNew, {N(1)});
+  Workbook* report = model().ActiveWorkbook();
+  Call(xlcDefineName, {T("link"), T("='[data.xls]My Data'!$A$1"), M(), M(), B(false), M(), B(true)});
+  report->SheetAt(0)->CellAt(0, 0).formula = "='[data.xls]My Data'!A1*2";
+  const std::string linkName = "'" + report->SheetAt(0)->name() + "'!link";
+  const std::string open = "='[data.xls]My Data'!$A$1";
+  const std::string closed = "='C:\\Work\\[data.xls]My Data'!$A$1";
+  EXPECT_EQ(Call(xlfGetName, {T(linkName)}), T(open));
+  EXPECT_EQ(report->SheetAt(0)->ValueAt(0, 0), N(14));
+
+  // Saved while the data is open: the file has the folder (a backslash doubled in a
+  // quoted word), the open book shows none.
+  ASSERT_TRUE(host().SaveWorkbook(report, PathOf("report.xls")));
+  const std::string file = ReadAll(PathOf("report.xls"));
+  EXPECT_NE(file.find("name link formula \"='C:\\\\Work\\\\[data.xls]My Data'!$A$1\""), std::string::npos) << file;
+  EXPECT_NE(file.find("cell A1 formula=\"='C:\\\\Work\\\\[data.xls]My Data'!A1*2\""), std::string::npos) << file;
+  EXPECT_EQ(Call(xlfGetName, {T(linkName)}), T(open));
+
+  // The data closed: the link shows the folder.
+  model().CloseWorkbook(data);
+  EXPECT_EQ(Call(xlfGetName, {T(linkName)}), T(closed));
+  EXPECT_EQ(report->SheetAt(0)->FindCell(0, 0)->formula, "='C:\\Work\\[data.xls]My Data'!A1*2");
+
+  // A restart: the report opens alone with the folder in its link, then the data opens.
+  Start();
+  ASSERT_NE(host().OpenFile(PathOf("report.xls")), nullptr);
+  EXPECT_EQ(Call(xlfGetName, {T("link")}), T(closed));
+  ASSERT_NE(host().OpenFile(PathOf("data.xls")), nullptr);
+  Call(xlcActivate, {T("report.xls")});
+  EXPECT_EQ(Call(xlfGetName, {T("link")}), T(open));
+  EXPECT_EQ(model().FindWorkbook("report.xls")->SheetAt(0)->ValueAt(0, 0), N(14));
+
+  // A workbook never saved has no folder to keep: its links stay as they are.
+  Workbook* unsaved = model().NewWorkbook(kWorksheet, 1, "Book9");
+  model().FindWorkbook("report.xls")->SheetAt(0)->CellAt(1, 0).formula = "=[Book9]Sheet1!A1";
+  model().CloseWorkbook(unsaved);
+  EXPECT_EQ(model().FindWorkbook("report.xls")->SheetAt(0)->FindCell(1, 0)->formula, "=[Book9]Sheet1!A1");
+}
+
 TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
   const struct {
     const char* text;

@@ -135,6 +135,81 @@ TEST_F(ScriptTest, ProgramsAddCommandsOfTheirOwn) {
   EXPECT_EQ(error, "t:1: usage: dialog ANSWER");
 }
 
+// Typing takes an entry as Excel does, on the cell's sheet, which becomes active (the
+// sheet hooks hear of it); formulas that read the cell show the new value at once.
+TEST_F(ScriptTest, TypeEntersATextAsTheUserTypesIt) {
+  ASSERT_EQ(Run("open Weights.xls\nselect Notes!A1\n"), "");
+  Sheet* data = host().model().FindSheetByName("[Weights.xls]Data");
+  data->CellAt(8, 1).formula = "=B2+B3";
+  host().model().FindWorkbook("Weights.xls")->dirty = false;
+  std::vector<uint32_t> activated;
+  host().AddActiveSheetListener([&](uint32_t, uint32_t active) { activated.push_back(active); });
+
+  ASSERT_EQ(Run("type Data!B2 20\n"), "");
+  EXPECT_EQ(host().model().ActiveSheet(), data);
+  EXPECT_EQ(activated, std::vector<uint32_t>{data->id()});
+  EXPECT_EQ(data->selection.areas, std::vector<Area>{Area::Cell(1, 1)});
+  EXPECT_EQ(data->ValueAt(8, 1), N(31.75));
+  EXPECT_TRUE(host().model().FindWorkbook("Weights.xls")->dirty);
+
+  struct Case {
+    const char* typed;
+    Value value;
+    const char* formula;
+    const char* shown;
+  } const cases[] = {
+      {"-1.5e2", N(-150), "", "-150"}, {"true", B(true), "", "TRUE"},    {"\"#N/A\"", E(xlerrNA), "", "#N/A"},
+      {"\"'12\"", T("12"), "", "12"},  {"\"a b\"", T("a b"), "", "a b"}, {"=B2*2", N(40), "=B2*2", "40"},
+      {"12%", N(0.12), "", "12%"},  // the cell keeps the format "0%" from now on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(Run(std::string("type E1 ") + c.typed + "\n"), "");
+    EXPECT_EQ(data->ValueAt(0, 4), c.value);
+    EXPECT_EQ(data->FindCell(0, 4)->formula, c.formula);
+    EXPECT_EQ(data->DisplayText(0, 4), c.shown);
+  }
+  // Typing nothing clears the cell's content, as the Delete key does; its format stays.
+  ASSERT_EQ(Run("type E1 \"\"\n"), "");
+  ASSERT_NE(data->FindCell(0, 4), nullptr);
+  EXPECT_FALSE(data->FindCell(0, 4)->HasContent());
+  EXPECT_EQ(data->FindCell(0, 4)->format.numberFormat, "0%");
+}
+
+// A workbook may be named by its window's title wherever a script names one; closing it
+// drops unsaved changes and the sheet that becomes active gets its hooks run.
+TEST_F(ScriptTest, WorkbooksAreNamedByTheirWindowTitleAndClosedWithoutSaving) {
+  TempFolder folder;
+  ASSERT_EQ(Run("open Weights.xls\n"), "");
+  Workbook* reports = host().model().NewWorkbook(kWorksheet, 1);
+  reports->Windows().front()->SetCustomTitle("Unfiled reports");
+  reports->SheetAt(0)->SetName("Report 1");
+  ASSERT_EQ(Run("type \"[Unfiled reports]Report 1!A1\" 5\n"
+                "print \"Unfiled reports\"\n"
+                "print \"[Unfiled reports]Report 1\"\n"
+                "save \"Unfiled reports\" \"" +
+                folder.File("reports.xls") + "\"\n"),
+            "");
+  EXPECT_EQ(out_.str(),
+            "sheet [Book1]Report 1\n   A\n1  5\n"
+            "sheet [Book1]Report 1\n   A\n1  5\n");
+  EXPECT_EQ(reports->name(), "reports.xls");
+  ASSERT_EQ(Run("type [Weights.xls]Data!B2 99\nselect '[Unfiled reports]Report 1'!A1\n"), "");
+  std::vector<uint32_t> activated;
+  host().AddActiveSheetListener([&](uint32_t, uint32_t active) { activated.push_back(active); });
+  ASSERT_EQ(Run("close \"Unfiled reports\"\n"), "");
+  EXPECT_EQ(host().model().FindWorkbook("reports.xls"), nullptr);
+  const Sheet* data = host().model().ActiveSheet();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->FullName(), "[Weights.xls]Data");
+  EXPECT_EQ(activated, std::vector<uint32_t>{data->id()});
+  ASSERT_EQ(Run("close\n"), "");
+  EXPECT_TRUE(host().model().workbooks().empty());
+  // Opened again, the workbook has its saved cells only.
+  ASSERT_EQ(Run("open Weights.xls\n"), "");
+  EXPECT_EQ(host().model().ActiveSheet()->ValueAt(1, 1), N(12.5));
+}
+
 TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   struct Case {
     const char* script;
@@ -164,6 +239,13 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
       {"button Report 1", "test.script:1: there is no toolbar \"Report\""},
       {"save out.xls", "test.script:1: no workbook is open"},
       {"save Nope.xls out.xls", "test.script:1: no workbook Nope.xls is open"},
+      {"type A1", "test.script:1: usage: type CELL TEXT"},
+      {"type A1 1", "test.script:1: no sheet is active"},
+      {"open Weights.xls\ntype A1:B2 1", "test.script:2: type takes one cell, not \"A1:B2\""},
+      {"open Weights.xls\ntype Nope!A1 1", "test.script:2: no sheet Nope is open"},
+      {"close", "test.script:1: no workbook is open"},
+      {"close Nope.xls", "test.script:1: no workbook Nope.xls is open"},
+      {"close a b", "test.script:1: usage: close [WORKBOOK]"},
       {"dialog ok", "test.script:1: dialog answers need the Windows stand-in (the simexcel program has them)"},
       {"run", "test.script:1: usage: run NAME(arguments)"},
       {"run  # nothing to run", "test.script:1: usage: run NAME(arguments)"},
@@ -208,7 +290,11 @@ TEST_F(ScriptTest, RandomLinesRunOrFailNamingTheirLine) {
                                           "run X(1",
                                           "dialog ok",
                                           "answer yes",
-                                          "open out.xls"};
+                                          "open out.xls",
+                                          "type Data!B2 3",
+                                          "type C5 \"=B2*2\"",
+                                          "close",
+                                          "close Weights.xls"};
   static const char* const words[] = {
       "Weights.xls", "Data!B2", "B2:C3,",        "'My Sheet'!A1", "Z0",     "A0:B", "\"&Data\"", "10",
       "0",           "-1",      "active",        "hidden",        "object", "\"",   "#",         "\\",

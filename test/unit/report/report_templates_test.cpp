@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "data/dataset_excel.h"
 #include "data/variable.h"
+#include "simexcel/model.h"
 #include "report/report.h"
 #include "support_layer.h"
 #include "tests/test_independent_groups.h"
@@ -51,8 +52,8 @@ TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
       {"normalty", 1011, 13}, {"ztest1", 1024, 18},   {"ttest1", 1025, 18},   {"ttesti", 1026, 17},
       {"ttestp", 1027, 17},   {"ftest", 1028, 16},    {"anova1b", 1029, 27},  {"anova1w", 1030, 23},
       {"anova2b", 1031, 28},  {"correlp", 1072, 10},  {"correls", 1073, 10},  {"correlk", 1074, 9},
-      {"dscrptv", 1008, 31},  {"dscrptvn", 1009, 11}, {"dscrptvc", 1013, 18}, {"regressl", 1088, 28},
-      {"regressp", 1089, 28},
+      {"dscrptv", 1008, 31},  {"dscrptvn", 1009, 11}, {"dscrptvc", 1013, 18},
+      {"regressl", 1088, 28}, {"regressp", 1089, 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idText);
@@ -84,13 +85,46 @@ TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
       ASSERT_TRUE(XlName(sheet, CStr(marker.c_str())).GetReference(reference));
       EXPECT_EQ(XlRef(std::move(reference)).GetCellCount(), 1);
     }
-    // Every marked field is shown.
+    // Every marked field is shown; a labelled one finds its label's own text in the
+    // marker cell, which its result object decorates ("p" becomes "2-tailed p").
     for (int32_t i = 0; i < report->GetItemCount(); ++i) {
       const ReportItem& item = report->Item(i);
       if (item.field == nullptr || !(item.Kind() & (kItemRanged | kItemMerged))) continue;
       std::string marker = item.marker;
-      if (markers.count(marker)) {
-        EXPECT_TRUE(item.IsShown(sheet)) << marker;
+      if (!markers.count(marker)) continue;
+      EXPECT_TRUE(item.IsShown(sheet)) << marker;
+      if (!(item.field->GetStyle() & kStyleLabelBeside)) continue;
+      XlOper reference;
+      ASSERT_TRUE(item.Marker(sheet).GetReference(reference));
+      EXPECT_EQ(std::string(XlRef(std::move(reference)).GetDisplayText().c_str()), item.field->GetText().c_str())
+          << marker;
+    }
+    // Every chart field has the embedded chart named by its id, whose series show the
+    // data the writer links to its series' x and y items.
+    const simexcel::Sheet* content = model().FindSheet(sheet.GetId());
+    ASSERT_NE(content, nullptr);
+    for (int32_t i = 0; i < report->GetItemCount(); ++i) {
+      const ReportItem& item = report->Item(i);
+      if (item.field == nullptr || !(item.field->GetStyle() & kStyleChart)) continue;
+      const std::string id = std::to_string(item.field->GetLabel());
+      SCOPED_TRACE(id);
+      const simexcel::DrawingObject* chart = nullptr;
+      for (const simexcel::DrawingObject& object : content->objects)
+        if (object.chart && object.name == id) chart = &object;
+      ASSERT_NE(chart, nullptr) << "no embedded chart for the chart field";
+      for (int32_t s = report->GetFirstChild(i); s >= 0; s = report->GetNextSibling(s)) {
+        const ReportItem& series = report->Item(s);
+        if (!(series.field->GetStyle() & kStyleSeries)) continue;
+        const int32_t number = series.field->GetSeries();
+        ASSERT_GE(number, 1);
+        ASSERT_LE(number, static_cast<int32_t>(chart->chart->series.size()));
+        const simexcel::ChartSeries& shown = chart->chart->series[static_cast<size_t>(number - 1)];
+        const int32_t x = report->GetFirstChild(s), y = report->GetNextSibling(x);
+        std::string xName = report->Item(x).marker, yName = report->Item(y).marker;
+        xName[5] = yName[5] = 'Q';
+        xName[6] = yName[6] = 'V';
+        EXPECT_EQ(shown.x.name, xName) << "series " << number;
+        EXPECT_EQ(shown.y.name, yName) << "series " << number;
       }
     }
   }
@@ -139,6 +173,9 @@ void ReportTemplateTest::MannWhitneyRoad() {
   };
   EXPECT_EQ(std::string(at(1, 1).GetString().c_str()), "\xA0Mann-Whitney test");
   EXPECT_EQ(at(8, 1).val.num, 11);  // n
+  // Labels decorated once: the marker cells held "CI" and "p".
+  EXPECT_EQ(std::string(at(10, 0).GetString().c_str()), "\xA0" "95% CI");
+  EXPECT_EQ(std::string(at(12, 0).GetString().c_str()), "\xA0" "2-tailed p");
   // Control (g2) against Treated (g1): wilcox.test(g2, g1, conf.int=TRUE, exact=TRUE) gives
   // the estimate, the interval and p; U = 6 * 5 - W.
   EXPECT_NEAR(at(9, 1).val.num, 3.85, 1e-6 * 3.85);

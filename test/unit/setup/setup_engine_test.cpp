@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "excel_registration.h"
+#include "framework/app.h"
 #include "framework/exception.h"
 #include "inf_access.h"
 #include "setup_globals.h"
@@ -207,11 +208,14 @@ TEST_F(EngineTest, CommandLineSwitchesIgnoreCase) {
       {{"/c", "C:\\A\\setup"}, false, true, "C:\\A\\setup"},
   };
   for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("setup")};
+    for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    AfxSetCommandLineArguments(static_cast<int>(argv.size()), argv.data());
     SetupCommandLineInfo info;
-    info.Parse(c.args);
+    AfxGetApp()->ParseCommandLine(info);
     EXPECT_EQ(info.uninstall, c.uninstall);
     EXPECT_EQ(info.cleanup, c.cleanup);
-    EXPECT_EQ(info.fileName, c.file);
+    EXPECT_EQ(info.m_strFileName, c.file);
   }
 }
 

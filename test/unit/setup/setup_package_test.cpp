@@ -47,9 +47,12 @@ class PackageTest : public MachineTest {
     }
     return files;
   }
-  void RunSetup(const std::string& program, const std::string& args) {
-    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program + "' " + args +
-                          " >'" + (root_ / "out.txt").string() + "' 2>&1";
+  // Runs setup with the user's answers in a script file, one a line.
+  void RunSetup(const std::string& program, const std::string& args, const std::string& answers) {
+    std::ofstream(root_ / "answers.txt") << answers;
+    std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "answers.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                          (root_ / "machine").string() + "' '" + program + "' " + args + " >'" +
+                          (root_ / "out.txt").string() + "' 2>&1";
     std::system(command.c_str());  // setup always ends with -1: its initialisation answers false
   }
   // The restart comes after the temporary copy has ended (it removes its own file then).
@@ -108,9 +111,14 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
   RegCloseKey(software);
   auto before = Snapshot();
 
-  RunSetup((kPackage / "setup").string(), "");
+  // Welcome, accept the licence, the default folder, Finish (12324 is Next, 12325 Finish).
+  RunSetup((kPackage / "setup").string(), "", "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n");
   const std::string folder = "C:\\Program Files\\Quorvex";
   EXPECT_TRUE(Exists(folder + "\\quorvex.xll")) << systemOutput();
+  // Each page is printed as it waits.
+  for (const char* shown : {"  | Welcome to Quorvex\n", "  | ( ) I &accept the agreement\n",
+                            "  | [C:\\Program Files\\Quorvex]\n", "  | Setup Complete\n"})
+    EXPECT_NE(systemOutput().find(shown), std::string::npos) << shown << systemOutput();
   EXPECT_TRUE(Exists(folder + "\\setup"));
   char open[MAX_PATH] = "";
   HKEY key;
@@ -121,7 +129,7 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
   RegCloseKey(key);
   EXPECT_STREQ(open, "/R \"C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL\"");
 
-  RunSetup(Host(folder + "\\setup"), "/U");
+  RunSetup(Host(folder + "\\setup"), "/U", "yes\nclick 2\n");  // the question, then Close
   // The temporary copy waits for the uninstall run to end, then removes the program and
   // its emptied folders.
   for (int i = 0; i < 400 && Exists(folder); ++i) usleep(50000);

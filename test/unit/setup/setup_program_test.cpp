@@ -63,17 +63,25 @@ namespace {
 
 // Without a usable folder nothing is registered: before the check, an empty or relative
 // folder copied nothing (or copied anywhere) yet entered the add-in and reported success.
+// The user takes the proposed folder: Next on the folder page refuses it and stays, and
+// the user quits.
 TEST_F(ProgramTest, AnInstallIntoARelativeOrEmptyFolderIsRefused) {
   for (const char* folder : {"Quorvex", ""}) {
     SCOPED_TRACE(folder);
     Write("C:\\pkg\\quorvex.inf", std::string("[Version]\nSignature=$Chicago$\n[Directories]\nDefault=\"") + folder +
                                       "\"\n[InstallFull]\nAddReg=R\n[R]\nHKLM,\"SOFTWARE\\Q\",Path,,x\n");
+    std::ofstream(root_ / "script.txt") << "click 12324\nclick 202\nclick 12324\nclick 12324\nok\ncancel\n";
     std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
-    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
-                          "' 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                          (root_ / "machine").string() + "' '" + program + "' 'C:\\pkg\\quorvex.inf' >'" +
+                          (root_ / "out.txt").string() + "' 2>&1";
     std::system(command.c_str());
     HKEY key;
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Q", 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::ifstream out(root_ / "out.txt");
+    std::stringstream text;
+    text << out.rdbuf();
+    EXPECT_NE(text.str().find("message box \"Error\": Please enter the full path"), std::string::npos) << text.str();
   }
 }
 

@@ -83,16 +83,12 @@ TEST(TestRegistry, FindsTheRegisteredDoubleAndCreatesItsTest) {
   EXPECT_FALSE(test->IsEqual(*test));  // tests are never shared
 }
 
-TEST(TestRegistry, TheProductRegistersNoTestYetAndUnknownIdsFindNothing) {
-  // The Mann-Whitney, median and Kruskal-Wallis tests have their classes; so do the
-  // normality, z, t, F, runs, sign, Wilcoxon, Friedman and proportion tests, the three
-  // ANOVA tests, the three correlations and the two regressions.
-  const std::set<int32_t> builtIds = {1011, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1040, 1041, 1042, 1043,
-                                      1044, 1045, 1046, 1056, 1057, 1058, 1059, 1060, 1072, 1073, 1074, 1088, 1089};
+TEST(TestRegistry, EveryProductTestIsRegisteredAndUnknownIdsFindNothing) {
   for (int32_t id : kProductIds) {
     SCOPED_TRACE(id);
-    const bool built = builtIds.count(id) != 0;
-    EXPECT_EQ(::Test::Info::Find(id) != nullptr, built);
+    const ::Test::Info* info = ::Test::Info::Find(id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetCommandId(), id);
   }
   EXPECT_EQ(::Test::Info::Find(1162), nullptr);
   EXPECT_EQ(::Test::Info::Find(0), nullptr);

@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -476,6 +480,100 @@ TEST_F(RegressionTest, HistogramCountsTheResidualsOnceTheirPlotIsScaled) {
   EXPECT_EQ(test->histogram.fittedY[0], 0);
 }
 
+
+// The NIST StRD linear regression datasets with an intercept, through the sheet, the
+// parameter passes and the fit: the log relative error of every coefficient and its
+// standard error, the residual SD, R² and F against the certified values (printed per
+// dataset). Wampler1 fits exactly: its certified SEs and residual SD are 0, and its F
+// has no finite value, which the test reports missing.
+struct NistRegression {
+  std::map<std::string, std::vector<double>> certified;  // estimates, std_errors, sdevres, r2, fstat, ...
+  std::vector<std::vector<double>> rows;
+};
+
+NistRegression ReadNistRegression(const std::string& path) {
+  NistRegression d;
+  std::ifstream in(path);
+  std::string line;
+  bool inData = false;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    if (inData) {
+      std::vector<double> row;
+      for (double v; words >> v;) row.push_back(v);
+      d.rows.push_back(row);
+      continue;
+    }
+    std::string key;
+    words >> key;
+    if (key == "data") {
+      inData = true;
+      continue;
+    }
+    std::vector<double> values;
+    for (std::string v; words >> v;) values.push_back(v == "inf" ? INFINITY : std::strtod(v.c_str(), nullptr));
+    d.certified[key] = values;
+  }
+  return d;
+}
+
+// Digits in agreement: -log10 of the relative error (of the absolute error against a
+// certified 0), at most 15.
+double LogRelativeError(double value, double certified) {
+  if (IsMissing(value)) return 0;
+  const double error = certified == 0 ? std::fabs(value) : std::fabs(value - certified) / std::fabs(certified);
+  return error == 0 ? 15 : std::min(15.0, -std::log10(error));
+}
+
+TEST_F(RegressionTest, NistDatasetsMeetTheirCertifiedValues) {
+  const struct {
+    const char* name;
+    int32_t order;  // 0: a linear regression on every column but the last
+    double minimumLre;
+  } datasets[] = {
+      // Wampler1, 3, 4 and 5 are ill-conditioned quintics, the last two with large noise:
+      // their coefficients keep fewer digits (the numerics' own fit asks at least 5).
+      {"Norris", 0, 12},   {"Pontius", 2, 12}, {"Longley", 0, 12}, {"Wampler1", 5, 9},
+      {"Wampler2", 5, 12}, {"Wampler3", 5, 9}, {"Wampler4", 5, 8}, {"Wampler5", 5, 6},
+  };
+  std::printf("%-10s %8s %8s %8s %8s %8s\n", "dataset", "LRE b", "LRE se", "LRE sd", "LRE R2", "LRE F");
+  for (const auto& c : datasets) {
+    SCOPED_TRACE(c.name);
+    const NistRegression nist = ReadNistRegression(std::string(std::getenv("QUORVEX_SHARED_DIR")) +
+                                                   "/data/nist/linreg/" + c.name + ".txt");
+    ASSERT_GT(nist.rows.size(), 10u);
+    const size_t width = nist.rows[0].size();
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> columns(width);
+    for (size_t j = 0; j < width; ++j) names.push_back(j + 1 == width ? "Y" : "X" + std::to_string(j + 1));
+    for (const std::vector<double>& row : nist.rows)
+      for (size_t j = 0; j < width; ++j) columns[j].push_back(row[j]);
+    Dataset(names, columns);
+    CRefPtr<LinearRegression> test = c.order > 0 ? new PolynomialRegression : new LinearRegression;
+    ASSERT_EQ(Run(test, c.order > 0 ? c.order : 1), 0);
+
+    const std::vector<double>& estimates = nist.certified.at("estimates");
+    const std::vector<double>& errors = nist.certified.at("std_errors");
+    ASSERT_EQ(test->coefficients.coefficients.GetSize(), int32_t(estimates.size()));
+    double b = 15, se = 15;
+    for (size_t j = 0; j < estimates.size(); ++j) {
+      b = std::min(b, LogRelativeError(test->coefficients.coefficients[int32_t(j)], estimates[j]));
+      se = std::min(se, LogRelativeError(test->coefficients.se[int32_t(j)], errors[j]));
+    }
+    const double sd = LogRelativeError(test->SE, nist.certified.at("sdevres")[0]);
+    const double r2 = LogRelativeError(test->R2, nist.certified.at("r2")[0]);
+    const double certifiedF = nist.certified.at("fstat")[0];
+    const double f = std::isinf(certifiedF) ? (IsMissing(test->anova.F[0]) ? 15 : 0)
+                                            : LogRelativeError(test->anova.F[0], certifiedF);
+    std::printf("%-10s %8.1f %8.1f %8.1f %8.1f %8.1f\n", c.name, b, se, sd, r2, f);
+    EXPECT_GE(b, c.minimumLre);
+    EXPECT_GE(se, c.minimumLre);
+    EXPECT_GE(sd, c.minimumLre);
+    EXPECT_GE(r2, c.minimumLre);
+    EXPECT_GE(f, c.minimumLre);
+  }
+}
 
 // The charts of the regression templates as the report writer leaves them: the test
 // sizes and places them, keeps the trendline where a line is drawn (a polynomial of the

@@ -1,6 +1,7 @@
 // Normality and Friedman tests on datasets found on simulated sheets, against R.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,14 @@ TEST_F(NormalityTestFixture, StatisticsAgainstR) {
     NormalityTest* t = RunNormality(far, NormalityTest::AndersonDarling);
     EXPECT_TRUE(Near(t->t, 38.893106580870771, 1e-6));
     EXPECT_EQ(t->p.GetDouble(), 3.7e-24);
+  }
+  {
+    SCOPED_TRACE("c(rep(0, 1599), 1): the one is 40 SD out, where even the upper tail underflows");
+    std::vector<double> outlier(1599, 0.0);
+    outlier.push_back(1);
+    NormalityTest* t = RunNormality(outlier, NormalityTest::AndersonDarling);
+    EXPECT_EQ(t->t, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(t->p.GetDouble(), 3.7e-24);  // the smallest p, not a missing one
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset_excel.h"
 #include "data/value.h"
 #include "stats_support.h"
 #include "tests/tests_proportions.h"
@@ -244,6 +245,94 @@ TEST_F(ProportionsTest, CochranQByFormula) {
     EXPECT_EQ(q->table.n[j], 8);
     EXPECT_EQ(q->table.counts0[j] + q->table.counts1[j], 8);
   }
+}
+
+TEST_F(ProportionsTest, CochranQWithEveryRowTiedHasNoQ) {
+  // Each subject the same on all three: k sum(L) - sum(L^2) = 0, so Q is 0/0 and p missing.
+  Rows rows = {{"Pass", "Pass", "Pass"}, {"T1", "T2", "T3"}, {"Y", "Y", "Y"}, {"N", "N", "N"}, {"Y", "Y", "Y"}};
+  Dataset(rows, true);
+  for (const char* name : {"Pass - T1", "Pass - T2", "Pass - T3"}) SetType(name, TypeNominal);
+  Create(1060);
+  Choose(kList, {Var("Pass - T1"), Var("Pass - T2"), Var("Pass - T3")});
+  stats_test::Raised raised = Run();
+  ASSERT_EQ(raised.code, 0) << raised.text;
+  auto* q = static_cast<CochranQTest*>(test.Get());
+  EXPECT_TRUE(IsMissing(q->q));
+  EXPECT_TRUE(IsMissing(q->p.p));
+  EXPECT_EQ(q->n.n, 3);
+}
+
+// A table of counts (a contingency-table dataset): Group (Drug, Placebo) by Outcome
+// (Cured, Not), the counts in the order Drug-Cured, Drug-Not, Placebo-Cured, Placebo-Not.
+class CountsTest : public ProportionsTest {
+ protected:
+  stats_test::Raised RunCounts(int32_t command, const char* const counts[4], int32_t tails) {
+    set = nullptr;
+    test = nullptr;
+    source = nullptr;
+    Start(8);
+    Fill("A1", {{"Count", "Outcome", ""},
+                {"Group", "Cured", "Not"},
+                {"Drug", counts[0], counts[1]},
+                {"Placebo", counts[2], counts[3]}});
+    source = new DatasetSourceExcel;
+    source->ReadLayout(Range("A1:C4"), 1, 1, 1, 2, false, true);
+    Create(command);
+    Choose(kRows, {Var("Group")});
+    Choose(kColumns, {Var("Outcome")});
+    if (tails >= 0) Long(kHypothesis, tails);
+    return Run();
+  }
+};
+
+TEST_F(CountsTest, ZeroMarginsAndAnEmptyTable) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    const char* counts[4];
+    int32_t code;
+  } const cases[] = {
+      {"chi-square, a zero row", 1059, {"15", "5", "0", "0"}, 149},
+      {"chi-square, a zero column", 1059, {"15", "0", "8", "0"}, 149},
+      {"chi-square, no observations", 1059, {"0", "0", "0", "0"}, 148},
+      {"Fisher, no observations", 1057, {"0", "0", "0", "0"}, 148},
+      {"Fisher, a zero row", 1057, {"15", "5", "0", "0"}, 0},
+      {"Fisher, a zero column", 1057, {"15", "0", "8", "0"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t tails : {0, 1, 2}) {
+      const stats_test::Raised raised = RunCounts(c.command, c.counts, c.command == 1059 ? -1 : tails);
+      EXPECT_EQ(raised.code, c.code) << raised.text;
+      if (c.code == 149) {
+        EXPECT_EQ(raised.text, "Test cannot be computed.  Contingency table marginal total is zero.");
+      } else if (c.code == 148) {
+        EXPECT_EQ(raised.text, "Test cannot be computed.  Contingency table contains no observations.");
+      } else {
+        // A margin of zero fixes the table: every tail holds all of it.
+        EXPECT_TRUE(Near(static_cast<FisherExactTest*>(test.Get())->p.p, 1, 1e-12)) << "tails " << tails;
+      }
+    }
+  }
+}
+
+TEST_F(ProportionsTest, SevenOfTwentyFiveReadsAWholeLevel) {
+  // binom.test(7, 25)$conf.int: 0.12071668850406665 0.49387682180625547 at exactly 95%.
+  // 7/25 x 25 is 7.000000000000001: the count is still 7, so the label is no "95.x% CI".
+  Rows rows = {{"Coin"}};
+  for (int i = 0; i < 25; ++i) rows.push_back({i < 7 ? "H" : "T"});
+  Dataset(rows);
+  SetType("Coin", TypeNominal);
+  Create(1056);
+  Choose(kData, {Var("Coin")});
+  Number(kProportion, 0.5);
+  ASSERT_EQ(Run().code, 0);
+  auto* b = static_cast<BinomialTest*>(test.Get());
+  EXPECT_TRUE(Near(b->ci.Lower(), 0.12071668850406665, 1e-6));
+  EXPECT_TRUE(Near(b->ci.Upper(), 0.49387682180625547, 1e-6));
+  CStr label;
+  b->ci.FieldLabel(label, *b->ci.GetFields()[0], "CI");
+  EXPECT_STREQ(label, "95% CI");
 }
 
 TEST_F(ProportionsTest, BadInput) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/categories.h"
 #include "data/derived.h"
 #include "data/value.h"
 #include "numerics/exact.h"
@@ -121,6 +122,32 @@ TEST_F(PairedTest, WilcoxonNormalWithTiesAgainstR) {
     EXPECT_TRUE(Near(w->p.p, c.p, 1e-9));
     EXPECT_EQ(w->p.GetMethod(), kMethodNormal);
     EXPECT_TRUE(w->p.flags & P::kTiesCorrected);
+  }
+}
+
+TEST_F(PairedTest, WilcoxonExactWithTiesAndAZeroFollowsThePsignrankRule) {
+  // d <- c(3, -1, 4, 3, -2, 6, 5, 1, -3, 7, 0): mid-ranks of |d| without the zero give
+  // W = 45.5 over n = 10; exact p of the fractional W taken toward the mean:
+  // psignrank(ceiling(W), 10), psignrank(floor(W) - 1, 10, lower.tail = FALSE), and twice the
+  // smaller, at most 1 (R's wilcox.test falls back to the normal approximation with ties)
+  const std::vector<double> x = {13, 9, 14, 13, 8, 16, 15, 11, 7, 17, 10};
+  const std::vector<double> y = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+  struct Case {
+    int32_t tails;
+    double p;
+  } const cases[] = {{0, 0.083984375}, {1, 0.9755859375}, {2, 0.0419921875}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tails);
+    RunPaired(1042, x, y, c.tails, 95);
+    auto* w = static_cast<WilcoxonSignedRanksTest*>(test.Get());
+    EXPECT_EQ(w->w, 45.5);
+    EXPECT_EQ(w->n.n, 11);
+    EXPECT_EQ(w->table.zeroCount, 1);
+    EXPECT_EQ(w->p.GetMethod(), kMethodExact);
+    EXPECT_TRUE(Near(w->p.p, c.p, 1e-12));
+    // The exact method notes the share of tied values (5 of the 10 ranked), not a correction.
+    EXPECT_FALSE(w->p.flags & P::kTiesCorrected);
+    EXPECT_FLOAT_EQ(w->p.tiesPercent, 50);
   }
 }
 
@@ -275,6 +302,48 @@ TEST_F(RunsTestFixture, RunsByFormula) {
     EXPECT_EQ(r->p.GetMethod(), kMethodExact);
     EXPECT_TRUE(Near(r->p.p, c.p, 1e-12));
   }
+}
+
+TEST_F(RunsTestFixture, ThirtyOfEachTakeTheNormalApproximation) {
+  // H H T T repeated 15 times: 30 runs, na = nb = 30, n = 60. mean 2 na nb / n + 1 = 31,
+  // s <- sqrt(2 na nb (2 na nb - n) / (n^2 (n - 1))); z <- (30 + 0.5 - 31)/s;
+  // 2 * pnorm(z), pnorm(z), pnorm(z, lower.tail = FALSE)
+  struct Case {
+    int32_t tails;
+    double p;
+  } const cases[] = {{0, 0.89640217002144984}, {1, 0.44820108501072492}, {2, 0.55179891498927514}};
+  Rows rows = {{"Coin"}};
+  for (int i = 0; i < 60; ++i) rows.push_back({i % 4 < 2 ? "H" : "T"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tails);
+    Dataset(rows);
+    SetType("Coin", TypeNominal);
+    Create(1040);
+    Choose(kData, {Var("Coin")});
+    Long(kHypothesis, c.tails);
+    ASSERT_EQ(Run().code, 0);
+    auto* r = static_cast<RunsTest*>(test.Get());
+    EXPECT_EQ(r->runs, 30);
+    EXPECT_EQ(r->p.GetMethod(), kMethodNormal);
+    EXPECT_TRUE(Near(r->p.p, c.p, 1e-12));
+  }
+}
+
+// A category of the variable that no row holds (the user's, kept in its record): Calculate
+// counts one run, names the empty row by that category and gives no p.
+TEST_F(RunsTestFixture, OneCategoryPresentGivesNoPAndNamesTheOtherRow) {
+  Dataset({{"Coin"}, {"H"}, {"H"}, {"H"}, {"H"}});
+  SetType("Coin", TypeNominal);
+  Var("Coin")->GetCategories()->Add(new Category("T", false, Category::ValueNone, 0.0, false), true);
+  CRefPtr<RunsTest> r = new RunsTest;
+  r->variable = Var("Coin");
+  r->Update(kRequestAll);
+  EXPECT_EQ(r->runs, 1);
+  EXPECT_EQ(r->table.n[0], 4);
+  EXPECT_EQ(r->table.n[1], 0);
+  EXPECT_STREQ(r->table.rowNames[0], "H");
+  EXPECT_STREQ(r->table.rowNames[1], "T");
+  EXPECT_TRUE(IsMissing(r->p.p));
 }
 
 }  // namespace

@@ -102,6 +102,17 @@ struct Chart {
   int AxisCount() const { return secondary ? 4 : 2; }
 };
 
+// A text box made by CREATE.OBJECT(6): its text, its border (PATTERNS' first argument:
+// 1 automatic, 2 none) and the alignment of its text (FORMAT.TEXT: horizontal 1 left,
+// 2 centre, 3 right, 4 justify; vertical 1 top, 2 centre, 3 bottom, 4 justify).
+struct TextBox {
+  std::string text;
+  int border = 1;
+  int horizontal = 1;
+  int vertical = 1;
+  bool operator==(const TextBox&) const = default;
+};
+
 // The number of points of a series: the values of its y data (a defined name is read
 // on the chart's sheet, a reference counting its cells; an error or a missing name
 // gives none).

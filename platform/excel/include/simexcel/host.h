@@ -194,6 +194,11 @@ class Host {
   // file exists, tries it with backslashes turned into slashes.
   void SetPathMapper(std::function<std::string(const std::string&)> mapper) { pathMapper_ = std::move(mapper); }
   std::string MapPath(const std::string& path) const;
+  // How Excel spells the path of a workbook's file to others (in links into a closed
+  // workbook): as the file system has it, unless a form is set. A program that runs
+  // Excel over the Windows stand-in sets the Windows form.
+  void SetPathForm(std::function<std::string(const std::string&)> form) { pathForm_ = std::move(form); }
+  std::string PathForm(const std::string& path) const { return pathForm_ ? pathForm_(path) : path; }
   // Opens a workbook, template or toolbar file as OPEN does. Answers the workbook
   // opened (null for a file that holds no workbook, and on failure with `error` set to
   // a message naming the file and line).
@@ -229,6 +234,7 @@ class Host {
   std::vector<std::string> alerts_;
   std::function<void(const std::string&)> alertSink_;
   std::function<std::string(const std::string&)> pathMapper_;
+  std::function<std::string(const std::string&)> pathForm_;
   std::function<void()> moduleSheetListener_;
 };
 

@@ -133,7 +133,8 @@ struct DrawingObject {
   std::string name;  // "Rectangle 1", "Chart 2"
   std::string kind;  // "rectangle", "textbox", "chart", ...
   Area at;
-  std::optional<Chart> chart;  // an embedded chart's content (kind "chart")
+  std::optional<Chart> chart;                     // an embedded chart's content (kind "chart")
+  std::optional<TextBox> textBox = std::nullopt;  // a text box's content (kind "textbox", made by CREATE.OBJECT)
 };
 
 struct ViewOptions {

@@ -1,0 +1,155 @@
+// Descriptive reports written into their delivered templates: the values and labels land
+// at the template's markers, the percentile list grows the sheet, and the charts keep their
+// places for the chart writer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+#include "data/dataset_excel.h"
+#include "data/variable.h"
+#include "report/report.h"
+#include "support_layer.h"
+#include "tests/tests_descriptive.h"
+#include "xll/xlcall_layer.h"
+#include "xll/xlchart.h"
+
+namespace {
+
+using layer_test::ExcelTest;
+
+// x <- c(12.1, 14.3, 9.8, 15.2, 13.3, 11.7, 13.3, 18.9, 10.4, 14.8, 16.2, 13.3, 12.6, 11.1)
+const double kX[] = {12.1, 14.3, 9.8, 15.2, 13.3, 11.7, 13.3, 18.9, 10.4, 14.8, 16.2, 13.3, 12.6, 11.1};
+
+class DescriptiveReportTest : public ExcelTest {
+ protected:
+  void TearDown() override {
+    source = nullptr;
+    ExcelTest::TearDown();
+  }
+  // Columns from B2 of "Data", each under its name in bold; the dataset found there.
+  ::Dataset* Columns(const std::vector<std::pair<const char*, std::vector<simexcel::Value>>>& columns) {
+    int32_t column = 1;
+    for (const auto& [name, values] : columns) {
+      data().SetValue(1, column, simexcel::Value::Text(name));
+      data().CellAt(1, column).format.font.bold = true;
+      int32_t row = 2;
+      for (const simexcel::Value& value : values) data().SetValue(row++, column, value);
+      ++column;
+    }
+    XlRect corner;
+    corner.Set(3, 1, 1, 1);
+    FindDataset(source, XlRef(corner, Data()), 6, -1, -1, true, true);
+    return source != nullptr ? source->GetDataset() : nullptr;
+  }
+  static std::vector<simexcel::Value> Numbers(const std::vector<double>& values) {
+    std::vector<simexcel::Value> out;
+    for (double v : values) out.push_back(simexcel::Value::Number(v));
+    return out;
+  }
+  Variable* Weight() {
+    ::Dataset* dataset = Columns({{"Weight", Numbers(std::vector<double>(std::begin(kX), std::end(kX)))}});
+    return dataset != nullptr ? dataset->GetVariable(0) : nullptr;
+  }
+  // The report of the test in its template; false (and a failure) when the run raised.
+  bool Write(::Test* test, const XlSheet& sheet) {
+    CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
+    try {
+      report->Output(test);
+    } catch (CException* e) {
+      char text[512] = "";
+      e->GetErrorMessage(text, sizeof text);
+      e->Delete();
+      ADD_FAILURE() << text;
+      return false;
+    }
+    return true;
+  }
+  XlSheet OpenTemplate(const char* idText) {
+    const std::string path = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/template/" + idText + ".XLT";
+    return XlWorkbook::Open(path.c_str(), true, nullptr).GetSheet(1);
+  }
+  // The value of the cell at a 0-based row and column.
+  static XlOper At(const XlSheet& sheet, int32_t row, int32_t column) {
+    XlRect cell;
+    cell.Set(row, column, 1, 1);
+    XlOper value;
+    XlRef(cell, sheet).GetValue(value);
+    return value;
+  }
+  static std::string Text(const XlSheet& sheet, int32_t row, int32_t column) {
+    return At(sheet, row, column).GetString().c_str();
+  }
+
+  CRefPtr<DatasetSourceExcel> source;
+};
+
+TEST_F(DescriptiveReportTest, TheContinuousSummaryFillsItsTemplate) {
+  Variable* weight = Weight();
+  ASSERT_NE(weight, nullptr);
+  CRefPtr<SummaryDescriptives> test(new SummaryDescriptives);
+  test->variable = weight;
+  test->level = 95;
+  test->percentilePlot = SummaryDescriptives::Plot80;
+  test->normality = NormalityTest::ShapiroWilk;
+
+  const XlSheet sheet = OpenTemplate("dscrptv");
+  ASSERT_TRUE(Write(test, sheet));
+
+  EXPECT_EQ(At(sheet, 8, 1).val.num, 14);                                     // n
+  EXPECT_NEAR(At(sheet, 11, 1).val.num, 13.357142857142858, 1e-12);           // mean(x)
+  EXPECT_EQ(Text(sheet, 12, 0), "\xA0" "95% CI");                                   // t.test(x)$conf.int
+  EXPECT_NEAR(At(sheet, 12, 1).val.num, 11.9558346972583, 1e-9);
+  EXPECT_NEAR(At(sheet, 12, 2).val.num, 14.758451017027415, 1e-9);
+  EXPECT_NEAR(At(sheet, 15, 1).val.num, 2.4270001380984034, 1e-12);           // sd(x)
+  EXPECT_NEAR(At(sheet, 23, 1).val.num, 13.3, 1e-12);                         // median(x)
+  EXPECT_EQ(Text(sheet, 24, 0), "\xA0" "98.7% CI");                                 // 1 - 2 * pbinom(2, 14, 0.5)
+  EXPECT_NEAR(At(sheet, 24, 1).val.num, 11.1, 1e-12);                         // sort(x)[3]
+  EXPECT_NEAR(At(sheet, 24, 2).val.num, 15.2, 1e-12);                         // sort(x)[12]
+  EXPECT_EQ(Text(sheet, 30, 0), "\xA0Shapiro-Wilk T");
+  EXPECT_NEAR(At(sheet, 30, 1).val.num, 0.96436346772791548, 1e-6);           // shapiro.test(x)$statistic
+  // The percentile list under its heading: quantile(x, c(.1, .9), type=6), the quartiles
+  // type 7; the sheet grew by the three rows the template did not hold.
+  EXPECT_EQ(Text(sheet, 33, 0), "Percentile");
+  const double levels[] = {10, 25, 50, 75, 90};
+  const double values[] = {10.1, 11.8, 13.3, 14.675, 17.55};
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(At(sheet, 34 + i, 0).val.num, levels[i], 1e-6) << i;
+    EXPECT_NEAR(At(sheet, 34 + i, 1).val.num, values[i], 1e-12) << i;
+  }
+  // No marker is left; the charts are still there.
+  XlNameIterator markers(sheet, "__sm_R?_*", kXlNamesAll, false);
+  EXPECT_FALSE(markers.Next());
+  for (int32_t id : {2501, 2502, 2504}) EXPECT_NO_THROW(XlChart(sheet, id)) << id;
+}
+
+TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
+  // w <- x; h <- c(160, 178, 165, 181, 158, 170, 172, 175, 166, 183, 161, 185, 179, 168)
+  const std::vector<double> heights = {160, 178, 165, 181, 158, 170, 172, 175, 166, 183, 161, 185, 179, 168};
+  ::Dataset* dataset =
+      Columns({{"Weight", Numbers(std::vector<double>(std::begin(kX), std::end(kX)))}, {"Height", Numbers(heights)}});
+  ASSERT_NE(dataset, nullptr);
+  CRefPtr<ComparativeDescriptives> test(new ComparativeDescriptives);
+  test->data = new Variables(dataset->GetVariable(0), dataset->GetVariable(1));
+  test->chosen = test->data;
+  test->level = 95;
+  const XlSheet sheet = OpenTemplate("dscrptvc");
+  ASSERT_TRUE(Write(test, sheet));
+
+  EXPECT_EQ(Text(sheet, 9, 0), "\xA0Weight");
+  EXPECT_EQ(Text(sheet, 10, 0), "\xA0Height");
+  EXPECT_EQ(At(sheet, 9, 1).val.num, 14);
+  EXPECT_NEAR(At(sheet, 9, 2).val.num, 13.357142857142858, 1e-12);  // mean(w)
+  EXPECT_EQ(Text(sheet, 8, 3), "\xA0" "95% Lower");
+  EXPECT_NEAR(At(sheet, 9, 3).val.num, 11.9558346972583, 1e-9);  // t.test(w)$conf.int
+  EXPECT_NEAR(At(sheet, 9, 4).val.num, 14.758451017027415, 1e-9);
+  EXPECT_NEAR(At(sheet, 10, 7).val.num, 171, 1e-12);  // median(h)
+  // sort(h)[3], sort(h)[12] with qbinom(0.025, 14, 0.5) = 3
+  EXPECT_NEAR(At(sheet, 10, 8).val.num, 161, 1e-12);
+  EXPECT_NEAR(At(sheet, 10, 9).val.num, 181, 1e-12);
+  EXPECT_NO_THROW(XlChart(sheet, 2503));
+}
+
+}  // namespace
