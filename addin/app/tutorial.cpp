@@ -185,7 +185,10 @@ void OpenExampleWorkbook(uint32_t index) {
 
 void OpenTutorialHelp(uint32_t code) {
   CloseSourceBook();
-  XlToolbar("Report", 1).Position(200, 135, 640);
+  // Without its tutorial workbook a tutorial cannot go on: its next step code starts it
+  // again, as the help now shows its beginning.
+  theState.nextStep = 0;
+  theQuorvexApp.GetReportBar().Toolbar().Position(200, 135, 640);
   const CStr file = theTutorialHelpPath + ">tutorial";
   ::WinHelpA(theQuorvexApp.GetExcelHwnd(), file, HELP_CONTEXT, kTutorialContexts + code / 100);
 }

@@ -4,7 +4,8 @@
 //
 // Codes (unsigned 32-bit):
 //   0, 1               end the tutorial (1 also opens the welcome help's "Tutorials" topic);
-//   100, 200, 300      open the tutorial help at tutorial 1, 2 or 3;
+//   100, 200, 300      open the tutorial help at tutorial 1, 2 or 3 (a running tutorial's
+//                      tutorial workbook closes; its next step code starts it again);
 //   n * 1000 + s       step s of tutorial n; the same plus 10000 shows the step animated;
 //   30020 to 30046     open example workbook 0 to 26 of "system\Examples\".
 //

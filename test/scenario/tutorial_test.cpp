@@ -68,12 +68,12 @@ class TutorialScenario : public scenario::ExcelScenario {
     for (int32_t r = 0; r <= used.rowLast + 1; ++r)
       for (int32_t c = 0; c <= used.colLast + 1; ++c)
         if (sheet->DisplayText(r, c) != stage->DisplayText(r, c))
-          return testing::AssertionFailure() << sheet->name() << " row " << r + 1 << " column " << c + 1 << ": \""
-                                             << sheet->DisplayText(r, c) << "\", stage \""
-                                             << stage->DisplayText(r, c) << "\"";
+          return testing::AssertionFailure()
+                 << sheet->name() << " row " << r + 1 << " column " << c + 1 << ": \"" << sheet->DisplayText(r, c)
+                 << "\", stage \"" << stage->DisplayText(r, c) << "\"";
     if (sheet->names().size() != stage->names().size())
-      return testing::AssertionFailure() << sheet->name() << ": " << sheet->names().size() << " names, stage "
-                                         << stage->names().size();
+      return testing::AssertionFailure()
+             << sheet->name() << ": " << sheet->names().size() << " names, stage " << stage->names().size();
     return testing::AssertionSuccess();
   }
 };
@@ -110,7 +110,8 @@ TEST_F(TutorialScenario, TutorialOneRunsFromTheHelpButtonsAndEndsInTheWelcomeHel
   const DWORD before = GetTickCount();
   Press("tutorial", "Show me");
   EXPECT_EQ(GetTickCount() - before, 600u);
-  EXPECT_EQ(CallsOf("PATTERNS"), (std::vector<std::string>{"PATTERNS(1, 3, 0) -> TRUE", "PATTERNS(0, 0, 0) -> TRUE"}));
+  EXPECT_EQ(CallsOf("PATTERNS"),
+            (std::vector<std::string>{"PATTERNS(1, 3, 0) -> TRUE", "PATTERNS(0, 0, 0) -> TRUE"}));
   ASSERT_EQ(book->SheetCount(), 1);
   EXPECT_TRUE(LikeStage(book->SheetAt(0), source->FindSheet("T1 dataset 2")));
   EXPECT_EQ(book->SheetAt(0)->name(), "Bodyfat dataset");

@@ -270,6 +270,25 @@ TEST_F(TutorialTest, TutorialHelpCodesMoveTheReportToolbarAndOpenTheirTopic) {
   EXPECT_EQ(calls[0].data, 30003u);
 }
 
+// Opening the tutorial help closes the tutorial workbook: the tutorial starts again with
+// its next step code, in a new workbook, rather than going on without its cells.
+TEST_F(TutorialTest, ReopeningATutorialsHelpStartsItAgain) {
+  theQuorvexApp.OnTCard(1010);
+  theQuorvexApp.OnTCard(1020);
+  simexcel::Workbook* first = TutorialBook();
+  theQuorvexApp.OnTCard(100);
+  EXPECT_EQ(Book("tutorial.xls"), nullptr);
+
+  theQuorvexApp.OnTCard(1010);
+  ASSERT_NE(TutorialBook(), nullptr);
+  EXPECT_NE(TutorialBook(), first);
+  EXPECT_NE(Book("tutorial.xls"), nullptr);
+  EXPECT_EQ(TutorialSheet("Bodyfat dataset")->DisplayText(0, 0), "Body fat of 30 adults");
+  theQuorvexApp.OnTCard(1030);
+  EXPECT_TRUE(SameCells(TutorialSheet("Bodyfat dataset"), SourceSheet("T1 dataset"), 0, 33, 0, 3));
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+}
+
 TEST_F(TutorialTest, ExampleCodesPastTheLastExampleDoNothing) {
   for (int32_t code : {30047, 40000, -1}) {
     SCOPED_TRACE(code);
