@@ -246,6 +246,10 @@ void DefineChartDataNames(const XlName& itemName, const XlName& dataName);
 // for a range that is not finite (no data gave bounds): the axis keeps its scale.
 bool NiceAxisRange(double& minimum, double& maximum, bool exact);
 
+// The cell value of one element of a result's array value (a number, a text, or a
+// category's label or value); false for a type a sheet or chart skips.
+bool ResultElementValue(int32_t base, const void* element, XlOper& out);
+
 // Inserts n decimals into every section of an Excel number format ("General" is 0.00 first).
 CStr AddDecimals(const CStr& format, int32_t n);
 

@@ -44,36 +44,6 @@ void DestroyChartHandle(XlChart* handle) { delete handle; }
 // A number whose exponent bits are all ones: missing or infinite.
 bool IsSpecial(double x) { return !std::isfinite(x) || IsMissing(x); }
 
-// The cell value of one element of an array value; false for a type a chart skips.
-bool ChartElement(int32_t base, const void* element, XlOper& out) {
-  switch (base) {
-    case TypeLong:
-      out.SetNumber(*static_cast<const int32_t*>(element));
-      return true;
-    case TypeFloat:
-      out.SetNumber(*static_cast<const float*>(element));
-      return true;
-    case TypeContinuous:
-      out.SetNumber(*static_cast<const double*>(element));
-      return true;
-    case TypeString:
-      out.SetString(*static_cast<const CStr*>(element));
-      return true;
-    case TypeObject: {
-      auto* object = *static_cast<CRefCounted* const*>(element);
-      if (object == nullptr || !object->IsOfType(Category::TypeTag())) return false;
-      const Category* category = static_cast<const Category*>(object);
-      if (category->GetLabel().IsEmpty())
-        out.SetNumber(category->GetValue());
-      else
-        out.SetString(category->GetLabel());
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
 // The data item of a series item at offset 0 (x) or 1 (y); -1 when there is none.
 int32_t DataItem(ReportExcel& report, int32_t series, int32_t offset) {
   int32_t child = report.GetFirstChild(series);
@@ -148,7 +118,7 @@ void ReportExcel::WriteChartData(const XlName& rangeName, Results* results, cons
   for (int32_t k = 0; k < count && base != TypeEmpty; ++k) {
     XlOper cell;
     const bool kept = variable != nullptr ? (cell.SetNumber(column[static_cast<size_t>(k)]), true)
-                                          : ChartElement(base, value.ElementPtr(k), cell);
+                                          : ResultElementValue(base, value.ElementPtr(k), cell);
     if (!kept) continue;
     if (n == kChartPointLimit) {
       // More points than a chart may show: nothing of them is written, and the chart

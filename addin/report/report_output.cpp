@@ -48,8 +48,17 @@ CStr NumberFormatOf(Variable* variable) {
   return source->GetNumberFormat();
 }
 
-// The cell value of one element of a result value; false for a type that is skipped.
-bool ElementValue(int32_t base, const void* element, XlOper& out) {
+
+// Whole sheet rows [first, first + count).
+XlRef SheetRows(const XlSheet& sheet, int32_t first, int32_t count) {
+  XlRect rows;
+  rows.Set(first, 0, count, kLastColumn + 1);
+  return XlRef(rows, sheet);
+}
+
+}  // namespace
+
+bool ResultElementValue(int32_t base, const void* element, XlOper& out) {
   switch (base) {
     case TypeLong:
       out.SetNumber(*static_cast<const int32_t*>(element));
@@ -77,15 +86,6 @@ bool ElementValue(int32_t base, const void* element, XlOper& out) {
       return false;
   }
 }
-
-// Whole sheet rows [first, first + count).
-XlRef SheetRows(const XlSheet& sheet, int32_t first, int32_t count) {
-  XlRect rows;
-  rows.Set(first, 0, count, kLastColumn + 1);
-  return XlRef(rows, sheet);
-}
-
-}  // namespace
 
 // ---- the run -------------------------------------------------------------------------------
 
@@ -323,7 +323,7 @@ void ReportExcel::WriteItem(XlRef& range, const XlName& rangeName, Results* resu
       }
       XlOper cell;
       const bool kept = variable != nullptr ? (cell.SetNumber(column[k]), true)
-                                            : ElementValue(base, value.ElementPtr(k), cell);
+                                            : ResultElementValue(base, value.ElementPtr(k), cell);
       if (!kept) continue;
       static_cast<XlOper&>(block.Element(inBlock)) = std::move(cell);
       ++inBlock;

@@ -278,7 +278,7 @@ const Report kReports[] = {
      kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
          Menu("&Parametric", "&Independent Samples t-test..."),
      "t-test 1",
-     "Length by Site - North, South by Site b",
+     "Length by Site - North, South",
      // t.test(north, south, var.equal = TRUE): t 3.1053851590872443, df 13, p
      // 0.0083596619901707934, conf.int 0.65971229666546471 3.67600198904882092
      {{"n", {15}, 0, ""},
@@ -304,7 +304,7 @@ const Report kReports[] = {
      "indep.xls",
      kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" + Menu("&Parametric", "&F-Test..."),
      "F test 1",
-     "Length by Site - North, South by Site b",
+     "Length by Site - North, South",
      // var.test(north, south): F 1.4112851662404082, df 7 and 6, p 0.69061131891628436,
      // conf.int 0.2477907966973884 7.2237994724373795
      {{"F", {1.4112851662404082}, kShown, ""},

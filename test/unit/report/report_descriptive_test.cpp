@@ -98,18 +98,22 @@ TEST_F(DescriptiveReportTest, TheContinuousSummaryFillsItsTemplate) {
   const XlSheet sheet = OpenTemplate("dscrptv");
   ASSERT_TRUE(Write(test, sheet));
 
-  EXPECT_EQ(At(sheet, 8, 1).val.num, 14);                                     // n
-  EXPECT_NEAR(At(sheet, 11, 1).val.num, 13.357142857142858, 1e-12);           // mean(x)
-  EXPECT_EQ(Text(sheet, 12, 0), "\xA0" "95% CI");                                   // t.test(x)$conf.int
+  EXPECT_EQ(At(sheet, 8, 1).val.num, 14);                            // n
+  EXPECT_NEAR(At(sheet, 11, 1).val.num, 13.357142857142858, 1e-12);  // mean(x)
+  EXPECT_EQ(Text(sheet, 12, 0),
+            "\xA0"
+            "95% CI");  // t.test(x)$conf.int
   EXPECT_NEAR(At(sheet, 12, 1).val.num, 11.9558346972583, 1e-9);
   EXPECT_NEAR(At(sheet, 12, 2).val.num, 14.758451017027415, 1e-9);
-  EXPECT_NEAR(At(sheet, 15, 1).val.num, 2.4270001380984034, 1e-12);           // sd(x)
-  EXPECT_NEAR(At(sheet, 23, 1).val.num, 13.3, 1e-12);                         // median(x)
-  EXPECT_EQ(Text(sheet, 24, 0), "\xA0" "98.7% CI");                                 // 1 - 2 * pbinom(2, 14, 0.5)
-  EXPECT_NEAR(At(sheet, 24, 1).val.num, 11.1, 1e-12);                         // sort(x)[3]
-  EXPECT_NEAR(At(sheet, 24, 2).val.num, 15.2, 1e-12);                         // sort(x)[12]
+  EXPECT_NEAR(At(sheet, 15, 1).val.num, 2.4270001380984034, 1e-12);  // sd(x)
+  EXPECT_NEAR(At(sheet, 23, 1).val.num, 13.3, 1e-12);                // median(x)
+  EXPECT_EQ(Text(sheet, 24, 0),
+            "\xA0"
+            "98.7% CI");                               // 1 - 2 * pbinom(2, 14, 0.5)
+  EXPECT_NEAR(At(sheet, 24, 1).val.num, 11.1, 1e-12);  // sort(x)[3]
+  EXPECT_NEAR(At(sheet, 24, 2).val.num, 15.2, 1e-12);  // sort(x)[12]
   EXPECT_EQ(Text(sheet, 30, 0), "\xA0Shapiro-Wilk T");
-  EXPECT_NEAR(At(sheet, 30, 1).val.num, 0.96436346772791548, 1e-6);           // shapiro.test(x)$statistic
+  EXPECT_NEAR(At(sheet, 30, 1).val.num, 0.96436346772791548, 1e-6);  // shapiro.test(x)$statistic
   // The percentile list under its heading: quantile(x, c(.1, .9), type=6), the quartiles
   // type 7; the sheet grew by the three rows the template did not hold.
   EXPECT_EQ(Text(sheet, 33, 0), "Percentile");
@@ -128,8 +132,8 @@ TEST_F(DescriptiveReportTest, TheContinuousSummaryFillsItsTemplate) {
 TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
   // w <- x; h <- c(160, 178, 165, 181, 158, 170, 172, 175, 166, 183, 161, 185, 179, 168)
   const std::vector<double> heights = {160, 178, 165, 181, 158, 170, 172, 175, 166, 183, 161, 185, 179, 168};
-  ::Dataset* dataset =
-      Columns({{"Weight", Numbers(std::vector<double>(std::begin(kX), std::end(kX)))}, {"Height", Numbers(heights)}});
+  ::Dataset* dataset = Columns(
+      {{"Weight", Numbers(std::vector<double>(std::begin(kX), std::end(kX)))}, {"Height", Numbers(heights)}});
   ASSERT_NE(dataset, nullptr);
   CRefPtr<ComparativeDescriptives> test(new ComparativeDescriptives);
   test->data = new Variables(dataset->GetVariable(0), dataset->GetVariable(1));
@@ -142,7 +146,9 @@ TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
   EXPECT_EQ(Text(sheet, 10, 0), "\xA0Height");
   EXPECT_EQ(At(sheet, 9, 1).val.num, 14);
   EXPECT_NEAR(At(sheet, 9, 2).val.num, 13.357142857142858, 1e-12);  // mean(w)
-  EXPECT_EQ(Text(sheet, 8, 3), "\xA0" "95% Lower");
+  EXPECT_EQ(Text(sheet, 8, 3),
+            "\xA0"
+            "95% Lower");
   EXPECT_NEAR(At(sheet, 9, 3).val.num, 11.9558346972583, 1e-9);  // t.test(w)$conf.int
   EXPECT_NEAR(At(sheet, 9, 4).val.num, 14.758451017027415, 1e-9);
   EXPECT_NEAR(At(sheet, 10, 7).val.num, 171, 1e-12);  // median(h)

@@ -307,7 +307,8 @@ class CategoricalTest : public DescriptivesTest {
 
 TEST_F(CategoricalTest, CountsPerOccurringCategoryTheModeAndTheBars) {
   // table(c("Red", "Blue", "Red", "Green", "Blue", "Red", "Green", "Red"))
-  SummaryDescriptivesCategorical* t = RunCategorical({"Red", "Blue", "Red", "", "Green", "Blue", "Red", "Green", "Red"});
+  SummaryDescriptivesCategorical* t = RunCategorical(
+      {"Red", "Blue", "Red", "", "Green", "Blue", "Red", "Green", "Red"});
   EXPECT_EQ(t->n.n, 8);
   EXPECT_EQ(t->n.excludedMissing, 1);
   EXPECT_EQ(t->groups, 3);
@@ -441,7 +442,8 @@ TEST_F(ComparativeTest, SeveralVariablesSideBySide) {
 
 TEST_F(ComparativeTest, AConstantOrShortGroupIsRefused) {
   stats_test::Raised raised;
-  RunComparative({{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex", &raised);
+  RunComparative({{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex",
+                 &raised);
   EXPECT_EQ(raised.code, 144);
   EXPECT_NE(raised.text.find("SD"), std::string::npos) << raised.text;
   EXPECT_NE(raised.text.find("F"), std::string::npos) << raised.text;
