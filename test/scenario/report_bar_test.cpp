@@ -36,12 +36,7 @@ class ReportBarTest : public scenario::ExcelScenario {
   }
 
   // Runs script lines as the user; the dialogs and message boxes take the answers queued.
-  void Run(const std::string& script) {
-    simexcel::shell::ScriptRunner runner(*m_host, m_printed);
-    windows().Attach(runner);
-    std::string error;
-    ASSERT_TRUE(runner.RunText("user", script, error)) << error << "\n" << m_printed.str();
-  }
+  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
   // The Mann-Whitney test on the example's groups; the first time the new dataset is set
   // up (message 34, the dataset dialog).
   void RunTest(bool first) {
@@ -66,11 +61,6 @@ class ReportBarTest : public scenario::ExcelScenario {
     return std::string(bar.visible ? "shown, " : "hidden, ") + std::to_string(enabled) + " enabled";
   }
 
-  simexcel::Workbook* Unfiled() {
-    for (simexcel::Window* window : m_host->model().windows())
-      if (window->Title() == "Unfiled reports") return window->workbook();
-    return nullptr;
-  }
   std::vector<std::string> SheetNames(const simexcel::Workbook* book) {
     std::vector<std::string> names;
     if (book)
@@ -97,7 +87,7 @@ TEST_F(ReportBarTest, TheToolbarFollowsTheActiveSheet) {
 
     RunTest(true);
     RunTest(false);
-    ASSERT_EQ(SheetNames(Unfiled()), (std::vector<std::string>{"Mann-Whitney 1", "Mann-Whitney 2"}));
+    ASSERT_EQ(SheetNames(UnfiledReports()), (std::vector<std::string>{"Mann-Whitney 1", "Mann-Whitney 2"}));
     EXPECT_EQ(Active()->name(), "Mann-Whitney 2");
     EXPECT_EQ(BarState(), "shown, 5 enabled");
 
@@ -110,25 +100,25 @@ TEST_F(ReportBarTest, TheToolbarFollowsTheActiveSheet) {
     Run("select [2indep.xls]Data!A1\n");
     EXPECT_EQ(BarState(), "hidden, 0 enabled");
     // The user clicks the report's tab.
-    m_host->model().ActivateSheet(Unfiled()->FindSheet("Mann-Whitney 1"));
+    m_host->model().ActivateSheet(UnfiledReports()->FindSheet("Mann-Whitney 1"));
     m_host->CheckActiveSheet();
     EXPECT_EQ(BarState(), "shown, 5 enabled");
 
     // Discard on the first report: Excel shows the second, whose report the toolbar then
     // holds (Update acts on it).
-    const uint32_t second = Unfiled()->FindSheet("Mann-Whitney 2")->id();
+    const uint32_t second = UnfiledReports()->FindSheet("Mann-Whitney 2")->id();
     Press(kDiscard);
-    EXPECT_EQ(SheetNames(Unfiled()), std::vector<std::string>{"Mann-Whitney 2"});
+    EXPECT_EQ(SheetNames(UnfiledReports()), std::vector<std::string>{"Mann-Whitney 2"});
     ASSERT_EQ(Active()->name(), "Mann-Whitney 2");
     EXPECT_EQ(BarState(), "shown, 5 enabled");
     Press(kUpdate);
-    EXPECT_EQ(SheetNames(Unfiled()), std::vector<std::string>{"Mann-Whitney 2"});
-    EXPECT_NE(Unfiled()->FindSheet("Mann-Whitney 2")->id(), second);
+    EXPECT_EQ(SheetNames(UnfiledReports()), std::vector<std::string>{"Mann-Whitney 2"});
+    EXPECT_NE(UnfiledReports()->FindSheet("Mann-Whitney 2")->id(), second);
     EXPECT_EQ(BarState(), "shown, 5 enabled");
 
     // Discarding the last report closes its workbook; Excel shows a plain sheet.
     Press(kDiscard);
-    EXPECT_EQ(Unfiled(), nullptr);
+    EXPECT_EQ(UnfiledReports(), nullptr);
     EXPECT_EQ(BarState(), "hidden, 0 enabled");
     EXPECT_TRUE(Messages().empty()) << Messages().front();
   }
@@ -137,11 +127,11 @@ TEST_F(ReportBarTest, TheToolbarFollowsTheActiveSheet) {
 TEST_F(ReportBarTest, MoveTakesTheReportIntoItsDatasetWorkbookOnce) {
   Start(8);
   RunTest(true);
-  ASSERT_NE(Unfiled(), nullptr);
+  ASSERT_NE(UnfiledReports(), nullptr);
   const uint32_t report = Active()->id();
   Press(kMove);
   // The last sheet left "Unfiled reports", which closed.
-  EXPECT_EQ(Unfiled(), nullptr);
+  EXPECT_EQ(UnfiledReports(), nullptr);
   simexcel::Workbook* data = m_host->model().FindWorkbook("2indep.xls");
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(SheetNames(data), (std::vector<std::string>{"Data", "Mann-Whitney 1"}));
@@ -165,7 +155,7 @@ TEST_F(ReportBarTest, EscapeStopsUpdateAllAndTellsHowManyWereUpdated) {
   RunTest(true);
   RunTest(false);
   RunTest(false);
-  simexcel::Workbook* book = Unfiled();
+  simexcel::Workbook* book = UnfiledReports();
   ASSERT_EQ(SheetNames(book), (std::vector<std::string>{"Mann-Whitney 1", "Mann-Whitney 2", "Mann-Whitney 3"}));
   // How often one update polls for ESC.
   m_host->ClearLog();

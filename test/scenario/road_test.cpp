@@ -65,71 +65,30 @@ class RoadTest : public scenario::ExcelScenario {
   // The host folder of C:\Data.
   std::filesystem::path DataFolder() const { return std::filesystem::path(m_machine.path()) / "C" / "Data"; }
 
-  // Runs script lines; "" or the failing line's message. Every answer must be taken.
-  std::string Run(const std::string& script) {
-    simexcel::shell::ScriptRunner runner(host(), m_out);
-    runner.SetBaseFolder(m_machine.path());
-    windows().Attach(runner);
-    std::string error;
-    if (!runner.RunText("road.script", script, error)) return error;
-    if (windows().UnusedAnswers() != 0) return "answers left unused";
-    return "";
-  }
-
-  // The workbook whose window is titled "Unfiled reports" (windows.h makes a macro of
-  // the model's FindWindow), and a report sheet of it.
-  const simexcel::Workbook* UnfiledReports() {
-    for (const simexcel::Window* window : host().model().windows())
-      if (window->Title() == "Unfiled reports") return window->workbook();
-    return nullptr;
-  }
-  const simexcel::Sheet* Report(const std::string& name) {
-    const simexcel::Workbook* book = UnfiledReports();
-    return book ? book->FindSheet(name) : nullptr;
-  }
-
-  // The row whose label in column A ends with `label` (labels are padded with 0xA0).
-  static int32_t RowOf(const simexcel::Sheet& sheet, const std::string& label) {
-    for (const auto& [key, cell] : sheet.cells()) {
-      if (key.second != 0 || !cell.value.IsText()) continue;
-      std::string text = cell.value.str();
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\xA0')) text.pop_back();
-      if (text.size() >= label.size() && text.compare(text.size() - label.size(), label.size(), label) == 0)
-        return key.first;
-    }
-    return -1;
-  }
-  static double Number(const simexcel::Sheet& sheet, const std::string& label, int32_t col) {
-    const int32_t row = RowOf(sheet, label);
-    const simexcel::Value value = row < 0 ? simexcel::Value() : sheet.ValueAt(row, col);
-    return value.IsNumber() ? value.num() : std::nan("");
-  }
-
   static ::testing::AssertionResult Shows(const simexcel::Sheet* sheet, const MannWhitney& r) {
     if (sheet == nullptr) return ::testing::AssertionFailure() << "no report sheet";
     std::ostringstream wrong;
     auto check = [&](const char* field, double shown, double expected, double tolerance) {
       if (!(std::fabs(shown - expected) <= tolerance)) wrong << field << " " << shown << " (R: " << expected << ") ";
     };
-    check("n", Number(*sheet, "n", 1), 11, 0);
-    check("U", Number(*sheet, "U", 1), r.u, 0);
-    check("p", Number(*sheet, "p", 1), r.p, 1e-7);
-    check("estimate", Number(*sheet, "Difference between medians", 1), r.estimate, 1e-6 * std::fabs(r.estimate));
-    check("lower", Number(*sheet, "CI", 1), r.lower, 1e-6 * std::fabs(r.lower));
-    check("upper", Number(*sheet, "CI", 2), r.upper, 1e-6 * std::fabs(r.upper));
-    check("Control rank sum", Number(*sheet, "Control", 2), r.rankSum1, 0);
-    check("Treated rank sum", Number(*sheet, "Treated", 2), r.rankSum2, 0);
-    check("Control U", Number(*sheet, "Control", 4), r.u, 0);
-    check("Treated U", Number(*sheet, "Treated", 4), 30 - r.u, 0);
-    const int32_t ciRow = RowOf(*sheet, "CI");
+    check("n", scenario::Number(*sheet, "n", 1), 11, 0);
+    check("U", scenario::Number(*sheet, "U", 1), r.u, 0);
+    check("p", scenario::Number(*sheet, "p", 1), r.p, 1e-7);
+    check("estimate", scenario::Number(*sheet, "Difference between medians", 1), r.estimate,
+          1e-6 * std::fabs(r.estimate));
+    check("lower", scenario::Number(*sheet, "CI", 1), r.lower, 1e-6 * std::fabs(r.lower));
+    check("upper", scenario::Number(*sheet, "CI", 2), r.upper, 1e-6 * std::fabs(r.upper));
+    check("Control rank sum", scenario::Number(*sheet, "Control", 2), r.rankSum1, 0);
+    check("Treated rank sum", scenario::Number(*sheet, "Treated", 2), r.rankSum2, 0);
+    check("Control U", scenario::Number(*sheet, "Control", 4), r.u, 0);
+    check("Treated U", scenario::Number(*sheet, "Treated", 4), 30 - r.u, 0);
+    const int32_t ciRow = scenario::RowOf(*sheet, "CI");
     const simexcel::Value ciLabel = ciRow < 0 ? simexcel::Value() : sheet->ValueAt(ciRow, 0);
     if (!ciLabel.IsText() || ciLabel.str().find(r.level) == std::string::npos)
       wrong << "interval label " << (ciLabel.IsText() ? ciLabel.str() : "missing") << " ";
     if (wrong.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << r.what << ": " << wrong.str();
   }
-
-  std::ostringstream m_out;
 };
 
 // R, with g1 = c(2.9, 5.1, 7.4, 8, 9.6, 10.2) (Control) and g2 = c(1.1, 2.3, 3.5, 4.2, 6.8)
@@ -156,7 +115,7 @@ const MannWhitney kTreatedFirstEdited = {
 // its name and its place.
 TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
   host().app().userName = "Road Tester";
-  ASSERT_EQ(Run(kFirstReport), "");
+  ASSERT_EQ(RunScript(kFirstReport), "");
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n"
                                      "\x95 To cancel running the test , click Cancel."});
@@ -164,11 +123,11 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
   EXPECT_TRUE(Shows(report, kAsGiven));
   ASSERT_NE(report, nullptr);
   // The header names the user as Excel knows them, as a plain text.
-  EXPECT_EQ(report->ValueAt(RowOf(*report, "User"), 1), simexcel::Value::Text("\xA0Road Tester"));
+  EXPECT_EQ(report->ValueAt(scenario::RowOf(*report, "User"), 1), simexcel::Value::Text("\xA0Road Tester"));
 
-  ASSERT_EQ(Run("type [2indep.xls]Data!C8 12.5\n"
-                "select '[Unfiled reports]Mann-Whitney 1'!A1\n"
-                "button Report 4  # Update\n"),
+  ASSERT_EQ(RunScript("type [2indep.xls]Data!C8 12.5\n"
+                      "select '[Unfiled reports]Mann-Whitney 1'!A1\n"
+                      "button Report 4  # Update\n"),
             "");
   const simexcel::Workbook* reports = UnfiledReports();
   ASSERT_NE(reports, nullptr);
@@ -178,9 +137,9 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kTreatedEdited));
   EXPECT_EQ(Messages().size(), 1u);
 
-  ASSERT_EQ(Run("dialog type 5025 90\n"
-                "dialog ok\n"
-                "button Report 7  # Edit Test Parameters\n"),
+  ASSERT_EQ(RunScript("dialog type 5025 90\n"
+                      "dialog ok\n"
+                      "button Report 7  # Edit Test Parameters\n"),
             "");
   ASSERT_EQ(reports->SheetCount(), 1);
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kAt90));
@@ -190,17 +149,17 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
 // Two reports of one workbook, one at 90%: after an edit of the data, "update all" from
 // either brings both to what R gives, each with its own parameters.
 TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
-  ASSERT_EQ(Run(kFirstReport), "");
-  ASSERT_EQ(Run("select [2indep.xls]Data!C5\n"
-                "dialog choose 5031 2\n"
-                "dialog choose 5032 3\n"
-                "dialog type 5025 90\n"
-                "dialog ok\n"
-                "run QUORVEX.COMMAND(1043)\n"
-                "type [2indep.xls]Data!C8 12.5\n"
-                "type [2indep.xls]Data!B4 0.5\n"
-                "select '[Unfiled reports]Mann-Whitney 2'!A1\n"
-                "button Report 5  # Update All\n"),
+  ASSERT_EQ(RunScript(kFirstReport), "");
+  ASSERT_EQ(RunScript("select [2indep.xls]Data!C5\n"
+                      "dialog choose 5031 2\n"
+                      "dialog choose 5032 3\n"
+                      "dialog type 5025 90\n"
+                      "dialog ok\n"
+                      "run QUORVEX.COMMAND(1043)\n"
+                      "type [2indep.xls]Data!C8 12.5\n"
+                      "type [2indep.xls]Data!B4 0.5\n"
+                      "select '[Unfiled reports]Mann-Whitney 2'!A1\n"
+                      "button Report 5  # Update All\n"),
             "");
   EXPECT_EQ(Messages().size(), 1u);  // only the first run's "New dataset found."
   const simexcel::Workbook* reports = UnfiledReports();
@@ -218,27 +177,27 @@ TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
 // Back in place, the report moves into its dataset's workbook, updates there, and is
 // discarded.
 TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
-  ASSERT_EQ(Run(kFirstReport), "");
+  ASSERT_EQ(RunScript(kFirstReport), "");
   // Closing the data in the same session: the update opens it again.
-  ASSERT_EQ(Run("save 2indep.xls \"C:\\\\Data\\\\2indep.xls\"\n"
-                "close 2indep.xls\n"
-                "button Report 4\n"),
+  ASSERT_EQ(RunScript("save 2indep.xls \"C:\\\\Data\\\\2indep.xls\"\n"
+                      "close 2indep.xls\n"
+                      "button Report 4\n"),
             "");
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kAsGiven));
   EXPECT_EQ(host().model().FindWorkbook("2indep.xls"), nullptr);
-  ASSERT_EQ(Run("save \"Unfiled reports\" \"C:\\\\Data\\\\reports.xls\"\n"
-                "open \"C:\\\\Data\\\\2indep.xls\"\n"
-                "type Data!C4 9.1\n"
-                "save \"C:\\\\Data\\\\2indep.xls\"\n"),
+  ASSERT_EQ(RunScript("save \"Unfiled reports\" \"C:\\\\Data\\\\reports.xls\"\n"
+                      "open \"C:\\\\Data\\\\2indep.xls\"\n"
+                      "type Data!C4 9.1\n"
+                      "save \"C:\\\\Data\\\\2indep.xls\"\n"),
             "");
 
   Restart();
   host().ClearLog();
-  ASSERT_EQ(Run("open \"C:\\\\Data\\\\reports.xls\"\n"), "");
+  ASSERT_EQ(RunScript("open \"C:\\\\Data\\\\reports.xls\"\n"), "");
   const simexcel::shell::Toolbar* toolbar = simexcel::shell::Shell::Of(host()).toolbars().Find("Report");
   ASSERT_NE(toolbar, nullptr);
   EXPECT_TRUE(toolbar->visible);
-  ASSERT_EQ(Run("button Report 4\n"), "");
+  ASSERT_EQ(RunScript("button Report 4\n"), "");
   EXPECT_EQ(Messages().size(), 1u);  // the first session's only
   EXPECT_TRUE(Shows(Report("Mann-Whitney 1"), kTreatedFirstEdited));
   // The template's copy and the data, each opened hidden; the data closed again.
@@ -251,7 +210,7 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
 
   std::filesystem::rename(DataFolder() / "2indep.xls", DataFolder() / "moved.xls");
   const simexcel::Sheet* before = Report("Mann-Whitney 1");
-  ASSERT_EQ(Run("button Report 4\n"), "");
+  ASSERT_EQ(RunScript("button Report 4\n"), "");
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages().back(),
             "Cannot find workbook 'C:\\Data\\2indep.xls' containing dataset.  The workbook has either been moved or "
@@ -262,16 +221,16 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
   // Move To Dataset Workbook: the data, opened to reach it, stays open and shown; the
   // reports' workbook, left without sheets, closes.
   std::filesystem::rename(DataFolder() / "moved.xls", DataFolder() / "2indep.xls");
-  ASSERT_EQ(Run("button Report 1\n"), "");
+  ASSERT_EQ(RunScript("button Report 1\n"), "");
   const simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->SheetCount(), 2);
   EXPECT_EQ(data->SheetAt(1), before);
   EXPECT_FALSE(data->Windows().front()->hidden);
   EXPECT_EQ(UnfiledReports(), nullptr);
-  ASSERT_EQ(Run("type Data!C4 1.1\n"
-                "select 'Mann-Whitney 1'!A1\n"
-                "button Report 4\n"),
+  ASSERT_EQ(RunScript("type Data!C4 1.1\n"
+                      "select 'Mann-Whitney 1'!A1\n"
+                      "button Report 4\n"),
             "");
   ASSERT_EQ(data->SheetCount(), 2);
   EXPECT_EQ(data->SheetAt(1)->name(), "Mann-Whitney 1");
@@ -279,7 +238,7 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
   EXPECT_TRUE(Shows(data->SheetAt(1), kAsGiven));
   EXPECT_EQ(Messages().size(), 2u);
 
-  ASSERT_EQ(Run("button Report 2  # Discard\n"), "");
+  ASSERT_EQ(RunScript("button Report 2  # Discard\n"), "");
   EXPECT_EQ(data->SheetCount(), 1);
   EXPECT_FALSE(toolbar->visible);
   EXPECT_EQ(Messages().size(), 2u);

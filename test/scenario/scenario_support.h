@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 
 #include "excel_windows.h"
 #include "ole_host.h"
+#include "simexcel/chart.h"
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
 #include "win_testing_system.h"
@@ -111,10 +113,71 @@ class ExcelScenario : public testing::Test {
     return ran;
   }
 
+  // Runs script lines as the user (relative paths from the machine folder): "" when
+  // every line ran and every dialog and message box answer was taken, else what failed.
+  std::string RunScript(const std::string& script) {
+    simexcel::shell::ScriptRunner runner(*m_host, m_printed);
+    runner.SetBaseFolder(m_machine.path());
+    windows().Attach(runner);
+    std::string error;
+    if (!runner.RunText("user.script", script, error)) return error;
+    if (windows().UnusedAnswers() != 0) return "answers left unused";
+    return "";
+  }
+
+  // The workbook whose window is titled "Unfiled reports", and a report sheet of it.
+  simexcel::Workbook* UnfiledReports() const {
+    for (simexcel::Window* window : m_host->model().windows())
+      if (window->Title() == "Unfiled reports") return window->workbook();
+    return nullptr;
+  }
+  const simexcel::Sheet* Report(const std::string& name) const {
+    const simexcel::Workbook* book = UnfiledReports();
+    return book ? book->FindSheet(name) : nullptr;
+  }
+
   MachineFolder m_machine;
   std::ostringstream m_printed;  // what Excel's windows print
   std::unique_ptr<simexcel::Host> m_host;
   std::unique_ptr<simexcel::windows::ExcelWindows> m_windows;
 };
+
+// What a report sheet shows, read as the user reads it.
+
+// The first row whose label in column A ends with `label` (the writer pads labels with
+// 0xA0 and indents them); -1 when there is none.
+inline int32_t RowOf(const simexcel::Sheet& sheet, const std::string& label) {
+  for (const auto& [key, cell] : sheet.cells()) {
+    if (key.second != 0 || !cell.value.IsText()) continue;
+    std::string text = cell.value.str();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\xA0')) text.pop_back();
+    if (text.size() >= label.size() && text.compare(text.size() - label.size(), label.size(), label) == 0)
+      return key.first;
+  }
+  return -1;
+}
+
+// The number in column `col` (from 0) of the row labelled `label`; NaN for no number.
+inline double Number(const simexcel::Sheet& sheet, const std::string& label, int32_t col) {
+  const int32_t row = RowOf(sheet, label);
+  const simexcel::Value value = row < 0 ? simexcel::Value() : sheet.ValueAt(row, col);
+  return value.IsNumber() ? value.num() : std::nan("");
+}
+
+// The embedded chart of that object name (a report's charts are named by their id).
+inline const simexcel::Chart* ChartOf(const simexcel::Sheet& sheet, const std::string& name) {
+  for (const simexcel::DrawingObject& object : sheet.objects)
+    if (object.chart && object.name == name) return &*object.chart;
+  return nullptr;
+}
+
+// The numbers a series' x or y data evaluate to on the chart's sheet; NaN for a point
+// that is not a number.
+inline std::vector<double> SeriesNumbers(const simexcel::Sheet& sheet, const simexcel::SeriesData& data) {
+  std::vector<double> numbers;
+  for (const simexcel::Value& point : simexcel::SeriesPoints(sheet, data))
+    numbers.push_back(point.IsNumber() ? point.num() : std::nan(""));
+  return numbers;
+}
 
 }  // namespace scenario

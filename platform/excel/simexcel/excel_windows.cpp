@@ -2,6 +2,7 @@
 
 #include "excel_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -51,14 +52,19 @@ std::string ButtonName(int32_t id) {
   }
 }
 
+std::string Lower(const std::string& word) {
+  std::string lower;
+  for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 bool ButtonId(const std::string& name, int& id) {
   static const struct {
     const char* name;
     int id;
   } kButtons[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
                   {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = Lower(name);
   for (const auto& b : kButtons) {
     if (lower == b.name) {
       id = b.id;
@@ -278,7 +284,7 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   auto usage = [&]() {
     error =
         "usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | "
-        "dialog type ID TEXT | dialog print";
+        "dialog type ID TEXT | dialog press ID KEY... | dialog print";
     return false;
   };
   // Every step first checks that a dialog waits; a message box in its place is a
@@ -343,6 +349,31 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
       return turn.Type(id, text)
                  ? ""
                  : "cannot type into control " + std::to_string(id) + " of the dialog \"" + turn.Caption() + "\"";
+    });
+    return true;
+  }
+  if (action == "press" && words.size() >= 4 && ControlId(words[2], id)) {
+    // Keys that move in a control, by the names on their keycaps.
+    static const std::pair<const char*, uint32_t> kKeys[] = {
+        {"home", VK_HOME}, {"end", VK_END},     {"up", VK_UP},        {"down", VK_DOWN},
+        {"left", VK_LEFT}, {"right", VK_RIGHT}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}};
+    std::vector<uint32_t> keys;
+    for (size_t w = 3; w < words.size(); ++w) {
+      auto key = std::find_if(std::begin(kKeys), std::end(kKeys),
+                              [&](const auto& k) { return Lower(words[w]) == k.first; });
+      if (key == std::end(kKeys)) {
+        error = "unknown key " + words[w] + ": Home, End, Up, Down, Left, Right, PageUp or PageDown";
+        return false;
+      }
+      keys.push_back(key->second);
+    }
+    // The control gets the focus as Tab gives it (unless it has it), then the keys.
+    dialogStep([id, keys](qvwin::UserTurn& turn) -> std::string {
+      HWND control = turn.Item(id);
+      if (!control || (turn.Focus() != control && !turn.SetFocus(id)))
+        return "no enabled control " + std::to_string(id) + " in the dialog \"" + turn.Caption() + "\"";
+      for (uint32_t key : keys) turn.Press(key);
+      return "";
     });
     return true;
   }

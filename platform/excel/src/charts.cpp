@@ -15,15 +15,22 @@
 
 namespace simexcel {
 
+namespace {
+
+// What a series' data evaluate to on the chart's sheet.
+Value SeriesValue(const Sheet& sheet, const SeriesData& data) {
+  if (data.name.empty()) return data.values;
+  const Sheet* owner = nullptr;
+  const NameDef* name = LookupName(&sheet, data.name, &owner);
+  if (!name) return Value();
+  EvalContext ec{sheet.model(), owner};
+  return NameValue(ec, *name, owner);
+}
+
+}  // namespace
+
 int32_t PointCount(const Sheet& sheet, const ChartSeries& series) {
-  Value values = series.y.values;
-  if (!series.y.name.empty()) {
-    const Sheet* owner = nullptr;
-    const NameDef* name = LookupName(&sheet, series.y.name, &owner);
-    if (!name) return 0;
-    EvalContext ec{sheet.model(), owner};
-    values = NameValue(ec, *name, owner);
-  }
+  const Value values = SeriesValue(sheet, series.y);
   if (values.IsArray()) return int32_t(values.elements().size());
   if (values.IsRef()) {
     int64_t cells = 0;
@@ -32,6 +39,22 @@ int32_t PointCount(const Sheet& sheet, const ChartSeries& series) {
   }
   if (values.IsNil() || values.IsMissing() || values.IsError()) return 0;
   return 1;
+}
+
+std::vector<Value> SeriesPoints(const Sheet& sheet, const SeriesData& data) {
+  const Value values = SeriesValue(sheet, data);
+  if (values.IsArray()) return values.elements();
+  std::vector<Value> points;
+  if (values.IsRef()) {
+    const Sheet* cells = values.sheetId() != 0 ? sheet.model().FindSheet(values.sheetId()) : &sheet;
+    if (!cells) return points;
+    for (const Area& a : values.areas())
+      for (int32_t r = a.rowFirst; r <= a.rowLast; ++r)
+        for (int32_t c = a.colFirst; c <= a.colLast; ++c) points.push_back(cells->ValueAt(r, c));
+    return points;
+  }
+  if (!values.IsNil() && !values.IsMissing() && !values.IsError()) points.push_back(values);
+  return points;
 }
 
 namespace {

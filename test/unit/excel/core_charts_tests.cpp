@@ -252,6 +252,19 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// A series' data as a test reads them: a name's array, the chart's own values, a name
+// of cells (read area by area, row by row), and nothing for a name that is missing.
+TEST_F(ChartTest, SeriesPointsAreTheValuesTheirDataStandFor) {
+  sheet().SetValue(0, 0, N(7));
+  sheet().SetValue(0, 1, T("x"));
+  sheet().SetValue(2, 0, N(9));
+  sheet().names().push_back({"cells", NameDef::kReference, Ref(sheet(), "A1:B1,A3"), "", false});
+  EXPECT_EQ(SeriesPoints(sheet(), chart().series[0].y).size(), 11u);
+  EXPECT_EQ(SeriesPoints(sheet(), chart().series[1].y), (std::vector<Value>{N(4), N(5), N(6)}));
+  EXPECT_EQ(SeriesPoints(sheet(), SeriesData{"cells", {}}), (std::vector<Value>{N(7), T("x"), N(9)}));
+  EXPECT_TRUE(SeriesPoints(sheet(), SeriesData{"gone", {}}).empty());
+}
+
 TEST_F(ChartTest, ChartsRoundTripInFilesAndShowInPrintedSheets) {
   Chart& c = chart();
   c.secondary = true;

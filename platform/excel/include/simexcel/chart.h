@@ -118,4 +118,9 @@ struct TextBox {
 // gives none).
 int32_t PointCount(const Sheet& sheet, const ChartSeries& series);
 
+// The values a series' x or y data stand for, in order: an array's elements, or the
+// cells of a reference read area by area, row by row (an error or a missing name gives
+// none).
+std::vector<Value> SeriesPoints(const Sheet& sheet, const SeriesData& data);
+
 }  // namespace simexcel
