@@ -1,9 +1,9 @@
 // The statistical reports as the user makes them: simexcel opens a small workbook of
 // test/data/excel/stats (or an example of system/Examples), the user selects a cell of
 // its data, sets the new dataset up where it is new (and the type of a categorical
-// column in its variable dialog), chooses the test from
-// the Quorvex menu, answers the parameters dialog, and the report is printed. Its key
-// values are checked against R (the call beside each).
+// column in its variable dialog), chooses the test from the Quorvex menu, answers the
+// parameters dialog, and the report is printed. Its key values are checked against R
+// (the call beside each).
 #include <gtest/gtest.h>
 
 #include <cmath>
