@@ -84,9 +84,8 @@ std::vector<double> Column(const simexcel::Sheet& data, int32_t col, int32_t fir
 std::vector<double> CountsInBins(const std::vector<double>& values, const std::vector<double>& starts, double width) {
   std::vector<double> counts;
   for (double start : starts)
-    counts.push_back(static_cast<double>(std::count_if(values.begin(), values.end(), [&](double v) {
-      return v >= start - 1e-9 && v < start + width - 1e-9;
-    })));
+    counts.push_back(static_cast<double>(std::count_if(
+        values.begin(), values.end(), [&](double v) { return v >= start - 1e-9 && v < start + width - 1e-9; })));
   return counts;
 }
 
@@ -105,7 +104,8 @@ class DescriptiveRegressionReports : public scenario::ExcelScenario {
   }
 
   // The x or y numbers of a chart's series (from 1).
-  std::vector<double> Series(const simexcel::Sheet& sheet, const simexcel::Chart& chart, size_t series, bool y) const {
+  std::vector<double> Series(const simexcel::Sheet& sheet, const simexcel::Chart& chart, size_t series,
+                             bool y) const {
     if (series < 1 || series > chart.series.size()) return {};
     const simexcel::ChartSeries& s = chart.series[series - 1];
     return scenario::SeriesNumbers(sheet, y ? s.y : s.x);
@@ -134,10 +134,10 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight");
 
   EXPECT_TRUE(Matches(Row(*report, "n", 1), {25}));
-  EXPECT_TRUE(Matches(Row(*report, "Sum", 1), {1665.2}));                 // sum(w)
-  EXPECT_TRUE(Matches(Row(*report, "Mean", 1), {66.608000000000004}));    // mean(w)
-  EXPECT_TRUE(Matches(Row(*report, "SD", 1), {7.6183397141371954}));      // sd(w)
-  EXPECT_TRUE(Matches(Row(*report, "SE", 1), {1.5236679428274391}));      // sd(w)/sqrt(25)
+  EXPECT_TRUE(Matches(Row(*report, "Sum", 1), {1665.2}));                   // sum(w)
+  EXPECT_TRUE(Matches(Row(*report, "Mean", 1), {66.608000000000004}));      // mean(w)
+  EXPECT_TRUE(Matches(Row(*report, "SD", 1), {7.6183397141371954}));        // sd(w)
+  EXPECT_TRUE(Matches(Row(*report, "SE", 1), {1.5236679428274391}));        // sd(w)/sqrt(25)
   EXPECT_TRUE(Matches(Row(*report, "Variance", 1), {58.039100000000005}));  // var(w)
   // t.test(w)$conf.int
   EXPECT_TRUE(Matches(Row(*report, "95% CI", 2), {63.463303924399717, 69.752696075600284}));
@@ -191,13 +191,14 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   EXPECT_EQ(std::set<double>(notch.begin(), notch.end()), (std::set<double>{62.5, 62.7, 68.8, 70.1, 70.5}));
   const std::vector<double> meanMarks = Series(*report, *percentilePlot, 4, false);
   ASSERT_FALSE(meanMarks.empty());
-  EXPECT_TRUE(Matches({*std::min_element(meanMarks.begin(), meanMarks.end()),
-                       *std::max_element(meanMarks.begin(), meanMarks.end())},
-                      {63.463303924399717, 69.752696075600284}));
+  EXPECT_TRUE(Matches(
+      {*std::min_element(meanMarks.begin(), meanMarks.end()), *std::max_element(meanMarks.begin(), meanMarks.end())},
+      {63.463303924399717, 69.752696075600284}));
   EXPECT_TRUE(Matches(Series(*report, *percentilePlot, 7, false), {46.2}));
   EXPECT_EQ(percentilePlot->plot.width, 170);
-  EXPECT_TRUE(Matches({percentilePlot->axes[1].minimum, percentilePlot->axes[1].maximum, percentilePlot->axes[1].major},
-                      {45, 85, 5}));
+  EXPECT_TRUE(
+      Matches({percentilePlot->axes[1].minimum, percentilePlot->axes[1].maximum, percentilePlot->axes[1].major},
+              {45, 85, 5}));
 
   // The normal probability plot: the sorted weights against qnorm((1:25 - .5)/25).
   const simexcel::Chart* probability = scenario::ChartOf(*report, "2504");
@@ -240,7 +241,8 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
   ASSERT_NE(bars, nullptr);
   ASSERT_EQ(bars->series.size(), 1u);
   std::vector<std::string> names;
-  for (const simexcel::Value& point : simexcel::SeriesPoints(*report, bars->series[0].x)) names.push_back(Trimmed(point));
+  for (const simexcel::Value& point : simexcel::SeriesPoints(*report, bars->series[0].x))
+    names.push_back(Trimmed(point));
   EXPECT_EQ(names, modes);
   const simexcel::Sheet* data = DataOf("catdesc.xls");
   ASSERT_NE(data, nullptr);
@@ -254,6 +256,21 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
   EXPECT_EQ(bars->plot.width, 128);  // 32 x 4 groups
   EXPECT_EQ(bars->plot.height, 200);
   EXPECT_TRUE(Logged("FORMAT.SIZE(128, 200)"));
+
+  // Sex: 15 and 15, so no mode, and two bars.
+  ASSERT_EQ(RunScript("select [catdesc.xls]Data!B5\ndialog choose 5008 1\ndialog ok\n" +
+                      Menu("&Descriptive", "Summary (cate&gorical)...")),
+            "");
+  const simexcel::Sheet* second = Report("Descriptives 2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(Matches(Row(*second, "Groups", 1), {2}));
+  EXPECT_EQ(Trimmed(second->ValueAt(RowLabelled(*second, "Mode"), 1)), "-");
+  EXPECT_TRUE(Matches({Row(*second, "Female", 1)[0], Row(*second, "Male", 1)[0]}, {15, 15}));
+  const simexcel::Chart* twoBars = scenario::ChartOf(*second, "2501");
+  ASSERT_NE(twoBars, nullptr);
+  EXPECT_TRUE(Matches(Series(*second, *twoBars, 1, true), {15, 15}));
+  EXPECT_EQ(twoBars->plot.width, 64);
+  EXPECT_TRUE(Logged("FORMAT.SIZE(64, 200)"));
 }
 
 // The three diets of compdesc.xls, an independent-groups dataset: the groups are offered
@@ -384,8 +401,9 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
   ASSERT_GT(terms, 0);
   EXPECT_EQ(Trimmed(report->ValueAt(terms, 5)), "95% Lower");
   // coef(s) and confint(f)
-  EXPECT_TRUE(Matches(Row(*report, "Intercept", 6), {-115.15683511499826, 25.012486126235579, -4.6039739725916462,
-                                                     2.2031561299368127e-04, -167.70611849882977, -62.607551731166744}));
+  EXPECT_TRUE(
+      Matches(Row(*report, "Intercept", 6), {-115.15683511499826, 25.012486126235579, -4.6039739725916462,
+                                             2.2031561299368127e-04, -167.70611849882977, -62.607551731166744}));
   EXPECT_TRUE(Matches(Row(*report, "Slope", 6), {1.0794190692149868, 0.14629661629704754, 7.3782914228397694,
                                                  7.6043997071574464e-07, 0.77206128362383331, 1.3867768548061403}));
   // anova(f)
@@ -403,14 +421,13 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
   // fit, fit -+ W se.fit, fit -+ W sqrt(se.fit^2 + sigma^2). Standardised residuals
   // resid(f)/s$sigma reach 2.301: the range is +-2.5, and
   // table(cut(z, seq(-2.5, 2.5, .5), right=FALSE)) counts them.
-  CheckRegressionCharts(*report, *data, 22,
-                        {{52.153120613324703, 44.970119653456585, 59.33612157319282, 33.893449582681164,
-                          70.412791643968234},
-                         {82.07461721196411, 76.068427935299781, 88.08080648862844, 64.245024031384403,
-                          99.904210392543817},
-                         {-2.5, -2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 2},
-                         {0, 0, 2, 6, 5, 1, 2, 3, 0, 1},
-                         2.5});
+  CheckRegressionCharts(
+      *report, *data, 22,
+      {{52.153120613324703, 44.970119653456585, 59.33612157319282, 33.893449582681164, 70.412791643968234},
+       {82.07461721196411, 76.068427935299781, 88.08080648862844, 64.245024031384403, 99.904210392543817},
+       {-2.5, -2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 2},
+       {0, 0, 2, 6, 5, 1, 2, 3, 0, 1},
+       2.5});
   // A straight line keeps the template's linear trendline; its label is moved.
   const simexcel::Chart* lineFit = scenario::ChartOf(*report, "2505");
   ASSERT_NE(lineFit, nullptr);
@@ -437,12 +454,14 @@ TEST_F(DescriptiveRegressionReports, QuadraticRegressionOfGrowthOnDose) {
   EXPECT_TRUE(Matches(Row(*report, "Adjusted R\xB2", 1), {0.96331269393878227}));
   EXPECT_TRUE(Matches(Row(*report, "SE", 1), {0.66128483361396762}));
   // coef(s) and confint(p)
-  EXPECT_TRUE(Matches(Row(*report, "Intercept", 6), {1.5365178571428722, 0.56514020249664543, 2.7188259662910683,
-                                                     1.7552189315399785e-02, 0.31560667716208424, 2.7574290371236598}));
+  EXPECT_TRUE(
+      Matches(Row(*report, "Intercept", 6), {1.5365178571428722, 0.56514020249664543, 2.7188259662910683,
+                                             1.7552189315399785e-02, 0.31560667716208424, 2.7574290371236598}));
   EXPECT_TRUE(Matches(Row(*report, "Dose", 6), {5.2761939775910314, 0.30601534125501595, 17.241599574559068,
                                                 2.4488310546151768e-10, 4.61508802594693, 5.9372999292351327}));
-  EXPECT_TRUE(Matches(Row(*report, "Dose^2", 6), {-0.50517507002801076, 0.034998904791502104, -14.434025094141505,
-                                                  2.2166964043940046e-09, -0.58078560695009729, -0.42956453310592418}));
+  EXPECT_TRUE(
+      Matches(Row(*report, "Dose^2", 6), {-0.50517507002801076, 0.034998904791502104, -14.434025094141505,
+                                          2.2166964043940046e-09, -0.58078560695009729, -0.42956453310592418}));
   // anova(p); pf(F, 2, 13, lower.tail=FALSE)
   EXPECT_TRUE(Matches(Row(*report, "Regression", 5),
                       {173.1089745448178, 2, 86.5544872724089, 197.93038220046012, 1.8424319420896076e-10}));
@@ -453,14 +472,13 @@ TEST_F(DescriptiveRegressionReports, QuadraticRegressionOfGrowthOnDose) {
   ASSERT_NE(data, nullptr);
   // predict(p, data.frame(d = c(.5, .5 + .99 * 7.5)), se.fit=TRUE) with W = sqrt(3 qf(.95, 3, 13));
   // resid(p)/s$sigma reach 1.664: range +-2, table(cut(z, seq(-2, 2, .5), right=FALSE)).
-  CheckRegressionCharts(*report, *data, 18,
-                        {{4.0483210784313854, 2.6414027725846334, 5.455239384278137, 1.5079128492743554,
-                          6.5887293075884159},
-                         {11.622519122023817, 10.269058570150522, 12.975979673897113, 9.1113221331519316,
-                          14.133716110895703},
-                         {-2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5},
-                         {0, 1, 6, 3, 1, 1, 3, 1},
-                         2});
+  CheckRegressionCharts(
+      *report, *data, 18,
+      {{4.0483210784313854, 2.6414027725846334, 5.455239384278137, 1.5079128492743554, 6.5887293075884159},
+       {11.622519122023817, 10.269058570150522, 12.975979673897113, 9.1113221331519316, 14.133716110895703},
+       {-2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5},
+       {0, 1, 6, 3, 1, 1, 3, 1},
+       2});
   // The trendline becomes a polynomial of the order (Excel's command 350 with 3 and 2).
   const simexcel::Chart* lineFit = scenario::ChartOf(*report, "2505");
   ASSERT_NE(lineFit, nullptr);
