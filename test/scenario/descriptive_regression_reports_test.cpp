@@ -439,6 +439,47 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
   EXPECT_TRUE(Logged("SCALE(0, 10)"));
 }
 
+// Weight on height and pulse in contdesc.xls, two rows of the X list ticked: the terms
+// are named after their variables, the line fit plots Y against the predicted values, and
+// with no fitted line the template's trendline goes.
+TEST_F(DescriptiveRegressionReports, LinearRegressionOnTwoVariables) {
+  ASSERT_EQ(RunScript(Open("contdesc.xls", "A5") +
+                      "dialog press 5026 Home Down\ndialog type 5026 \" \"\n"
+                      "dialog press 5026 Down Down\ndialog type 5026 \" \"\n"
+                      "dialog choose 5027 3\ndialog ok\n" +
+                      Menu("&Regression", "&Linear...")),
+            "");
+  EXPECT_TRUE(Messages().empty());
+  const simexcel::Sheet* report = Report("Linear regression 1");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight  v  Height, Pulse");
+  // f <- lm(w ~ h + p); s <- summary(f); coef(s), confint(f)
+  EXPECT_TRUE(Matches(Row(*report, "Intercept", 6), {-25.232715085076176, 31.393671117341938, -0.80375165398026882,
+                                                     0.43013992571566984, -90.339204117968109, 39.873773947815749}));
+  EXPECT_TRUE(Matches(Row(*report, "Height", 6), {0.60759061606078735, 0.16003398032575858, 3.7966350322850242,
+                                                  0.00098913070087009195, 0.27570045431371393, 0.93948077780786077}));
+  EXPECT_TRUE(Matches(Row(*report, "Pulse", 6), {-0.1513870324819856, 0.18667960318438814, -0.81094575893466414,
+                                                 0.42608334584927121, -0.5385368338530987, 0.23576276888912751}));
+  // s$r.squared, s$fstatistic, pf(F, 2, 22, lower.tail=FALSE)
+  EXPECT_TRUE(Matches(Row(*report, "R\xB2", 1), {0.41008695120294963}));
+  const std::vector<double> regression = Row(*report, "Regression", 5);
+  EXPECT_TRUE(Matches({regression[1], regression[3], regression[4]}, {2, 7.6468158696119373, 0.0030107038013788526}));
+
+  const simexcel::Chart* lineFit = scenario::ChartOf(*report, "2505");
+  ASSERT_NE(lineFit, nullptr);
+  ASSERT_EQ(lineFit->series.size(), 1u);
+  const std::vector<double> predicted = Series(*report, *lineFit, 1, false);
+  ASSERT_EQ(predicted.size(), 25u);
+  EXPECT_TRUE(Matches({predicted[0], predicted[1], predicted[2]},
+                      {67.920885927363216, 71.869203688691869, 67.161908278820405}));  // fitted(f)
+  const simexcel::Sheet* data = DataOf("contdesc.xls");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Series(*report, *lineFit, 1, true), Column(*data, 2, 3, 27));
+  EXPECT_FALSE(lineFit->series[0].trendline.has_value());
+  EXPECT_TRUE(CallsOf("CHART.TREND").empty());
+  EXPECT_EQ(CallsOf("FORMAT.SIZE"), std::vector<std::string>(3, "FORMAT.SIZE(200, 200) -> TRUE"));
+}
+
 // Growth on dose in polyreg.xls as a quadratic.
 TEST_F(DescriptiveRegressionReports, QuadraticRegressionOfGrowthOnDose) {
   ASSERT_EQ(RunScript(Open("polyreg.xls", "A5") +
