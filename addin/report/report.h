@@ -30,6 +30,7 @@ class CValue;
 class Chart;
 class ContingencyTable;
 class Dataset;
+class Variable;
 class Variables;
 
 class Report : public CRefCounted {
@@ -226,6 +227,9 @@ class ReportExcel : public Report, public ControlListData {
   CStrArray m_openedWorkbooks;
   // The item that first wrote a descriptor's chart data in the chart being written.
   std::map<const Results::Field*, int32_t> m_fieldMarks;
+  // The key of each variable whose chart data this run wrote: its number in the order
+  // written, so that a report's names are the same from run to run.
+  std::map<const Variable*, uint32_t> m_chartVariables;
   // Series of the chart being written whose data came out empty: deleted once its
   // subtree is written, the highest number first (Excel renumbers the ones after).
   std::vector<int32_t> m_emptySeries;

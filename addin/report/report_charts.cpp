@@ -5,7 +5,7 @@
 // Names on an item's path, by kind letter (value forms): 'Z' the data as a column
 // array, 'M' its {minimum; maximum}, 'Q' the link "='Sheet'!__sm_ZV_..." that a chart
 // series refers to. The data of one variable is written once per run, under a 'Q' name
-// keyed by the variable object, and linked from every item that shows it.
+// keyed by the variable's number in this run, and linked from every item that shows it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,8 +89,8 @@ void ReportExcel::WriteChartData(const XlName& rangeName, Results* results, cons
   XlName target = rangeName;
   if (variable != nullptr) {
     XlName shared;
-    shared.SetHidden(m_sheet, CStr::Format("__sm_QR_%llx",
-                                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(variable))));
+    const auto key = m_chartVariables.try_emplace(variable, static_cast<uint32_t>(m_chartVariables.size())).first;
+    shared.SetHidden(m_sheet, CStr::Format("__sm_QR_v%x", key->second));
     if (shared.ExistsHidden()) {
       DefineChartDataNames(rangeName, shared);
       return;

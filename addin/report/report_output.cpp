@@ -103,6 +103,7 @@ void ReportExcel::Output(Test* test) {
   const CStr user = XlCallString(xlfGetWorkspace, Num(26));
   theReportHeader = Report::Header(now, user, test, m_parameters);
 
+  m_chartVariables.clear();
   LayOutItems(nullptr, 0);
   UpdateValues(nullptr, 0);
   status.SetMessage(IDS_OUTPUTTING);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,19 +136,12 @@ TEST_F(AddinLoadTest, ClosedAddinIsUnloadedAndStartsAfreshWhenOpenedAgain) {
 // The simexcel program itself: loads the add-in, and closes it when it quits.
 TEST(SimexcelProgram, LoadsAndClosesTheAddin) {
   scenario::MachineFolder machine;
-  std::string command = std::string("QUORVEX_MACHINE_DIR='") + machine.path() + "' '" + SIMEXCEL_PATH +
-                        "' --addin '" + QUORVEX_XLL_PATH + "' --log 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  const scenario::SimexcelRun run = scenario::RunSimexcel(machine.path(),
+                                                          "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --log");
+  EXPECT_EQ(run.status, 0);
   std::vector<std::string> lines;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line = buffer;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    lines.push_back(line);
-  }
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0);
+  std::istringstream output(run.output);
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
   size_t registers = 0, names = 0;
   for (const std::string& line : lines) {
     if (line.rfind("REGISTER(", 0) == 0) ++registers;

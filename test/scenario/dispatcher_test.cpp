@@ -17,19 +17,7 @@ namespace {
 
 // Runs the script in simexcel; the files given are written beside it first.
 std::string RunScript(const std::string& script, const std::vector<std::pair<std::string, std::string>>& files = {}) {
-  scenario::MachineFolder machine;
-  const std::string path = machine.path() + "/road.script";
-  std::ofstream(path) << script;
-  for (const auto& [name, content] : files) std::ofstream(machine.path() + "/" + name) << content;
-  const std::string command = "QUORVEX_MACHINE_DIR='" + machine.path() + "' '" + SIMEXCEL_PATH + "' --addin '" +
-                              QUORVEX_XLL_PATH + "' --script '" + path + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  pclose(pipe);
-  return output;
+  return scenario::RunSimexcelScript(script, files).output;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -81,6 +69,30 @@ TEST(DispatcherRoad, ATestOnANewDatasetMakesItsReportAfterBothDialogs) {
   // (group 2's U) and p = 0.05194805; U = 6 * 5 - 26 = 4.
   EXPECT_NE(output.find("0.051948052"), std::string::npos) << output;
   EXPECT_NE(output.find("U                           4"), std::string::npos) << output;
+}
+
+// The main job's report with charts: the regression script makes the report from the
+// Regression menu on the example, with its three charts and their points.
+TEST(DispatcherRoad, TheMainJobsRegressionScriptPrintsTheReportWithItsCharts) {
+  std::ifstream file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/test/data/excel/regression.script");
+  std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string marker = "open ../../../system/Examples/lreg.xls";
+  const size_t at = script.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  script.replace(at, marker.size(), "open " + std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/lreg.xls");
+  const scenario::SimexcelRun run = scenario::RunSimexcelScript(script);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "message box"), 0u) << run.output;
+  // summary(lm(Weight ~ Height)): r.squared 0.75151570011614388, slope 1.0794190692149868
+  EXPECT_NE(run.output.find("0.7515157"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1.079419069"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("chart 2505 at=A31:D47 plot=40,10,200,200\n"
+                            "  series 1 x=__sm_QV_0_9c9_a28_860 y=__sm_QV_0_9c9_a28_861 points=20\n"
+                            "  trendline 1 label=50,234\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Count(run.output, "plot=40,10,200,200"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "plot=30,10,200,200 secondary"), 1u) << run.output;
 }
 
 // The user's data on a sheet named as the new report will be: after the report is made,

@@ -8,12 +8,16 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "excel_windows.h"
@@ -46,6 +50,37 @@ class MachineFolder {
  private:
   std::string m_path;
 };
+
+// The simexcel program as the user starts it: what it printed (standard output, then
+// standard error) and its exit status (-1 when it did not exit).
+struct SimexcelRun {
+  std::string output;
+  int status = -1;
+};
+
+inline SimexcelRun RunSimexcel(const std::string& machine, const std::string& arguments) {
+  const std::string command = "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' " +
+                              arguments + " 2>&1";
+  SimexcelRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A script of user actions run by simexcel with the add-in, on a machine folder of its
+// own; the files given are written beside the script first.
+inline SimexcelRun RunSimexcelScript(const std::string& script,
+                                     const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  MachineFolder machine;
+  const std::string path = machine.path() + "/user.script";
+  std::ofstream(path) << script;
+  for (const auto& [name, content] : files) std::ofstream(machine.path() + "/" + name) << content;
+  return RunSimexcel(machine.path(), "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --script '" + path + "'");
+}
 
 // Whether the add-in library is loaded in this process already. A test that needs the
 // library as freshly loaded skips itself when an earlier test left it loaded.

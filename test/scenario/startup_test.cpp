@@ -528,23 +528,6 @@ TEST_F(StartUpTest, ChannelAsksAndSwitchesAutoLoadWithoutCallingExcel) {
 
 // ---- as a new user tries it --------------------------------------------------------------------
 
-struct ProgramRun {
-  int status = 0;
-  std::string output;  // standard output and error
-};
-
-ProgramRun RunSimexcel(const std::string& machine, const std::string& arguments) {
-  std::string command = "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' " + arguments +
-                        " 2>&1";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  run.status = pclose(pipe);
-  return run;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -566,17 +549,19 @@ TEST(SimexcelAutoLoad, TheListStartsTheAddinInTheNextExcelUntilItIsSwitchedOff) 
   for (const char* excel : {"--excel 7", "--excel 8"}) {
     SCOPED_TRACE(excel);
     const std::string addin = std::string(" --addin '") + QUORVEX_XLL_PATH + "'";
-    ProgramRun first = RunSimexcel(folder, std::string(excel) + addin + " --log --script '" + on + "'");
+    scenario::SimexcelRun first = scenario::RunSimexcel(folder,
+                                                        std::string(excel) + addin + " --log --script '" + on + "'");
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find("send \"QuorvexChannel\" WM_USER 1 -> 1\n"), std::string::npos) << first.output;
     EXPECT_EQ(Count(first.output, "[outside]"), 0u) << first.output;
 
-    ProgramRun second = RunSimexcel(folder, std::string(excel) + " --log --script '" + off + "'");
+    scenario::SimexcelRun second = scenario::RunSimexcel(folder,
+                                                         std::string(excel) + " --log --script '" + off + "'");
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(Count(second.output, "REGISTER("), 7u) << second.output;
     EXPECT_EQ(Count(second.output, "APP.TITLE(\"Microsoft Excel + Quorvex\")"), 1u) << second.output;
 
-    ProgramRun third = RunSimexcel(folder, std::string(excel) + " --log");
+    scenario::SimexcelRun third = scenario::RunSimexcel(folder, std::string(excel) + " --log");
     EXPECT_EQ(third.status, 0) << third.output;
     EXPECT_EQ(Count(third.output, "REGISTER("), 0u) << third.output;
   }

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include "scenario_support.h"
 
 namespace {
@@ -37,27 +35,6 @@ std::string Nominal(const std::string& cell, bool first) {
 
 std::string Menu(const std::string& submenu, const std::string& command) {
   return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
-}
-
-struct ScriptRun {
-  std::string output;
-  int status = -1;
-};
-
-ScriptRun RunScript(const std::string& script) {
-  scenario::MachineFolder machine;
-  const std::string path = machine.path() + "/report.script";
-  std::ofstream(path) << script;
-  const std::string command = "QUORVEX_MACHINE_DIR='" + machine.path() + "' '" + SIMEXCEL_PATH + "' --addin '" +
-                              QUORVEX_XLL_PATH + "' --script '" + path + "' 2>&1";
-  ScriptRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 // One row of the printed report: the text of its column A (a leading no-break space,
@@ -363,8 +340,8 @@ class StatsReport : public ::testing::TestWithParam<Report> {};
 
 TEST_P(StatsReport, IsMadeThroughTheMenuWithRValues) {
   const Report& report = GetParam();
-  const ScriptRun run = RunScript("open " + kStats + report.workbook + "\nselect Data!B5\n" + report.steps +
-                                  "print active\n");
+  const scenario::SimexcelRun run = scenario::RunSimexcelScript(
+      "open " + kStats + report.workbook + "\nselect Data!B5\n" + report.steps + "print active\n");
   // Every dialog and message box came as scripted, and the only message was message 34
   // where the dataset was new.
   EXPECT_EQ(run.status, 0) << run.output;

@@ -208,18 +208,8 @@ TEST_F(TutorialScenario, ExamplesOpenByTheirCodesAlsoWhileADialogIsOpen) {
 // ---- as the user runs it in simexcel -------------------------------------------------------
 
 std::string RunSimexcelScript(const std::string& script) {
-  scenario::MachineFolder machine;
-  const std::string path = machine.path() + "/tutorial.script";
-  std::ofstream(path) << script;
-  const std::string command = "QUORVEX_MACHINE_DIR='" + machine.path() + "' '" + SIMEXCEL_PATH + "' --addin '" +
-                              QUORVEX_XLL_PATH + "' --script '" + path + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  output += "\nexit " + std::to_string(pclose(pipe));
-  return output;
+  const scenario::SimexcelRun run = scenario::RunSimexcelScript(script);
+  return run.output + "\nexit " + std::to_string(run.status);
 }
 
 // Tutorial 2 from its help window to the table of fertiliser groups, then a Mann-Whitney
