@@ -1,8 +1,9 @@
 // The statistical reports as the user makes them: simexcel opens a small workbook of
-// test/data/excel/stats, the user selects a cell of its data, sets the new dataset up
-// (and the type of a categorical column in its variable dialog), chooses the test from
-// the Quorvex menu, answers the parameters dialog, and the report is printed. Its key
-// values are checked against R (the call beside each).
+// test/data/excel/stats (or an example of system/Examples), the user selects a cell of
+// its data, sets the new dataset up where it is new (and the type of a categorical
+// column in its variable dialog), chooses the test from the Quorvex menu, answers the
+// parameters dialog, and the report is printed. Its key values are checked against R
+// (the call beside each).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +77,7 @@ struct Report {
   const char* sheet;  // the report sheet
   const char* variables;
   std::vector<Shown> shown;
+  bool newDataset = true;  // false on an example whose dataset is set up already
 };
 
 // The printed rows of the active sheet as (column A, rest), blanks collapsed.
@@ -323,6 +325,35 @@ const Report kReports[] = {
      {{"Difference between medians", {3.85}, kThreeDecimals, ""},
       {"95% CI", {-0.6, 7.3}, kThreeDecimals, ""},
       {"2-tailed p", {0.051948051948051951}, kShown, "(exact)"}}},
+    // The rank tests of several groups, on the example of three teaching methods (its
+    // dataset set up already): the groups ticked in the parameters dialog's list.
+    {"KruskalWallis",
+     "../../../../system/Examples/ANOVA1w.xls",
+     "dialog type 5022 \" \"\ndialog ok\n" + Menu("&Non-parametric", "&Kruskal Wallis..."),
+     "Kruskal-Wallis 1",
+     "Score by Method - Phonics, Whole word,",  // a printed cell shows 40 characters
+     // kruskal.test(list(phonics, whole, mixed)): 11.836687499999995, p 0.0026896512247533699;
+     // rank sums tapply(rank(score), method, sum)
+     {{"n", {23}, 0, ""},
+      {"KW", {11.836687499999995}, kShown, ""},
+      {"p", {0.0026896512247533699}, kShown, "(chisqr approximation, corrected for"},
+      {"Phonics", {8, 97.5, 12.1875}, kShown, ""},
+      {"Mixed", {8, 140, 17.5}, kShown, ""}},
+     false},
+    {"Median",
+     "../../../../system/Examples/ANOVA1w.xls",
+     "dialog type 5022 \" \"\ndialog ok\n" + Menu("&Non-parametric", "M&edian..."),
+     "Median 1",
+     "Score by Method - Phonics, Whole word,",
+     // median(score) 63; t <- the 2 x 3 table of counts at or below and above it;
+     // chisq.test(t)$p.value 0.0075402495552252691; per group median(g)
+     {{"n", {23}, 0, ""},
+      {"p", {0.0075402495552252691}, kShown, ""},
+      {"Median", {63}, 0, ""},
+      {"Phonics", {8, 6, 2, 63}, kThreeDecimals, ""},
+      {"Whole word", {7, 7, 0, 54}, kThreeDecimals, ""},
+      {"Mixed", {8, 2, 6, 68.5}, kThreeDecimals, ""}},
+     false},
 };
 
 // gtest names a case by its name, not by its bytes.
@@ -334,10 +365,11 @@ TEST_P(StatsReport, IsMadeThroughTheMenuWithRValues) {
   const Report& report = GetParam();
   const ScriptRun run = RunScript("open " + kStats + report.workbook + "\nselect Data!B5\n" + report.steps +
                                   "print active\n");
-  // Every dialog and message box came as scripted, and the only message was message 34.
+  // Every dialog and message box came as scripted, and the only message was message 34
+  // where the dataset was new.
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("message box"), run.output.rfind("message box")) << run.output;
-  EXPECT_NE(run.output.find("New dataset found."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("New dataset found.") != std::string::npos, report.newDataset) << run.output;
   const auto rows = Rows(run.output, report.sheet);
   ASSERT_FALSE(rows.empty()) << "no report sheet " << report.sheet << "\n" << run.output;
   auto find = [&rows](const std::string& label) -> const std::pair<std::string, std::string>* {
