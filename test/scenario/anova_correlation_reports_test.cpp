@@ -56,8 +56,8 @@ int32_t RowLabelled(const simexcel::Sheet& sheet, const std::string& label) {
     }
     if (!value.IsNumber()) return ::testing::AssertionFailure() << label << " column " << i + 1 << ": no number";
     if (!(std::fabs(value.num() - expected[i]) <= relative * std::max(1.0, std::fabs(expected[i]))))
-      return ::testing::AssertionFailure() << label << " column " << i + 1 << ": " << value.num() << " (R "
-                                           << expected[i] << ")";
+      return ::testing::AssertionFailure()
+             << label << " column " << i + 1 << ": " << value.num() << " (R " << expected[i] << ")";
   }
   return ::testing::AssertionSuccess();
 }
@@ -94,7 +94,7 @@ class AnovaCorrelationReports : public scenario::ExcelScenario {
 
 // R: ph <- c(68, 63, 57, 63, 63, 60, 57, 66); ww <- c(46, 53, 54, 55, 53, 60, 63);
 // mx <- c(58, 71, 71, 68, 69, 60, 71, 68); y <- c(ph, ww, mx);
-// g <- factor(rep(c("Phonics", "Whole word", "Mixed"), c(8, 7, 8)), levels = unique(...));
+// methods <- c("Phonics", "Whole word", "Mixed"); g <- factor(rep(methods, c(8, 7, 8)), levels = methods);
 // a <- anova(lm(y ~ g)); mse <- a$`Mean Sq`[2].
 struct ContrastRow {
   const char* label;
@@ -110,9 +110,10 @@ struct ContrastCase {
 
 const ContrastCase kContrastCases[] = {
     // All pairwise with the offered Tukey: d = mean_i - mean_j (TukeyHSD(aov(y ~ g))
-    // negated), d -+ q se with se = sqrt(mse (1/n_i + 1/n_j)) and q = 3.58 / sqrt(2), the
-    // studentized-range table's value at k 3, df 20 (qtukey(0.95, 3, 20) = 3.5779...,
-    // so the limits agree with TukeyHSD's to the table's three figures).
+    // negated), d -+ q se with se = sqrt(mse (1/n_i + 1/n_j)) and q = 3.5799999237060547 /
+    // sqrt(2), the studentized-range table's 3.58 (a float) at k 3, df 20: qtukey(0.95, 3,
+    // 20) = 3.5779..., so the limits agree with TukeyHSD's to the table's three figures,
+    // and the marked rows are those whose p adj is below 0.05.
     {"all pairwise, Tukey",
      "dialog choose 5041 2\n",
      "Tukey",
@@ -132,10 +133,10 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
   int report = 0;
   for (const ContrastCase& c : kContrastCases) {
     SCOPED_TRACE(c.what);
-    const simexcel::Sheet* sheet =
-        Make(Open("ANOVA1w.xls", "A5") + "dialog press 5022 Home\ndialog type 5022 \" \"\n" + c.dialog +
-                 "dialog ok\n" + Menu("&ANOVA", "&1-way..."),
-             "1-way ANOVA " + std::to_string(++report));
+    const simexcel::Sheet* sheet = Make(Open("ANOVA1w.xls", "A5") +
+                                            "dialog press 5022 Home\ndialog type 5022 \" \"\n" + c.dialog +
+                                            "dialog ok\n" + Menu("&ANOVA", "&1-way..."),
+                                        "1-way ANOVA " + std::to_string(++report));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(Variables(*sheet), "Score by Method - Phonics, Whole word, Mixed");
     EXPECT_TRUE(Shows(*sheet, "n", {23}, 0));
@@ -212,10 +213,10 @@ TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) 
 // y <- c(low, med, high); A <- factor(rep(rep(c("Alpha", "Beta", "Gamma"), each = 4), 3));
 // B <- factor(rep(c("Low", "Medium", "High"), each = 12), levels = c("Low", "Medium", "High"))
 TEST_F(AnovaCorrelationReports, TwoWayNamesItsVariablesWithAndWithoutTheInteraction) {
-  const simexcel::Sheet* withInteraction =
-      Make(Open("ANOVA2w.xls", "B5") + "dialog tick 5040\ndialog ok\n" + Menu("&ANOVA", "&2-way..."), "2-way ANOVA 1");
-  const simexcel::Sheet* mainEffects =
-      Make("select [ANOVA2w.xls]Data!C7\ndialog ok\n" + Menu("&ANOVA", "&2-way..."), "2-way ANOVA 2");
+  const simexcel::Sheet* withInteraction = Make(
+      Open("ANOVA2w.xls", "B5") + "dialog tick 5040\ndialog ok\n" + Menu("&ANOVA", "&2-way..."), "2-way ANOVA 1");
+  const simexcel::Sheet* mainEffects = Make("select [ANOVA2w.xls]Data!C7\ndialog ok\n" + Menu("&ANOVA", "&2-way..."),
+                                            "2-way ANOVA 2");
   ASSERT_NE(withInteraction, nullptr);
   ASSERT_NE(mainEffects, nullptr);
   for (const simexcel::Sheet* sheet : {withInteraction, mainEffects}) {
@@ -295,8 +296,8 @@ const double kNone = std::nan("");
 const Correlation kCorrelations[] = {
     // ct <- cor.test(before, after): estimate, conf.int, p.value
     {"Pearson", "2paired.xls", "&Pearson...", "Pearson 1", "Before  \xB9  After", "r", 0.90176965889714089,
-     0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)", kBefore, kAfter, 125,
-     175, 110, 180},
+     0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)", kBefore, kAfter, 125, 175,
+     110, 180},
     // cs <- cor.test(j1, j2, method = "spearman", exact = FALSE); the interval
     // tanh(atanh(rs) + c(-1, 1) * qnorm(0.975) / sqrt(12 - 3))
     {"Spearman", "nonpcorr.xls", "&Spearman...", "Spearman 1", "Judge 1  \xB9  Judge 2", "rs", 0.99300699300699313,
@@ -314,10 +315,10 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet =
-      Make(Open(c.example, "B4") + "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
-               Menu("&Correlation", c.command),
-           c.sheet);
+  const simexcel::Sheet* sheet = Make(Open(c.example, "B4") +
+                                          "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
+                                          Menu("&Correlation", c.command),
+                                      c.sheet);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), c.variables);
   EXPECT_TRUE(Shows(*sheet, "n", {12}, 0));
@@ -349,6 +350,8 @@ TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CorrelationReport, ::testing::ValuesIn(kCorrelations),
-                         [](const ::testing::TestParamInfo<Correlation>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Correlation>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
