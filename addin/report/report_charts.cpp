@@ -79,9 +79,10 @@ void ReportExcel::WriteChartData(const XlName& rangeName, Results* results, cons
                                  int32_t item) {
   CValue value;
   results->FieldValue(field, value);
-  CRefCounted* object = value.GetBase() == TypeObject ? value.GetObject() : nullptr;
-  Variable* variable = object != nullptr && object->IsOfType(Variable::TypeTag()) ? static_cast<Variable*>(object)
-                                                                                  : nullptr;
+  // A single variable object; an array of objects (a bar chart's categories) holds no
+  // object pointer of its own and is written element by element below.
+  Variable* variable = value.IsObjectOfType(Variable::TypeTag()) ? static_cast<Variable*>(value.GetObject())
+                                                                 : nullptr;
   // Where the data go: a variable's under a name of its own, shared by every item that
   // shows it; other data under the item's name, unless an item of the same descriptor
   // wrote them already in this chart.

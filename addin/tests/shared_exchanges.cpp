@@ -358,6 +358,8 @@ void ExchangeGroups(Parameter* data, Parameter* factor, Parameter* group1, Param
 void ExchangeComparativeVariables(Parameter* descriptor, CRefPtr<Variables>& data, CRefPtr<Variables>& chosen,
                                   int32_t state) {
   Parameters& set = Set();
+  // The groups of an independent-groups dataset are offered as variables of their own.
+  RebuildGroupVariables();
   ExchangeVariables(descriptor, data, 1, 0, state, 0);
   CRefPtr<Variable> factor;
   Dataset* dataset = set.GetDataset();
