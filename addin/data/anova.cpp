@@ -12,6 +12,12 @@ namespace {
 constexpr uint32_t kIdsMean = 2021;
 constexpr uint32_t kIdsCount = 54;
 
+// A variable's name as its column names it. The data and factor joined from the groups of
+// an independent-groups dataset carry those groups in their criteria, and their display
+// names list them ("Method - Phonics, Whole word, Mixed"): the levels of the factor, not
+// part of its name.
+CStr ColumnName(const Variable& variable) { return variable.GetSource()->GetName(); }
+
 }  // namespace
 
 // ---- ANOVA::Factor ----
@@ -31,14 +37,14 @@ bool ANOVA::Factor::IsWithinSubjects() const {
 
 CStr ANOVA::Factor::GetName() const {
   if (IsWithinSubjects()) return m_variables->GetAt(0)->GetSource()->GetGroup()->GetName();
-  CStr split = m_variables->IsEmpty() ? CStr() : m_variables->GetAt(0)->GetName();
+  CStr split = m_variables->IsEmpty() ? CStr() : ColumnName(*m_variables->GetAt(0));
   const Variables* data = m_owner ? &m_owner->GetVariables() : nullptr;
   if (data == nullptr || data->IsEmpty()) return split;
   Variable* first = data->GetAt(0);
   if (first->GetSource()->IsAutoName()) return split;
   CStr dataName;
   if (data->GetSize() > 1) data->GetCommonName(dataName, nullptr, 0, false);
-  if (dataName.IsEmpty()) dataName = first->GetName();
+  if (dataName.IsEmpty()) dataName = ColumnName(*first);
   CStr name = dataName;
   name += " ";
   name += CStr::Load(IDS_BY);
@@ -90,9 +96,11 @@ CStr ANOVA::Term::GetName() const {
   }
   CStr name;
   for (int32_t i = 0; i < factors.GetSize(); ++i) {
-    if (i > 0) name += RichTextRun(" \xB4 ", 1, 0, "Symbol");
+    // The run's first number is the font size the report writer gives it: 0 keeps the
+    // label's own size (1 would draw the sign in a 1-point font, too small to read).
+    if (i > 0) name += RichTextRun(" \xB4 ", 0, 0, "Symbol");
     const Variables& variables = factors[i]->GetVariables();
-    if (!variables.IsEmpty()) name += variables.GetAt(0)->GetName();
+    if (!variables.IsEmpty()) name += ColumnName(*variables.GetAt(0));
   }
   return name;
 }

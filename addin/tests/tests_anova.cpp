@@ -45,6 +45,7 @@ enum : int32_t {
   kMessageNoInteraction = 161,
   kMessageTooSmall = 162,
   kMessageReplicates = 6005,
+  kTextBy = 25,
   kStateVisible = Parameters::StateVisible,
   kStateDisabled = Parameters::StateDisabled,
 };
@@ -253,7 +254,8 @@ int32_t SetDescriptivesFromANOVA(TableDescriptives& table, const ANOVA& model, i
 
 // ---- the ANOVA exchange ----
 
-void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* interaction) {
+void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* interaction,
+                   CRefPtr<Variable>* factorOut) {
   Parameters* set = Parameters::Current();
   if (set == nullptr) return;
   if (betweenFactors == 1 && withinFactors == 0) {
@@ -261,6 +263,7 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     CRefPtr<Variable> data;
     ExchangeGroups(&theDataParameter, &theFactorParameter, nullptr, nullptr, &theGroupsParameter, 2, 0x7FFF, factor,
                    data, 1, nullptr, kStateVisible, nullptr);
+    if (factorOut != nullptr) *factorOut = factor;
     if (!Validating() || data == nullptr || factor == nullptr) return;
     CRefPtr<Variables> paired = Variables(data, factor).Paired();
     CRefPtr<ANOVA> built = new ANOVA();
@@ -319,6 +322,8 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     }
     if (!include) built->PoolInteractions();
     model = built;
+    set->description = data->GetNamesText() + " " + CStr::Load(kTextBy) + " " + factorA->GetName() + ", " +
+                       factorB->GetName();
     return;
   }
   if (betweenFactors == 0 && withinFactors == 1) {
@@ -335,6 +340,12 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     built->AddFactor(ANOVA::Factor(*paired));
     built->Calculate();
     model = built;
+    // The repeated measures under their group's name, as a variable split into groups is
+    // named: "Dose - 0 mg, 100 mg, 200 mg".
+    CStr group;
+    paired->GetCommonName(group, nullptr, 0, false);
+    const CStr measures = paired->GetNamesText();
+    set->description = group.IsEmpty() ? measures : group + " - " + measures;
   }
 }
 
@@ -355,12 +366,17 @@ const Results::Field* const* ANOVA1between::GetFields() const {
 }
 
 void ANOVA1between::ExchangeParameters() {
-  ExchangeANOVA(1, 0, model, nullptr);
+  CRefPtr<Variable> factor;
+  ExchangeANOVA(1, 0, model, nullptr, &factor);
   Parameters* set = Parameters::Current();
   if (set != nullptr) set->NoteIncomplete(0);
   ExchangeOption(&theContrastsParameter, &contrastKind, kStateVisible);
-  Variable* groups = nullptr;
-  if (model != nullptr && model->GetFactorCount() > 0 && !model->GetFactor(0)->GetVariables().IsEmpty()) {
+  // The control group is a position among the model's groups; until a validation pass has
+  // built the model (the dialog of a new report), the groups are those of the factor just
+  // chosen, else the list would offer none.
+  Variable* groups = factor;
+  if (Validating() && model != nullptr && model->GetFactorCount() > 0 &&
+      !model->GetFactor(0)->GetVariables().IsEmpty()) {
     groups = model->GetFactor(0)->GetVariables().GetAt(0);
   }
   ExchangeGroupOption(&theControlGroupParameter, &controlGroup, groups,

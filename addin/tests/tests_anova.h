@@ -74,7 +74,10 @@ int32_t SetDescriptivesFromANOVA(TableDescriptives& table, const ANOVA& model, i
 // The ANOVA exchange. Between-subjects factors: 1 (the several-groups form of the
 // independent-samples exchange) or 2; within-subjects factors: 0 or 1. The validation
 // pass builds the model into the member and computes it. interaction may be null.
-void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* interaction);
+// factor, when given, receives the one-factor form's grouping variable in every pass:
+// the groups a dialog offers before a validation pass has built the model.
+void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>& model, bool* interaction,
+                   CRefPtr<Variable>* factor = nullptr);
 
 class ANOVA1between : public Test {
  public:

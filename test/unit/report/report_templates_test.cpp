@@ -50,7 +50,7 @@ TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
       {"sign", 1041, 13},     {"wilcoxon", 1042, 15}, {"friedman", 1046, 13}, {"binomial", 1056, 11},
       {"fisher", 1057, 10},   {"mcnemar", 1058, 10},  {"chisq", 1059, 9},     {"cochranq", 1060, 13},
       {"normalty", 1011, 13}, {"ztest1", 1024, 18},   {"ttest1", 1025, 18},   {"ttesti", 1026, 17},
-      {"ttestp", 1027, 17},   {"ftest", 1028, 16},    {"anova1b", 1029, 27},  {"anova1w", 1030, 23},
+      {"ttestp", 1027, 17},   {"ftest", 1028, 16},    {"anova1b", 1029, 29},  {"anova1w", 1030, 23},
       {"anova2b", 1031, 28},  {"correlp", 1072, 10},  {"correls", 1073, 10},  {"correlk", 1074, 9},
       {"dscrptv", 1008, 31},  {"dscrptvn", 1009, 11}, {"dscrptvc", 1013, 18}, {"regressl", 1088, 28},
       {"regressp", 1089, 28},

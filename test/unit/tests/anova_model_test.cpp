@@ -67,7 +67,7 @@ TEST(ANOVAModel, TwoBalancedFactorsMatchR) {
   EXPECT_EQ(model->GetCommonCellSize(), 2);
   // The interaction's name: the two factor names around the multiplication sign's run.
   CStr expected = "Seed";
-  expected += RichTextRun(" \xB4 ", 1, 0, "Symbol");
+  expected += RichTextRun(" \xB4 ", 0, 0, "Symbol");
   expected += "Soil";
   EXPECT_STREQ(model->GetTerm(2).GetName(), expected);
   EXPECT_STREQ(model->GetTerm(0).GetName(), "Seed");
