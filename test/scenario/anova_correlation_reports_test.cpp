@@ -13,33 +13,10 @@
 
 namespace {
 
-const std::string kExamples = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/";
-
-std::string Open(const std::string& example, const std::string& cell) {
-  return "open " + kExamples + example + "\nselect Data!" + cell + "\n";
-}
-
-std::string Menu(const std::string& submenu, const std::string& command) {
-  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
-}
-
-// A label as the user reads it: the writer's padding (blanks and 0xA0) left out.
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \xA0");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \xA0") - first + 1);
-}
+using scenario::RowLabelled;
 
 std::string TextAt(const simexcel::Sheet& sheet, int32_t row, int32_t col) {
-  const simexcel::Value value = sheet.ValueAt(row, col);
-  return value.IsText() ? Trimmed(value.str()) : "";
-}
-
-// The row whose column A reads exactly `label`; -1 when there is none.
-int32_t RowLabelled(const simexcel::Sheet& sheet, const std::string& label) {
-  for (const auto& [key, cell] : sheet.cells())
-    if (key.second == 0 && cell.value.IsText() && Trimmed(cell.value.str()) == label) return key.first;
-  return -1;
+  return scenario::LabelText(sheet.ValueAt(row, col));
 }
 
 // The numbers right of the row labelled `label` (columns B on) are `expected`, each
@@ -133,9 +110,9 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
   int report = 0;
   for (const ContrastCase& c : kContrastCases) {
     SCOPED_TRACE(c.what);
-    const simexcel::Sheet* sheet = Make(Open("ANOVA1w.xls", "A5") +
+    const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1w.xls", "A5") +
                                             "dialog press 5022 Home\ndialog type 5022 \" \"\n" + c.dialog +
-                                            "dialog ok\n" + Menu("&ANOVA", "&1-way..."),
+                                            "dialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&1-way..."),
                                         "1-way ANOVA " + std::to_string(++report));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(Variables(*sheet), "Score by Method - Phonics, Whole word, Mixed");
@@ -177,8 +154,9 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
 
 TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) {
   // Every dose ticked at once by ticking their group.
-  const simexcel::Sheet* sheet = Make(Open("ANOVA1wr.xls", "B5") + "dialog type 5015 \" \"\ndialog ok\n" +
-                                          Menu("&ANOVA", "1-way &repeated measures..."),
+  const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1wr.xls", "B5") +
+                                          "dialog type 5015 \" \"\ndialog ok\n" +
+                                          scenario::QuorvexMenu("&ANOVA", "1-way &repeated measures..."),
                                       "Repeated ANOVA 1");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), "Dose - 0 mg, 100 mg, 200 mg");
@@ -213,10 +191,12 @@ TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) 
 // y <- c(low, med, high); A <- factor(rep(rep(c("Alpha", "Beta", "Gamma"), each = 4), 3));
 // B <- factor(rep(c("Low", "Medium", "High"), each = 12), levels = c("Low", "Medium", "High"))
 TEST_F(AnovaCorrelationReports, TwoWayNamesItsVariablesWithAndWithoutTheInteraction) {
-  const simexcel::Sheet* withInteraction = Make(
-      Open("ANOVA2w.xls", "B5") + "dialog tick 5040\ndialog ok\n" + Menu("&ANOVA", "&2-way..."), "2-way ANOVA 1");
-  const simexcel::Sheet* mainEffects = Make("select [ANOVA2w.xls]Data!C7\ndialog ok\n" + Menu("&ANOVA", "&2-way..."),
-                                            "2-way ANOVA 2");
+  const simexcel::Sheet* withInteraction = Make(scenario::OpenExample("ANOVA2w.xls", "B5") +
+                                                    "dialog tick 5040\ndialog ok\n" +
+                                                    scenario::QuorvexMenu("&ANOVA", "&2-way..."),
+                                                "2-way ANOVA 1");
+  const simexcel::Sheet* mainEffects = Make(
+      "select [ANOVA2w.xls]Data!C7\ndialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&2-way..."), "2-way ANOVA 2");
   ASSERT_NE(withInteraction, nullptr);
   ASSERT_NE(mainEffects, nullptr);
   for (const simexcel::Sheet* sheet : {withInteraction, mainEffects}) {
@@ -315,9 +295,9 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet = Make(Open(c.example, "B4") +
+  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B4") +
                                           "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
-                                          Menu("&Correlation", c.command),
+                                          scenario::QuorvexMenu("&Correlation", c.command),
                                       c.sheet);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), c.variables);

@@ -17,33 +17,9 @@
 
 namespace {
 
-const std::string kExamples = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/";
+using scenario::RowLabelled;
 
-std::string Open(const std::string& example, const std::string& cell) {
-  return "open \"" + kExamples + example + "\"\nselect Data!" + cell + "\n";
-}
-
-std::string Menu(const std::string& submenu, const std::string& command) {
-  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
-}
-
-// A label as the user reads it: the writer's no-break spaces and blanks around it dropped.
-std::string Trimmed(const simexcel::Value& value) {
-  if (!value.IsText()) return "";
-  std::string text = value.str();
-  auto blank = [](char c) { return c == ' ' || c == '\xA0'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
-}
-
-// The first row whose column A reads exactly `label`; -1 when there is none.
-int32_t RowLabelled(const simexcel::Sheet& sheet, const std::string& label) {
-  for (const auto& [key, cell] : sheet.cells())
-    if (key.second == 0 && Trimmed(cell.value) == label) return key.first;
-  return -1;
-}
+using scenario::LabelText;
 
 double NumberAt(const simexcel::Sheet& sheet, int32_t row, int32_t col) {
   const simexcel::Value value = row < 0 ? simexcel::Value() : sheet.ValueAt(row, col);
@@ -121,8 +97,9 @@ class DescriptiveRegressionReports : public scenario::ExcelScenario {
 
 // Weight of contdesc.xls with the 90% percentile plot and the Shapiro-Wilk test.
 TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
-  ASSERT_EQ(RunScript(Open("contdesc.xls", "C5") + "dialog choose 5008 3\ndialog choose 5109 3\ndialog ok\n" +
-                      Menu("&Descriptive", "&Summary (continuous)...")),
+  ASSERT_EQ(RunScript(scenario::OpenExample("contdesc.xls", "C5") +
+                      "dialog choose 5008 3\ndialog choose 5109 3\ndialog ok\n" +
+                      scenario::QuorvexMenu("&Descriptive", "&Summary (continuous)...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
@@ -131,7 +108,7 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   ASSERT_NE(data, nullptr);
   const std::vector<double> weights = Column(*data, 2, 3, 27);
   ASSERT_EQ(weights.size(), 25u);
-  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight");
+  EXPECT_EQ(LabelText(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight");
 
   EXPECT_TRUE(Matches(Row(*report, "n", 1), {25}));
   EXPECT_TRUE(Matches(Row(*report, "Sum", 1), {1665.2}));                   // sum(w)
@@ -149,7 +126,7 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   // s[qbinom(.975, 25, .5) + 1]; its coverage 1 - 2*pbinom(7, 25, .5) = 0.9567 names the row.
   const int32_t medianRow = RowLabelled(*report, "Median");
   ASSERT_GT(medianRow, 0);
-  EXPECT_EQ(Trimmed(report->ValueAt(medianRow + 1, 0)), "95.7% CI");
+  EXPECT_EQ(LabelText(report->ValueAt(medianRow + 1, 0)), "95.7% CI");
   EXPECT_TRUE(Matches({NumberAt(*report, medianRow + 1, 1), NumberAt(*report, medianRow + 1, 2)}, {62.7, 70.1}));
   EXPECT_TRUE(Matches(Row(*report, "IQR", 1), {8}));  // diff(quantile(w, c(.25, .75), type=7))
   EXPECT_TRUE(Matches(Row(*report, "Range", 1), {35.7}));
@@ -159,7 +136,7 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   std::vector<double> levels, percentiles;
   for (int32_t row = percentileRow + 1; row <= percentileRow + 5; ++row) {
     const simexcel::Value level = report->ValueAt(row, 0);
-    levels.push_back(level.IsNumber() ? level.num() : std::atof(Trimmed(level).c_str()));
+    levels.push_back(level.IsNumber() ? level.num() : std::atof(LabelText(level).c_str()));
     percentiles.push_back(NumberAt(*report, row, 1));
   }
   EXPECT_TRUE(Matches(levels, {5, 25, 50, 75, 95}));
@@ -220,17 +197,17 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
 
 // Travel of catdesc.xls, a nominal variable as the example ships it.
 TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
-  ASSERT_EQ(RunScript(Open("catdesc.xls", "C5") + "dialog choose 5008 2\ndialog ok\n" +
-                      Menu("&Descriptive", "Summary (cate&gorical)...")),
+  ASSERT_EQ(RunScript(scenario::OpenExample("catdesc.xls", "C5") + "dialog choose 5008 2\ndialog ok\n" +
+                      scenario::QuorvexMenu("&Descriptive", "Summary (cate&gorical)...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Travel");
+  EXPECT_EQ(LabelText(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Travel");
   // table(travel): Bicycle 6, Bus 6, Car 13, Walk 5.
   EXPECT_TRUE(Matches(Row(*report, "n", 1), {30}));
   EXPECT_TRUE(Matches(Row(*report, "Groups", 1), {4}));
-  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Mode"), 1)), "Car");
+  EXPECT_EQ(LabelText(report->ValueAt(RowLabelled(*report, "Mode"), 1)), "Car");
   const std::vector<std::string> modes = {"Bicycle", "Bus", "Car", "Walk"};
   std::vector<double> counts;
   for (const std::string& mode : modes) counts.push_back(Row(*report, mode, 1)[0]);
@@ -242,14 +219,14 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
   ASSERT_EQ(bars->series.size(), 1u);
   std::vector<std::string> names;
   for (const simexcel::Value& point : simexcel::SeriesPoints(*report, bars->series[0].x))
-    names.push_back(Trimmed(point));
+    names.push_back(LabelText(point));
   EXPECT_EQ(names, modes);
   const simexcel::Sheet* data = DataOf("catdesc.xls");
   ASSERT_NE(data, nullptr);
   std::vector<double> counted;
   for (const std::string& mode : modes) {
     int rows = 0;
-    for (int32_t row = 3; row <= 32; ++row) rows += Trimmed(data->ValueAt(row, 2)) == mode ? 1 : 0;
+    for (int32_t row = 3; row <= 32; ++row) rows += LabelText(data->ValueAt(row, 2)) == mode ? 1 : 0;
     counted.push_back(rows);
   }
   EXPECT_EQ(Series(*report, *bars, 1, true), counted);
@@ -259,12 +236,12 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
 
   // Sex: 15 and 15, so no mode, and two bars.
   ASSERT_EQ(RunScript("select [catdesc.xls]Data!B5\ndialog choose 5008 1\ndialog ok\n" +
-                      Menu("&Descriptive", "Summary (cate&gorical)...")),
+                      scenario::QuorvexMenu("&Descriptive", "Summary (cate&gorical)...")),
             "");
   const simexcel::Sheet* second = Report("Descriptives 2");
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(Matches(Row(*second, "Groups", 1), {2}));
-  EXPECT_EQ(Trimmed(second->ValueAt(RowLabelled(*second, "Mode"), 1)), "-");
+  EXPECT_EQ(LabelText(second->ValueAt(RowLabelled(*second, "Mode"), 1)), "-");
   EXPECT_TRUE(Matches({Row(*second, "Female", 1)[0], Row(*second, "Male", 1)[0]}, {15, 15}));
   const simexcel::Chart* twoBars = scenario::ChartOf(*second, "2501");
   ASSERT_NE(twoBars, nullptr);
@@ -276,17 +253,17 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
 // The three diets of compdesc.xls, an independent-groups dataset: the groups are offered
 // under their variable, whose node the user ticks.
 TEST_F(DescriptiveRegressionReports, ComparativeDescriptivesOfTheDiets) {
-  ASSERT_EQ(RunScript(Open("compdesc.xls", "A5") + "dialog type 5015 \" \"\ndialog ok\n" +
-                      Menu("&Descriptive", "&Comparative...")),
+  ASSERT_EQ(RunScript(scenario::OpenExample("compdesc.xls", "A5") + "dialog type 5015 \" \"\ndialog ok\n" +
+                      scenario::QuorvexMenu("&Descriptive", "&Comparative...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Low fat, Mediterranean, Usual");
+  EXPECT_EQ(LabelText(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Low fat, Mediterranean, Usual");
   const int32_t header = RowLabelled(*report, "Cholesterol by Diet Group");
   ASSERT_GT(header, 0);
-  EXPECT_EQ(Trimmed(report->ValueAt(header, 3)), "95% Lower");
-  EXPECT_EQ(Trimmed(report->ValueAt(header, 8)), "95% Lower");
+  EXPECT_EQ(LabelText(report->ValueAt(header, 3)), "95% Lower");
+  EXPECT_EQ(LabelText(report->ValueAt(header, 8)), "95% Lower");
   // Per group (x): length(x), mean(x), t.test(x)$conf.int, sd(x)/sqrt(n), sd(x), median(x),
   // s[qbinom(.025, n, .5)] and s[qbinom(.975, n, .5) + 1] of s <- sort(x),
   // diff(quantile(x, c(.25, .75), type=7)), diff(range(x)).
@@ -304,7 +281,7 @@ TEST_F(DescriptiveRegressionReports, ComparativeDescriptivesOfTheDiets) {
   ASSERT_NE(boxes, nullptr);
   std::vector<std::string> groups;
   for (const simexcel::Value& point : simexcel::SeriesPoints(*report, boxes->series[0].x))
-    groups.push_back(Trimmed(point));
+    groups.push_back(LabelText(point));
   EXPECT_EQ(groups, (std::vector<std::string>{"Low fat", "Mediterranean", "Usual"}));
   EXPECT_TRUE(Matches(Series(*report, *boxes, 1, true), {5.7, 5, 5.95}));
   // Outliers beyond 1.5 IQR of the type 7 quartiles: Mediterranean 4, Usual 5.2.
@@ -385,9 +362,9 @@ void CheckRegressionCharts(const simexcel::Sheet& report, const simexcel::Sheet&
 
 // Weight on height in lreg.xls: the X list's first row ticked, Y chosen.
 TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
-  ASSERT_EQ(RunScript(Open("lreg.xls", "A5") +
+  ASSERT_EQ(RunScript(scenario::OpenExample("lreg.xls", "A5") +
                       "dialog press 5026 Home\ndialog type 5026 \" \"\ndialog choose 5027 2\ndialog ok\n" +
-                      Menu("&Regression", "&Linear...")),
+                      scenario::QuorvexMenu("&Regression", "&Linear...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Linear regression 1");
@@ -399,7 +376,7 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
   EXPECT_TRUE(Matches(Row(*report, "SE", 1), {6.2961957425737847}));               // s$sigma
   const int32_t terms = RowLabelled(*report, "Term");
   ASSERT_GT(terms, 0);
-  EXPECT_EQ(Trimmed(report->ValueAt(terms, 5)), "95% Lower");
+  EXPECT_EQ(LabelText(report->ValueAt(terms, 5)), "95% Lower");
   // coef(s) and confint(f)
   EXPECT_TRUE(
       Matches(Row(*report, "Intercept", 6), {-115.15683511499826, 25.012486126235579, -4.6039739725916462,
@@ -443,16 +420,16 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
 // are named after their variables, the line fit plots Y against the predicted values, and
 // with no fitted line the template's trendline goes.
 TEST_F(DescriptiveRegressionReports, LinearRegressionOnTwoVariables) {
-  ASSERT_EQ(RunScript(Open("contdesc.xls", "A5") +
+  ASSERT_EQ(RunScript(scenario::OpenExample("contdesc.xls", "A5") +
                       "dialog press 5026 Home Down\ndialog type 5026 \" \"\n"
                       "dialog press 5026 Down Down\ndialog type 5026 \" \"\n"
                       "dialog choose 5027 3\ndialog ok\n" +
-                      Menu("&Regression", "&Linear...")),
+                      scenario::QuorvexMenu("&Regression", "&Linear...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Linear regression 1");
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Trimmed(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight  v  Height, Pulse");
+  EXPECT_EQ(LabelText(report->ValueAt(RowLabelled(*report, "Variables"), 1)), "Weight  v  Height, Pulse");
   // f <- lm(w ~ h + p); s <- summary(f); coef(s), confint(f)
   EXPECT_TRUE(Matches(Row(*report, "Intercept", 6), {-25.232715085076176, 31.393671117341938, -0.80375165398026882,
                                                      0.43013992571566984, -90.339204117968109, 39.873773947815749}));
@@ -482,9 +459,9 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOnTwoVariables) {
 
 // Growth on dose in polyreg.xls as a quadratic.
 TEST_F(DescriptiveRegressionReports, QuadraticRegressionOfGrowthOnDose) {
-  ASSERT_EQ(RunScript(Open("polyreg.xls", "A5") +
+  ASSERT_EQ(RunScript(scenario::OpenExample("polyreg.xls", "A5") +
                       "dialog choose 5026 1\ndialog choose 5027 2\ndialog type 5110 2\ndialog ok\n" +
-                      Menu("&Regression", "&Polynomial...")),
+                      scenario::QuorvexMenu("&Regression", "&Polynomial...")),
             "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Polynomial regression 1");

@@ -177,7 +177,35 @@ class ExcelScenario : public testing::Test {
   std::unique_ptr<simexcel::windows::ExcelWindows> m_windows;
 };
 
+// The script lines that open an example of system/Examples and select a cell of its data.
+inline std::string OpenExample(const std::string& example, const std::string& cell) {
+  return "open \"" + std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/" + example + "\"\nselect Data!" +
+         cell + "\n";
+}
+
+// The script line that chooses a command of a submenu of the Quorvex menu.
+inline std::string QuorvexMenu(const std::string& submenu, const std::string& command) {
+  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
+}
+
 // What a report sheet shows, read as the user reads it.
+
+// A cell's text without the writer's padding (blanks and 0xA0 around it); "" for a value
+// that is not a text.
+inline std::string LabelText(const simexcel::Value& value) {
+  if (!value.IsText()) return "";
+  const std::string& text = value.str();
+  const size_t first = text.find_first_not_of(" \xA0");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \xA0") - first + 1);
+}
+
+// The first row whose column A reads exactly `label`; -1 when there is none.
+inline int32_t RowLabelled(const simexcel::Sheet& sheet, const std::string& label) {
+  for (const auto& [key, cell] : sheet.cells())
+    if (key.second == 0 && LabelText(cell.value) == label) return key.first;
+  return -1;
+}
 
 // The first row whose label in column A ends with `label` (the writer pads labels with
 // 0xA0 and indents them); -1 when there is none.

@@ -33,9 +33,7 @@ std::string Nominal(const std::string& cell, bool first) {
          "dialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n";
 }
 
-std::string Menu(const std::string& submenu, const std::string& command) {
-  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
-}
+using scenario::QuorvexMenu;
 
 // One row of the printed report: the text of its column A (a leading no-break space,
 // the writer's indent, left out), the numbers that follow in order ("to " before an
@@ -115,7 +113,7 @@ constexpr double kThreeDecimals = 5e-4;
 const Report kReports[] = {
     {"Runs",
      "categories.xls",
-     Nominal("B5", true) + "dialog choose 5008 2\ndialog ok\n" + Menu("&Non-parametric", "&Runs..."),
+     Nominal("B5", true) + "dialog choose 5008 2\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Runs..."),
      "Runs 1",
      "Coin \xB9 random",
      // Coin: 13 H, 11 T in 15 runs; exact P(R <= 15) = 0.85980616502894058 and P(R >= 15)
@@ -128,7 +126,8 @@ const Report kReports[] = {
       {"T", {11}, 0, ""}}},
     {"Sign",
      "paired.xls",
-     kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" + Menu("&Non-parametric", "&Sign..."),
+     kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
+         QuorvexMenu("&Non-parametric", "&Sign..."),
      "Sign 1",
      "Score - Before \xB9 Score - After",
      // d <- before - after: 9 positive, 3 negative; binom.test(9, 12)$p.value; median(d);
@@ -140,7 +139,7 @@ const Report kReports[] = {
     {"Wilcoxon",
      "paired.xls",
      kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
-         Menu("&Non-parametric", "&Wilcoxon..."),
+         QuorvexMenu("&Non-parametric", "&Wilcoxon..."),
      "Wilcoxon 1",
      "Score - Before \xB9 Score - After",
      // wilcox.test(before, after, paired = TRUE, exact = TRUE, conf.int = TRUE): V 70,
@@ -152,7 +151,7 @@ const Report kReports[] = {
       {"2-tailed p", {0.012207031250000009}, kShown, "(exact)"}}},
     {"Friedman",
      "friedman.xls",
-     kNewRepeated + "dialog type 5015 \" \"\ndialog ok\n" + Menu("&Non-parametric", "&Friedman..."),
+     kNewRepeated + "dialog type 5015 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Friedman..."),
      "Friedman 1",
      "A, B, C",
      // friedman.test(m), m the 8 x 3 scores: 4.32258064516129, p 0.11517641039325574
@@ -164,7 +163,7 @@ const Report kReports[] = {
     {"Binomial",
      "categories.xls",
      Nominal("B5", true) + "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
-         Menu("Rates &+ Proportions", "&Binomial..."),
+         QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
      "Binomial 1",
      "Coin: H \xB9 0.5",
      // binom.test(13, 24, 0.5): p 0.83881974220276, conf.int 0.32820807569517801 0.74446979800525370
@@ -175,7 +174,7 @@ const Report kReports[] = {
     {"Fisher",
      "categories.xls",
      Nominal("C5", true) + Nominal("D5", false) + "dialog choose 5013 3\ndialog choose 5014 4\ndialog ok\n" +
-         Menu("Rates &+ Proportions", "&Fisher Exact..."),
+         QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
      "Fisher 1",
      "Treatment by Outcome: Drug \xB9 Placebo",
      // A 9, B 3, C 4, D 8: fisher.test(matrix(c(9, 4, 3, 8), 2))$p.value = 0.0995327192661962;
@@ -187,7 +186,7 @@ const Report kReports[] = {
     {"McNemar",
      "categories.xls",
      Nominal("F5", true) + Nominal("G5", false) + "dialog choose 5013 5\ndialog choose 5014 6\ndialog ok\n" +
-         Menu("Rates &+ Proportions", "&McNemar..."),
+         QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
      "McNemar 1",
      "Before by After: No to Yes \xB9 Yes to N",
      // Rows and columns No, Yes: B 9, C 2, N 24. binom.test(2, 11)$p.value 0.065429687500000042;
@@ -199,7 +198,7 @@ const Report kReports[] = {
     {"ChiSquare",
      "categories.xls",
      Nominal("C5", true) + Nominal("E5", false) + "dialog choose 5013 3\ndialog choose 5014 5\ndialog ok\n" +
-         Menu("Rates &+ Proportions", "Chi-&Square..."),
+         QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
      "Chi-square 1",
      "Treatment by Response",
      // chisq.test(matrix(c(2, 6, 4, 4, 6, 2), 2)): X-squared 4, p 0.1353352832366127
@@ -207,7 +206,7 @@ const Report kReports[] = {
     {"CochranQ",
      "cochran.xls",
      kNewRepeated + Nominal("B5", false) + "dialog type 5015 \" \"\ndialog ok\n" +
-         Menu("Rates &+ Proportions", "&Cochran..."),
+         QuorvexMenu("Rates &+ Proportions", "&Cochran..."),
      "Cochran Q 1",
      "T1, T2, T3",
      // X the 10 x 3 passes (Yes 1): k (k - 1) sum((Tj - mean(Tj))^2) / (k sum(L) - sum(L^2))
@@ -232,7 +231,7 @@ const Report kReports[] = {
     {"ZTest",
      "onesample.xls",
      kNewDataset + "dialog type 5104 60\ndialog type 5105 2.5\ndialog ok\n" +
-         Menu("&Parametric", "One Sample &z-test..."),
+         QuorvexMenu("&Parametric", "One Sample &z-test..."),
      "Z-test 1",
      "Weight \xB9 60",
      // z <- (mean(w) - 60)/(2.5/sqrt(15)) = 2.2101824962357037, 2 * pnorm(-abs(z)) =
@@ -243,7 +242,7 @@ const Report kReports[] = {
       {"2-tailed p", {0.027092499265218103}, kShown, ""}}},
     {"TTest1",
      "onesample.xls",
-     kNewDataset + "dialog type 5104 60\ndialog ok\n" + Menu("&Parametric", "One Sample &t-test..."),
+     kNewDataset + "dialog type 5104 60\ndialog ok\n" + QuorvexMenu("&Parametric", "One Sample &t-test..."),
      "t-test 1",
      "Weight \xB9 60",
      // t.test(w, mu = 60): t 2.2243447560522234, df 14, p 0.043085610270727763,
@@ -255,7 +254,7 @@ const Report kReports[] = {
     {"TTestIndependent",
      "indep.xls",
      kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-         Menu("&Parametric", "&Independent Samples t-test..."),
+         QuorvexMenu("&Parametric", "&Independent Samples t-test..."),
      "t-test 1",
      "Length by Site - North, South",
      // t.test(north, south, var.equal = TRUE): t 3.1053851590872443, df 13, p
@@ -269,7 +268,7 @@ const Report kReports[] = {
     {"TTestPaired",
      "paired.xls",
      kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
-         Menu("&Parametric", "&Paired Samples t-test..."),
+         QuorvexMenu("&Parametric", "&Paired Samples t-test..."),
      "t-test 1",
      "Score - Before \xB9 Score - After",
      // t.test(before, after, paired = TRUE): t 3.2693385137505135, df 11, p
@@ -281,7 +280,8 @@ const Report kReports[] = {
       {"Difference", {12, 5.167}, kThreeDecimals, ""}}},
     {"FTest",
      "indep.xls",
-     kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" + Menu("&Parametric", "&F-Test..."),
+     kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
+         QuorvexMenu("&Parametric", "&F-Test..."),
      "F test 1",
      "Length by Site - North, South",
      // var.test(north, south): F 1.4112851662404082, df 7 and 6, p 0.69061131891628436,
@@ -294,7 +294,7 @@ const Report kReports[] = {
     {"MannWhitney",
      "../../../../system/Examples/2indep.xls",
      kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-         Menu("&Non-parametric", "&Mann Whitney..."),
+         QuorvexMenu("&Non-parametric", "&Mann Whitney..."),
      "Mann-Whitney 1",
      "Score by Group - Control, Treated",
      // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8), conf.int = TRUE):
@@ -306,7 +306,7 @@ const Report kReports[] = {
     // dataset set up already): the groups ticked in the parameters dialog's list.
     {"KruskalWallis",
      "../../../../system/Examples/ANOVA1w.xls",
-     "dialog type 5022 \" \"\ndialog ok\n" + Menu("&Non-parametric", "&Kruskal Wallis..."),
+     "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."),
      "Kruskal-Wallis 1",
      "Score by Method - Phonics, Whole word,",  // a printed cell shows 40 characters
      // kruskal.test(list(phonics, whole, mixed)): 11.836687499999995, p 0.0026896512247533699;
@@ -319,7 +319,7 @@ const Report kReports[] = {
      false},
     {"Median",
      "../../../../system/Examples/ANOVA1w.xls",
-     "dialog type 5022 \" \"\ndialog ok\n" + Menu("&Non-parametric", "M&edian..."),
+     "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "M&edian..."),
      "Median 1",
      "Score by Method - Phonics, Whole word,",
      // median(score) 63; t <- the 2 x 3 table of counts at or below and above it;
