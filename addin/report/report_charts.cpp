@@ -347,7 +347,8 @@ bool NiceAxisRange(double& minimum, double& maximum, bool exact) {
     step = power;
   if (!(exact && std::fmod(minimum, step) == 0)) minimum -= step;
   if (!(exact && std::fmod(maximum, step) == 0)) maximum += step;
-  minimum = RoundUpToMultiple(minimum, step);
-  maximum = RoundDownToMultiple(maximum, step);
+  // Adding 0 turns a bound rounded to -0 into 0, which the axis shows as "0", not "-0".
+  minimum = RoundUpToMultiple(minimum, step) + 0.0;
+  maximum = RoundDownToMultiple(maximum, step) + 0.0;
   return true;
 }

@@ -227,6 +227,11 @@ TEST(NiceAxisRange, RoundsOutToOneTwoOrFiveTimesAPowerOfTen) {
     EXPECT_NEAR(lo, c.lo, 1e-12);
     EXPECT_NEAR(hi, c.hi, 1e-12);
   }
+  // Data from 0.5 round out to 0, never to -0 (an axis would show "-0").
+  double lo = 0.5, hi = 8;
+  EXPECT_TRUE(NiceAxisRange(lo, hi, false));
+  EXPECT_EQ(lo, 0);
+  EXPECT_FALSE(std::signbit(lo));
 }
 
 TEST(NiceAxisRange, AnAxisWithoutDataKeepsItsBounds) {
