@@ -171,11 +171,12 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
         }
         CValue value;
         parent->FieldValue(*item.field, value);
-        CRefCounted* object = value.GetBase() == TypeObject ? value.GetObject() : nullptr;
-        if (object != nullptr && object->IsOfType(Variable::TypeTag()))
-          context = CRefPtr<Variables>(new Variables(static_cast<Variable*>(object)));
-        else if (object != nullptr && object->IsOfType(Variables::TypeTag()))
-          context = static_cast<Variables*>(object);
+        // Only a single object sets the context: an array of objects holds no object
+        // pointer of its own.
+        if (value.IsObjectOfType(Variable::TypeTag()))
+          context = CRefPtr<Variables>(new Variables(static_cast<Variable*>(value.GetObject())));
+        else if (value.IsObjectOfType(Variables::TypeTag()))
+          context = static_cast<Variables*>(value.GetObject());
         continue;
       }
       if (!item.IsShown(m_sheet)) continue;
@@ -260,13 +261,13 @@ void ReportExcel::WriteItem(XlRef& range, const XlName& rangeName, Results* resu
   CValue value;
   results->FieldValue(field, value);
   const uint32_t style = field.GetStyle();
-  CRefCounted* object = value.GetBase() == TypeObject ? value.GetObject() : nullptr;
-  if (object != nullptr && object->IsOfType(ContingencyTable::TypeTag())) {
-    WriteContingencyTable(range, static_cast<ContingencyTable*>(object), (style & kStyleSecondValue) != 0);
+  // A single table or variable; an array of objects is written element by element.
+  if (value.IsObjectOfType(ContingencyTable::TypeTag())) {
+    WriteContingencyTable(range, static_cast<ContingencyTable*>(value.GetObject()), (style & kStyleSecondValue) != 0);
     return;
   }
-  Variable* variable = object != nullptr && object->IsOfType(Variable::TypeTag()) ? static_cast<Variable*>(object)
-                                                                                  : nullptr;
+  Variable* variable = value.IsObjectOfType(Variable::TypeTag()) ? static_cast<Variable*>(value.GetObject())
+                                                                 : nullptr;
   const int32_t count = variable != nullptr ? variable->GetCount() : (value.IsArray() ? value.GetCount() : 1);
 
   // Number formats from the variables in context.
