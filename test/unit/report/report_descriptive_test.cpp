@@ -67,21 +67,6 @@ class DescriptiveReportTest : public ExcelTest {
     }
     return true;
   }
-  XlSheet OpenTemplate(const char* idText) {
-    const std::string path = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/template/" + idText + ".XLT";
-    return XlWorkbook::Open(path.c_str(), true, nullptr).GetSheet(1);
-  }
-  // The value of the cell at a 0-based row and column.
-  static XlOper At(const XlSheet& sheet, int32_t row, int32_t column) {
-    XlRect cell;
-    cell.Set(row, column, 1, 1);
-    XlOper value;
-    XlRef(cell, sheet).GetValue(value);
-    return value;
-  }
-  static std::string Text(const XlSheet& sheet, int32_t row, int32_t column) {
-    return At(sheet, row, column).GetString().c_str();
-  }
 
   CRefPtr<DatasetSourceExcel> source;
 };
@@ -98,30 +83,30 @@ TEST_F(DescriptiveReportTest, TheContinuousSummaryFillsItsTemplate) {
   const XlSheet sheet = OpenTemplate("dscrptv");
   ASSERT_TRUE(Write(test, sheet));
 
-  EXPECT_EQ(At(sheet, 8, 1).val.num, 14);                            // n
-  EXPECT_NEAR(At(sheet, 11, 1).val.num, 13.357142857142858, 1e-12);  // mean(x)
-  EXPECT_EQ(Text(sheet, 12, 0),
+  EXPECT_EQ(CellValue(sheet, 8, 1).val.num, 14);                            // n
+  EXPECT_NEAR(CellValue(sheet, 11, 1).val.num, 13.357142857142858, 1e-12);  // mean(x)
+  EXPECT_EQ(CellText(sheet, 12, 0),
             "\xA0"
             "95% CI");  // t.test(x)$conf.int
-  EXPECT_NEAR(At(sheet, 12, 1).val.num, 11.9558346972583, 1e-9);
-  EXPECT_NEAR(At(sheet, 12, 2).val.num, 14.758451017027415, 1e-9);
-  EXPECT_NEAR(At(sheet, 15, 1).val.num, 2.4270001380984034, 1e-12);  // sd(x)
-  EXPECT_NEAR(At(sheet, 23, 1).val.num, 13.3, 1e-12);                // median(x)
-  EXPECT_EQ(Text(sheet, 24, 0),
+  EXPECT_NEAR(CellValue(sheet, 12, 1).val.num, 11.9558346972583, 1e-9);
+  EXPECT_NEAR(CellValue(sheet, 12, 2).val.num, 14.758451017027415, 1e-9);
+  EXPECT_NEAR(CellValue(sheet, 15, 1).val.num, 2.4270001380984034, 1e-12);  // sd(x)
+  EXPECT_NEAR(CellValue(sheet, 23, 1).val.num, 13.3, 1e-12);                // median(x)
+  EXPECT_EQ(CellText(sheet, 24, 0),
             "\xA0"
-            "98.7% CI");                               // 1 - 2 * pbinom(2, 14, 0.5)
-  EXPECT_NEAR(At(sheet, 24, 1).val.num, 11.1, 1e-12);  // sort(x)[3]
-  EXPECT_NEAR(At(sheet, 24, 2).val.num, 15.2, 1e-12);  // sort(x)[12]
-  EXPECT_EQ(Text(sheet, 30, 0), "\xA0Shapiro-Wilk T");
-  EXPECT_NEAR(At(sheet, 30, 1).val.num, 0.96436346772791548, 1e-6);  // shapiro.test(x)$statistic
+            "98.7% CI");                                      // 1 - 2 * pbinom(2, 14, 0.5)
+  EXPECT_NEAR(CellValue(sheet, 24, 1).val.num, 11.1, 1e-12);  // sort(x)[3]
+  EXPECT_NEAR(CellValue(sheet, 24, 2).val.num, 15.2, 1e-12);  // sort(x)[12]
+  EXPECT_EQ(CellText(sheet, 30, 0), "\xA0Shapiro-Wilk T");
+  EXPECT_NEAR(CellValue(sheet, 30, 1).val.num, 0.96436346772791548, 1e-6);  // shapiro.test(x)$statistic
   // The percentile list under its heading: quantile(x, c(.1, .9), type=6), the quartiles
   // type 7; the sheet grew by the three rows the template did not hold.
-  EXPECT_EQ(Text(sheet, 33, 0), "Percentile");
+  EXPECT_EQ(CellText(sheet, 33, 0), "Percentile");
   const double levels[] = {10, 25, 50, 75, 90};
   const double values[] = {10.1, 11.8, 13.3, 14.675, 17.55};
   for (int32_t i = 0; i < 5; ++i) {
-    EXPECT_NEAR(At(sheet, 34 + i, 0).val.num, levels[i], 1e-6) << i;
-    EXPECT_NEAR(At(sheet, 34 + i, 1).val.num, values[i], 1e-12) << i;
+    EXPECT_NEAR(CellValue(sheet, 34 + i, 0).val.num, levels[i], 1e-6) << i;
+    EXPECT_NEAR(CellValue(sheet, 34 + i, 1).val.num, values[i], 1e-12) << i;
   }
   // No marker is left; the charts are still there.
   XlNameIterator markers(sheet, "__sm_R?_*", kXlNamesAll, false);
@@ -142,19 +127,19 @@ TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
   const XlSheet sheet = OpenTemplate("dscrptvc");
   ASSERT_TRUE(Write(test, sheet));
 
-  EXPECT_EQ(Text(sheet, 9, 0), "\xA0Weight");
-  EXPECT_EQ(Text(sheet, 10, 0), "\xA0Height");
-  EXPECT_EQ(At(sheet, 9, 1).val.num, 14);
-  EXPECT_NEAR(At(sheet, 9, 2).val.num, 13.357142857142858, 1e-12);  // mean(w)
-  EXPECT_EQ(Text(sheet, 8, 3),
+  EXPECT_EQ(CellText(sheet, 9, 0), "\xA0Weight");
+  EXPECT_EQ(CellText(sheet, 10, 0), "\xA0Height");
+  EXPECT_EQ(CellValue(sheet, 9, 1).val.num, 14);
+  EXPECT_NEAR(CellValue(sheet, 9, 2).val.num, 13.357142857142858, 1e-12);  // mean(w)
+  EXPECT_EQ(CellText(sheet, 8, 3),
             "\xA0"
             "95% Lower");
-  EXPECT_NEAR(At(sheet, 9, 3).val.num, 11.9558346972583, 1e-9);  // t.test(w)$conf.int
-  EXPECT_NEAR(At(sheet, 9, 4).val.num, 14.758451017027415, 1e-9);
-  EXPECT_NEAR(At(sheet, 10, 7).val.num, 171, 1e-12);  // median(h)
+  EXPECT_NEAR(CellValue(sheet, 9, 3).val.num, 11.9558346972583, 1e-9);  // t.test(w)$conf.int
+  EXPECT_NEAR(CellValue(sheet, 9, 4).val.num, 14.758451017027415, 1e-9);
+  EXPECT_NEAR(CellValue(sheet, 10, 7).val.num, 171, 1e-12);  // median(h)
   // sort(h)[3], sort(h)[12] with qbinom(0.025, 14, 0.5) = 3
-  EXPECT_NEAR(At(sheet, 10, 8).val.num, 161, 1e-12);
-  EXPECT_NEAR(At(sheet, 10, 9).val.num, 181, 1e-12);
+  EXPECT_NEAR(CellValue(sheet, 10, 8).val.num, 161, 1e-12);
+  EXPECT_NEAR(CellValue(sheet, 10, 9).val.num, 181, 1e-12);
   EXPECT_NO_THROW(XlChart(sheet, 2503));
 }
 

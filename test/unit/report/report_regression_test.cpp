@@ -40,20 +40,6 @@ class ReportRegressionTest : public ExcelTest {
     FindDataset(found, XlRef(corner, ExcelTest::Data()), 6, -1, -1, true, true);
     return found;
   }
-  XlSheet Template(const char* idText) {
-    const std::string path = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/template/" + idText + ".XLT";
-    return XlWorkbook::Open(path.c_str(), true, nullptr).GetSheet(1);
-  }
-  static XlOper At(const XlSheet& sheet, int32_t row, int32_t column) {
-    XlRect cell;
-    cell.Set(row, column, 1, 1);
-    XlOper value;
-    XlRef(cell, sheet).GetValue(value);
-    return value;
-  }
-  static std::string Text(const XlSheet& sheet, int32_t row, int32_t column) {
-    return At(sheet, row, column).GetString().c_str();
-  }
 };
 
 // x <- c(1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2)
@@ -68,30 +54,30 @@ TEST_F(ReportRegressionTest, ALinearRegressionReportHoldsItsFitAndTables) {
     test->y = dataset->GetVariable(1);
     test->level = 95;
 
-    const XlSheet sheet = Template("regressl");
+    const XlSheet sheet = OpenTemplate("regressl");
     CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
     report->Output(test);
 
     // Rows and columns from 0. The one-row ANOVA table gives back one of the two rows the
     // template keeps for it.
-    EXPECT_EQ(At(sheet, 8, 1).val.num, 10);                             // n
-    EXPECT_NEAR(At(sheet, 9, 1).val.num, 0.99549936275480577, 1e-12);   // s$r.squared
-    EXPECT_NEAR(At(sheet, 10, 1).val.num, 0.99493678309915645, 1e-12);  // s$adj.r.squared
-    EXPECT_NEAR(At(sheet, 11, 1).val.num, 0.36219411152436076, 1e-12);  // s$sigma
-    EXPECT_NE(Text(sheet, 14, 0).find("Intercept"), std::string::npos);
-    EXPECT_NE(Text(sheet, 15, 0).find("Slope"), std::string::npos);
-    EXPECT_NEAR(At(sheet, 15, 1).val.num, 1.678024284033430291, 1e-11);  // s$coefficients
-    EXPECT_NEAR(At(sheet, 15, 2).val.num, 0.039890525709118288, 1e-12);
-    EXPECT_NEAR(At(sheet, 15, 5).val.num, 1.5860365667927354, 1e-9);  // confint(f)
-    EXPECT_NEAR(At(sheet, 15, 6).val.num, 1.77001200127412517, 1e-9);
-    EXPECT_NE(Text(sheet, 18, 0).find("Regression"), std::string::npos);
-    EXPECT_NEAR(At(sheet, 18, 1).val.num, 232.1345234046167150, 1e-9);  // anova(f)
-    EXPECT_EQ(At(sheet, 18, 2).val.num, 1);
-    EXPECT_NEAR(At(sheet, 18, 4).val.num, 1769.5260622353871, 1e-7);
-    EXPECT_EQ(Text(sheet, 19, 0), "SS within");
-    EXPECT_NEAR(At(sheet, 19, 1).val.num, 1.0494765953833687, 1e-10);
-    EXPECT_EQ(Text(sheet, 20, 0), "DF within");
-    EXPECT_EQ(At(sheet, 20, 1).val.num, 8);
+    EXPECT_EQ(CellValue(sheet, 8, 1).val.num, 10);                             // n
+    EXPECT_NEAR(CellValue(sheet, 9, 1).val.num, 0.99549936275480577, 1e-12);   // s$r.squared
+    EXPECT_NEAR(CellValue(sheet, 10, 1).val.num, 0.99493678309915645, 1e-12);  // s$adj.r.squared
+    EXPECT_NEAR(CellValue(sheet, 11, 1).val.num, 0.36219411152436076, 1e-12);  // s$sigma
+    EXPECT_NE(CellText(sheet, 14, 0).find("Intercept"), std::string::npos);
+    EXPECT_NE(CellText(sheet, 15, 0).find("Slope"), std::string::npos);
+    EXPECT_NEAR(CellValue(sheet, 15, 1).val.num, 1.678024284033430291, 1e-11);  // s$coefficients
+    EXPECT_NEAR(CellValue(sheet, 15, 2).val.num, 0.039890525709118288, 1e-12);
+    EXPECT_NEAR(CellValue(sheet, 15, 5).val.num, 1.5860365667927354, 1e-9);  // confint(f)
+    EXPECT_NEAR(CellValue(sheet, 15, 6).val.num, 1.77001200127412517, 1e-9);
+    EXPECT_NE(CellText(sheet, 18, 0).find("Regression"), std::string::npos);
+    EXPECT_NEAR(CellValue(sheet, 18, 1).val.num, 232.1345234046167150, 1e-9);  // anova(f)
+    EXPECT_EQ(CellValue(sheet, 18, 2).val.num, 1);
+    EXPECT_NEAR(CellValue(sheet, 18, 4).val.num, 1769.5260622353871, 1e-7);
+    EXPECT_EQ(CellText(sheet, 19, 0), "SS within");
+    EXPECT_NEAR(CellValue(sheet, 19, 1).val.num, 1.0494765953833687, 1e-10);
+    EXPECT_EQ(CellText(sheet, 20, 0), "DF within");
+    EXPECT_EQ(CellValue(sheet, 20, 1).val.num, 8);
   } catch (CException* e) {
     char text[512] = "";
     e->GetErrorMessage(text, sizeof text);
@@ -124,7 +110,7 @@ TEST_F(ReportRegressionTest, ARegressionReportWritesItsLineFitPlotWithItsTrendli
       }
       test->y = dataset->GetVariable(1);
       test->level = 95;
-      const XlSheet sheet = Template(order == 1 ? "regressl" : "regressp");
+      const XlSheet sheet = OpenTemplate(order == 1 ? "regressl" : "regressp");
       CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
       report->Output(test);
 

@@ -11,28 +11,7 @@
 
 namespace {
 
-class TwoWayLayoutTest : public anova_test::ANOVASheetTest {
- protected:
-  void TearDown() override {
-    two = nullptr;
-    ANOVASheetTest::TearDown();
-  }
-  // Apply with the interaction chosen, validate and calculate; the message's code.
-  int32_t Finish(bool interaction) {
-    anova_test::Raised raised = Pass(Parameters::ModeApply);
-    if (raised.code == 0) {
-      EntryOf(&theInteractionParameter)->value.SetBool(interaction);
-      raised = Pass(Parameters::ModeApply);
-    }
-    if (raised.code == 0) raised = Pass(Parameters::ModeValidate);
-    if (raised.code != 0) return raised.code;
-    two->Request(-1);
-    two->Update(-1);
-    return 0;
-  }
-
-  CRefPtr<ANOVA2between> two;
-};
+class TwoWayLayoutTest : public anova_test::ANOVASheetTest {};
 
 // Each row one cell of Seed x Soil with its two replicates in two columns.
 // A <- factor(rep(c("a1","a2"), 6)); B <- factor(rep(rep(c("b1","b2","b3"), each=2), 2))
@@ -56,7 +35,7 @@ TEST_F(TwoWayLayoutTest, ReplicateColumnsOfAListAreOneCellsValues) {
   set->GetEntry(0)->value.SetObject(new Variables(dataset->GetVariable(0)));
   set->GetEntry(1)->value.SetObject(new Variables(dataset->GetVariable(1)));
   set->GetEntry(2)->value.SetObject(new Variables(dataset->GetVariable(2), dataset->GetVariable(3)));
-  ASSERT_EQ(Finish(true), 0);
+  ASSERT_EQ(FinishTwoWay(true), 0);
   const TableANOVA& t = two->table;
   ASSERT_EQ(t.names.GetSize(), 3);
   const double f[] = {70.836893203883619, 14.122330097087417, 0.549514563106804};  // anova(lm(y~A*B))$`F value`
@@ -103,7 +82,7 @@ TEST_F(TwoWayLayoutTest, AnIndependentTwoWayDatasetBringsItsFactorsAndData) {
   EXPECT_EQ(chosen(1), "Fertiliser");
   EXPECT_EQ(set->GetEntry(2)->descriptor, &theInteractionParameter);
 
-  ASSERT_EQ(Finish(true), 0);
+  ASSERT_EQ(FinishTwoWay(true), 0);
   const TableANOVA& t = two->table;
   ASSERT_EQ(t.names.GetSize(), 3);
   // anova(lm(y ~ field * fert, data=d))$`F value`
@@ -120,7 +99,7 @@ TEST_F(TwoWayLayoutTest, AnIndependentTwoWayDatasetBringsItsFactorsAndData) {
   // A new test of the same dataset without the interaction.
   two = new ANOVA2between;
   set = new Parameters(dataset, two);
-  ASSERT_EQ(Finish(false), 0);  // anova(lm(y ~ field + fert, data=d))$`F value`
+  ASSERT_EQ(FinishTwoWay(false), 0);  // anova(lm(y ~ field + fert, data=d))$`F value`
   EXPECT_NEAR(two->table.F[0], 0.06022435432330072, 1e-10 * 0.06);
   EXPECT_NEAR(two->table.F[1], 0.57302176045892061, 1e-10 * 0.57);
   EXPECT_EQ(two->table.DFwithin, 1796);

@@ -31,6 +31,7 @@ class ANOVASheetTest : public sheet_test::DatasetTest {
   void Clear() {
     set = nullptr;
     test = nullptr;
+    two = nullptr;
     source = nullptr;
     data().cells().clear();
   }
@@ -63,6 +64,20 @@ class ANOVASheetTest : public sheet_test::DatasetTest {
       e->Delete();
     }
     return raised;
+  }
+  // The two-way test's set, its variables chosen: apply with the interaction chosen,
+  // validate and calculate. Answers the code of a message raised.
+  int32_t FinishTwoWay(bool interaction) {
+    Raised raised = Pass(Parameters::ModeApply);
+    if (raised.code == 0) {
+      EntryOf(&theInteractionParameter)->value.SetBool(interaction);
+      raised = Pass(Parameters::ModeApply);
+    }
+    if (raised.code == 0) raised = Pass(Parameters::ModeValidate);
+    if (raised.code != 0) return raised.code;
+    two->Request(-1);
+    two->Update(-1);
+    return 0;
   }
   // Binds a new test, chooses the data and factor (a list) or every group (independent
   // groups), the contrasts, and runs apply, validate and the calculation. Answers the
@@ -97,6 +112,7 @@ class ANOVASheetTest : public sheet_test::DatasetTest {
 
   CRefPtr<DatasetSourceExcel> source;
   CRefPtr<ANOVA1between> test;
+  CRefPtr<ANOVA2between> two;
   CRefPtr<Parameters> set;
 };
 

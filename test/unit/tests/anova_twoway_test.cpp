@@ -30,26 +30,11 @@ class TwoWayTest : public anova_test::ANOVASheetTest {
     set->GetEntry(0)->value.SetObject(new Variables(GetDataset()->GetVariable(1)));
     set->GetEntry(1)->value.SetObject(new Variables(GetDataset()->GetVariable(2)));
     set->GetEntry(2)->value.SetObject(new Variables(GetDataset()->GetVariable(0)));
-    anova_test::Raised raised = Pass(Parameters::ModeApply);
-    if (raised.code == 0) {
-      EntryOf(&theInteractionParameter)->value.SetBool(interaction);
-      raised = Pass(Parameters::ModeApply);
-    }
-    if (raised.code == 0) raised = Pass(Parameters::ModeValidate);
-    if (raised.code != 0) return raised.code;
-    two->Request(-1);
-    two->Update(-1);
-    return 0;
+    return FinishTwoWay(interaction);
   }
-  void TearDown() override {
-    two = nullptr;
-    ANOVASheetTest::TearDown();
-  }
-
   static constexpr const char* kValues[] = {"12.1", "14.3", "11.8", "15.2", "13.4", "16.9",
                                             "12.7", "15.8", "10.9", "14.1", "13.8", "17.5"};
   static constexpr const char* kSoils[] = {"b1", "b2", "b3"};
-  CRefPtr<ANOVA2between> two;
 };
 
 TEST_F(TwoWayTest, WithAndWithoutInteractionMatchR) {

@@ -69,12 +69,8 @@ class DescriptivesTest : public StatsTest {
     return static_cast<SummaryDescriptives*>(test.Get());
   }
 
-  // The template of the test opened as the report command opens it, and each chart named
-  // handed to its chart object, as the report writer does before the test formats them.
-  XlSheet OpenTemplate(const char* idText) {
-    const std::string path = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/template/" + idText + ".XLT";
-    return XlWorkbook::Open(path.c_str(), true, nullptr).GetSheet(1);
-  }
+  // Each chart named handed to its chart object, as the report writer does before the
+  // test formats them (the template opened by OpenTemplate).
   static void Bind(Chart& chart, const XlSheet& sheet, int32_t id) {
     chart.SetHandle(new XlChart(sheet, id), [](XlChart* handle) { delete handle; });
   }

@@ -12,6 +12,23 @@
 
 namespace layer_test {
 
+XlSheet ExcelTest::OpenTemplate(const char* idText) {
+  const std::string path = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/template/" + idText + ".XLT";
+  return XlWorkbook::Open(path.c_str(), true, nullptr).GetSheet(1);
+}
+
+XlOper ExcelTest::CellValue(const XlSheet& sheet, int32_t row, int32_t column) {
+  XlRect cell;
+  cell.Set(row, column, 1, 1);
+  XlOper value;
+  XlRef(cell, sheet).GetValue(value);
+  return value;
+}
+
+std::string ExcelTest::CellText(const XlSheet& sheet, int32_t row, int32_t column) {
+  return CellValue(sheet, row, column).GetString().c_str();
+}
+
 namespace {
 
 // The log goes to a folder of this process, made on first use and removed at exit. (A

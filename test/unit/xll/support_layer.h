@@ -10,6 +10,7 @@
 
 #include "framework/exception.h"
 #include "simexcel/host.h"
+#include "xll/xloper.h"
 #include "xll/xlsheet.h"
 
 namespace layer_test {
@@ -39,6 +40,13 @@ class ExcelTest : public testing::Test {
   // The calls of one function name.
   std::vector<std::string> CallsOf(const std::string& name) const;
   void ClearLog() { m_host->ClearLog(); }
+
+  // A template of system/template opened as the report command opens it (an unsaved
+  // copy); its first sheet.
+  static XlSheet OpenTemplate(const char* idText);
+  // The value of a cell at a 0-based row and column, and its text ("" for no text).
+  static XlOper CellValue(const XlSheet& sheet, int32_t row, int32_t column);
+  static std::string CellText(const XlSheet& sheet, int32_t row, int32_t column);
 
  private:
   std::unique_ptr<simexcel::Host> m_host;
