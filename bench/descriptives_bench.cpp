@@ -10,7 +10,7 @@
 #include "data/dataset.h"
 #include "data/dataset_excel.h"
 #include "simexcel/host.h"
-#include "tests/descriptives.h"
+#include "stats/descriptives.h"
 #include "xll/xlref.h"
 #include "xll/xlsheet.h"
 #include "xll/xlstatus.h"

@@ -28,8 +28,8 @@
 #include "data/dataset_excel.h"
 #include "data/variable.h"
 #include "simexcel/host.h"
-#include "tests/tests_anova.h"
-#include "tests/tests_regression.h"
+#include "stats/anova.h"
+#include "stats/regression.h"
 #include "xll/xlref.h"
 #include "xll/xlstatus.h"
 

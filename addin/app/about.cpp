@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "tests/test_base.h"
+#include "stats/test_base.h"
 
 namespace {
 // CStr::FormatMessage under a name that Windows' FormatMessage macro leaves alone.

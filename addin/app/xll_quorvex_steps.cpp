@@ -7,8 +7,8 @@
 #include "app/menus.h"
 #include "app/splash.h"
 #include "app/xll_quorvex.h"
-#include "tests/remembered.h"
-#include "tests/test_base.h"
+#include "stats/remembered.h"
+#include "stats/test_base.h"
 #include "ui/ui_dialog.h"
 
 namespace {

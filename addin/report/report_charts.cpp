@@ -18,7 +18,7 @@
 #include "numerics/missing.h"
 #include "numerics/numeric_utils.h"
 #include "report/report.h"
-#include "tests/chart_data.h"
+#include "stats/chart_data.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlchart.h"
 #include "xll/xlstatus.h"

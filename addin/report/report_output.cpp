@@ -17,7 +17,7 @@
 #include "framework/afxwin.h"
 #include "numerics/missing.h"
 #include "report/report.h"
-#include "tests/chart_data.h"
+#include "stats/chart_data.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlchart.h"
 #include "xll/xlcellformat.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/stdexception.h"
 #include "numerics/missing.h"
-#include "tests/test_base.h"
+#include "stats/test_base.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_field.h"
 #include "ui/ui_hypothesis.h"

@@ -10,7 +10,7 @@
 #include "data/variable.h"
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
-#include "tests/parameters.h"
+#include "stats/parameters.h"
 #include "ui/ui_button.h"
 #include "ui/ui_dialog.h"
 #include "ui/ui_listdata.h"

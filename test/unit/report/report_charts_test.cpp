@@ -14,8 +14,8 @@
 #include "core_support.h"
 #include "numerics/missing.h"
 #include "report/report.h"
-#include "tests/chart_data.h"
-#include "tests/tests_normality.h"
+#include "stats/chart_data.h"
+#include "stats/normality.h"
 #include "xll/xlcall_layer.h"
 
 #undef GetObject

@@ -12,7 +12,7 @@
 #include "data/variable.h"
 #include "report/report.h"
 #include "support_layer.h"
-#include "tests/test_independent_groups.h"
+#include "stats/test_independent_groups.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
 

@@ -12,7 +12,7 @@
 #include "data/variable.h"
 #include "report/report.h"
 #include "support_layer.h"
-#include "tests/tests_descriptive.h"
+#include "stats/descriptive.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlchart.h"
 

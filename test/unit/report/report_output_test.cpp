@@ -10,8 +10,8 @@
 #include "numerics/missing.h"
 #include "report/report.h"
 #include "support_layer.h"
-#include "tests/shared_exchanges.h"
-#include "tests/value_records.h"
+#include "stats/shared_exchanges.h"
+#include "stats/value_records.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
 

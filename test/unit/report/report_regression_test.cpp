@@ -11,7 +11,7 @@
 #include "simexcel/chart.h"
 #include "simexcel/model.h"
 #include "support_layer.h"
-#include "tests/tests_regression.h"
+#include "stats/regression.h"
 #include "xll/xlcall_layer.h"
 
 #undef GetObject

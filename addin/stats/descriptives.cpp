@@ -1,0 +1,269 @@
+// The descriptives family.
+#include "stats/descriptives.h"
+
+#include <cmath>
+
+#include "numerics/normality.h"
+#include "numerics/numeric_utils.h"
+
+namespace {
+
+enum : int32_t {
+  kLabelValue = 2041,
+  kLabelCoefficient = 2034,
+  kLabelP = 2113,
+};
+
+}  // namespace
+
+// ---- DescriptivesGeneral -----------------------------------------------------------------
+
+DescriptivesGeneral::DescriptivesGeneral(DescriptiveValues* values) : m_values(values) { m_requested = kDescCounts; }
+
+DescriptivesGeneral::~DescriptivesGeneral() = default;
+
+bool DescriptivesGeneral::IsEqual(const CShared& other) const {
+  const DescriptivesGeneral& that = static_cast<const DescriptivesGeneral&>(other);
+  if (m_values.Get() == nullptr || that.m_values.Get() == nullptr) return false;
+  return m_values->SameRows(*that.m_values);
+}
+
+void DescriptivesGeneral::Calculate() {
+  if (m_requested == 0) return;
+  int32_t counted = 0;
+  double value = 0;
+  m_values->Rewind();
+  while (m_values->Next(value)) ++counted;
+  rows = n = counted;
+  missing = theMissingValue;
+  m_requested = 0;
+}
+
+// ---- Descriptives::Moment ----------------------------------------------------------------
+
+const Results::Field* const* Descriptives::Moment::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, Results::GetFields(), [this] {
+    static Field valueField(Field::Double(kLabelValue, this, value, kRequestAll, 0x10A));
+    static Field coefficientField(Field::Double(kLabelCoefficient, this, coefficient, kRequestAll, 0x0A));
+    static Field pField(Field::Double(kLabelP, this, p, kRequestAll, 0));
+  });
+}
+
+// ---- Descriptives ------------------------------------------------------------------------
+
+Descriptives::Descriptives(DescriptiveValues* values) : DescriptivesGeneral(values) {}
+
+void Descriptives::Setup() {
+  // What a group needs is requested as Request does it, so a group computed before an
+  // interruption is not computed again.
+  if (m_requested & kDescGeometric) {
+    m_logSum = 0;
+    Request(kDescCounts);
+  }
+  if (m_requested & kDescHarmonic) {
+    m_reciprocalSum = 0;
+    Request(kDescCounts);
+  }
+  if (m_requested & kDescMode) mode = theMissingValue;
+  if (m_requested & kDescSpread) {
+    sumAbsDeviations = sumDeviations2 = sumDeviations3 = sumDeviations4 = 0;
+    Request(0x3F3B);
+  }
+  if (m_requested & kDescSums) {
+    m_rawSum = m_rawSumSquares = 0;
+    Request(0x3803);
+  }
+  if (m_requested & kDescCounts) {
+    rows = n = 0;
+    missing = 0;
+  }
+}
+
+void Descriptives::Pass() {
+  ++m_passes;
+  const uint32_t requested = m_requested;
+  int32_t counted = 0;
+  double missingCounted = 0;
+  double previous = 0;
+  int32_t run = 0;
+  int32_t longestRun = 0;
+  double modeFound = theMissingValue;
+  double value = 0;
+
+  m_values->Rewind();
+  while (m_values->Next(value)) {
+    ++counted;
+    if (IsMissing(value)) {
+      if (requested & kDescCounts) missingCounted += 1;
+      continue;
+    }
+    if (requested & kDescSums) {
+      m_rawSum += value;
+      m_rawSumSquares += value * value;
+    } else if (requested & kDescSpread) {
+      const double d = value - mean;
+      sumAbsDeviations += std::fabs(d);
+      sumDeviations2 += d * d;
+      sumDeviations3 += d * d * d;
+      sumDeviations4 += d * d * d * d;
+    }
+    if (requested & kDescGeometric) m_logSum = value > 0 ? m_logSum + std::log(value) : theMissingValue;
+    if (requested & kDescHarmonic) m_reciprocalSum = value > 0 ? m_reciprocalSum + 1 / value : theMissingValue;
+    if (requested & kDescMode) {
+      run = (run > 0 && value == previous) ? run + 1 : 1;
+      previous = value;
+      if (run == longestRun) {
+        modeFound = theMissingValue;  // a tie
+      } else if (run > longestRun) {
+        modeFound = value;
+        longestRun = run;
+      }
+    }
+  }
+
+  // Each group requested is finished and marked computed, in this order.
+  if (requested & kDescMode) {
+    mode = modeFound;
+    MarkComputed(kDescMode);
+  }
+  if (requested & kDescCounts) {
+    rows = counted;
+    missing = missingCounted;
+    n = rows - static_cast<int32_t>(missing);
+    MarkComputed(kDescCounts);
+  }
+  if (requested & kDescGeometric) {
+    geometricMean = (!IsMissing(m_logSum) && n > 1) ? std::exp(m_logSum / n) : theMissingValue;
+    MarkComputed(kDescGeometric);
+  }
+  if (requested & kDescHarmonic) {
+    harmonicMean = (!IsMissing(m_reciprocalSum) && n >= 2) ? 1 / (m_reciprocalSum / n) : theMissingValue;
+    MarkComputed(kDescHarmonic);
+  }
+  if (requested & kDescSums) {
+    mean = n > 1 ? m_rawSum / n : theMissingValue;
+    sum = RoundSignificant(m_rawSum, 14);
+    sumSquares = RoundSignificant(m_rawSumSquares, 14);
+    rootMeanSquare = n > 1 ? std::sqrt(m_rawSumSquares / n) : theMissingValue;
+    MarkComputed(kDescSums);
+  } else if (requested & kDescSpread) {
+    FinishSpread();
+    MarkComputed(kDescSpread);
+  }
+}
+
+void Descriptives::FinishSpread() {
+  if (n < 2) {
+    se = sd = variance = cv = populationSD = populationVariance = meanAbsDeviation = theMissingValue;
+    return;
+  }
+  const double count = n;
+  populationVariance = sumDeviations2 / count;
+  populationSD = std::sqrt(populationVariance);
+  meanAbsDeviation = sumAbsDeviations / count;
+  variance = sumDeviations2 / (count - 1);
+  sd = std::sqrt(variance);
+  se = std::sqrt(variance / count);
+  cv = sd / mean;
+
+  if (!IsMissing(populationSD) && populationSD > 0) {
+    skewness.coefficient = (sumDeviations3 / count) / std::pow(populationSD, 3);
+    skewness.p = SkewnessP(skewness.coefficient, count, TwoSided);
+    kurtosis.coefficient = (sumDeviations4 / count) / std::pow(populationSD, 4);
+    kurtosis.p = KurtosisP(kurtosis.coefficient, count, TwoSided);
+  } else {
+    skewness.coefficient = skewness.p = theMissingValue;
+    kurtosis.coefficient = kurtosis.p = theMissingValue;
+  }
+  skewness.value = kurtosis.value = theMissingValue;
+  if (!IsMissing(sd) && sd > 0) {
+    if (n > 3) skewness.value = count / ((count - 1) * (count - 2)) * sumDeviations3 / std::pow(sd, 3);
+    if (n >= 5) {
+      kurtosis.value = sumDeviations4 / std::pow(sd, 4) * count * (count + 1) /
+                           ((count - 1) * (count - 2) * (count - 3)) -
+                       3 * (count - 1) * (count - 1) / ((count - 2) * (count - 3));
+    }
+  }
+}
+
+void Descriptives::Calculate() {
+  Setup();
+  // Only the pass groups are finished by a pass: a request for every bit ("all results")
+  // leaves bits that no pass clears, so the loop asks for those groups alone.
+  while (m_requested & kDescPassGroups) Pass();
+  if (m_requested & kDescOrder) {
+    MarkComputed(kDescOrder);
+    minimum = Percentile(0, 0, 0);
+    median = Percentile(50, 0, 0);
+    maximum = Percentile(100, 0, 0);
+    range = maximum - minimum;
+    triMean = (Percentile(25, 0, 0) + 2 * median + Percentile(75, 0, 0)) / 4;
+  }
+  m_requested = 0;
+}
+
+double Descriptives::ValueAt(int32_t row) {
+  double value = theMissingValue;
+  m_values->CopyValues(row, 1, &value);
+  return value;
+}
+
+double Descriptives::Percentile(double percent, int32_t method, int32_t offset) {
+  Update(0x1001);
+  if (n <= 1) return theMissingValue;
+  if (method == 1) {
+    Update(kDescMean | kDescSD);
+    return NormalQuantile(percent / 100, mean, sd, LowerTail);
+  }
+  int32_t position = 0;
+  double weight = 0;
+  const double count = n;
+  if (percent == 0) {
+    position = 1;
+  } else if (percent == 100) {
+    position = n;
+  } else {
+    // Quartiles as R's quantile type 7: h = (n - 1) p + 1, which puts Q1 and Q3 at
+    // mirrored positions with mirrored weights. Other percents as type 6: h = p (n + 1).
+    double h = 0;
+    if (percent == 25) {
+      h = (count + 3) / 4;
+    } else if (percent == 75) {
+      h = (3 * count + 1) / 4;
+    } else {
+      h = percent / 100 * (count + 1);
+    }
+    const double whole = std::floor(h);
+    position = static_cast<int32_t>(whole);
+    weight = h - whole;
+  }
+  if (position < 1 || position + (weight > 0 ? 1 : 0) > n) return theMissingValue;
+  const int32_t row = static_cast<int32_t>(missing) + offset + position - 1;
+  if (weight == 0) return ValueAt(row);
+  double pair[2] = {theMissingValue, theMissingValue};
+  m_values->CopyValues(row, 2, pair);
+  return (1 - weight) * pair[0] + weight * pair[1];
+}
+
+Interval Descriptives::PercentileInterval(double percent, float level, int32_t method) {
+  const double p = percent / 100;
+  const float alpha = 1 - level * 0.01f;
+  Interval interval{alpha, theMissingValue, theMissingValue};
+  if (method == 0) {
+    interval = OrderStatisticInterval(alpha, n, p, TwoSided);
+    const int32_t skipped = static_cast<int32_t>(missing);
+    if (std::isfinite(interval.lower)) interval.lower = ValueAt(skipped + static_cast<int32_t>(interval.lower));
+    if (std::isfinite(interval.upper)) interval.upper = ValueAt(skipped + static_cast<int32_t>(interval.upper));
+    return interval;
+  }
+  Update(kDescMean);
+  const double z = NormalQuantile(p, 0, 1, LowerTail);
+  return NormalInterval(alpha, Percentile(percent, 1, 0), std::sqrt((z * z + 2) / 2) * se, TwoSided);
+}
+
+CRefPtr<Descriptives> DescriptivesOf(DescriptiveValues* values, int32_t mask) {
+  CRefPtr<Descriptives> held(CShared::Intern(new Descriptives(values)));
+  held->Update(mask);
+  return held;
+}

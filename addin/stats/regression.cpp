@@ -1,0 +1,413 @@
+// Linear and polynomial regression.
+#include "stats/regression.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/dataset.h"
+#include "data/derived.h"
+#include "data/rowcursor.h"
+#include "data/variable.h"
+#include "foundation/stdexception.h"
+#include "numerics/distributions.h"
+#include "numerics/numeric_utils.h"
+#include "stats/descriptives.h"
+#include "stats/parameters.h"
+#include "stats/shared_exchanges.h"
+#include "xll/xlcall_layer.h"
+#include "xll/xlchart.h"
+#include "xll/xloper.h"
+
+namespace {
+
+enum : int32_t {
+  kLabelN = 2017,
+  kLabelR2 = 2127,
+  kLabelAdjustedR2 = 2128,
+  kLabelSE = 2030,
+  kLabelCoefficients = 2225,
+  kLabelANOVA = 2226,
+  kLabelLineFit = 2505,
+  kLabelResidualPlot = 2506,
+  kLabelHistogram = 2501,
+  kMessageDependent = 145,
+  kMessageAllObservations = 6035,
+  kMessageVariableObservations = 6036,
+  kStateVisible = Parameters::StateVisible,
+};
+
+constexpr double kTolerance = 1e-6;
+constexpr int32_t kMaxOrder = 6;
+constexpr double kResidualStep = 0.5;
+constexpr double kPlotSide = 200;
+// Where the trendline's label goes on the line fit plot, in points.
+constexpr double kTrendLabelLeft = 50;
+constexpr double kTrendLabelTop = 234;
+// Excel's code of a polynomial trendline in the trendline command.
+constexpr int32_t kTrendPolynomial = 3;
+
+Parameter theXVariablesParameter(5026, Parameter::KindVariables | Parameter::Several | Parameter::TypeMaskContinuous);
+Parameter theXVariableParameter(5026, Parameter::KindVariables | Parameter::TypeMaskContinuous);
+Parameter theYVariableParameter(5027, Parameter::KindVariables | Parameter::TypeMaskContinuous);
+
+class LinearRegressioninfo : public Test::Info {
+ public:
+  LinearRegressioninfo() : Info(&ModuleGeneral, 1088, 1518, "regressl") {}
+  Test* CreateTest() override { return new LinearRegression; }
+} theLinearRegressioninfo;
+
+class PolynomialRegressioninfo : public Test::Info {
+ public:
+  PolynomialRegressioninfo() : Info(&ModuleGeneral, 1089, 1518, "regressp") {}
+  Test* CreateTest() override { return new PolynomialRegression; }
+} thePolynomialRegressioninfo;
+
+bool Validating() {
+  Parameters* set = Parameters::Current();
+  return set != nullptr && set->IsMode(Parameters::ModeValidate);
+}
+
+// A value that is no finite number (a division by a zero SE or SST) is reported missing.
+double FiniteOrMissing(double value) { return std::isfinite(value) ? value : theMissingValue; }
+
+// A new double column in Y's dataset under Y's criteria.
+CRefPtr<Variable> AddColumnLike(Variable* like, const char* name) {
+  Dataset* dataset = like->GetDataset();
+  if (dataset != nullptr) return dataset->AddVariable(like->GetCriteria(), TypeContinuous, nullptr, name);
+  return CreateVariable(like->GetCriteria(), TypeContinuous, nullptr, name, nullptr);
+}
+
+}  // namespace
+
+// ---- TableRANOVA ----
+
+TableRANOVA::TableRANOVA() : TableANOVA(1) { names[0] = "Regression"; }
+
+// ---- LinearRegression ----
+
+Test::Info* LinearRegression::GetInfo() const { return &theLinearRegressioninfo; }
+
+const Results::Field* const* LinearRegression::GetFields() const {
+  static FieldTable fields;
+  return BuildFieldTable(fields, Test::GetFields(), [this] {
+    static Field nField(Field::Nested(kLabelN, this, n, kRequestAll, 0));
+    static Field r2Field(Field::Double(kLabelR2, this, R2, kRequestAll, 0));
+    static Field adjustedField(Field::Double(kLabelAdjustedR2, this, adjustedR2, kRequestAll, 0));
+    static Field seField(Field::Double(kLabelSE, this, SE, kRequestAll, 0));
+    static Field coefficientsField(Field::Nested(kLabelCoefficients, this, coefficients, kRequestAll, 0));
+    static Field anovaField(Field::Nested(kLabelANOVA, this, anova, kRequestAll, 0));
+    static Field lineFitField(Field::Chart(kLabelLineFit, this, lineFit, kRequestAll, 0));
+    static Field residualField(Field::Chart(kLabelResidualPlot, this, residualPlot, kRequestAll, 0));
+    static Field histogramField(Field::Chart(kLabelHistogram, this, histogram, kRequestAll, 0));
+  });
+}
+
+void LinearRegression::ExchangeConfidence() {
+  if (Parameters* set = Parameters::Current()) set->NoteIncomplete(0);
+  ExchangeConfidenceLevel(&theConfidenceParameter, &level, false, kStateVisible);
+}
+
+void LinearRegression::ExchangeParameters() {
+  // Observations are checked below against k + 2 with the regression's own message.
+  ExchangeRegressionVariables(&theXVariablesParameter, &theYVariableParameter, x, y, 1, 0, 0, kStateVisible);
+  if (Validating() && x != nullptr && y != nullptr) {
+    Variables all(y);
+    all.AddAll(*x);
+    CheckMinObservations(kMessageAllObservations, all, x->GetSize() + 2);
+  }
+  ExchangeConfidence();
+}
+
+void LinearRegression::Calculate() {
+  if (x == nullptr || y == nullptr || x->GetSize() == 0) return;
+  Fit();
+  lineFit.SetData(k == 1 ? x->GetAt(0) : predicted.Get(), y);
+  residualPlot.SetData(k == 1 ? x->GetAt(0) : predicted.Get(), Variables(standardised), theMissingValue,
+                       theMissingValue, theMissingValue);
+  if (k == 1) {
+    FitCurve(x->GetAt(0));
+  } else {
+    ClearCurve();
+  }
+}
+
+void LinearRegression::Fit() {
+  k = x->GetSize();
+  coefficients.ci.level = level;
+  n.SetFromVariable(y, 0);
+
+  // Y and the design matrix, one row per case: 1, then the X values.
+  Matrix Y;
+  Matrix X;
+  {
+    CDynArrayOf<double> values;
+    RowCursor cursor(RowCursor::Forward, 0, -1);
+    RowCursor::Column ys(&cursor, y, DataMap::AccessRead, TypeContinuous);
+    RowCursor::ColumnList xs(&cursor, *x, DataMap::AccessRead, TypeContinuous);
+    int32_t rows = 0;
+    while (cursor.Next()) {
+      values.Add(ys.GetDouble());
+      for (int32_t j = 0; j < k; ++j) values.Add(xs[j]->GetDouble());
+      ++rows;
+    }
+    Y = Matrix(rows, 1);
+    X = Matrix(rows, k + 1);
+    for (int32_t i = 0; i < rows; ++i) {
+      const double* row = values.GetData() + static_cast<size_t>(i) * (k + 1);
+      Y(i, 0) = row[0];
+      X(i, 0) = 1;
+      for (int32_t j = 0; j < k; ++j) X(i, j + 1) = row[j + 1];
+    }
+  }
+  const int32_t rows = Y.Rows();
+  work = Y;
+  Matrix betas;
+  if (!SolveLeastSquares(work, X, R, betas, b, kTolerance) || b.Rows() != k + 1) {
+    CStdException::ThrowId(kMessageDependent);
+  }
+  InvertUpperTriangular(R, Rinverse, kTolerance);
+
+  // The derived variables replace those of an earlier calculation.
+  predicted = AddColumnLike(y, "Predicted Y");
+  residual = AddColumnLike(y, "Residual");
+  standardised = AddColumnLike(y, "Stdz Residual");
+
+  double sse = 0;
+  {
+    RowCursor cursor(RowCursor::Forward, 0, -1);
+    RowCursor::Column ys(&cursor, y, DataMap::AccessRead, TypeContinuous);
+    RowCursor::ColumnList xs(&cursor, *x, DataMap::AccessRead, TypeContinuous);
+    RowCursor::Column predictedOut(&cursor, predicted, DataMap::AccessWrite);
+    RowCursor::Column residualOut(&cursor, residual, DataMap::AccessWrite);
+    while (cursor.Next()) {
+      double fitted = b(0, 0);
+      for (int32_t j = 0; j < k; ++j) fitted += b(j + 1, 0) * xs[j]->GetDouble();
+      const double e = ys.GetDouble() - fitted;
+      predictedOut.SetDouble(fitted);
+      residualOut.SetDouble(e);
+      sse += e * e;
+    }
+  }
+
+  // The ANOVA table.
+  const int32_t dfWithin = rows - k - 1;
+  Descriptives* yValues = ContinuousDescriptivesFor(y, 0x400);
+  const double sst = yValues != nullptr ? yValues->sumDeviations2 : theMissingValue;
+  double ssr = sst - sse;
+  // A perfect fit: what is left of SSE is rounding. A constant Y (SST 0) is one too,
+  // whose rounding would otherwise make SSR negative and the residuals' scale noise.
+  if (ssr == sst || sst == 0) {
+    sse = 0;
+    ssr = sst;
+  }
+  const double mse = sse / dfWithin;
+  const double msr = ssr / k;
+  SE = FiniteOrMissing(std::sqrt(mse));
+  anova.RegressionSS() = ssr;
+  anova.RegressionDF() = k;
+  anova.RegressionMS() = msr;
+  anova.F[0] = FiniteOrMissing(msr / mse);
+  anova.p[0] = IsMissing(anova.F[0]) ? theMissingValue : FisherFP(anova.F[0], k, dfWithin, UpperTail);
+  anova.SSwithin = sse;
+  anova.MSwithin = mse;
+  anova.DFwithin = dfWithin;
+  anova.SStotal = sst;
+  anova.DFtotal = rows - 1;
+
+  // Standardised residuals; an SE of zero (a perfect fit) leaves them missing and the
+  // residual plot's range to the data.
+  const bool scaled = !IsMissing(SE) && SE > 0;
+  double largest = 0;
+  {
+    RowCursor cursor(RowCursor::Forward, 0, -1);
+    RowCursor::Column residualIn(&cursor, residual, DataMap::AccessRead, TypeContinuous);
+    RowCursor::Column standardisedOut(&cursor, standardised, DataMap::AccessWrite);
+    while (cursor.Next()) {
+      const double z = scaled ? FiniteOrMissing(residualIn.GetDouble() / SE) : theMissingValue;
+      standardisedOut.SetDouble(z);
+      if (!IsMissing(z)) largest = std::max(largest, std::fabs(z));
+    }
+  }
+  if (scaled) {
+    const double m = RoundUpToMultiple(largest, kResidualStep);
+    residualPlot.yMinimum = -m;
+    residualPlot.yMaximum = m;
+  } else {
+    residualPlot.yMinimum = theMissingValue;
+    residualPlot.yMaximum = theMissingValue;
+  }
+
+  R2 = FiniteOrMissing(ssr / sst);
+  adjustedR2 = IsMissing(R2) ? theMissingValue : FiniteOrMissing((R2 * (rows - 1) - k) / dfWithin);
+
+  // C = Rinv Rinv', s_i = sqrt(C_ii).
+  const int32_t p = k + 1;
+  C = Matrix(p, p);
+  s = Matrix(p, 1);
+  for (int32_t i = 0; i < p; ++i) {
+    for (int32_t j = 0; j < p; ++j) {
+      double sum = 0;
+      for (int32_t l = 0; l < p; ++l) sum += Rinverse(i, l) * Rinverse(j, l);
+      C(i, j) = sum;
+    }
+    s(i, 0) = std::sqrt(C(i, i));
+  }
+
+  coefficients.SetSize(p);
+  const double alpha = 1 - level * 0.01;
+  for (int32_t i = 0; i < p; ++i) {
+    if (i == 0) {
+      coefficients.terms[i] = "Intercept";
+    } else if (k == 1) {
+      coefficients.terms[i] = "Slope";
+    } else {
+      coefficients.terms[i] = x->GetAt(i - 1)->GetName();
+    }
+    const double coefficient = b(i, 0);
+    const double se = IsMissing(SE) ? theMissingValue : s(i, 0) * SE;
+    coefficients.coefficients[i] = coefficient;
+    coefficients.se[i] = se;
+    const double t = FiniteOrMissing(coefficient / se);
+    coefficients.t[i] = t;
+    coefficients.p[i] = IsMissing(t) ? theMissingValue : StudentTP(t, dfWithin, TwoSided);
+    Interval interval = StudentTInterval(alpha, coefficient, se, dfWithin, TwoSided);
+    coefficients.ci.At(i) = {interval.lower, interval.upper};
+  }
+}
+
+void LinearRegression::ClearCurve() {
+  for (CDynArrayOf<double>* array : {&lineFit.lineX, &lineFit.fittedY, &lineFit.confidenceLower,
+                                     &lineFit.confidenceUpper, &lineFit.predictionLower, &lineFit.predictionUpper})
+    array->RemoveAll();
+}
+
+void LinearRegression::FitCurve(Variable* xVariable) {
+  ClearCurve();
+  Descriptives* xValues = ContinuousDescriptivesFor(xVariable, 0x443);
+  if (xValues == nullptr || IsMissing(anova.MSwithin)) return;
+  const double minimum = xValues->minimum;
+  const double range = xValues->range;
+  const int32_t p = k + 1;
+  const int32_t dfWithin = anova.DFwithin;
+  const double alpha = 1 - level * 0.01;
+  // Working-Hotelling: the band holds the whole curve at the level, so the multiplier
+  // counts every coefficient; var(fit) = MSE x'Cx with x = (1, x, ..., x^k).
+  const double W = std::sqrt(p * FisherFQuantile(alpha, p, dfWithin, UpperTail));
+  const double mse = anova.MSwithin;
+
+  for (CDynArrayOf<double>* array : {&lineFit.lineX, &lineFit.fittedY, &lineFit.confidenceLower,
+                                     &lineFit.confidenceUpper, &lineFit.predictionLower, &lineFit.predictionUpper})
+    array->SetSize(kCurvePoints);
+  CDynArrayOf<double> powers;
+  powers.SetSize(p);
+  for (int32_t i = 0; i < kCurvePoints; ++i) {
+    const double at = minimum + i * range * 0.01;
+    double power = 1;
+    double fitted = 0;
+    for (int32_t j = 0; j < p; ++j) {
+      powers[j] = power;
+      fitted += b(j, 0) * power;
+      power *= at;
+    }
+    // x'Cx as the squared norm of Rinv' x, which keeps its precision when C's entries
+    // span many orders of magnitude.
+    double quadratic = 0;
+    for (int32_t l = 0; l < p; ++l) {
+      double sum = 0;
+      for (int32_t j = 0; j <= l; ++j) sum += powers[j] * Rinverse(j, l);
+      quadratic += sum * sum;
+    }
+    const double confidence = W * std::sqrt(mse * quadratic);
+    const double prediction = W * std::sqrt(mse * (quadratic + 1));
+    lineFit.lineX[i] = at;
+    lineFit.fittedY[i] = fitted;
+    lineFit.confidenceLower[i] = FiniteOrMissing(fitted - confidence);
+    lineFit.confidenceUpper[i] = FiniteOrMissing(fitted + confidence);
+    lineFit.predictionLower[i] = FiniteOrMissing(fitted - prediction);
+    lineFit.predictionUpper[i] = FiniteOrMissing(fitted + prediction);
+  }
+}
+
+void LinearRegression::OnChartScaled(Chart* chart) {
+  if (chart != &residualPlot) return;
+  // Without a scale of their own (an SE of zero) there is nothing to count.
+  if (IsMissing(SE) || !(SE > 0) || IsMissing(residualPlot.yMinimum) || IsMissing(residualPlot.yMaximum) ||
+      standardised == nullptr) {
+    histogram.binCount = 0;
+    for (CDynArrayOf<double>* array : {&histogram.binStarts, &histogram.fittedX, &histogram.fittedY})
+      array->RemoveAll();
+    histogram.counts.RemoveAll();
+    return;
+  }
+  histogram.SetData(standardised, residualPlot.yMinimum, residualPlot.yMaximum, kResidualStep, true);
+}
+
+void LinearRegression::FormatCharts() {
+  XlChart* lineChart = lineFit.GetHandle();
+  XlChart* histogramChart = histogram.GetHandle();
+  XlChart* residualChart = residualPlot.GetHandle();
+  if (lineChart == nullptr) {
+    if (histogramChart != nullptr) histogramChart->Delete();
+    return;
+  }
+  const double automatic = theMissingValue;
+  double lineLeft = automatic;
+  lineChart->GetPlotArea(&lineLeft, nullptr, nullptr, nullptr);
+  lineChart->SetPlotArea(lineLeft, automatic, kPlotSide, kPlotSide);
+  {
+    // The trendline commands act on the item selected in the entered chart.
+    XlWindowGuard inChart(*lineChart);
+    if (lineChart->SelectItem("S3", false)) {
+      if (k > 1 && k <= kMaxOrder && lineChart->SelectItem("S1T1", false)) {
+        XlCall(xlcChartTrend, XlOper::FromNumber(kTrendPolynomial), XlOper::FromNumber(k));
+      }
+      if (lineChart->SelectItem("Text S1T1", false)) {
+        XlCall(xlcFormatMove, XlOper::FromNumber(kTrendLabelLeft), XlOper::FromNumber(kTrendLabelTop));
+      }
+    } else if (lineChart->SelectItem("S1T1", false)) {
+      XlCall(xlcClear, XlOper::FromNumber(1));
+    }
+  }
+  double histogramTop = automatic;
+  if (histogramChart != nullptr) {
+    // An empty histogram (no residual scale) keeps Excel's scale: SCALE refuses 0 to 0.
+    if (histogram.binCount > 0) histogramChart->ScaleAxis(1 + 2, 0, histogram.binCount, automatic, false);
+    double residualTop = automatic;
+    if (residualChart != nullptr) residualChart->GetPlotArea(nullptr, &residualTop, nullptr, nullptr);
+    histogramChart->SetPlotArea(automatic, residualTop, kPlotSide, kPlotSide);
+    histogramChart->GetPlotArea(nullptr, &histogramTop, nullptr, nullptr);
+  }
+  if (residualChart != nullptr) residualChart->SetPlotArea(lineLeft, histogramTop, kPlotSide, kPlotSide);
+}
+
+// ---- PolynomialRegression ----
+
+Test::Info* PolynomialRegression::GetInfo() const { return &thePolynomialRegressioninfo; }
+
+void PolynomialRegression::ExchangeParameters() {
+  CRefPtr<Variable> yMember = y;
+  ExchangePairedVariables(&theXVariableParameter, &theYVariableParameter, xVariable, yMember, 3, nullptr,
+                          kStateVisible);
+  y = yMember;
+  ExchangeNumberInRange(&thePolynomialOrderParameter, &order, false, 1, kMaxOrder, kStateVisible);
+  if (Validating() && xVariable != nullptr && y != nullptr) {
+    CheckMinObservations(kMessageVariableObservations, Variables(xVariable, y), static_cast<int32_t>(order) + 2);
+  }
+  ExchangeConfidence();
+}
+
+void PolynomialRegression::Calculate() {
+  if (xVariable == nullptr || y == nullptr) return;
+  const int32_t powers = std::clamp(static_cast<int32_t>(order), 1, kMaxOrder);
+  CRefPtr<Variables> list = new Variables(xVariable);
+  for (int32_t j = 2; j <= powers; ++j) {
+    CRefPtr<Variable> power;
+    MakePower(power, xVariable, j);
+    list->AddUnique(power);
+  }
+  x = list;
+  Fit();
+  lineFit.SetData(xVariable, y);
+  residualPlot.SetData(xVariable, Variables(standardised), theMissingValue, theMissingValue, theMissingValue);
+  FitCurve(xVariable);
+}

@@ -1,0 +1,96 @@
+// Least-squares regression: LinearRegression (Y on one or more X variables) and
+// PolynomialRegression (Y on X, X^2, ..., X^order), with the regression ANOVA table
+// (TableRANOVA), the coefficients, the line fit plot with its confidence and prediction
+// bands, the plot of standardised residuals and their histogram. The fit adds three
+// variables to Y's dataset, "Predicted Y", "Residual" and "Stdz Residual", on which the
+// charts draw. These are the only tests that format their own charts (FormatCharts) and
+// fill a chart once the report writer has scaled another (OnChartScaled).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/refcount.h"
+#include "numerics/least_squares.h"
+#include "numerics/missing.h"
+#include "stats/chart_data.h"
+#include "stats/result_tables.h"
+#include "stats/test_base.h"
+#include "stats/anova.h"
+#include "stats/value_records.h"
+
+class Variable;
+class Variables;
+
+// The regression ANOVA table: one term row, the regression, with the residual ("within")
+// and total lines of TableANOVA.
+class TableRANOVA : public TableANOVA {
+ public:
+  TableRANOVA();
+  int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(TableRANOVA)); }
+
+  // The regression row's cells (the row is never removed, so these stay valid).
+  double& RegressionSS() { return SS[0]; }
+  double& RegressionMS() { return MS[0]; }
+  int32_t& RegressionDF() { return DF[0]; }
+};
+
+class LinearRegression : public Test {
+ public:
+  // Points of the fitted line or curve and of its bands.
+  static constexpr int32_t kCurvePoints = 100;
+
+  const Field* const* GetFields() const override;
+  Info* GetInfo() const override;
+  void ExchangeParameters() override;
+  void Calculate() override;
+  // Sizes and places the three charts on the report sheet, makes the trendline of a
+  // polynomial fit one of its order, and drops it where no line is drawn.
+  void FormatCharts() override;
+  // When the residual plot has been scaled, the histogram counts the standardised
+  // residuals in bins of 0.5 over the plot's y range.
+  void OnChartScaled(Chart* chart) override;
+
+  CRefPtr<Variables> x;
+  CRefPtr<Variable> y;
+  float level = static_cast<float>(theMissingValue);
+  N n;
+  int32_t k = 0;
+  double R2 = theMissingValue;
+  double adjustedR2 = theMissingValue;
+  double SE = theMissingValue;
+  TableRANOVA anova;
+  TableCoefficients coefficients;
+  LineFitPlot lineFit;
+  BiasPlot residualPlot;
+  FrequencyHistogram histogram;
+  CRefPtr<Variable> predicted;
+  CRefPtr<Variable> residual;
+  CRefPtr<Variable> standardised;
+  Matrix R;
+  Matrix Rinverse;
+  Matrix work;
+  Matrix b;
+  Matrix C;
+  Matrix s;
+
+ protected:
+  // Steps shared with the polynomial form: the least-squares fit of Y on the X
+  // variables with its tables and derived variables.
+  void Fit();
+  // The fitted line or curve over X's range with its bands, on the line fit plot.
+  void FitCurve(Variable* xVariable);
+  // Empties the line fit plot's curve and bands (no line is drawn).
+  void ClearCurve();
+  // The exchanges of Y and the confidence level that both forms share.
+  void ExchangeConfidence();
+};
+
+class PolynomialRegression : public LinearRegression {
+ public:
+  Info* GetInfo() const override;
+  void ExchangeParameters() override;
+  void Calculate() override;
+
+  CRefPtr<Variable> xVariable;
+  double order = 1;
+};

@@ -1,0 +1,269 @@
+#include "stats/ztf.h"
+
+#include <cmath>
+
+#include "data/derived.h"
+#include "data/variable.h"
+#include "numerics/distributions.h"
+#include "stats/descriptives.h"
+#include "stats/parameters.h"
+#include "stats/shared_exchanges.h"
+
+namespace {
+
+enum : int32_t {
+  kTextSD = 2029,
+  kTextVariance = 2028,
+  kStateVisible = Parameters::StateVisible,
+};
+
+Parameter theContinuousParameter(5008, 0x0404);
+Parameter theFactorParameter(5016, 0x0403);
+Parameter theGroup1Parameter(5031, 0x0404);
+Parameter theGroup2Parameter(5032, 0x0404);
+Parameter theVariable1Parameter(5011, 0x0404);
+Parameter theVariable2Parameter(5012, 0x0404);
+
+bool Validating() {
+  Parameters* set = Parameters::Current();
+  return set != nullptr && set->IsMode(Parameters::ModeValidate);
+}
+
+// alpha from the single-precision level.
+double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
+
+// The two groups of the independent-samples exchange.
+void ExchangeTwoGroups(CRefPtr<Variable>& factor, CRefPtr<Variable>& data, CRefPtr<Variable>& group1,
+                       CRefPtr<Variable>& group2, P& p) {
+  CRefPtr<Variables> groups;
+  ExchangeGroups(&theContinuousParameter, &theFactorParameter, &theGroup1Parameter, &theGroup2Parameter, nullptr, 2,
+                 2, factor, data, 2, &p, kStateVisible, &groups);
+  if (Validating() && groups != nullptr && groups->GetSize() >= 2) {
+    group1 = groups->GetAt(0);
+    group2 = groups->GetAt(1);
+  }
+}
+
+class TTest1info : public Test::Info {
+ public:
+  TTest1info() : Info(&ModuleGeneral, 1025, 1501, "ttest1") {}
+  Test* CreateTest() override { return new TTest1; }
+};
+class TTestIndependentinfo : public Test::Info {
+ public:
+  TTestIndependentinfo() : Info(&ModuleGeneral, 1026, 1505, "ttesti") {}
+  Test* CreateTest() override { return new TTestIndependent; }
+};
+class TTestPairedinfo : public Test::Info {
+ public:
+  TTestPairedinfo() : Info(&ModuleGeneral, 1027, 1500, "ttestp") {}
+  Test* CreateTest() override { return new TTestPaired; }
+};
+class ZTest1info : public Test::Info {
+ public:
+  ZTest1info() : Info(&ModuleGeneral, 1024, 1501, "ztest1") {}
+  Test* CreateTest() override { return new ZTest1; }
+};
+class FTestinfo : public Test::Info {
+ public:
+  FTestinfo() : Info(&ModuleGeneral, 1028, 1505, "ftest") {}
+  Test* CreateTest() override { return new FTest; }
+};
+
+TTest1info theTTest1info;
+TTestIndependentinfo theTTestIndependentinfo;
+TTestPairedinfo theTTestPairedinfo;
+ZTest1info theZTest1info;
+FTestinfo theFTestinfo;
+
+}  // namespace
+
+// ---- TTest -------------------------------------------------------------------------------
+
+const Results::Field* const* TTest::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, Test::GetFields(), [this] {
+    static Field variableField(Field::Unlabelled(this, &variable));
+    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
+    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
+    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
+    static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
+    static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
+    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
+    static Field blank(Field::Blank());
+  });
+}
+
+void TTest::FinishCalculation() {
+  ci.Set(StudentTInterval(AlphaOf(ci), difference, se, df, p.GetTails()));
+  t = difference / se;
+  p.p = StudentTP(t, df, p.GetTails());
+}
+
+// ---- TTest1 ------------------------------------------------------------------------------
+
+const Results::Field* const* TTest1::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, TTest::GetFields(), [this] {
+    static Field variableField(Field::Unlabelled(this, &variable));
+    static Field meanField(Field::Double(2039, this, hypothesisedMean, kRequestAll, 9));
+    static Field blank(Field::Blank());
+  });
+}
+
+Test::Info* TTest1::GetInfo() const { return &theTTest1info; }
+
+void TTest1::ExchangeParameters() {
+  ExchangeVariable(&theContinuousParameter, variable, 2, kStateVisible);
+  ExchangeNumber(&theHypothesisedMeanParameter, &hypothesisedMean, false, kStateVisible);
+  ExchangeMeanHypothesis(p, variable, hypothesisedMean, kStateVisible);
+  ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
+}
+
+void TTest1::Calculate() {
+  Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
+  CheckDivisorOf(d->se, kTextSD, Variables(variable));
+  n.SetFromVariable(variable, 0);
+  table.SetFromVariables(Variables(variable), 0);
+  difference = d->mean - hypothesisedMean;
+  se = d->se;
+  df = d->n - 1;
+  FinishCalculation();
+}
+
+// ---- TTestIndependent --------------------------------------------------------------------
+
+Test::Info* TTestIndependent::GetInfo() const { return &theTTestIndependentinfo; }
+
+void TTestIndependent::ExchangeParameters() {
+  ExchangeTwoGroups(factor, data, group1, group2, p);
+  ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
+  ExchangeBool(&theUnequalVariancesParameter, &unequalVariances, kStateVisible);
+}
+
+void TTestIndependent::Calculate() {
+  variable = group1;
+  Descriptives* d1 = ContinuousDescriptivesFor(group1, kDescCounts | kDescSums | kDescSpread);
+  Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSums | kDescSpread);
+  n.SetFromVariable(data, 0);
+  table.SetFromVariables(Variables(group1, group2), 0);
+  const double n1 = d1->n;
+  const double n2 = d2->n;
+  if (unequalVariances) {
+    const double v1 = d1->variance / n1;
+    const double v2 = d2->variance / n2;
+    df = (v1 + v2) * (v1 + v2) / (v1 * v1 / (n1 - 1) + v2 * v2 / (n2 - 1));
+    se = std::sqrt(d1->variance / n1 + d2->variance / n2);
+    p.SetMethod(kMethodWelch);
+  } else {
+    df = n1 + n2 - 2;
+    se = std::sqrt((d1->sumDeviations2 + d2->sumDeviations2) / df * (1 / n1 + 1 / n2));
+    p.SetMethod(kMethodNone);
+  }
+  CheckDivisorOf(se, kTextSD, Variables(group1, group2));
+  difference = d1->mean - d2->mean;
+  FinishCalculation();
+}
+
+// ---- TTestPaired -------------------------------------------------------------------------
+
+Test::Info* TTestPaired::GetInfo() const { return &theTTestPairedinfo; }
+
+void TTestPaired::ExchangeParameters() {
+  ExchangePairedVariables(&theVariable1Parameter, &theVariable2Parameter, variable1, variable2, 2, &p, kStateVisible);
+  if (Validating() && variable1 != nullptr && variable2 != nullptr)
+    CheckSameRepeatGroup(Variables(variable1, variable2));
+  ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
+}
+
+void TTestPaired::Calculate() {
+  variable = variable1;
+  MakeDifference(differences, variable1, variable2, DifferencePlain, nullptr);
+  Descriptives* d = ContinuousDescriptivesFor(differences, kDescCounts | kDescSums | kDescSpread);
+  CheckDivisorOf(d->se, kTextSD, Variables(differences));
+  n.SetFromVariable(differences, 0);
+  Variables three(variable1, variable2);
+  three.AddUnique(differences);
+  table.SetFromVariables(three, 1);
+  difference = d->mean;
+  se = d->se;
+  df = d->n - 1;
+  FinishCalculation();
+}
+
+// ---- ZTest1 ------------------------------------------------------------------------------
+
+const Results::Field* const* ZTest1::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, Test::GetFields(), [this] {
+    static Field variableField(Field::Unlabelled(this, &variable));
+    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
+    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
+    static Field meanField(Field::Double(2039, this, hypothesisedMean, kRequestAll, 9));
+    static Field sdField(Field::Double(2036, this, populationSD, kRequestAll, 9));
+    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
+    static Field zField(Field::Double(2114, this, z, kRequestAll, 0));
+    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
+    static Field blank(Field::Blank());
+  });
+}
+
+Test::Info* ZTest1::GetInfo() const { return &theZTest1info; }
+
+void ZTest1::ExchangeParameters() {
+  ExchangeVariable(&theContinuousParameter, variable, 2, kStateVisible);
+  ExchangeNumber(&theHypothesisedMeanParameter, &hypothesisedMean, false, kStateVisible);
+  ExchangePositive(&thePopulationSDParameter, &populationSD, false, kStateVisible);
+  ExchangeMeanHypothesis(p, variable, hypothesisedMean, kStateVisible);
+  ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
+}
+
+void ZTest1::Calculate() {
+  Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
+  n.SetFromVariable(variable, 0);
+  table.SetFromVariables(Variables(variable), 0);
+  difference = d->mean - hypothesisedMean;
+  se = populationSD / std::sqrt(static_cast<double>(d->n));
+  ci.Set(NormalInterval(AlphaOf(ci), difference, se, p.GetTails()));
+  z = difference / se;
+  p.p = NormalP(z, 0, 1, p.GetTails());
+}
+
+// ---- FTest -------------------------------------------------------------------------------
+
+const Results::Field* const* FTest::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, Test::GetFields(), [this] {
+    static Field variableField(Field::Unlabelled(this, &group1));
+    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
+    static Field blank(Field::Blank());
+    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
+    static Field fField(Field::Double(2116, this, f, kRequestAll, 0));
+    static Field dfField(Field::Long(2038, this, df, kRequestAll, 0));
+    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
+  });
+}
+
+Test::Info* FTest::GetInfo() const { return &theFTestinfo; }
+
+void FTest::ExchangeParameters() {
+  ExchangeTwoGroups(factor, data, group1, group2, p);
+  ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
+}
+
+void FTest::Calculate() {
+  Descriptives* d1 = ContinuousDescriptivesFor(group1, kDescCounts | kDescSpread);
+  Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSpread);
+  CheckDivisorOf(d1->variance, kTextVariance, Variables(group1));
+  CheckDivisorOf(d2->variance, kTextVariance, Variables(group2));
+  n.SetFromVariable(data, 0);
+  table.SetFromVariables(Variables(group1, group2), 0);
+  f = d1->variance / d2->variance;
+  df[0] = d1->n - 1;
+  df[1] = d2->n - 1;
+  ci.Set(VarianceRatioInterval(AlphaOf(ci), f, df[0], df[1], p.GetTails()));
+  p.p = FisherFP(f, df[0], df[1], p.GetTails());
+}

@@ -1,0 +1,239 @@
+// Chart data: line records, the frequency histogram and the box plot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "support_values.h"
+#include "support_walker.h"
+#include "stats/chart_data.h"
+
+namespace {
+
+using stats_test::ArrayValues;
+using stats_test::Describe;
+using stats_test::NA;
+using stats_test::Walk;
+
+CRefPtr<Descriptives> Values(std::vector<double> cells) {
+  return DescriptivesOf(new ArrayValues(std::move(cells)), 0);
+}
+
+std::vector<double> Doubles(const CDynArrayOf<double>& a) { return {a.begin(), a.end()}; }
+std::vector<int32_t> Longs(const CDynArrayOf<int32_t>& a) { return {a.begin(), a.end()}; }
+template <int32_t Step>
+std::vector<double> Doubles(const CDynArrayOf<double, Step>& a) {
+  return {a.begin(), a.end()};
+}
+
+TEST(ChartLine, ASecondSegmentFixesThePointStep) {
+  ChartLine line;
+  line.StartSegment(0, 0);
+  line.AddPoint(1, 1);
+  line.AddPoint(2, 0);
+  EXPECT_EQ(line.GetPointStep(), 0);  // one segment so far
+  line.StartSegment(5, 0);
+  line.AddPoint(6, 1);
+  line.AddPoint(7, 0);
+  EXPECT_EQ(line.GetPointStep(), 3);
+  EXPECT_EQ(Doubles(line.x), (std::vector<double>{0, 1, 2, 5, 6, 7}));
+  line.Clear();
+  EXPECT_EQ(line.GetSize(), 0);
+  EXPECT_EQ(line.GetPointStep(), 0);
+}
+
+// A handle of the chart layer's type, destroyed by the function the writer hands over.
+int theDestroyedHandles = 0;
+void DestroyHandle(XlChart* /*handle*/) { ++theDestroyedHandles; }
+
+TEST(ChartBase, TheHandleIsNullUntilSetAndDestroyedWithTheChart) {
+  theDestroyedHandles = 0;
+  XlChart* const first = reinterpret_cast<XlChart*>(0x1000);
+  XlChart* const second = reinterpret_cast<XlChart*>(0x2000);
+  {
+    FrequencyHistogram chart;
+    EXPECT_EQ(chart.GetHandle(), nullptr);
+    EXPECT_TRUE(IsMissing(chart.xMinimum) && IsMissing(chart.yMajorUnit));
+    chart.SetHandle(first, DestroyHandle);
+    chart.SetHandle(second, DestroyHandle);  // the first goes
+    EXPECT_EQ(theDestroyedHandles, 1);
+    EXPECT_EQ(chart.GetHandle(), second);
+  }
+  EXPECT_EQ(theDestroyedHandles, 2);
+}
+
+// ---- histogram ---------------------------------------------------------------------------
+
+std::vector<double> Spread(int n, double low, double high) {
+  std::vector<double> x;
+  for (int i = 0; i < n; ++i) x.push_back(low + i * (high - low) / (n - 1));
+  return x;
+}
+
+TEST(Histogram, NiceBinsFromTheDataAndTheFittedCurve) {
+  // 50 values from 0 to 37: int(3.3 log10(51) + 1) = 6 bins of 6.17, made nice as 5 from
+  // 0, so ceil(37 / 5) = 8 bins.
+  FrequencyHistogram chart;
+  chart.SetData(Values(Spread(50, 0, 37)), NA, NA, NA, false);
+  EXPECT_EQ(chart.binCount, 8);
+  EXPECT_EQ(chart.binWidth, 5);
+  EXPECT_EQ(chart.firstStart, 0);
+  EXPECT_EQ(Doubles(chart.binStarts), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35}));
+  // table(cut(x, breaks=seq(0,40,5), right=FALSE))
+  EXPECT_EQ(Longs(chart.counts), (std::vector<int32_t>{7, 7, 6, 7, 7, 6, 7, 3}));
+  EXPECT_TRUE(chart.leaveXAxis && chart.leaveYAxis && chart.keepYBounds);
+
+  ASSERT_EQ(chart.fittedY.GetSize(), 9);
+  EXPECT_NEAR(chart.fittedY[0], 2.2069265246550054, 1e-12);  // dnorm(0,mean(x),sd(x))*50*5
+  EXPECT_NEAR(chart.fittedY[8], 1.3450085741894211, 1e-12);  // dnorm(40,mean(x),sd(x))*50*5
+  EXPECT_EQ(chart.fittedX[0], 0.5);
+  EXPECT_EQ(chart.fittedX[8], 8.5);
+
+  FrequencyHistogram rotated;
+  rotated.SetData(Values(Spread(50, 0, 37)), NA, NA, NA, true);
+  EXPECT_EQ(rotated.fittedY[8], 8);
+  EXPECT_NEAR(rotated.fittedX[0], 2.2069265246550054, 1e-12);
+}
+
+TEST(Histogram, GivenBoundsAndWidth) {
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    double start, end, width;
+    std::vector<int32_t> counts;
+  } const cases[] = {
+      {"int(range / width) bins", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 9, 2, {2, 2, 2, 4}},
+      {"values on the last upper edge go in the last bin", {0, 10, 10, 3}, 0, 10, 2, {1, 1, 0, 0, 2}},
+      {"a value below the first start goes in the first bin", {-3, 1, 5}, 0, 6, 2, {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrequencyHistogram chart;
+    chart.SetData(Values(c.x), c.start, c.end, c.width, false);
+    EXPECT_EQ(Longs(chart.counts), c.counts);
+    EXPECT_EQ(chart.binStarts[0], c.start);
+  }
+}
+
+// Missing cells have no bin, and data or widths that give no range make one bin of every
+// value instead of integers made of NaN or log10(0).
+TEST(Histogram, MissingCellsAreSkippedAndDegenerateRangesMakeOneBin) {
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    double start, end, width;
+    int32_t total;
+  } const cases[] = {
+      {"missing cells", {NA, 1, 2, NA, 3, 4, 5, 6, 7, 8}, NA, NA, NA, 8},
+      {"constant data", {4, 4, 4, 4, 4}, NA, NA, NA, 5},
+      {"constant data with a missing cell", {4, NA, 4}, NA, NA, NA, 2},
+      {"width zero", {1, 2, 3}, 0, 4, 0, 3},
+      {"start equals end", {1, 2, 3}, 2, 2, NA, 3},
+      {"no values", {}, NA, NA, NA, 0},
+      {"only missing cells", {NA, NA}, NA, NA, NA, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrequencyHistogram chart;
+    chart.SetData(Values(c.x), c.start, c.end, c.width, false);
+    ASSERT_GE(chart.binCount, 1);
+    ASSERT_EQ(chart.counts.GetSize(), chart.binCount);
+    EXPECT_EQ(std::accumulate(chart.counts.begin(), chart.counts.end(), 0), c.total);
+    for (int32_t count : Longs(chart.counts)) EXPECT_GE(count, 0);
+  }
+  FrequencyHistogram constant;
+  constant.SetData(Values({4, 4, 4}), NA, NA, NA, false);
+  EXPECT_EQ(constant.binCount, 1);
+  EXPECT_EQ(constant.binStarts[0], 4);
+}
+
+TEST(Histogram, FewerThanTwoValuesGetNoCurve) {
+  FrequencyHistogram chart;
+  chart.SetData(Values({3}), NA, NA, NA, false);
+  EXPECT_EQ(chart.fittedX.GetSize(), 0);
+  EXPECT_EQ(chart.fittedY.GetSize(), 0);
+}
+
+TEST(Histogram, TheWalkerReadsBothSeriesAndTheirArrays) {
+  FrequencyHistogram chart;
+  chart.SetData(Values({1, 2, 3}), NA, NA, NA, false);
+  const std::vector<std::string> expected = {
+      "2144 | X |  | -1x1 | [2] | 2x1",
+      "2145 | Y |  | -1x1 | [2] | 2x1",
+      "2601 | Frequency count |  | 0x1 | - | 0x1",
+      "2601/x:2144 | X |  | -1x1 | [2] | 2x1",
+      "2601/y:2145 | Y |  | -1x1 | [2] | 2x1",
+      "2147 | Line X |  | -1x1 | [3] | 3x1",
+      "2146 | Fitted Y |  | -1x1 | [3] | 3x1",
+      "2613 | Fitted Y |  | 0x1 | - | 0x1",
+      "2613/x:2147 | Line X |  | -1x1 | [3] | 3x1",
+      "2613/y:2146 | Fitted Y |  | -1x1 | [3] | 3x1",
+  };
+  std::vector<stats_test::WalkedField> walked = Walk(chart);
+  EXPECT_EQ(Describe(walked), expected);
+  EXPECT_EQ(walked[0].address, &chart.binStarts);
+  EXPECT_EQ(walked[1].address, &chart.counts);
+  EXPECT_EQ(chart.GetFields()[2]->GetStyle(), static_cast<uint32_t>(kSeriesFrequency) | kStyleSeries);
+}
+
+// ---- box plot ----------------------------------------------------------------------------
+
+// Q1 = 10 and Q3 = 14 (quantile(x, c(.25,.75), type=7)): inner fences 4 and 20, outer
+// fences -2 and 26.
+const std::vector<double> kFences = {4, 10, 10, 10, 12, 14, 14, 14, 22, 30};
+
+TEST(BoxPlot, FencesSortOutliersAndAValueOnAFenceIsAWhiskerEnd) {
+  BoxPlot chart;
+  chart.Compute(Values(kFences), 95, 10);
+  EXPECT_EQ(chart.q1, 10);
+  EXPECT_EQ(chart.q3, 14);
+  EXPECT_EQ(chart.median, 13);
+  EXPECT_EQ(chart.iqr, 4);
+  EXPECT_EQ(chart.lowerWhisker, 4);
+  EXPECT_EQ(chart.upperWhisker, 14);
+  EXPECT_EQ(Doubles(chart.nearOutliers), std::vector<double>{22});
+  EXPECT_EQ(Doubles(chart.farOutliers), std::vector<double>{30});
+  EXPECT_EQ(Doubles(chart.nearPositions), std::vector<double>{0.5});
+  EXPECT_EQ(Doubles(chart.whiskers.x), (std::vector<double>{4, 10, 14, 14}));
+  EXPECT_EQ(chart.whiskers.GetPointStep(), 2);
+}
+
+TEST(BoxPlot, MarksAppearOnlyWhenTheyCanBeDrawn) {
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    float percent;
+    bool marks, diamond, notched;
+  } const cases[] = {
+      {"all marks", Spread(20, 1, 20), 10, true, true, true},
+      {"no percentile", Spread(20, 1, 20), 0, false, true, true},
+      {"constant data: no diamond", {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, 10, true, false, true},
+      {"too few values for a median interval", {1, 2, 3}, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxPlot chart;
+    chart.Compute(Values(c.x), 95, c.percent);
+    EXPECT_EQ(chart.percentiles.GetSize() > 0, c.marks);
+    EXPECT_EQ(chart.sdLine.GetSize() > 0, c.percent != 0);
+    EXPECT_EQ(chart.meanLine.GetSize() > 0, c.diamond);
+    EXPECT_EQ(chart.IsNotched(), c.notched);
+    EXPECT_EQ(chart.box.GetSize(), c.notched ? 11 : 7);
+    EXPECT_EQ(chart.medianLine.y[0], c.notched ? 0.4 : 0.35);
+  }
+}
+
+TEST(BoxPlot, TheMeanDiamondIsTheTInterval) {
+  BoxPlot chart;
+  chart.Compute(Values(Spread(20, 1, 20)), 95, 10);
+  // mean(1:20) + c(-1,1)*qt(.975,19)*sd(1:20)/sqrt(20)
+  EXPECT_NEAR(chart.meanCI.Lower(), 7.731189431979745, 1e-6);
+  EXPECT_NEAR(chart.meanCI.Upper(), 13.268810568020255, 1e-6);
+  EXPECT_EQ(Doubles(chart.meanLine.y), (std::vector<double>{0.9, 0.95, 1.0, 0.95, 0.9, 1.0}));
+  // quantile(1:20, .1, type=6), quantile(1:20, .9, type=6)
+  EXPECT_NEAR(chart.percentileLow, 2.1, 1e-12);
+  EXPECT_NEAR(chart.percentileHigh, 18.9, 1e-12);
+}
+
+}  // namespace

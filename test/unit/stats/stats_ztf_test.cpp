@@ -1,0 +1,259 @@
+// z, t and F tests on datasets found on simulated sheets, against R.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "data/value.h"
+#include "stats_support.h"
+#include "stats/ztf.h"
+
+namespace {
+
+using stats_test::Near;
+using stats_test::StatsTest;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+enum : int32_t {
+  kData = 5008,
+  kFactor = 5016,
+  kVariable1 = 5011,
+  kVariable2 = 5012,
+  kMean = 5104,
+  kPopulationSD = 5105,
+  kUnequal = 5106,
+  kHypothesis = 5024,
+  kLevel = 5025,
+};
+
+const std::vector<std::vector<std::string>> kLengths = {{"Length"}, {"5.1"}, {"4.9"}, {"6.2"},
+                                                        {"5.8"},    {"6.0"}, {"5.5"}, {"5.3"}};
+const std::vector<std::vector<std::string>> kYields = {
+    {"Yield", "Plot"}, {"12.1", "A"}, {"10.2", "B"}, {"14.3", "A"}, {"11.8", "B"}, {"13.8", "A"},
+    {"13.1", "B"},     {"15.2", "A"}, {"10.9", "B"}, {"12.9", "A"}, {"12.4", "B"}, {"11.1", "B"}};
+const std::vector<std::vector<std::string>> kPulses = {
+    {"Pulse", "Pulse"}, {"Before", "After"}, {"72", "70"}, {"68", "66"}, {"80", "78"}, {"75", "76"},
+    {"77", "72"},       {"70", "69"},        {"69", "65"}, {"74", "71"}, {"73", ""}};
+
+struct Expected {
+  int32_t tails;
+  float level;
+  double statistic, df, p, lower, upper;
+};
+
+class ZTFTest : public StatsTest {};
+
+TEST_F(ZTFTest, OneSampleTAgainstR) {
+  // x <- c(5.1, 4.9, 6.2, 5.8, 6.0, 5.5, 5.3); r <- t.test(x, mu = 5, alternative = a, conf.level = l)
+  // (limits r$conf.int - 5)
+  const Expected cases[] = {
+      {0, 95, 2.997924593317836, 6, 0.024072594394770698, 0.099776092954626527, 0.98593819275965888},
+      {0, 90, 2.997924593317836, 6, 0.024072594394770698, 0.1909906224356126, 0.89472366327867281},
+      {1, 95, 2.997924593317836, 6, 0.9879637028026147, -kInf, 0.89472366327867281},
+      {1, 90, 2.997924593317836, 6, 0.9879637028026147, -kInf, 0.80356473140509976},
+      {2, 95, 2.997924593317836, 6, 0.012036297197385349, 0.1909906224356126, kInf},
+      {2, 90, 2.997924593317836, 6, 0.012036297197385349, 0.28214955430918565, kInf},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tails " << c.tails << " level " << c.level);
+    Dataset(kLengths);
+    Create(1025);
+    Choose(kData, {Var("Length")});
+    Number(kMean, 5);
+    Long(kHypothesis, c.tails);
+    Number(kLevel, c.level);
+    ASSERT_EQ(Run().code, 0);
+    auto* t = static_cast<TTest1*>(test.Get());
+    EXPECT_TRUE(Near(t->t, c.statistic, 1e-12));
+    EXPECT_EQ(t->df, c.df);
+    EXPECT_TRUE(Near(t->p.p, c.p, 1e-9));
+    EXPECT_TRUE(Near(t->ci.Lower(), c.lower, 1e-5));
+    EXPECT_TRUE(Near(t->ci.Upper(), c.upper, 1e-5));
+    EXPECT_TRUE(Near(t->difference, 0.54285714285714293, 1e-12));  // mean(x) - 5
+    EXPECT_EQ(t->n.n, 7);
+    EXPECT_EQ(t->table.n.GetSize(), 1);
+  }
+}
+
+TEST_F(ZTFTest, TTest1IsARealClassWithTheHypothesisedMeanInItsFields) {
+  Dataset(kLengths);
+  ::Test* created = Create(1025);
+  EXPECT_NE(dynamic_cast<TTest1*>(created), nullptr);
+  EXPECT_STREQ(created->GetInfo()->GetIdText(), "ttest1");
+  int32_t count = 0;
+  bool hasMean = false;
+  for (const Results::Field* const* f = created->GetFields(); *f; ++f, ++count) hasMean |= (*f)->GetLabel() == 2039;
+  EXPECT_TRUE(hasMean);
+  EXPECT_EQ(count, 12);  // TTest's nine entries and its own three
+}
+
+TEST_F(ZTFTest, IndependentTPooledAndWelchAgainstR) {
+  // a <- c(12.1, 14.3, 13.8, 15.2, 12.9); b <- c(10.2, 11.8, 13.1, 10.9, 12.4, 11.1)
+  // r <- t.test(a, b, var.equal = v, alternative = alt)
+  struct Case {
+    bool welch;
+    Expected e;
+  } cases[] = {
+      {false, {0, 95, 3.0418163656792667, 9, 0.01397675803336634, 0.53227811390956392, 3.6210552194237682}},
+      {false, {1, 95, 3.0418163656792667, 9, 0.99301162098331686, -kInf, 3.3281440952302073}},
+      {false, {2, 95, 3.0418163656792667, 9, 0.0069883790166831699, 0.82518923810312539, kInf}},
+      {true,
+       {0, 95, 3.0030112600811942, 8.1233482651169879, 0.016698893750395474, 0.48620498096209946,
+        3.6671283523712326}},
+      {true, {1, 95, 3.0030112600811942, 8.1233482651169879, 0.99165055312480233, -kInf, 3.3600696016318161}},
+      {true, {2, 95, 3.0030112600811942, 8.1233482651169879, 0.0083494468751977372, 0.79326373170151676, kInf}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "welch " << c.welch << " tails " << c.e.tails);
+    Dataset(kYields);
+    SetType("Plot", TypeNominal);
+    SetType("Yield", TypeContinuous);
+    Create(1026);
+    Choose(kData, {Var("Yield")});
+    Choose(kFactor, {Var("Plot")});
+    Long(kHypothesis, c.e.tails);
+    Number(kLevel, c.e.level);
+    Bool(kUnequal, c.welch);
+    ASSERT_EQ(Run().code, 0);
+    auto* t = static_cast<TTestIndependent*>(test.Get());
+    EXPECT_TRUE(Near(t->t, c.e.statistic, 1e-12));
+    EXPECT_TRUE(Near(t->df, c.e.df, 1e-12));
+    EXPECT_TRUE(Near(t->p.p, c.e.p, 1e-9));
+    EXPECT_TRUE(Near(t->ci.Lower(), c.e.lower, 1e-5));
+    EXPECT_TRUE(Near(t->ci.Upper(), c.e.upper, 1e-5));
+    EXPECT_EQ(t->p.GetMethod(), c.welch ? kMethodWelch : kMethodNone);
+    EXPECT_EQ(t->n.n, 11);
+  }
+}
+
+TEST_F(ZTFTest, PairedTListsBothVariablesAndTheDifferenceAgainstR) {
+  // u <- c(72, 68, 80, 75, 77, 70, 69, 74); v <- c(70, 66, 78, 76, 72, 69, 65, 71)
+  // r <- t.test(u, v, paired = TRUE, alternative = alt, conf.level = L), L = 0.99000000953674316,
+  // the level 99 the test holds as a float (1 - 99 x 0.01f)
+  const Expected cases[] = {
+      {0, 99, 3.473302432445819, 7, 0.010359552384202707, -0.016960382742094111, 4.5169603827420941},
+      {1, 99, 3.473302432445819, 7, 0.9948202238078987, -kInf, 4.1920688734418707},
+      {2, 99, 3.473302432445819, 7, 0.0051797761921013536, 0.3079311265581296, kInf},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tails " << c.tails);
+    Dataset(kPulses, true);
+    Create(1027);
+    Choose(kVariable1, {Var("Pulse - Before")});
+    Choose(kVariable2, {Var("Pulse - After")});
+    Long(kHypothesis, c.tails);
+    Number(kLevel, c.level);
+    ASSERT_EQ(Run().code, 0);
+    auto* t = static_cast<TTestPaired*>(test.Get());
+    EXPECT_TRUE(Near(t->t, c.statistic, 1e-12));
+    EXPECT_EQ(t->df, c.df);
+    EXPECT_TRUE(Near(t->p.p, c.p, 1e-9));
+    EXPECT_TRUE(Near(t->ci.Lower(), c.lower, 1e-5));
+    EXPECT_TRUE(Near(t->ci.Upper(), c.upper, 1e-5));
+    EXPECT_EQ(t->n.n, 8);  // the row missing After is left out
+    ASSERT_EQ(t->table.n.GetSize(), 3);
+  }
+}
+
+TEST_F(ZTFTest, OneSampleZUsesThePopulationSD) {
+  // z <- (mean(x) - 5) / (0.6 / sqrt(7)) = 2.3937749957251055; p: 2 * pnorm(-abs(z)),
+  // pnorm(z), pnorm(z, lower.tail = FALSE); limits mean(x) - 5 -/+ qnorm(0.975) * 0.6 / sqrt(7)
+  const Expected cases[] = {
+      {0, 95, 2.3937749957251055, 0, 0.016675975260467973, 0.098379090136894831, 0.98733519557739058},
+      {1, 95, 2.3937749957251055, 0, 0.99166201236976603, -kInf, 0},
+      {2, 95, 2.3937749957251055, 0, 0.0083379876302339864, 0, kInf},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tails " << c.tails);
+    Dataset(kLengths);
+    Create(1024);
+    Choose(kData, {Var("Length")});
+    Number(kMean, 5);
+    Number(kPopulationSD, 0.6);
+    Long(kHypothesis, c.tails);
+    Number(kLevel, c.level);
+    ASSERT_EQ(Run().code, 0);
+    auto* z = static_cast<ZTest1*>(test.Get());
+    EXPECT_TRUE(Near(z->z, c.statistic, 1e-12));
+    EXPECT_TRUE(Near(z->p.p, c.p, 1e-9));
+    if (c.tails == 0) {
+      EXPECT_TRUE(Near(z->ci.Lower(), c.lower, 1e-5));
+      EXPECT_TRUE(Near(z->ci.Upper(), c.upper, 1e-5));
+    } else {
+      EXPECT_EQ(c.tails == 1 ? z->ci.Lower() : z->ci.Upper(), c.tails == 1 ? -kInf : kInf);
+    }
+  }
+}
+
+TEST_F(ZTFTest, FTestAgainstRKeepsTheGroupsInOrder) {
+  // r <- var.test(a, b, alternative = alt)
+  const Expected cases[] = {
+      {0, 95, 1.2907906425821729, 0, 0.77076444084363271, 0.17471719055220572, 12.08757130177918},
+      {1, 95, 1.2907906425821729, 0, 0.61461777957818364, 0, 8.0752591924546362},
+      {2, 95, 1.2907906425821729, 0, 0.38538222042181636, 0.24860341557975271, kInf},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tails " << c.tails);
+    Dataset(kYields);
+    SetType("Plot", TypeNominal);
+    SetType("Yield", TypeContinuous);
+    Create(1028);
+    Choose(kData, {Var("Yield")});
+    Choose(kFactor, {Var("Plot")});
+    Long(kHypothesis, c.tails);
+    Number(kLevel, c.level);
+    ASSERT_EQ(Run().code, 0);
+    auto* f = static_cast<FTest*>(test.Get());
+    EXPECT_TRUE(Near(f->f, c.statistic, 1e-12));
+    EXPECT_EQ(f->df[0], 4);
+    EXPECT_EQ(f->df[1], 5);
+    EXPECT_TRUE(Near(f->p.p, c.p, 1e-9));
+    EXPECT_TRUE(Near(f->ci.Lower(), c.lower, 1e-5));
+    EXPECT_TRUE(Near(f->ci.Upper(), c.upper, 1e-5));
+  }
+}
+
+TEST_F(ZTFTest, BadInput) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    std::vector<std::vector<std::string>> rows;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {"constant data: t",
+       1025,
+       {{"Length"}, {"5"}, {"5"}, {"5"}},
+       144,
+       "Test cannot be computed.  SD of Length is zero."},
+      {"constant group: F",
+       1028,
+       {{"Yield", "Plot"}, {"3", "A"}, {"3", "A"}, {"1", "B"}, {"2", "B"}},
+       144,
+       "Test cannot be computed.  Variance of Yield by Plot - A is zero."},
+      {"too few observations", 1025, {{"Length"}, {"5"}, {""}, {""}}, 6030, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dataset(c.rows);
+    if (c.command == 1028) {
+      SetType("Plot", TypeNominal);
+      SetType("Yield", TypeContinuous);
+    }
+    Create(c.command);
+    if (c.command == 1028) {
+      Choose(kData, {Var("Yield")});
+      Choose(kFactor, {Var("Plot")});
+    } else {
+      Choose(kData, {Var("Length")});
+      Number(kMean, 5);
+    }
+    stats_test::Raised raised = Run();
+    EXPECT_EQ(raised.code, c.code);
+    if (c.text) {
+      EXPECT_EQ(raised.text, c.text);
+    }
+  }
+}
+
+}  // namespace
