@@ -289,6 +289,26 @@ TEST_F(TutorialTest, ReopeningATutorialsHelpStartsItAgain) {
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
 }
 
+// The user closes the tutorial's workbook mid-tutorial: the next step says so, and the
+// step after starts the tutorial again in a new workbook.
+TEST_F(TutorialTest, AClosedTutorialWorkbookIsSaidAndTheNextStepStartsAnew) {
+  theQuorvexApp.OnTCard(1010);
+  theQuorvexApp.OnTCard(1020);
+  model().CloseWorkbook(TutorialBook());
+
+  theQuorvexApp.OnTCard(1030);
+  auto boxes = qvwin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("\"Tutorial 1\" was closed"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("unexpected"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Book("tutorial.xls"), nullptr);
+
+  theQuorvexApp.OnTCard(1030);
+  ASSERT_NE(TutorialBook(), nullptr);
+  EXPECT_TRUE(SameCells(TutorialSheet("Bodyfat dataset"), SourceSheet("T1 dataset"), 4, 33, 0, 3));
+  EXPECT_EQ(qvwin::MessageBoxes().size(), 1u);
+}
+
 TEST_F(TutorialTest, ExampleCodesPastTheLastExampleDoNothing) {
   for (int32_t code : {30047, 40000, -1}) {
     SCOPED_TRACE(code);
