@@ -54,6 +54,7 @@ bool ExcelFieldsFit(const std::string& section) {
   }
 }
 
+// Folders compare without regard to case or a trailing backslash, as Windows names them.
 bool SameFolder(std::string a, std::string b) {
   for (std::string* folder : {&a, &b}) {
     while (!folder->empty() && folder->back() == '\\') folder->pop_back();
