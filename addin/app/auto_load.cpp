@@ -16,8 +16,16 @@ SettingsStore ExcelSettings(int32_t version) {
                        HKEY_CURRENT_USER, kExcelSettingsAccess);
 }
 
-// "OPEN", then "OPEN 1", "OPEN 2", ...: the add-in's own form of the start-up names.
-CStr OpenName(int32_t index) { return index == 0 ? CStr("OPEN") : CStr::Format("OPEN %d", index); }
+// "OPEN", then "OPEN1", "OPEN2", ...: the start-up names as Excel and the installer write
+// them, and as the add-in writes them.
+CStr OpenName(int32_t index) { return index == 0 ? CStr("OPEN") : CStr::Format("OPEN%d", index); }
+
+// Earlier versions of the add-in wrote "OPEN 1", "OPEN 2", ...; Excel reads both, so
+// both are read, "OPEN1" before "OPEN 1".
+std::vector<CStr> OpenNamesRead(int32_t index) {
+  if (index == 0) return {CStr("OPEN")};
+  return {OpenName(index), CStr::Format("OPEN %d", index)};
+}
 
 // A Windows-1252 character in upper case, as Windows compares file names.
 unsigned char UpperCase(unsigned char c) {
@@ -60,24 +68,35 @@ bool XLL::ScanOpenList(bool removeMode, CStr* slotName) {
   const CStr path = GetLibraryPath();
   const CStr fileName = GetLibraryFileName();
   std::vector<CStr> kept;
-  int32_t listed = 0;
-  int32_t found = -1;  // where the entry with the full path stands after tidying
-  for (;; ++listed) {
-    CStr value = excel.ReadString(kStartupList, OpenName(listed), "");
-    if (value.IsEmpty()) break;
-    if (!removeMode && ContainsNoCase(value, path)) {
-      if (found < 0) found = static_cast<int32_t>(kept.size());
-      kept.push_back(value);
-    } else if (!ContainsNoCase(value, fileName)) {
-      kept.push_back(value);
+  std::vector<CStr> namesRead;  // every name that held an entry, in either spelling
+  int32_t found = -1;           // where the entry with the full path stands after tidying
+  // The list ends at the first number under which neither spelling holds an entry.
+  for (int32_t index = 0;; ++index) {
+    bool any = false;
+    for (const CStr& name : OpenNamesRead(index)) {
+      CStr value = excel.ReadString(kStartupList, name, "");
+      if (value.IsEmpty()) continue;
+      any = true;
+      namesRead.push_back(name);
+      if (!removeMode && ContainsNoCase(value, path)) {
+        if (found < 0) found = static_cast<int32_t>(kept.size());
+        kept.push_back(value);
+      } else if (!ContainsNoCase(value, fileName)) {
+        kept.push_back(value);
+      }
+      // else: this add-in from another folder, or any entry of it in remove mode: dropped.
     }
-    // else: this add-in from another folder, or any entry of it in remove mode: dropped.
+    if (!any) break;
   }
-  // The entries that stay close up under consecutive names, and the names beyond them
-  // go, so that no deleted entry is left behind a shorter list.
+  // The entries that stay close up under consecutive names in one spelling, and every
+  // other name read goes, so that no deleted entry is left behind a shorter list.
   const int32_t count = static_cast<int32_t>(kept.size());
   for (int32_t i = 0; i < count; ++i) excel.WriteString(kStartupList, OpenName(i), kept[static_cast<size_t>(i)]);
-  for (int32_t i = count; i < listed; ++i) excel.DeleteValue(kStartupList, OpenName(i));
+  for (const CStr& name : namesRead) {
+    bool rewritten = false;
+    for (int32_t i = 0; i < count && !rewritten; ++i) rewritten = name == OpenName(i);
+    if (!rewritten) excel.DeleteValue(kStartupList, name);
+  }
   if (slotName) *slotName = OpenName(found >= 0 ? found : count);
   return found >= 0;
 }

@@ -4,6 +4,7 @@
 #include "app/dispatcher.h"
 
 #include "app/about.h"
+#include "app/tutorial.h"
 #include "app/xll_quorvex.h"
 #include "data/dataset_excel.h"
 #include "foundation/stdexception.h"
@@ -77,8 +78,7 @@ void InstallReportDialogs() {
 }
 
 void XllQuorvex::ShowWelcomeHelp(uint32_t context) {
-  const CStr path = theSystemFolder + "welcome.hlp>welcome";
-  ::WinHelpA(GetExcelHwnd(), path.c_str(), HELP_CONTEXT, context);
+  ShowAddinHelp(theSystemFolder + "welcome.hlp>welcome", HELP_CONTEXT, context);
 }
 
 void XllQuorvex::ShowWelcomeIfWanted() {

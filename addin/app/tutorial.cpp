@@ -170,7 +170,21 @@ void RunStepCode(uint32_t code) {
     if (code == kTutorialEndWithWelcome) theQuorvexApp.ShowWelcomeHelp(kWelcomeTutorials);
     return;
   }
-  if (code / kStepsPerTutorial != theState.nextStep / kStepsPerTutorial) StartTutorial(code);
+  if (code / kStepsPerTutorial != theState.nextStep / kStepsPerTutorial) {
+    StartTutorial(code);
+  } else if (!theState.tutorialBook.GetName().IsEmpty() && !theState.tutorialBook.IsOpen()) {
+    // The user closed the tutorial's own workbook: nothing is left to build on. The next
+    // step code starts the tutorial again in a new workbook.
+    CloseSourceBook();
+    theState.nextStep = 0;
+    theState.tutorialBook = XlWorkbook();
+    WndMessageBox::Show(CStr::Format("The workbook \"Tutorial %lu\" was closed, so this step cannot be shown in it.  "
+                                     "Click the button again to start the tutorial in a new workbook, or go back "
+                                     "to the tutorial's first step to build it from the beginning.",
+                                     static_cast<unsigned long>(code / kStepsPerTutorial)),
+                        MB_OK | MB_ICONINFORMATION, 0);
+    return;
+  }
   while (theState.nextStep <= code) {
     if (const TutorialStep* step = FindStep(theState.nextStep)) PerformStep(*step);
     ++theState.nextStep;
@@ -189,8 +203,7 @@ void OpenTutorialHelp(uint32_t code) {
   // again, as the help now shows its beginning.
   theState.nextStep = 0;
   theQuorvexApp.GetReportBar().Toolbar().Position(200, 135, 640);
-  const CStr file = theTutorialHelpPath + ">tutorial";
-  ::WinHelpA(theQuorvexApp.GetExcelHwnd(), file, HELP_CONTEXT, kTutorialContexts + code / 100);
+  ShowAddinHelp(theTutorialHelpPath + ">tutorial", HELP_CONTEXT, kTutorialContexts + code / 100);
 }
 
 }  // namespace
@@ -203,6 +216,16 @@ const TutorialStep* TutorialSteps(size_t* count) {
 const char* TutorialExampleName(uint32_t index) { return index < kExampleCount ? theExamples[index] : nullptr; }
 
 TutorialState& GetTutorialState() { return theState; }
+
+void ShowAddinHelp(const char* fileAndWindow, uint32_t command, uint32_t data) {
+  if (::WinHelpA(theQuorvexApp.GetExcelHwnd(), fileAndWindow, command, data)) return;
+  CStr file(fileAndWindow);
+  if (const char* window = std::strchr(fileAndWindow, '>')) file = file.Left(static_cast<int32_t>(window - fileAndWindow));
+  WndMessageBox::Show(CStr::Format("Quorvex cannot show its help: the help file %s or a file it needs is missing or "
+                                   "damaged.  Installing Quorvex again puts its help files back.",
+                                   file.c_str()),
+                      MB_OK | MB_ICONINFORMATION, 0);
+}
 
 void ShowTutorialHelpWindow(int showCommand) {
   if (HWND window = ::FindWindowA(nullptr, kTutorialHelpCaption)) ::ShowWindow(window, showCommand);

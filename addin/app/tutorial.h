@@ -51,6 +51,11 @@ const TutorialStep* TutorialSteps(size_t* count);
 // the last one.
 const char* TutorialExampleName(uint32_t index);
 
+// Opens a help file of the add-in (WinHelp with "file>window", the command and its data,
+// owned by Excel's main window); when the help viewer cannot show it (a file or the hook
+// library it names missing), tells the user so.
+void ShowAddinHelp(const char* fileAndWindow, uint32_t command, uint32_t data);
+
 // Finds the top-level window captioned "Quorvex Tutorial" (the help viewer's tutorial
 // window) and shows or hides it (ShowWindow's command); nothing when there is none.
 void ShowTutorialHelpWindow(int showCommand);

@@ -153,10 +153,11 @@ class XLL : public CWinApp {
   CWnd* GetExcelWnd() { return CWnd::FromHandle(GetExcelHwnd()); }
 
   // ---- Excel's auto-load list (auto_load.cpp) ---------------------------------------
-  // Walks the start-up list of Excel's settings ("OPEN", "OPEN 1", ... under
-  // "Microsoft Excel") up to the first empty value and tidies it: entries that name
-  // this add-in's file but not its full path (in remove mode: every entry of it) are
-  // dropped, the rest close up under consecutive names and the names beyond go. Paths
+  // Walks the start-up list of Excel's settings ("OPEN", "OPEN1", ... under "Microsoft
+  // Excel", also read as "OPEN 1", ...) up to the first number with no entry in either
+  // spelling and tidies it: entries that name this add-in's file but not its full path
+  // (in remove mode: every entry of it) are dropped, the rest close up under consecutive
+  // names "OPEN", "OPEN1", ... and every other name goes. Paths
   // and file names compare without regard to case. Answers whether an entry with the
   // full path was found (never in remove mode); *slotName, when given, receives its
   // name, or the first free name when none was found.

@@ -1,5 +1,6 @@
-// Excel's start-up list ("OPEN", "OPEN1", ...) and Add-in Manager list under
-// HKEY_CURRENT_USER, for every Excel version the INF's registration section names.
+// Excel's start-up list ("OPEN", "OPEN1", ...; also read as "OPEN 1", ..., as earlier
+// versions of the add-in wrote it) and Add-in Manager list under HKEY_CURRENT_USER, for
+// every Excel version the INF's registration section names.
 #include "excel_registration.h"
 
 #include <cstdio>
@@ -48,24 +49,30 @@ const char* OpenValueName(int index) {
 void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  int k = 0, i = 0;
-  std::string value;
-  for (; ReadValue(key, OpenValueName(k), &value); ++k) {
-    value = UpperCase(value);
-    if (value.find(upperPath) != std::string::npos) {
-      RegDeleteValueA(key, OpenValueName(k));
-    } else {
-      WriteString(key, OpenValueName(i), value);
-      ++i;
+  std::vector<std::string> kept, namesRead;
+  // The list ends at the first number under which neither spelling can be read.
+  for (int k = 0;; ++k) {
+    bool any = false;
+    std::vector<std::string> names{OpenValueName(k)};
+    if (k > 0) names.push_back("OPEN " + std::to_string(k));
+    for (const std::string& name : names) {
+      std::string value;
+      if (!ReadValue(key, name.c_str(), &value)) continue;
+      any = true;
+      namesRead.push_back(name);
+      value = UpperCase(value);
+      if (value.find(upperPath) == std::string::npos) kept.push_back(value);
     }
+    if (!any) break;
   }
-  if (add) {
-    char entry[MAX_PATH + 16];
-    std::snprintf(entry, sizeof entry, "/R \"%s\"", upperPath.c_str());
-    WriteString(key, OpenValueName(i), entry);
-    ++i;
+  if (add) kept.push_back("/R \"" + upperPath + "\"");
+  for (size_t i = 0; i < kept.size(); ++i) WriteString(key, OpenValueName(static_cast<int>(i)), kept[i]);
+  // Every other name read goes: the tail left by the compaction and the other spelling.
+  for (const std::string& name : namesRead) {
+    bool rewritten = false;
+    for (size_t i = 0; i < kept.size() && !rewritten; ++i) rewritten = name == OpenValueName(static_cast<int>(i));
+    if (!rewritten) RegDeleteValueA(key, name.c_str());
   }
-  for (int tail = i; tail < k; ++tail) RegDeleteValueA(key, OpenValueName(tail));
   RegCloseKey(key);
 }
 

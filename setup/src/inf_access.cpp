@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "excel_registration.h"
+#include "install_folder.h"
 #include "framework/exception.h"
 #include "setup_globals.h"
 
@@ -30,29 +31,74 @@ void SetStage(int stage) {
   ThrowUserException();
 }
 
-std::string g_infPath;
+// An INF field the installer reads holds at most this many characters.
+constexpr size_t kMaxFieldLength = MAX_PATH;
 
-// The fields the Excel registration reads are paths: each is checked, for every line,
-// before anything of the install runs.
-void CheckExcelSection(const std::string& section) {
-  if (section.empty()) return;
-  LONG count = SetupGetLineCountA(theInf.Handle(), section.c_str());
-  for (LONG i = 0; i < count; ++i) {
-    INFCONTEXT context;
-    if (!SetupGetLineByIndexA(theInf.Handle(), section.c_str(), static_cast<DWORD>(i), &context)) break;
-    for (DWORD field = 1; field <= 2; ++field) {
-      DWORD size = 0;
-      if (SetupGetMultiSzFieldA(&context, field, nullptr, 0, &size) && size > MAX_PATH + 1) {
-        char where[320];
-        std::snprintf(where, sizeof where, "section [%s], line %ld, field %lu", section.c_str(),
-                      static_cast<long>(i + 1), static_cast<unsigned long>(field));
-        ReportInfFault(g_infPath, where, ERROR_FILENAME_EXCED_RANGE);
-      }
-    }
+// One field of a line, of its real length; empty when missing.
+std::string FieldOf(INFCONTEXT* context, DWORD field) {
+  DWORD size = 0;
+  if (!SetupGetStringFieldA(context, field, nullptr, 0, &size) || size == 0) return {};
+  std::vector<char> buffer(size);
+  if (!SetupGetStringFieldA(context, field, buffer.data(), size, nullptr)) return {};
+  return buffer.data();
+}
+
+// Whether the path fields (1 and 2) of every line of an Excel-registration section fit.
+bool ExcelFieldsFit(const std::string& section) {
+  if (section.empty()) return true;
+  for (DWORD line = 0;; ++line) {
+    std::string key = theInf.GetField(section.c_str(), line, 1);
+    if (key.empty()) return true;
+    if (key.size() > kMaxFieldLength || theInf.GetField(section.c_str(), line, 2).size() > kMaxFieldLength)
+      return false;
   }
 }
 
+// Folders compare without regard to case or a trailing backslash, as Windows names them.
+bool SameFolder(std::string a, std::string b) {
+  for (std::string* folder : {&a, &b}) {
+    while (!folder->empty() && folder->back() == '\\') folder->pop_back();
+    for (char& c : *folder)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return a == b;
+}
+
+// Takes an installed copy in the folder away as its uninstall would, but for the install
+// record: its files, its entries in Excel's lists and its emptied folders. The user's own
+// files stay. A failure has been shown to the user and ends only this removal.
+void RemoveCopy(const std::string& folder, HWND owner) {
+  const std::string current = theInf.DirectoryOf(kDirInstallFolder);
+  try {
+    if (theInf.SetDirectoryId(kDirInstallFolder, folder)) {
+      {
+        FileQueue queue;
+        queue.AddSection("UninstallFull", 0);
+        queue.Commit(owner);
+      }
+      RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false);
+      RemoveDestinationDirs();
+      RemoveDirectoryA(folder.c_str());
+    }
+  } catch (CException* e) {
+    e->Delete();
+  }
+  if (!current.empty()) theInf.SetDirectoryId(kDirInstallFolder, current);
+}
+
 }  // namespace
+
+bool InstallPathsFit(const char* section, const std::string& installFolder) {
+  if (!theInf.SetDirectoryId(kDirInstallFolder, installFolder)) return false;
+  if (!ExcelFieldsFit(theInf.GetKeyField(section, "AddExcel", 1)) ||
+      !ExcelFieldsFit(theInf.GetKeyField(section, "DelExcel", 1)))
+    return false;
+  HSPFILEQ queue = SetupOpenFileQueue();
+  bool fits = SetupInstallFilesFromInfSectionA(theInf.Handle(), nullptr, queue, section, theSetupFolder.c_str(), 0) ||
+              GetLastError() != ERROR_FILENAME_EXCED_RANGE;
+  SetupCloseFileQueue(queue);
+  return fits;
+}
 
 InfFile::~InfFile() { Close(); }
 
@@ -71,7 +117,6 @@ void InfFile::Open(const std::string& path) {
     ReportInfFault(path, "line " + std::to_string(line), GetLastError());
   }
   m_inf = inf;
-  g_infPath = path;
   char folder[MAX_PATH];
   if (!ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                           folder, sizeof folder))
@@ -79,11 +124,12 @@ void InfFile::Open(const std::string& path) {
   SetDirectoryId(kDirProgramFiles, folder);
 }
 
-void InfFile::SetDirectoryId(DWORD id, const std::string& folder) {
-  SetupSetDirectoryIdA(m_inf, id, folder.c_str());
+bool InfFile::SetDirectoryId(DWORD id, const std::string& folder) {
+  if (!SetupSetDirectoryIdA(m_inf, id, folder.c_str())) return false;
   for (int i = 0; i < m_count; ++i)
-    if (m_ids[i].id == id) return void(m_ids[i].folder = folder);
+    if (m_ids[i].id == id) return m_ids[i].folder = folder, true;
   if (m_count < 10) m_ids[m_count++] = {id, folder};
+  return true;
 }
 
 std::string InfFile::DirectoryOf(DWORD id) const {
@@ -106,18 +152,14 @@ std::string InfFile::GetString(const char* section, const char* key) const {
 
 std::string InfFile::GetField(const char* section, DWORD line, DWORD field) const {
   INFCONTEXT context;
-  char buffer[MAX_PATH + 2];
   if (!SetupGetLineByIndexA(m_inf, section, line, &context)) return {};
-  if (!SetupGetMultiSzFieldA(&context, field, buffer, sizeof buffer, nullptr)) return {};
-  return buffer;
+  return FieldOf(&context, field);
 }
 
 std::string InfFile::GetKeyField(const char* section, const char* key, DWORD field) const {
   INFCONTEXT context;
-  char buffer[MAX_PATH + 2];
   if (!SetupFindFirstLineA(m_inf, section, key, &context)) return {};
-  if (!SetupGetMultiSzFieldA(&context, field, buffer, sizeof buffer, nullptr)) return {};
-  return buffer;
+  return FieldOf(&context, field);
 }
 
 int InfFile::GetIntField(const char* section, DWORD line, DWORD field) const {
@@ -125,6 +167,14 @@ int InfFile::GetIntField(const char* section, DWORD line, DWORD field) const {
   INT value = 0;
   if (!SetupGetLineByIndexA(m_inf, section, line, &context) || !SetupGetIntField(&context, field, &value)) return 0;
   return value;
+}
+
+std::string InstalledFolder() {
+  char path[MAX_PATH];
+  std::string appKey = theInf.GetString("Strings", "AppKey");
+  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path))
+    return path;
+  return {};
 }
 
 bool ReadRegistryString(HKEY root, const char* subkey, const char* valueName, char* buffer, DWORD size) {
@@ -200,14 +250,18 @@ void InstallInfSection(HWND owner, const char* section, UINT flags) {
   }
 }
 
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner) {
-  CheckExcelSection(theInf.GetKeyField(section, "AddExcel", 1));
-  CheckExcelSection(theInf.GetKeyField(section, "DelExcel", 1));
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, bool* filesCopied) {
+  if (filesCopied != nullptr) *filesCopied = false;
   FileQueue queue;
   if (!installFolder.empty()) {
-    theInf.SetDirectoryId(kDirInstallFolder, installFolder);
+    // Every path is measured, the folder put in, before the first file is copied.
+    if (!InstallPathsFit(section, installFolder)) {
+      MessageBoxA(GetActiveWindow(), FolderTooLongText(installFolder).c_str(), nullptr, MB_OK | MB_ICONSTOP);
+      ThrowUserException();
+    }
     queue.AddSection(section, SP_COPY_NEWER | SP_COPY_NOSKIP | SP_COPY_NOBROWSE);
     queue.Commit(owner);
+    if (filesCopied != nullptr) *filesCopied = true;
     char shortPath[MAX_PATH];
     DWORD got = GetShortPathNameA(installFolder.c_str(), shortPath, sizeof shortPath);
     theInf.SetDirectoryId(kDirInstallFolderShort, got > 0 && got < sizeof shortPath ? shortPath : installFolder);
@@ -221,7 +275,21 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
 }
 
 void RunInstall(const std::string& installFolder, HWND owner) {
-  RunInfSection("InstallFull", installFolder, owner);
+  const std::string earlier = InstalledFolder();
+  const bool moved = !earlier.empty() && !SameFolder(earlier, installFolder);
+  bool filesCopied = false;
+  try {
+    RunInfSection("InstallFull", installFolder, owner, &filesCopied);
+  } catch (CException*) {
+    // Nothing would record files copied by an install that failed later, so nothing
+    // could uninstall them: they go again. Files that replaced a recorded install in the
+    // same folder stay for its uninstall.
+    if (filesCopied && (earlier.empty() || moved)) RemoveCopy(installFolder, owner);
+    throw;
+  }
+  // Installed elsewhere: the earlier copy goes, or Excel would start both and no
+  // uninstall would know it.
+  if (moved) RemoveCopy(earlier, owner);
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
   for (const char* font : {"\\FONTS\\VERDANA.TTF", "\\FONTS\\VERDANAB.TTF"})

@@ -23,10 +23,14 @@ class InfFile {
   void Close();
   bool IsOpen() const { return m_inf != nullptr; }
   HINF Handle() const { return m_inf; }
-  void SetDirectoryId(DWORD id, const std::string& folder);
+  // False (nothing changed) when the Setup API refuses the folder, as it does one of
+  // MAX_PATH characters or more.
+  bool SetDirectoryId(DWORD id, const std::string& folder);
   std::string DirectoryOf(DWORD id) const;  // "" when the id is not in the table
 
   std::string GetString(const char* section, const char* key) const;
+  // One field of a line (by index, or the first line with the key), of its real length;
+  // empty when missing.
   std::string GetField(const char* section, DWORD line, DWORD field) const;
   std::string GetKeyField(const char* section, const char* key, DWORD field) const;
   int GetIntField(const char* section, DWORD line, DWORD field) const;
@@ -42,6 +46,10 @@ class InfFile {
 
 bool ReadRegistryString(HKEY root, const char* subkey, const char* valueName, char* buffer, DWORD size);
 
+// The folder the last install recorded ("Path" of the key "Strings"/"AppKey" under
+// HKEY_LOCAL_MACHINE); empty when there is none.
+std::string InstalledFolder();
+
 class FileQueue {
  public:
   FileQueue();
@@ -55,7 +63,16 @@ class FileQueue {
 
 UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2);
 
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner);
+// Whether every path a run of the section makes from the install folder fits in MAX_PATH:
+// the folder itself, the Excel registration's fields once the folder is put in, and every
+// file's target. Sets the folder as the install folder id when it can.
+bool InstallPathsFit(const char* section, const std::string& installFolder);
+
+// *filesCopied, when given, tells whether the run got as far as copying its files.
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner,
+                   bool* filesCopied = nullptr);
+// Installs into the folder. A failure after the files were copied takes them away again;
+// an install into another folder than the recorded one takes the earlier copy away.
 void RunInstall(const std::string& installFolder, HWND owner);
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);

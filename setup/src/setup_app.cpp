@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string AppKeyPath() {
-  char path[MAX_PATH];
-  std::string appKey = theInf.GetString("Strings", "AppKey");
-  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path))
-    return path;
-  return {};
-}
-
 // A temporary copy of this program deletes its file once this run has ended.
 void ArrangeSelfDeletion(const std::string& program) {
   char folder[MAX_PATH], copy[MAX_PATH];
@@ -91,7 +83,7 @@ BOOL SetupApp::InitInstance() {
     std::string prompt = theInf.GetString("DialogUninstall", "BeginPrompt");
     std::string caption = theInf.GetString("DialogUninstall", "Caption");
     if (MessageBoxA(nullptr, prompt.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
-    theInstallFolder = AppKeyPath();
+    theInstallFolder = InstalledFolder();
   } else {
     theDialogSection = "DialogInstall";  // the folder page chooses the folder
   }

@@ -200,12 +200,8 @@ ON_BN_CLICKED(kBrowseButton, OnBrowse)
 END_MESSAGE_MAP()
 
 DialogPagePath::DialogPagePath() : SetupPage(kPathTemplate) {
-  char path[MAX_PATH];
-  std::string appKey = theInf.GetString("Strings", "AppKey");
-  if (!appKey.empty() && ReadRegistryString(HKEY_LOCAL_MACHINE, appKey.c_str(), "Path", path, sizeof path))
-    theInstallFolder = path;
-  else
-    theInstallFolder = theInf.GetString("Directories", "Default");
+  theInstallFolder = InstalledFolder();
+  if (theInstallFolder.empty()) theInstallFolder = theInf.GetString("Directories", "Default");
 }
 
 void DialogPagePath::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, kFolderEdit, theInstallFolder); }
@@ -235,8 +231,9 @@ void DialogPagePath::OnBrowse() {
   SetDlgItemText(kFolderEdit, theInstallFolder.c_str());
 }
 
-// An empty folder would copy nothing yet register the add-in, and a relative one would
-// land wherever the current folder is: Next refuses both with the installer's message.
+// An empty folder would copy nothing yet register the add-in, a relative one would land
+// wherever the current folder is, and one too long for the package's paths would copy
+// only part of it: Next refuses them with the installer's messages.
 LRESULT DialogPagePath::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
   if (!CheckInstallFolder(theInstallFolder)) {

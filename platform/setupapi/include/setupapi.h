@@ -101,6 +101,8 @@ BOOL WINAPI SetupGetLineByIndexA(HINF InfHandle, LPCSTR Section, DWORD Index, PI
 LONG WINAPI SetupGetLineCountA(HINF InfHandle, LPCSTR Section);
 BOOL WINAPI SetupGetLineTextA(PINFCONTEXT Context, HINF InfHandle, LPCSTR Section, LPCSTR Key, LPSTR ReturnBuffer,
                               DWORD ReturnBufferSize, PDWORD RequiredSize);
+BOOL WINAPI SetupGetStringFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,
+                                 PDWORD RequiredSize);
 BOOL WINAPI SetupGetMultiSzFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,
                                   LPDWORD RequiredSize);
 BOOL WINAPI SetupGetIntField(PINFCONTEXT Context, DWORD FieldIndex, PINT IntegerValue);
@@ -126,6 +128,7 @@ BOOL WINAPI SetupInstallFromInfSectionA(HWND Owner, HINF InfHandle, LPCSTR Secti
 #define SetupGetLineByIndex SetupGetLineByIndexA
 #define SetupGetLineCount SetupGetLineCountA
 #define SetupGetLineText SetupGetLineTextA
+#define SetupGetStringField SetupGetStringFieldA
 #define SetupGetMultiSzField SetupGetMultiSzFieldA
 #define SetupSetDirectoryId SetupSetDirectoryIdA
 #define SetupInstallFilesFromInfSection SetupInstallFilesFromInfSectionA

@@ -88,6 +88,18 @@ bool MakeFolders(const std::string& folder, Journal* journal) {
   return true;
 }
 
+// A destination folder may be given with "." and ".." parts: the target is its full form,
+// so that the folders made for it are the ones it stands for. False with the last error
+// set (ERROR_FILENAME_EXCED_RANGE for a full form of MAX_PATH or more).
+bool FullPathOf(const std::string& path, std::string* full) {
+  char buffer[MAX_PATH];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0) return false;
+  if (length >= sizeof buffer) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  *full = buffer;
+  return true;
+}
+
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of('\\');
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -212,10 +224,10 @@ BOOL WINAPI SetupInstallFilesFromInfSectionA(HINF InfHandle, HINF LayoutInfHandl
           return Fail(ERROR_BAD_PATHNAME);
         QueuedFile file;
         file.operation = copy ? FILEOP_COPY : FILEOP_DELETE;
-        file.target = folder + "\\" + target;
+        if (!qvsetup::FullPathOf(folder + "\\" + target, &file.target)) return FALSE;
         if (copy) file.source = sourceOf(source);
         file.copyStyle = CopyFlags;
-        if (file.target.size() >= MAX_PATH || file.source.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
+        if (file.source.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
         added.push_back(std::move(file));
       }
     }

@@ -521,6 +521,15 @@ BOOL WINAPI SetupGetLineTextA(PINFCONTEXT Context, HINF InfHandle, LPCSTR Sectio
   return Answer(text, ReturnBuffer, ReturnBufferSize, RequiredSize);
 }
 
+BOOL WINAPI SetupGetStringFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,
+                                 PDWORD RequiredSize) {
+  const InfLine* line = LineOf(Context);
+  if (line == nullptr) return FALSE;
+  if (FieldIndex >= line->fields.size() || (FieldIndex == 0 && !line->hasKey)) return Fail(ERROR_INVALID_PARAMETER);
+  return Answer(static_cast<Inf*>(Context->Inf)->Substitute(line->fields[FieldIndex]), ReturnBuffer,
+                ReturnBufferSize, RequiredSize);
+}
+
 BOOL WINAPI SetupGetMultiSzFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,
                                   LPDWORD RequiredSize) {
   const InfLine* line = LineOf(Context);

@@ -92,9 +92,10 @@ bool InstallRegistry(const Inf& inf, const InfSection& install) {
       HKEY root;
       RootOf(inf.Field(line, 1), &root);
       HKEY key = nullptr;
-      if (RegCreateKeyExA(root, inf.Field(line, 2).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-          ERROR_SUCCESS)
-        return false;
+      LONG created =
+          RegCreateKeyExA(root, inf.Field(line, 2).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+      if (created != ERROR_SUCCESS) return Fail(static_cast<DWORD>(created));
+      LONG written = ERROR_SUCCESS;
       if (line.fields.size() > 3) {
         std::string name = inf.Field(line, 3);
         const char* valueName = name.empty() ? nullptr : name.c_str();
@@ -108,14 +109,15 @@ bool InstallRegistry(const Inf& inf, const InfSection& install) {
             DWORD number = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 0));
             BYTE bytes[4] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
                              static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)};
-            RegSetValueExA(key, valueName, 0, REG_DWORD, bytes, sizeof bytes);
+            written = RegSetValueExA(key, valueName, 0, REG_DWORD, bytes, sizeof bytes);
           } else {
-            RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>(value.size() + 1));
+            written = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                     static_cast<DWORD>(value.size() + 1));
           }
         }
       }
       RegCloseKey(key);
+      if (written != ERROR_SUCCESS) return Fail(static_cast<DWORD>(written));
     }
   return true;
 }

@@ -87,29 +87,29 @@ TEST(AutoLoadList, AskTidyAndSwitch) {
       {"empty list, on", {}, Action::kOn, {{"OPEN", kEntry}}, true},
       {"empty list, off", {}, Action::kOff, {}, false},
       {"another add-in, then this one from an older folder",
-       {{"OPEN", kOther}, {"OPEN 1", kOlder}},
+       {{"OPEN", kOther}, {"OPEN1", kOlder}},
        Action::kQuery,
        {{"OPEN", kOther}},
        false},
       {"the older folder's entry replaced when switched on",
-       {{"OPEN", kOther}, {"OPEN 1", kOlder}},
+       {{"OPEN", kOther}, {"OPEN1", kOlder}},
        Action::kOn,
-       {{"OPEN", kOther}, {"OPEN 1", kEntry}},
+       {{"OPEN", kOther}, {"OPEN1", kEntry}},
        true},
       {"this add-in first, another second",
-       {{"OPEN", kEntry}, {"OPEN 1", kOther}},
+       {{"OPEN", kEntry}, {"OPEN1", kOther}},
        Action::kQuery,
-       {{"OPEN", kEntry}, {"OPEN 1", kOther}},
+       {{"OPEN", kEntry}, {"OPEN1", kOther}},
        true},
       {"off in the middle of three",
-       {{"OPEN", kOther}, {"OPEN 1", kEntry}, {"OPEN 2", kAnother}},
+       {{"OPEN", kOther}, {"OPEN1", kEntry}, {"OPEN2", kAnother}},
        Action::kOff,
-       {{"OPEN", kOther}, {"OPEN 1", kAnother}},
+       {{"OPEN", kOther}, {"OPEN1", kAnother}},
        false},
       {"an older entry in the middle: nothing stale stays behind the shorter list",
-       {{"OPEN", kOther}, {"OPEN 1", kOlder}, {"OPEN 2", kAnother}},
+       {{"OPEN", kOther}, {"OPEN1", kOlder}, {"OPEN2", kAnother}},
        Action::kQuery,
-       {{"OPEN", kOther}, {"OPEN 1", kAnother}},
+       {{"OPEN", kOther}, {"OPEN1", kAnother}},
        false},
       {"the installer's upper-case path is this add-in",
        {{"OPEN", kInstalled}},
@@ -117,20 +117,36 @@ TEST(AutoLoadList, AskTidyAndSwitch) {
        {{"OPEN", kInstalled}},
        true},
       {"the installer's upper-case path goes when switched off",
-       {{"OPEN", kOther}, {"OPEN 1", kInstalled}},
+       {{"OPEN", kOther}, {"OPEN1", kInstalled}},
        Action::kOff,
        {{"OPEN", kOther}},
        false},
       {"switched on twice: one entry", {{"OPEN", kEntry}}, Action::kOn, {{"OPEN", kEntry}}, true},
-      {"an installer's second entry ends the walk and is left alone",
+      {"the installer's entry after another add-in is found",
+       {{"OPEN", kOther}, {"OPEN1", kInstalled}},
+       Action::kQuery,
+       {{"OPEN", kOther}, {"OPEN1", kInstalled}},
+       true},
+      {"switched on beside the installer's entry: no duplicate",
+       {{"OPEN", kOther}, {"OPEN1", kInstalled}},
+       Action::kOn,
        {{"OPEN", kOther}, {"OPEN1", kEntry}},
+       true},
+      // Entries that earlier versions of the add-in wrote with a blank before the number.
+      {"the blank spelling is read and rewritten without it",
+       {{"OPEN", kOther}, {"OPEN 1", kOlder}, {"OPEN 2", kEntry}},
        Action::kQuery,
        {{"OPEN", kOther}, {"OPEN1", kEntry}},
+       true},
+      {"a number missing in one spelling does not end the walk",
+       {{"OPEN", kOther}, {"OPEN 1", kAnother}, {"OPEN2", kInstalled}},
+       Action::kOff,
+       {{"OPEN", kOther}, {"OPEN1", kAnother}},
        false},
-      {"switching on beside an installer's second entry",
-       {{"OPEN", kOther}, {"OPEN1", kEntry}},
-       Action::kOn,
-       {{"OPEN", kOther}, {"OPEN 1", kEntry}, {"OPEN1", kEntry}},
+      {"both spellings under one number both count",
+       {{"OPEN", kOther}, {"OPEN1", kAnother}, {"OPEN 1", kEntry}},
+       Action::kQuery,
+       {{"OPEN", kOther}, {"OPEN1", kAnother}, {"OPEN2", kEntry}},
        true},
   };
   for (int version : {7, 8}) {
@@ -168,12 +184,12 @@ TEST(AutoLoadList, RemoveModeAnswersTheFirstFreeName) {
   std::string pattern = (std::filesystem::temp_directory_path() / "qv_autoload_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   qvwin::SetMachineFolder(pattern);
-  WriteValues(8, "Microsoft Excel", {{"OPEN", kEntry}, {"OPEN 1", kOther}, {"OPEN 2", kAnother}});
+  WriteValues(8, "Microsoft Excel", {{"OPEN", kEntry}, {"OPEN1", kOther}, {"OPEN 2", kAnother}});
   {
     PlacedXll xll(8, kPath);
     CStr slot;
     EXPECT_FALSE(xll.ScanOpenList(true, &slot));
-    EXPECT_STREQ(slot, "OPEN 2");
+    EXPECT_STREQ(slot, "OPEN2");
     EXPECT_FALSE(xll.ScanOpenList(false, nullptr));
   }
   qvwin::SetMachineFolder("");

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.h"
 #include "app/tutorial.h"
 #include "app/xll_quorvex.h"
 #include "data/dataset.h"
@@ -51,6 +53,7 @@ class TutorialTest : public ExcelTest {
     m_frame = std::make_unique<XlStatusScope>(0, false, true);
   }
   void TearDown() override {
+    qvwin::SetWinHelpFails(false);
     m_frame.reset();
     GetTutorialState() = TutorialState();
     theSystemFolder = m_folder;
@@ -286,6 +289,53 @@ TEST_F(TutorialTest, ReopeningATutorialsHelpStartsItAgain) {
   EXPECT_EQ(TutorialSheet("Bodyfat dataset")->DisplayText(0, 0), "Body fat of 30 adults");
   theQuorvexApp.OnTCard(1030);
   EXPECT_TRUE(SameCells(TutorialSheet("Bodyfat dataset"), SourceSheet("T1 dataset"), 0, 33, 0, 3));
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+}
+
+// The user closes the tutorial's workbook mid-tutorial: the next step says so, and the
+// step after starts the tutorial again in a new workbook.
+TEST_F(TutorialTest, AClosedTutorialWorkbookIsSaidAndTheNextStepStartsAnew) {
+  theQuorvexApp.OnTCard(1010);
+  theQuorvexApp.OnTCard(1020);
+  model().CloseWorkbook(TutorialBook());
+
+  theQuorvexApp.OnTCard(1030);
+  auto boxes = qvwin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("\"Tutorial 1\" was closed"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("unexpected"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Book("tutorial.xls"), nullptr);
+
+  theQuorvexApp.OnTCard(1030);
+  ASSERT_NE(TutorialBook(), nullptr);
+  EXPECT_TRUE(SameCells(TutorialSheet("Bodyfat dataset"), SourceSheet("T1 dataset"), 4, 33, 0, 3));
+  EXPECT_EQ(qvwin::MessageBoxes().size(), 1u);
+}
+
+// Help the viewer cannot show (a help file or its hook library missing) is not left
+// unsaid: Getting Started..., Tutorials... and a tutorial's help each say so.
+TEST_F(TutorialTest, HelpThatCannotBeShownIsSaid) {
+  qvwin::SetWinHelpFails(true);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    std::string file;
+  } const cases[] = {
+      {"Getting Started...", [] { theQuorvexApp.OnCommand(kCommandWelcome); }, theSourceSystem + "welcome.hlp"},
+      {"Tutorials...", [] { theQuorvexApp.OnCommand(kCommandTutorials); }, theSourceSystem + "welcome.hlp"},
+      {"a tutorial's help", [] { theQuorvexApp.OnTCard(200); }, theSourceSystem + "tutorial.hlp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvwin::ClearMessageBoxes();
+    c.action();
+    auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("cannot show its help: the help file " + c.file), std::string::npos) << boxes[0].text;
+  }
+  qvwin::SetWinHelpFails(false);  // the viewer shows it again: nothing to say
+  qvwin::ClearMessageBoxes();
+  theQuorvexApp.OnCommand(kCommandTutorials);
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
 }
 

@@ -1,6 +1,7 @@
 // The installer's engine: install and uninstall sequences over a package folder, the
 // Excel registration with its start-up list, the command line and the clean-up pass.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "command_line.h"
@@ -68,6 +69,14 @@ class EngineTest : public MachineTest {
                      reinterpret_cast<const BYTE*>(values[i].c_str()), static_cast<DWORD>(values[i].size() + 1));
     RegCloseKey(key);
   }
+  static void SetNamedValues(const std::vector<std::pair<std::string, std::string>>& values) {
+    HKEY key;
+    RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + "\\Microsoft Excel").c_str(), 0, KEY_ALL_ACCESS, &key);
+    for (const auto& [name, value] : values)
+      RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+  }
   static std::vector<std::string> OpenList() {
     std::vector<std::string> list;
     HKEY key;
@@ -114,33 +123,50 @@ TEST_F(EngineTest, InstallThenUninstallLeavesTheMachineAsBefore) {
   EXPECT_EQ(after, before);
 }
 
-// The start-up list closes up around this add-in's entry, upper-casing the others.
+// The start-up list closes up around this add-in's entry, upper-casing the others. The
+// add-in wrote further names with a blank ("OPEN 1") in earlier versions: they count as
+// much as Excel's own ("OPEN1"), and the list is written back in Excel's spelling.
 TEST_F(EngineTest, StartUpListIsCompactedAndTheEntryAppended) {
   OpenInf(kInf);
   theInf.SetDirectoryId(kDirInstallFolder, "C:\\Program Files\\Quorvex");
   const std::string longOther = "/R \"C:\\" + std::string(300, 'X') + ".XLA\"";
+  const std::string ours = "/R \"" + std::string(kXll) + "\"";
+  const std::string oursByTheAddIn = "/R \"C:\\Program Files\\Quorvex\\quorvex.xll\"";
+  using Named = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* what;
-    std::vector<std::string> list;
+    Named list;
     bool add;
     std::vector<std::string> expected;
   } const cases[] = {
       {"other then ours",
-       {"/r \"c:\\other.xla\"", "/R \"c:\\program files\\quorvex\\quorvex.xll\""},
+       {{"OPEN", "/r \"c:\\other.xla\""}, {"OPEN1", "/R \"c:\\program files\\quorvex\\quorvex.xll\""}},
        true,
-       {"OPEN1=/R \"" + std::string(kXll) + "\"", "OPEN=/R \"C:\\OTHER.XLA\""}},
-      {"remove ours first", {"/R \"" + std::string(kXll) + "\"", "other.xla"}, false, {"OPEN=OTHER.XLA"}},
+       {"OPEN1=" + ours, "OPEN=/R \"C:\\OTHER.XLA\""}},
+      {"remove ours first", {{"OPEN", ours}, {"OPEN1", "other.xla"}}, false, {"OPEN=OTHER.XLA"}},
       // A value longer than 270 bytes is read whole and the entries after it still count.
       {"long value kept",
-       {longOther, "/R \"" + std::string(kXll) + "\"", "third.xla"},
+       {{"OPEN", longOther}, {"OPEN1", ours}, {"OPEN2", "third.xla"}},
        false,
        {"OPEN1=THIRD.XLA", "OPEN=" + longOther}},
+      {"the add-in's own entry after another add-in is replaced, not doubled",
+       {{"OPEN", "other.xla"}, {"OPEN 1", oursByTheAddIn}},
+       true,
+       {"OPEN1=" + ours, "OPEN=OTHER.XLA"}},
+      {"the add-in's own entry after another add-in is removed",
+       {{"OPEN", "other.xla"}, {"OPEN 1", oursByTheAddIn}},
+       false,
+       {"OPEN=OTHER.XLA"}},
+      {"a number missing in one spelling does not end the walk",
+       {{"OPEN", "a.xla"}, {"OPEN 1", "b.xla"}, {"OPEN2", ours}, {"OPEN 3", "c.xla"}},
+       false,
+       {"OPEN1=B.XLA", "OPEN2=C.XLA", "OPEN=A.XLA"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kExcel8) + "\\Microsoft Excel").c_str());
     InstallExcel();
-    SetOpenList(c.list);
+    SetNamedValues(c.list);
     RegisterExcelAddIns("Excel", c.add);
     EXPECT_EQ(OpenList(), c.expected);
   }
@@ -178,6 +204,57 @@ TEST_F(EngineTest, FailedInstallShowsTheErrorAndLeavesNothing) {
   EXPECT_EQ(Snapshot(), before);
   ASSERT_GE(qvwin::MessageBoxes().size(), 1u);
   EXPECT_NE(qvwin::MessageBoxes().front().text.find("book.xls"), std::string::npos);
+}
+
+// Installing into another folder moves the install: the earlier copy leaves Excel's lists
+// and the disk (the user's own files in it stay), and one uninstall leaves the machine
+// as it was.
+TEST_F(EngineTest, InstallingIntoASecondFolderTakesTheFirstCopyAway) {
+  OpenInf(kInf);
+  SetOpenList({"/R \"C:\\TOOLS\\OTHER.XLA\""});  // as any install leaves it: upper case
+  auto before = Snapshot();
+  RunInstall("C:\\First\\Quorvex", nullptr);
+  Write("C:\\First\\Quorvex\\Data\\mine.xls", "the user's own");
+  RunInstall("C:\\Second\\Quorvex", nullptr);
+
+  EXPECT_EQ(OpenList(), (std::vector<std::string>{"OPEN1=/R \"C:\\SECOND\\QUORVEX\\QUORVEX.XLL\"",
+                                                  "OPEN=/R \"C:\\TOOLS\\OTHER.XLA\""}));
+  char value[8];
+  const std::string manager = std::string(kExcel8) + "\\Add-in Manager";
+  EXPECT_FALSE(ReadRegistryString(HKEY_CURRENT_USER, manager.c_str(), "C:\\FIRST\\QUORVEX\\QUORVEX.XLL", value,
+                                  sizeof value));
+  EXPECT_FALSE(Exists("C:\\First\\Quorvex\\quorvex.xll"));
+  EXPECT_EQ(Read("C:\\First\\Quorvex\\Data\\mine.xls"), "the user's own");
+  EXPECT_EQ(Read("C:\\Second\\Quorvex\\Data\\book.xls"), "book");
+
+  RunUninstall("C:\\Second\\Quorvex", nullptr);
+  for (const char* folder : {"C:\\Second\\Quorvex", "C:\\Second"}) RemoveDirectoryA(folder);  // the clean-up pass
+  std::filesystem::remove_all(Host("C:\\First"));  // the user's own file and its folders
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// A registry failure after the copy shows the registry's own error, and the files it
+// copied go again: nothing would record them for an uninstall.
+TEST_F(EngineTest, ARegistryFailureShowsItsErrorAndTakesTheCopiedFilesAway) {
+  // A key name of more than 255 characters: the registry refuses to make it.
+  std::string inf = std::string(kInf) + "[BadReg]\nHKLM,\"SOFTWARE\\" + std::string(300, 'k') + "\",Path,,x\n";
+  inf.replace(inf.find("AddReg=Reg"), 10, "AddReg=BadReg");
+  OpenInf(inf);
+  auto before = Snapshot();
+  bool thrown = false;
+  try {
+    RunInstall("C:\\Quorvex", nullptr);
+  } catch (CException* e) {
+    e->Delete();
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
+  char expected[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_BAD_PATHNAME, 0, expected,
+                 sizeof expected, nullptr);
+  ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(qvwin::MessageBoxes()[0].text, expected);
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(EngineTest, AHostileInfIsRefusedWithOneMessageNamingFileAndLine) {
@@ -256,9 +333,83 @@ TEST_F(EngineTest, OnlyAFullInstallFolderIsTaken) {
       {"C:\\ .", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUsableInstallFolder(c.folder), c.usable) << c.folder;
-  EXPECT_FALSE(CheckInstallFolder(""));
+  std::string empty;
+  EXPECT_FALSE(CheckInstallFolder(empty));
   ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
   EXPECT_EQ(qvwin::MessageBoxes()[0].text, kFolderRefusedText);
+}
+
+// A folder typed with "." and ".." parts is taken in its full form, and installs there.
+TEST_F(EngineTest, AFolderWithDotPartsIsTakenInItsFullForm) {
+  OpenInf(kInf);
+  struct Case {
+    const char* typed;
+    const char* full;  // null: refused
+  } const cases[] = {
+      {"C:\\Program Files\\.\\Quorvex", "C:\\Program Files\\Quorvex"},
+      {"C:\\Program Files\\Other\\..\\Quorvex\\", "C:\\Program Files\\Quorvex"},
+      {"C:\\Quorvex\\..", nullptr},  // the drive's root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string folder = c.typed;
+    qvwin::ClearMessageBoxes();
+    EXPECT_EQ(CheckInstallFolder(folder), c.full != nullptr);
+    if (c.full != nullptr) EXPECT_EQ(folder, c.full);
+    else ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+  }
+  std::string folder = "C:\\Program Files\\Other\\..\\Quorvex";
+  ASSERT_TRUE(CheckInstallFolder(folder));
+  RunInstall(folder, nullptr);
+  EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\Data\\book.xls"), "book");
+  EXPECT_FALSE(Exists("C:\\Program Files\\Other"));
+}
+
+// A folder whose paths fit installs and registers with Excel, however close to the limit;
+// one whose paths would not fit is refused, saying so, before anything is copied.
+TEST_F(EngineTest, LongFoldersRegisterWithExcelOrAreRefusedBeforeAnyCopy) {
+  OpenInf(kInf);
+  // C:\ and parts of 50 letters: the Excel line's fields read once 211 characters would
+  // not fit with those after them; its longest file, \Data\book.xls, fits up to 245.
+  auto folderOf = [](size_t length) {
+    std::string folder = "C:\\";
+    while (folder.size() < length) folder += (folder.size() - 3) % 51 == 50 ? '\\' : 'f';
+    if (folder.back() == '\\') folder.back() = 'g';
+    return folder;
+  };
+  for (size_t length : {211u, 230u, 245u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = folderOf(length);
+    RunInstall(folder, nullptr);
+    std::string upper = folder + "\\QUORVEX.XLL";
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + upper + "\""});
+    RunUninstall(folder, nullptr);
+    EXPECT_TRUE(OpenList().empty());
+  }
+  for (size_t length : {246u, 259u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = folderOf(length);
+    qvwin::ClearMessageBoxes();
+    auto before = Snapshot();
+    bool thrown = false;
+    try {
+      RunInstall(folder, nullptr);
+    } catch (CException* e) {
+      e->Delete();
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+    EXPECT_EQ(qvwin::MessageBoxes()[0].text, FolderTooLongText(folder));
+    // The folder page refuses it at once, with the same message.
+    std::string typed = folder;
+    qvwin::ClearMessageBoxes();
+    EXPECT_FALSE(CheckInstallFolder(typed));
+    ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+    EXPECT_EQ(qvwin::MessageBoxes()[0].text, FolderTooLongText(folder));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 using setuptest::MachineTest;
 
 const fs::path kPackage = QUORVEX_PACKAGE_DIR;
+const char* const kExcel8 = "SOFTWARE\\Microsoft\\Office\\8.0\\Excel";
 
 class PackageTest : public MachineTest {
  protected:
@@ -73,6 +75,45 @@ class PackageTest : public MachineTest {
       }
     }
   }
+  // Excel's two lists: the start-up entries and the Add-in Manager's, "name=value" each.
+  static std::vector<std::string> ExcelLists() {
+    std::vector<std::string> lists;
+    for (const char* sub : {"\\Microsoft Excel", "\\Add-in Manager"}) {
+      HKEY key;
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        continue;
+      char name[512], data[512];
+      for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof name, dataSize = sizeof data;
+        if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &dataSize)) break;
+        lists.push_back(std::string(sub + 1) + ": " + name + "=" + data);
+      }
+      RegCloseKey(key);
+    }
+    std::sort(lists.begin(), lists.end());
+    return lists;
+  }
+  // Every file and folder of the machine but the registry's.
+  std::map<std::string, std::string> Disk() const {
+    auto all = Snapshot();
+    for (auto it = all.begin(); it != all.end();) it = it->first.rfind("registry/", 0) == 0 ? all.erase(it) : ++it;
+    return all;
+  }
+  // Runs the simulated Excel from a folder of its own (nothing of the build beside it)
+  // with a script; answers what it printed.
+  std::string RunExcel(const std::string& script) {
+    const fs::path folder = root_ / "excel";
+    fs::create_directories(folder);
+    if (!fs::exists(folder / "simexcel")) fs::copy_file(QUORVEX_SIMEXCEL_PATH, folder / "simexcel");
+    std::ofstream(folder / "user.script") << script;
+    std::string command = "cd '" + folder.string() + "' && QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() +
+                          "' ./simexcel --script user.script >excel.txt 2>&1";
+    std::system(command.c_str());
+    std::ifstream in(folder / "excel.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   std::string systemOutput() const {
     std::ifstream in(root_ / "out.txt");
     std::stringstream text;
@@ -98,7 +139,6 @@ TEST_F(PackageTest, TheInfCopiesAndDeletesEveryFileOfThePackage) {
 // setup from the package installs into the default folder; the installed setup /U takes
 // every file, value and entry away and leaves only itself for its clean-up pass.
 TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
-  const char* const kExcel8 = "SOFTWARE\\Microsoft\\Office\\8.0\\Excel";
   for (const char* sub : {"\\Microsoft Excel", "\\Add-in Manager"}) {
     HKEY key;
     RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -139,5 +179,98 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
   qvwin::RestartMachine();  // removes the temporary copy
   EXPECT_EQ(Snapshot(), before);
 }
+
+#ifdef QUORVEX_SIMEXCEL_PATH
+// The package as a user meets it: installed with the wizard, Excel started from its own
+// folder finds the add-in through its start-up list and the help and tutorial through
+// the installed files; the add-in's start-up entry is switched off and on beside another
+// add-in's; a second install moves the package; the uninstall leaves Excel's lists and
+// the disk as they were, but for the user's own files.
+TEST_F(PackageTest, TheInstalledPackageWorksAsInstalledAndGoesWhole) {
+  const std::string other = "/R \"C:\\TOOLS\\OTHER.XLA\"";  // as any install leaves it: upper case
+  HKEY key;
+  for (const char* sub : {"\\Microsoft Excel", "\\Add-in Manager"}) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    if (std::string(sub) == "\\Microsoft Excel")
+      RegSetValueExA(key, "OPEN", 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
+                     static_cast<DWORD>(other.size() + 1));
+    RegCloseKey(key);
+  }
+  Write("C:\\Tools\\OTHER.XLA", "another add-in");
+  Write("C:\\Program Files\\Other\\other.exe", "another program");
+  Write("C:\\My Documents\\notes.txt", "the user's");
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCloseKey(key);
+  const auto disk = Disk();
+  const auto lists = ExcelLists();
+
+  RunSetup((kPackage / "setup").string(), "", "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n");
+  const std::string first = "C:\\Program Files\\Quorvex";
+  ASSERT_TRUE(Exists(first + "\\quorvex.xll")) << systemOutput();
+
+  std::string excel = RunExcel(
+      "help print\n"
+      "help press welcome Tutorials\n"
+      "help press welcome \"Tutorial 1: entering and describing data\"\n"
+      "help press tutorial Begin\n"
+      "help press tutorial \"Do it\"\n"
+      "print \"Tutorial 1\"\n"
+      "help close tutorial\n"
+      "menu Help \"Quorvex Help\" \"Getting Started...\"\n"
+      "help print\n"
+      "send QuorvexChannel WM_USER 0xFFFF\n"
+      "send QuorvexChannel WM_USER 0\n"
+      "send QuorvexChannel WM_USER 0xFFFF\n"
+      "send QuorvexChannel WM_USER 1\n"
+      "send QuorvexChannel WM_USER 0xFFFF\n"
+      "save \"Tutorial 1\" \"C:\\\\My Documents\\\\Tutorial 1.xls\"\n"
+      "save \"Tutorial 1\" \"C:\\\\Program Files\\\\Quorvex\\\\My tutorial.xls\"\n");
+  // The welcome help at start-up and from the menu, with the hook's check box in it.
+  for (const char* shown :
+       {"help window welcome \"Welcome to Quorvex\"", "file C:\\PROGRAM FILES\\QUORVEX\\system\\welcome.hlp",
+        "embedded QuorvexHelp_ShowWelcome", "Body fat of 30 adults",
+        "send \"QuorvexChannel\" WM_USER 0xFFFF -> 1\nsend \"QuorvexChannel\" WM_USER 0 -> 0\n"
+        "send \"QuorvexChannel\" WM_USER 0xFFFF -> 0\nsend \"QuorvexChannel\" WM_USER 1 -> 1\n"
+        "send \"QuorvexChannel\" WM_USER 0xFFFF -> 1\n"})
+    EXPECT_NE(excel.find(shown), std::string::npos) << shown << "\n" << excel;
+  EXPECT_EQ(excel.find("cannot show its help"), std::string::npos) << excel;
+  auto afterSwitching = ExcelLists();
+  EXPECT_EQ(std::count_if(afterSwitching.begin(), afterSwitching.end(),
+                          [](const std::string& v) { return v.rfind("Microsoft Excel: ", 0) == 0; }),
+            2)
+      << ::testing::PrintToString(afterSwitching);
+  EXPECT_NE(std::find(afterSwitching.begin(), afterSwitching.end(), "Microsoft Excel: OPEN=" + other),
+            afterSwitching.end())
+      << ::testing::PrintToString(afterSwitching);
+
+  // Installed again elsewhere: the first copy leaves Excel's lists and the disk.
+  const std::string second = "C:\\Program Files\\Stats\\Quorvex";
+  RunSetup((kPackage / "setup").string(), "",
+           "click 12324\nclick 202\nclick 12324\ntype 310 " + second + "\nclick 12324\nclick 12325\n");
+  ASSERT_TRUE(Exists(second + "\\system\\trelvik32.dll")) << systemOutput();
+  EXPECT_EQ(ExcelLists(), (std::vector<std::string>{
+                              "Add-in Manager: C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL=",
+                              "Microsoft Excel: OPEN1=/R \"C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL\"",
+                              "Microsoft Excel: OPEN=" + other}));
+  EXPECT_FALSE(Exists(first + "\\quorvex.xll"));
+  EXPECT_TRUE(Exists(first + "\\My tutorial.xls"));
+
+  RunSetup(Host(second + "\\setup"), "/U", "yes\nclick 2\n");
+  for (int i = 0; i < 400 && Exists(second); ++i) usleep(50000);
+  EXPECT_FALSE(Exists("C:\\Program Files\\Stats")) << systemOutput();
+  WaitForTemporaryCopyToEnd();
+  qvwin::RestartMachine();
+  EXPECT_EQ(ExcelLists(), lists);
+  auto expected = disk;
+  expected["C/Program Files/Quorvex/"] = "";  // it holds the user's own workbook
+  auto now = Disk();
+  for (const char* own : {"C/My Documents/Tutorial 1.xls", "C/Program Files/Quorvex/My tutorial.xls"}) {
+    EXPECT_NE(now.find(own), now.end()) << own;
+    now.erase(own);
+  }
+  EXPECT_EQ(now, expected);
+}
+#endif
 
 }  // namespace

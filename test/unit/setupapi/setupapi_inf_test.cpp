@@ -1,5 +1,6 @@
 // INF files: the Windows 4 syntax, lookups, and the refusal of damaged or hostile files.
 #include <chrono>
+#include <cstring>
 #include <random>
 
 #include "setup_machine.h"
@@ -72,9 +73,27 @@ TEST_F(InfTest, ReadsQuotesCommentsContinuationsAndSubstitutions) {
   EXPECT_FALSE(SetupGetIntField(&context, 3, &value));
   EXPECT_FALSE(SetupGetIntField(&context, 4, &value));
 
-  ASSERT_TRUE(SetupGetLineByIndexA(inf, "Texts", 5, &context));
-  char multi[64];
+  // One field at a time, substituted; 0 is the key.
+  ASSERT_TRUE(SetupFindFirstLineA(inf, "Texts", "Sub", &context));
+  char field[64];
   DWORD size = 0;
+  struct {
+    DWORD index;
+    const char* text;
+  } const fields[] = {{0, "Sub"}, {1, "Quorvex in C:\\Apps\\Q\\sub"}, {2, "100%"}};
+  for (const auto& f : fields) {
+    ASSERT_TRUE(SetupGetStringFieldA(&context, f.index, field, sizeof field, &size)) << f.index;
+    EXPECT_STREQ(field, f.text);
+    EXPECT_EQ(size, std::strlen(f.text) + 1);
+  }
+  EXPECT_FALSE(SetupGetStringFieldA(&context, 1, field, 5, &size));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_FALSE(SetupGetStringFieldA(&context, 3, field, sizeof field, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  ASSERT_TRUE(SetupGetLineByIndexA(inf, "Texts", 5, &context));
+  EXPECT_FALSE(SetupGetStringFieldA(&context, 0, field, sizeof field, nullptr));  // a line without a key
+  char multi[64];
   ASSERT_TRUE(SetupGetMultiSzFieldA(&context, 1, multi, sizeof multi, &size));
   EXPECT_EQ(std::string(multi, size), std::string("NoKey\0two\0\0", 11));
   EXPECT_FALSE(SetupGetMultiSzFieldA(&context, 1, multi, 5, &size));

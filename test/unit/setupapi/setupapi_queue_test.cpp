@@ -111,6 +111,19 @@ TEST_F(QueueTest, AFailedCopyTakesBackTheWholeCommit) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A destination folder typed with "." and ".." parts stands for its full form.
+TEST_F(QueueTest, ADestinationWithDotPartsIsTakenInItsFullForm) {
+  ASSERT_TRUE(SetupSetDirectoryIdA(inf_, 32768, "C:\\Program Files\\.\\Other\\..\\Quorvex"));
+  Recorder recorder;
+  ASSERT_TRUE(Commit(&recorder)) << GetLastError();
+  EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\Data\\book.xls"), "book");
+  EXPECT_FALSE(Exists("C:\\Program Files\\Other"));
+  auto copy = std::find_if(recorder.notices.begin(), recorder.notices.end(),
+                           [](const Notice& n) { return n.notification == SPFILENOTIFY_STARTCOPY; });
+  ASSERT_NE(copy, recorder.notices.end());
+  EXPECT_EQ(copy->target, "C:\\Program Files\\Quorvex\\setup");
+}
+
 TEST_F(QueueTest, DefaultCallbackAsksTheUserNamingTheFile) {
   std::filesystem::remove(Host("C:\\pkg\\quorvex.xll"));
   PVOID context = SetupInitDefaultQueueCallback(nullptr);
@@ -144,6 +157,20 @@ TEST_F(QueueTest, InstallSectionWritesRegistryAndIniEntriesAndDelRegTakesThemAwa
                                           nullptr, nullptr, nullptr));
   EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Quorvex\\N", 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
+// A registry entry the registry refuses fails the install with the registry's error.
+TEST_F(QueueTest, ARefusedRegistryEntryFailsWithTheRegistrysError) {
+  const std::string text = std::string(kInf) + "[Bad]\nAddReg=BadReg\n[BadReg]\nHKLM,\"SOFTWARE\\" +
+                           std::string(300, 'k') + "\",Path,,x\n";
+  Write("C:\\pkg\\bad.inf", text);
+  HINF inf = SetupOpenInfFileA("C:\\pkg\\bad.inf", nullptr, INF_STYLE_WIN4, nullptr);
+  ASSERT_NE(inf, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(SetupInstallFromInfSectionA(nullptr, inf, "Bad", SPINST_REGISTRY, nullptr, nullptr, 0, nullptr, nullptr,
+                                           nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PATHNAME));
+  SetupCloseInfFile(inf);
 }
 
 }  // namespace
