@@ -131,14 +131,16 @@ double BinsIn(double span, double width) {
   return std::fabs(bins - whole) < kEdgeFuzz ? whole : bins;
 }
 
-// The start of bin i as the decimal it stands for: the digits that the rounding of
-// first + i x width leaves, and 0 where the sum cancels to its rounding noise (-0.3 + 6 x 0.05
-// is 5.55e-17).
+// The start of bin i as the decimal it stands for: first + i x width at 15 significant digits,
+// when that moves it by no more than the fuzz (0.30000000000000004 is 0.3), and 0 where the sum
+// cancels to its rounding noise (-0.3 + 6 x 0.05 is 5.55e-17).
 double BinStart(double first, int32_t i, double width) {
   if (i == 0) return first;
   const double step = i * width;
-  const double start = RoundedDifference(first, -step);
-  return std::fabs(start) < 1e-14 * std::max(std::fabs(first), std::fabs(step)) ? 0 : start;
+  const double start = first + step;
+  if (std::fabs(start) < 1e-14 * std::max(std::fabs(first), std::fabs(step))) return 0;
+  const double decimal = RoundSignificant(start, 15);
+  return std::fabs(decimal - start) <= kEdgeFuzz * width ? decimal : start;
 }
 
 }  // namespace
