@@ -54,17 +54,22 @@ XlFont TitleFont() {
 
 bool Excel8() { return XlExcelVersion() >= 8; }
 
-// The repeated-measures group of each sheet column from the first on (null for a column that
-// is no member of one).
-std::vector<WithinSubject*> GroupsOfColumns(const DatasetSourceExcel& dataset, int32_t firstColumn, int32_t count) {
-  std::vector<WithinSubject*> groups(static_cast<size_t>(std::max(0, count)), nullptr);
+// What a list makes of a sheet column: a variable or none (a hidden column), and the
+// repeated-measures group the variable is a member of, if any.
+struct ListColumn {
+  bool variable = false;
+  const WithinSubject* group = nullptr;
+};
+
+std::vector<ListColumn> ListColumns(const DatasetSourceExcel& dataset, int32_t firstColumn, int32_t count) {
+  std::vector<ListColumn> columns(static_cast<size_t>(std::max(0, count)));
   for (int32_t i = 0; i < dataset.GetSourceCount(); ++i) {
     const VariableSourceExcel* source = dataset.GetExcelSource(i);
     if (source->GetKind() != VariableSource::KindColumn || !source->GetOwnDataRange().IsReference()) continue;
     const int32_t column = source->GetOwnDataRange().GetArea(0).colFirst - firstColumn;
-    if (column >= 0 && column < count) groups[static_cast<size_t>(column)] = source->GetGroup();
+    if (column >= 0 && column < count) columns[static_cast<size_t>(column)] = {true, source->GetGroup()};
   }
-  return groups;
+  return columns;
 }
 
 }  // namespace
@@ -95,20 +100,23 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
       // text; only a group's label is written once across the group's columns. The other
       // layouts read their header rows run by run, each run a label over the columns it spans.
       const bool list = dataset->GetLayoutCode() == Dataset::LayoutList;
-      const std::vector<WithinSubject*> groups =
-          list ? GroupsOfColumns(*this, headerArea.colFirst, headerArea.GetColumnCount()) : std::vector<WithinSubject*>();
+      const std::vector<ListColumn> listColumns =
+          list ? ListColumns(*this, headerArea.colFirst, headerArea.GetColumnCount()) : std::vector<ListColumn>();
       auto writtenOnceAcross = [&](int32_t row, const XlRunIterator& run) {
         if (run.GetRunLast() <= run.GetRunFirst()) return false;
         if (!list) return true;
         if (row == rows - 1) return false;
+        // A group's label: every variable under the run a member of one group (hidden
+        // columns, which make no variable, aside).
         const WithinSubject* group = nullptr;
         for (int32_t c = run.GetRunFirst() - headerArea.colFirst; c <= run.GetRunLast() - headerArea.colFirst; ++c) {
-          const WithinSubject* own = c >= 0 && c < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(c)]
-                                                                                       : nullptr;
-          if (own == nullptr || (group != nullptr && own != group)) return false;
-          group = own;
+          if (c < 0 || c >= static_cast<int32_t>(listColumns.size())) return false;
+          const ListColumn& column = listColumns[static_cast<size_t>(c)];
+          if (!column.variable) continue;
+          if (column.group == nullptr || (group != nullptr && column.group != group)) return false;
+          group = column.group;
         }
-        return true;
+        return group != nullptr;
       };
       for (int32_t column = headerArea.colFirst; column <= headerArea.colLast; ++column) {
         for (XlRunIterator& run : runs)
