@@ -1,7 +1,8 @@
-// Dataset AutoFormat: header labels centred over the columns they span and the top one
-// of each column bold, header shading, the lines between header and data and around
-// repeated-measures groups, and Arial 10 over the whole dataset. Every step sets its
-// format outright, so formatting twice gives the same cells.
+// Dataset AutoFormat: header labels centred, a label that spans columns (a group's, or one
+// of a layout read run by run) written once across them, the top one of each column bold,
+// header shading, the lines between header and data and around repeated-measures groups,
+// and Arial 10 over the whole dataset. Every step sets its format outright, so formatting
+// twice gives the same cells.
 #include <algorithm>
 #include <vector>
 
@@ -53,6 +54,24 @@ XlFont TitleFont() {
 
 bool Excel8() { return XlExcelVersion() >= 8; }
 
+// What a list makes of a sheet column: a variable or none (a hidden column), and the
+// repeated-measures group the variable is a member of, if any.
+struct ListColumn {
+  bool variable = false;
+  const WithinSubject* group = nullptr;
+};
+
+std::vector<ListColumn> ListColumns(const DatasetSourceExcel& dataset, int32_t firstColumn, int32_t count) {
+  std::vector<ListColumn> columns(static_cast<size_t>(std::max(0, count)));
+  for (int32_t i = 0; i < dataset.GetSourceCount(); ++i) {
+    const VariableSourceExcel* source = dataset.GetExcelSource(i);
+    if (source->GetKind() != VariableSource::KindColumn || !source->GetOwnDataRange().IsReference()) continue;
+    const int32_t column = source->GetOwnDataRange().GetArea(0).colFirst - firstColumn;
+    if (column >= 0 && column < count) columns[static_cast<size_t>(column)] = {true, source->GetGroup()};
+  }
+  return columns;
+}
+
 }  // namespace
 
 void DatasetSourceExcel::Format(bool variablesOnly) {
@@ -76,6 +95,29 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
       runs.reserve(static_cast<size_t>(rows));
       for (int32_t r = 0; r < rows; ++r) runs.emplace_back(header, headerColumns, r);
       const XlRect headerArea = header.GetRange().GetArea(0);
+      // A list reads its header cell by cell: its names, and the level labels under a
+      // repeated-measures group. Equal neighbours among them form one run, yet each keeps its
+      // text; only a group's label is written once across the group's columns. The other
+      // layouts read their header rows run by run, each run a label over the columns it spans.
+      const bool list = dataset->GetLayoutCode() == Dataset::LayoutList;
+      const std::vector<ListColumn> listColumns =
+          list ? ListColumns(*this, headerArea.colFirst, headerArea.GetColumnCount()) : std::vector<ListColumn>();
+      auto writtenOnceAcross = [&](int32_t row, const XlRunIterator& run) {
+        if (run.GetRunLast() <= run.GetRunFirst()) return false;
+        if (!list) return true;
+        if (row == rows - 1) return false;
+        // A group's label: every variable under the run a member of one group (hidden
+        // columns, which make no variable, aside).
+        const WithinSubject* group = nullptr;
+        for (int32_t c = run.GetRunFirst() - headerArea.colFirst; c <= run.GetRunLast() - headerArea.colFirst; ++c) {
+          if (c < 0 || c >= static_cast<int32_t>(listColumns.size())) return false;
+          const ListColumn& column = listColumns[static_cast<size_t>(c)];
+          if (!column.variable) continue;
+          if (column.group == nullptr || (group != nullptr && column.group != group)) return false;
+          group = column.group;
+        }
+        return group != nullptr;
+      };
       for (int32_t column = headerArea.colFirst; column <= headerArea.colLast; ++column) {
         for (XlRunIterator& run : runs)
           if (run.GetRunLength() < 0 || column > run.GetRunLast()) run.Next();
@@ -92,7 +134,7 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
           highest = r;
           if (run.GetRunFirst() != column) continue;
           labelStartsHere = true;
-          if (run.GetRunLast() > run.GetRunFirst()) {
+          if (writtenOnceAcross(r, run)) {
             // A label over several columns: written once in its first cell and centred
             // across the others.
             XlOper label;

@@ -4,6 +4,7 @@
 #include "data/categories.h"
 #include "data/datacache.h"
 #include "data/dataset.h"
+#include "foundation/stdexception.h"
 
 // ---- Crosstab -------------------------------------------------------------------------
 
@@ -103,6 +104,12 @@ bool Crosstab::CellIterator::Next() {
 
 // ---- ContingencyTable -----------------------------------------------------------------
 
+namespace {
+
+enum : uint32_t { kMessageCountsBeyondLimit = 150 };
+
+}  // namespace
+
 ContingencyTable::ContingencyTable(Variable* rowVariable, Variable* columnVariable) : m_crosstab(new Crosstab()) {
   if (columnVariable) m_crosstab->AddFactorForVariable(columnVariable);
   m_crosstab->AddFactorForVariable(rowVariable);
@@ -157,10 +164,15 @@ void ContingencyTable::CountRows(Variable* weights, Criteria* criteria) {
   }
   delete weightColumn;
 
-  for (int32_t cell = 0; cell < cells && cell < cache->GetRowCount(); ++cell) {
-    const int64_t sum = sums[cell];
-    *static_cast<int32_t*>(cache->GetAt(cell)) = sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+  // Every count, total and n is a 32-bit integer: a table whose counts add up beyond one is
+  // refused rather than shown clamped or wrapped. The grand total bounds every cell and margin.
+  int64_t total = 0;
+  for (int32_t cell = 0; cell < cells; ++cell) {
+    total += sums[cell];
+    if (total > INT32_MAX) CStdException::ThrowId(kMessageCountsBeyondLimit);
   }
+  for (int32_t cell = 0; cell < cells && cell < cache->GetRowCount(); ++cell)
+    *static_cast<int32_t*>(cache->GetAt(cell)) = static_cast<int32_t>(sums[cell]);
   cache->MarkChanged();
 }
 

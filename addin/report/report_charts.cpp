@@ -223,8 +223,9 @@ void ReportExcel::ScaleChart(int32_t item, Chart& chart) {
   XlWindowGuard guard(handle);
   CStr xTitle, yTitle;
   chart.AxisTitles(xTitle, yTitle);
-  if (!yTitle.IsEmpty()) handle.SetAxisTitle(kValueAxis, yTitle.c_str());
-  if (!xTitle.IsEmpty()) handle.SetAxisTitle(kCategoryAxis, xTitle.c_str());
+  const bool clear = chart.EmptyTitlesClear();
+  if (clear || !yTitle.IsEmpty()) handle.SetAxisTitle(kValueAxis, yTitle.c_str());
+  if (clear || !xTitle.IsEmpty()) handle.SetAxisTitle(kCategoryAxis, xTitle.c_str());
 
   // Series items from the chart's second child on.
   const int32_t series = GetNextSibling(GetFirstChild(item));

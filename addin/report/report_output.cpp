@@ -530,14 +530,15 @@ void ReportExcel::WriteContingencyTable(const XlRef& range, ContingencyTable* ta
   table->CountCells();
   const Criteria::SplitBy* rowFactor = table->GetRowFactor();
   const Criteria::SplitBy* columnFactor = table->GetColumnFactor();
-  // One sheet column per level of the row factor, one sheet row (two with the second
-  // values) per level of the column factor, the cells read in the table's order.
+  // As the user chose and reads the table: a sheet row (two with the second values) per
+  // level of the row factor, a sheet column per level of the column factor, the cells read
+  // in the table's order.
   const int32_t levels = table->GetRowCount();
   const int32_t columnLevels = table->GetColumnCount();
   const int32_t per = secondValue ? 2 : 1;
   const bool byColumns = columnFactor != nullptr;
-  const int32_t rows = 1 + columnLevels * per + (byColumns ? 1 : 0);
-  const int32_t columns = levels + 2;
+  const int32_t rows = 1 + levels * per + 1;
+  const int32_t columns = 1 + columnLevels + (byColumns ? 1 : 0);
   const XlRect area = range.GetArea(0);
   if (static_cast<int32_t>(area.colFirst) + columns - 1 > kLastColumn) return;
   if (secondValue) table->GetExpected();
@@ -558,40 +559,40 @@ void ReportExcel::WriteContingencyTable(const XlRef& range, ContingencyTable* ta
     for (int32_t k = 0; k < rows; ++k) element(k).Free();
   };
 
-  // The first column: the column factor's levels ("Total" for the one level of a
-  // table of one factor), then "Total".
+  // The first column: the row factor's levels, then "Total".
+  for (int32_t r = 0; r < levels; ++r) element(1 + r * per) = LevelText(rowFactor, r);
+  element(rows - 1).SetString(total);
+  writeColumn(0);
+  // A column per level of the column factor ("Total" for the one column of a table of one
+  // factor): its counts (and second values), its total.
   for (int32_t c = 0; c < columnLevels; ++c) {
     if (byColumns)
-      element(1 + c * per) = LevelText(columnFactor, c);
+      element(0) = LevelText(columnFactor, c);
     else
-      element(1 + c * per).SetString(total);
-  }
-  if (byColumns) element(rows - 1).SetString(total);
-  writeColumn(0);
-  // A column per level of the row factor: its counts (and second values), its total.
-  for (int32_t r = 0; r < levels; ++r) {
-    element(0) = LevelText(rowFactor, r);
-    for (int32_t c = 0; c < columnLevels; ++c) {
+      element(0).SetString(total);
+    for (int32_t r = 0; r < levels; ++r) {
       const int32_t cell = c + columnLevels * r;
-      element(1 + c * per).SetNumber(table->GetCount(cell));
-      if (secondValue) element(2 + c * per).SetNumber(table->GetExpectedAt(cell));
+      element(1 + r * per).SetNumber(table->GetCount(cell));
+      if (secondValue) element(2 + r * per).SetNumber(table->GetExpectedAt(cell));
     }
-    if (byColumns) element(rows - 1).SetNumber(table->GetRowTotals()[r]);
-    writeColumn(1 + r);
+    element(rows - 1).SetNumber(table->GetColumnTotals()[c]);
+    writeColumn(1 + c);
   }
-  // The totals column.
-  element(0).SetString(total);
-  for (int32_t c = 0; c < columnLevels; ++c) element(1 + c * per).SetNumber(table->GetColumnTotals()[c]);
-  if (byColumns) element(rows - 1).SetNumber(table->GetGrandTotal());
-  writeColumn(columns - 1);
+  // The totals column of a table of two factors.
+  if (byColumns) {
+    element(0).SetString(total);
+    for (int32_t r = 0; r < levels; ++r) element(1 + r * per).SetNumber(table->GetRowTotals()[r]);
+    element(rows - 1).SetNumber(table->GetGrandTotal());
+    writeColumn(columns - 1);
+  }
 
   // Texts around the table.
   const bool roomAbove = area.rwFirst > 0;
-  if (byColumns) cells(0, 0, 1, 1).SetValue(XlOper(columnFactor->GetName() + " "));
+  if (rowFactor != nullptr) cells(0, 0, 1, 1).SetValue(XlOper(rowFactor->GetName() + " "));
   Variable* weights = table->GetWeights();
   if (roomAbove && weights != nullptr && weights->GetSource() != nullptr && !weights->GetSource()->IsAutoName())
     cells(-1, 0, 1, 1).SetValue(XlOper(weights->GetName() + " "));
-  if (roomAbove && rowFactor != nullptr) cells(-1, 1, 1, 1).SetValue(XlOper(rowFactor->GetName()));
+  if (roomAbove && byColumns) cells(-1, 1, 1, 1).SetValue(XlOper(columnFactor->GetName()));
 
   // Formats: headings small and bold in colour 11, the level labels plain, the totals
   // bold; a medium line under the headings and right of the first column; hairlines
@@ -608,25 +609,24 @@ void ReportExcel::WriteContingencyTable(const XlRef& range, ContingencyTable* ta
   plain.bold = 0;
   XlFont bold;
   bold.bold = 1;
-  cells(0, 1, 1, levels).SetFont(plain);
-  if (byColumns)
-    for (int32_t c = 0; c < columnLevels; ++c) cells(1 + c * per, 0, 1, 1).SetFont(plain);
-  cells(0, columns - 1, rows, 1).SetFont(bold);
-  if (byColumns) cells(rows - 1, 0, 1, columns).SetFont(bold);
+  for (int32_t r = 0; r < levels; ++r) cells(1 + r * per, 0, 1, 1).SetFont(plain);
+  if (byColumns) cells(0, 1, 1, columnLevels).SetFont(plain);
+  cells(rows - 1, 0, 1, columns).SetFont(bold);
+  if (byColumns) cells(0, columns - 1, rows, 1).SetFont(bold);
   cells(top, 0, headingRows, columns).SetAlignment(3);
   cells(0, 0, rows, 1).SetAlignment(4);
-  // The row factor's name centred across the level columns, over the centring above.
-  if (roomAbove && rowFactor != nullptr) cells(-1, 1, 1, levels).SetAlignment(7);
+  // The column factor's name centred across the level columns, over the centring above.
+  if (roomAbove && byColumns) cells(-1, 1, 1, columnLevels).SetAlignment(7);
   const XlBorder medium{2, 1}, hairline{7, 1};
   cells(0, 0, 1, columns).SetBorder(kXlBorderBottom, medium);
   cells(0, 0, rows, 1).SetBorder(kXlBorderRight, medium);
   cells(1, 1, rows - 1, columns - 1).SetNumberFormat("0");
   if (secondValue) {
-    for (int32_t c = 0; c < columnLevels; ++c) {
-      cells(2 + c * per, 1, 1, levels).SetNumberFormat("(0.0)");
-      cells(2 + c * per, 1, 1, levels).SetBorder(kXlBorderBottom, hairline);
+    for (int32_t r = 0; r < levels; ++r) {
+      cells(2 + r * per, 1, 1, columnLevels).SetNumberFormat("(0.0)");
+      cells(2 + r * per, 1, 1, columnLevels).SetBorder(kXlBorderBottom, hairline);
     }
   }
-  for (int32_t r = 1; r <= levels; ++r) cells(0, r, rows, 1).SetBorder(kXlBorderRight, hairline);
-  if (byColumns) cells(rows - 1, 0, 1, columns).SetBorder(kXlBorderTop, hairline);
+  for (int32_t c = 1; c <= columnLevels; ++c) cells(0, c, rows, 1).SetBorder(kXlBorderRight, hairline);
+  cells(rows - 1, 0, 1, columns).SetBorder(kXlBorderTop, hairline);
 }

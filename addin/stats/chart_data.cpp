@@ -1,6 +1,7 @@
 // Chart data classes.
 #include "stats/chart_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -115,6 +116,35 @@ const Results::Field* const* FrequencyHistogram::GetFields() const {
 
 void FrequencyHistogram::SeriesName(CStr& out, int32_t /*labelId*/) { out = "series"; }
 
+namespace {
+
+// A value within this part of the width below an edge counts in the bin the edge starts: a
+// decimal edge and the same decimal typed as data then agree however the binary rounding of
+// either falls (0 + 3 x 0.1 is 0.30000000000000004, above the value 0.3).
+constexpr double kEdgeFuzz = 1e-7;
+
+// The bins of the width in the span, a count within the fuzz of a whole number being that
+// number (0.6 / 0.2 is 2.9999999999999996, 1.1 / 0.1 is 11.000000000000002).
+double BinsIn(double span, double width) {
+  const double bins = span / width;
+  const double whole = std::round(bins);
+  return std::fabs(bins - whole) < kEdgeFuzz ? whole : bins;
+}
+
+// The start of bin i as the decimal it stands for: first + i x width at 15 significant digits,
+// when that moves it by no more than the fuzz (0.30000000000000004 is 0.3), and 0 where the sum
+// cancels to its rounding noise (-0.3 + 6 x 0.05 is 5.55e-17).
+double BinStart(double first, int32_t i, double width) {
+  if (i == 0) return first;
+  const double step = i * width;
+  const double start = first + step;
+  if (std::fabs(start) < 1e-14 * std::max(std::fabs(first), std::fabs(step))) return 0;
+  const double decimal = RoundSignificant(start, 15);
+  return std::fabs(decimal - start) <= kEdgeFuzz * width ? decimal : start;
+}
+
+}  // namespace
+
 void FrequencyHistogram::ComputeBins(double start, double end, double width) {
   values->Update(kDescCounts | kDescOrder);
   const int32_t n = values->n;
@@ -134,7 +164,7 @@ void FrequencyHistogram::ComputeBins(double start, double end, double width) {
     binWidth = widthGiven && width > 0 ? width : 0;
     firstStart = x0;
   } else if (widthGiven) {
-    binCount = static_cast<int32_t>(std::fmin(range / width, 1e6));
+    binCount = static_cast<int32_t>(std::fmin(BinsIn(range, width), 1e6));
     binWidth = width;
     firstStart = x0;
   } else {
@@ -153,12 +183,12 @@ void FrequencyHistogram::ComputeBins(double start, double end, double width) {
       }
       binWidth = best * scale;
       firstStart = RoundDownToMultiple(x0, binWidth);
-      binCount = static_cast<int32_t>(std::ceil(RoundedDifference(values->maximum, firstStart) / binWidth));
+      binCount = static_cast<int32_t>(std::ceil(BinsIn(RoundedDifference(values->maximum, firstStart), binWidth)));
     }
   }
   if (binCount < 1) binCount = 1;
   binStarts.SetSize(binCount);
-  for (int32_t i = 0; i < binCount; ++i) binStarts[i] = firstStart + i * binWidth;
+  for (int32_t i = 0; i < binCount; ++i) binStarts[i] = BinStart(firstStart, i, binWidth);
   counts.SetSizeZeroed(0);
   counts.SetSizeZeroed(binCount);
 }
@@ -180,11 +210,13 @@ void FrequencyHistogram::SetData(Descriptives* descriptives, double start, doubl
     int32_t bin = 0;
     if (binCount > 1) {
       // The quotient is kept in range before it becomes an integer; a value below the first
-      // start counts in the first bin, one beyond the last start in the last.
-      const double j = std::trunc((t - firstStart) / binWidth);
-      const double clamped = Clamp(j, 0.0, static_cast<double>(binCount - 1));
-      bin = static_cast<int32_t>(clamped);
-      if (bin < binCount - 1 && j >= 0 && t >= firstStart + (bin + 1) * binWidth) ++bin;
+      // start counts in the first bin, one beyond the last start in the last. The edges
+      // then settle the bin, each taking the values within the fuzz below it.
+      const double j = std::floor((t - firstStart) / binWidth);
+      bin = static_cast<int32_t>(Clamp(j, 0.0, static_cast<double>(binCount - 1)));
+      const double fuzz = kEdgeFuzz * binWidth;
+      while (bin < binCount - 1 && t >= binStarts[bin + 1] - fuzz) ++bin;
+      while (bin > 0 && t < binStarts[bin] - fuzz) --bin;
     }
     ++counts[bin];
   }

@@ -46,6 +46,10 @@ class Chart : public Results {
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(Chart)); }
   // The axis titles; empty here.
   virtual void AxisTitles(CStr& xTitle, CStr& yTitle);
+  // Whether an empty axis title clears the template's: true where the test names both axes
+  // itself, so that the template's placeholder never stands for a title the data lack; false
+  // here, where an empty title leaves the template's ("Frequency" over a histogram).
+  virtual bool EmptyTitlesClear() const { return false; }
   // The name of the series of label id; the label's text here.
   virtual void SeriesName(CStr& out, int32_t labelId);
   // The points per segment of a series drawn from a line record of several segments
@@ -230,8 +234,9 @@ class BoxPlots : public Chart {
   const Field* const* GetFields() const override;
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(BoxPlots)); }
   int32_t PointStep(const Field& series) override;
-  // The two titles the test stored.
+  // The two titles the test stored; an empty one clears the template's.
   void AxisTitles(CStr& xTitle, CStr& yTitle) override;
+  bool EmptyTitlesClear() const override { return true; }
   void SetData(const Variables& groups, float level, float percent);
 
   CStr xTitle;

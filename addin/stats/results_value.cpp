@@ -48,12 +48,10 @@ bool Results::FieldExtentOf(const Field& field, int32_t& rows, int32_t& columns)
         variable->Refresh();
         rows = variable->GetCount();
       } else if (value.IsObjectOfType(ContingencyTable::TypeTag())) {
-        // The table's columns (one for a table of one factor), twice over with a second
-        // value per cell, a row more for a second factor, and two more.
+        // The sheet rows the report writer fills (the headings, a row per level of the row
+        // factor, twice over with a second value per cell, the totals) and one to spare.
         ContingencyTable* table = static_cast<ContingencyTable*>(value.GetObject());
-        const bool twoFactors = table->GetRowFactor() != nullptr && table->GetColumnFactor() != nullptr;
-        const int32_t columns = twoFactors ? table->GetColumnCount() : 1;
-        rows = columns * ((field.GetStyle() & kStyleSecondValue) ? 2 : 1) + (twoFactors ? 1 : 0) + 2;
+        rows = table->GetRowCount() * ((field.GetStyle() & kStyleSecondValue) ? 2 : 1) + 3;
       }
     }
   }

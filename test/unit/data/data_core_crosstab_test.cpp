@@ -109,6 +109,33 @@ TEST_F(CrosstabTest, WeightedCountsFromAContingencyDatasetMatchR) {
   EXPECT_EQ(table->GetN().excludedMissing, 0);
 }
 
+// Counts are 32-bit: counts that add up beyond 2^31 - 1, in one cell or over the table, are
+// refused with message 150 instead of a cell clamped or an n wrapped negative; a table that
+// reaches the limit exactly is counted.
+TEST_F(CrosstabTest, CountsAddingUpBeyondTheLimitAreRefused) {
+  struct Case {
+    const char* what;
+    Numbers counts;
+    std::vector<const char*> rows, columns;
+    int32_t code;
+  } const cases[] = {
+      {"two rows of one cell", {2e9, 2e9}, {"No", "No"}, {"a", "a"}, 150},
+      {"four cells", {1e9, 1e9, 1e9, 1e9}, {"No", "No", "Yes", "Yes"}, {"a", "b", "a", "b"}, 150},
+      {"exactly the limit", {2147483000, 600, 47, 0}, {"No", "No", "Yes", "Yes"}, {"a", "b", "a", "b"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source = new CountedDatasetSource();
+    Variable* weights = CountDataset(c.counts, c.rows, c.columns);
+    CRefPtr<ContingencyTable> table = new ContingencyTable(smokerColumn->GetVariable(), gradeColumn->GetVariable());
+    std::string text;
+    EXPECT_EQ(ThrownCode([&] { table->CountFrom(weights); }, &text), c.code) << text;
+    if (c.code == 0) {
+      EXPECT_EQ(table->GetN().n, 2147483647);
+    }
+  }
+}
+
 TEST_F(CrosstabTest, TwoByTwoCellsComeInColumnOrder) {
   Variable* weights = CountDataset({10, 20, 30, 40}, {"No", "No", "Yes", "Yes"}, {"a", "b", "a", "b"});
   CRefPtr<ContingencyTable> table = new ContingencyTable(smokerColumn->GetVariable(), gradeColumn->GetVariable());

@@ -130,6 +130,67 @@ TEST_F(AutoFormatTest, ARepeatedMeasuresGroupIsUnmergedCentredAcrossAndFramed) {
   EXPECT_EQ(Snapshot(), once);
 }
 
+// Equal neighbours in a row of names or of level labels form one run, yet the layout reads
+// each of their cells: every one keeps its text, centred in its own cell, and the dataset
+// reads back as it was. Only a group label is written once across its members.
+struct ReadOneByOne {
+  const char* what;
+  std::vector<std::vector<std::string>> cells;
+  const char* select;
+  Strings kept;  // cells whose text stays, as "A1=text"
+  bool levels;    // a second header row of level labels, in italics as typed
+};
+
+TEST_F(AutoFormatTest, CellsReadOneByOneKeepTheirTextAndTheDatasetReadsBackTheSame) {
+  const ReadOneByOne cases[] = {
+      {"a one-row list with two Score columns",
+       {{"Case", "Score", "Score"}, {"1", "5", "6"}, {"2", "7", "8"}},
+       "B2",
+       {"B1=Score", "C1=Score"},
+       false},
+      {"level labels b, b across the groups Pre and Post",
+       {{"Pre", "Pre", "Post", "Post"}, {"a", "b", "b", "c"}, {"1", "2", "3", "4"}, {"5", "6", "7", "8"}},
+       "B3",
+       {"A2=a", "B2=b", "C2=b", "D2=c"},
+       true},
+  };
+  for (const ReadOneByOne& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each dataset on a sheet of its own, so that no record of the one before is read.
+    data().cells().clear();
+    for (const std::string& name : NamesStarting("__sm_")) XlName(Data(), CStr(name.c_str())).Delete();
+    Fill("A1", c.cells);
+    for (int32_t col = 0; col < static_cast<int32_t>(c.cells[0].size()); ++col) {
+      data().CellAt(0, col).format.font.bold = true;
+      if (c.levels) data().CellAt(1, col).format.font.italic = true;
+    }
+    CRefPtr<DatasetSourceExcel> source = Find(c.select);
+    ASSERT_TRUE(source);
+    const Strings before = Sources(*source);
+    source->Format(false);
+    for (const std::string& kept : c.kept) {
+      const std::string cell = kept.substr(0, 2);
+      const simexcel::Area a = AreaOf(cell.c_str());
+      EXPECT_EQ(data().ValueAt(a.rowFirst, a.colFirst).DebugText(), simexcel::Value::Text(kept.substr(3)).DebugText())
+          << cell;
+      EXPECT_EQ(F(cell.c_str()).horizontal, 3) << cell;
+    }
+    source = nullptr;
+    std::string message;
+    CRefPtr<DatasetSourceExcel> again = Find(c.select, &message);
+    EXPECT_EQ(message, "");
+    if (again) {
+      EXPECT_EQ(Sources(*again), before);
+    } else {
+      ADD_FAILURE() << "no dataset found again";
+    }
+  }
+  // The group labels Pre and Post, each written once across its two members.
+  EXPECT_TRUE(data().ValueAt(0, 1).IsNil());
+  EXPECT_TRUE(data().ValueAt(0, 3).IsNil());
+  for (const char* cell : {"A1", "B1", "C1", "D1"}) EXPECT_EQ(F(cell).horizontal, 7) << cell;
+}
+
 TEST_F(AutoFormatTest, ALabelColumnIsRuledRightAlignedAndItsCornerBold) {
   Fill("A1", {{"Yield", "Fertiliser", ""}, {"Field", "None", "Some"}, {"North", "1", "2"}, {"South", "4", "5"}});
   data().CellAt(1, 1).format.font.italic = true;

@@ -48,16 +48,20 @@ class FakeChart : public Chart {
     });
   }
   int32_t RecordSize() const override { return static_cast<int32_t>(sizeof(FakeChart)); }
-  void AxisTitles(CStr& xTitle, CStr& yTitle) override {
-    xTitle = "Dose";
-    yTitle = "Response";
+  void AxisTitles(CStr& x, CStr& y) override {
+    x = xTitle;
+    y = yTitle;
   }
+  bool EmptyTitlesClear() const override { return emptyTitlesClear; }
   int32_t PointStep(const Field& series) override {
     return series.GetX() != nullptr && FieldAddress(*series.GetX()) == &line.x ? line.GetPointStep() : 0;
   }
 
   CDynArrayOf<double> xs, ys, moreXs, moreYs, lastXs, lastYs;
   ChartLine line;
+  CStr xTitle = "Dose";
+  CStr yTitle = "Response";
+  bool emptyTitlesClear = false;
 };
 
 // What a case puts into the chart: every array and the chart's settings.
@@ -69,6 +73,9 @@ struct ChartData {
   bool sameScale = false;
   bool lines = true;
   double xMinimum = theMissingValue, xMaximum = theMissingValue;
+  const char* xTitle = "Dose";
+  const char* yTitle = "Response";
+  bool emptyTitlesClear = false;
 };
 
 class ChartTest : public ::Test {
@@ -96,6 +103,9 @@ class ChartTest : public ::Test {
     chart.sameScale = data.sameScale ? 1 : 0;
     chart.xMinimum = data.xMinimum;
     chart.xMaximum = data.xMaximum;
+    chart.xTitle = data.xTitle;
+    chart.yTitle = data.yTitle;
+    chart.emptyTitlesClear = data.emptyTitlesClear;
     chart.line.Clear();
     if (data.lines) {
       // A mean line across the whole x axis, then a second segment.
@@ -157,7 +167,9 @@ class ReportChartTest : public ExcelTest {
       chart.series.push_back(series);
     }
     chart.axes[0].hasTitle = true;
+    chart.axes[0].title = "Y";
     chart.axes[1].hasTitle = true;
+    chart.axes[1].title = "X";
     data().objects.push_back({kChartId, "2500", "chart", simexcel::Area{1, 17, 3, 9}, chart});
   }
   // Writes a report of a chart test holding `values`; answers the test.
@@ -226,6 +238,36 @@ TEST_F(ReportChartTest, SeriesGoIntoNamesAndTheAxesAreScaledFromTheData) {
   EXPECT_TRUE(HasNames("__sm_QV_*"));
   EXPECT_FALSE(HasNames("__sm_M?_*"));
   EXPECT_EQ(data().ValueAt(0, 1).num(), 12);
+}
+
+// An empty title keeps the template's own ("Frequency" over a histogram), unless the chart's
+// titles are the test's whole say, as over box plots of groups: then no placeholder "Y" may
+// stand for a name the data lack.
+TEST_F(ReportChartTest, AnEmptyTitleClearsTheTemplatesOnlyWhereTheChartSaysSo) {
+  struct Case {
+    const char* what;
+    const char* xTitle;
+    const char* yTitle;
+    bool emptyTitlesClear;
+    const char* xShown;
+    const char* yShown;
+  } const cases[] = {
+      {"empty titles kept", "", "", false, "X", "Y"},
+      {"empty titles cleared", "", "", true, "", ""},
+      {"an x title, an empty y title cleared", "Diet", "", true, "Diet", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(8);
+    MakeTemplate();
+    ChartData values;
+    values.xTitle = c.xTitle;
+    values.yTitle = c.yTitle;
+    values.emptyTitlesClear = c.emptyTitlesClear;
+    Run(values);
+    EXPECT_EQ(TheChart().axes[1].title, c.xShown);
+    EXPECT_EQ(TheChart().axes[0].title, c.yShown);
+  }
 }
 
 TEST_F(ReportChartTest, OneScaleRoundsEachAxisThenBothTogether) {

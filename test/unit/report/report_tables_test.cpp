@@ -1,6 +1,6 @@
-// Contingency tables written into a report: a column per level of the row factor, a row
-// (two with the expected counts) per level of the column factor, totals, the factor
-// names around the table and its formats.
+// Contingency tables written into a report: a row (two with the expected counts) per level
+// of the row factor, a column per level of the column factor, totals, the factor names
+// around the table and its formats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,29 +73,28 @@ class ContingencyTableTest : public ExcelTest {
 
 using Texts = std::vector<std::string>;
 
-TEST_F(ContingencyTableTest, CountsGoInAColumnPerRowLevelWithTotalsAndFactorNames) {
+TEST_F(ContingencyTableTest, CountsGoInARowPerRowLevelWithTotalsAndFactorNames) {
   CRefPtr<ContingencyTable> table = Table(false);
   Write(table, false);
-  // Above the level columns the row factor's name, centred across them; the column
+  // Above the level columns the column factor's name, centred across them; the row
   // factor's name in the table's corner.
-  EXPECT_EQ(Text(1, 2), "Smoker");
-  EXPECT_EQ(Format(1, 2).horizontal, 7);
-  EXPECT_EQ(Format(1, 3).horizontal, 7);
-  EXPECT_EQ(Row(2, 1, 4), (Texts{"Grade ", "No", "Yes", "Total"}));
-  EXPECT_EQ(Row(3, 1, 4), (Texts{"a", "3", "1", "4"}));
-  EXPECT_EQ(Row(4, 1, 4), (Texts{"b", "1", "4", "5"}));
-  EXPECT_EQ(Row(5, 1, 4), (Texts{"c", "2", "2", "4"}));
-  EXPECT_EQ(Row(6, 1, 4), (Texts{"Total", "6", "7", "13"}));
-  EXPECT_TRUE(data().ValueAt(7, 1).IsNil());  // nothing below the table
+  EXPECT_EQ(Text(1, 2), "Grade");
+  for (int32_t column = 2; column <= 4; ++column) EXPECT_EQ(Format(1, column).horizontal, 7) << column;
+  EXPECT_EQ(Row(2, 1, 5), (Texts{"Smoker ", "a", "b", "c", "Total"}));
+  EXPECT_EQ(Row(3, 1, 5), (Texts{"No", "3", "1", "2", "6"}));
+  EXPECT_EQ(Row(4, 1, 5), (Texts{"Yes", "1", "4", "2", "7"}));
+  EXPECT_EQ(Row(5, 1, 5), (Texts{"Total", "4", "5", "4", "13"}));
+  EXPECT_TRUE(data().ValueAt(6, 1).IsNil());  // nothing below the table
+  EXPECT_TRUE(data().ValueAt(3, 6).IsNil());  // nor right of it
 
   // Headings 9-point bold in colour 11, the level labels plain, the totals bold.
   EXPECT_TRUE(Format(2, 1).font.bold);
   EXPECT_EQ(Format(2, 1).font.size, 9);
   EXPECT_EQ(Format(2, 1).font.colour, 11);
-  EXPECT_FALSE(Format(2, 2).font.bold);  // No
-  EXPECT_FALSE(Format(3, 1).font.bold);  // a
-  EXPECT_TRUE(Format(3, 4).font.bold);   // a's total
-  EXPECT_TRUE(Format(6, 2).font.bold);   // No's total
+  EXPECT_FALSE(Format(2, 2).font.bold);  // a
+  EXPECT_FALSE(Format(3, 1).font.bold);  // No
+  EXPECT_TRUE(Format(3, 5).font.bold);   // No's total
+  EXPECT_TRUE(Format(5, 2).font.bold);   // a's total
   EXPECT_FALSE(Format(3, 2).font.bold);  // a count
   EXPECT_EQ(Format(2, 2).horizontal, 3);
   EXPECT_EQ(Format(4, 1).horizontal, 4);
@@ -103,31 +102,35 @@ TEST_F(ContingencyTableTest, CountsGoInAColumnPerRowLevelWithTotalsAndFactorName
   // every level column and above the totals row; counts in whole numbers.
   EXPECT_EQ(Format(2, 3).borders[simexcel::kSideBottom].style, simexcel::kBorderMedium);
   EXPECT_EQ(Format(4, 1).borders[simexcel::kSideRight].style, simexcel::kBorderMedium);
-  EXPECT_EQ(Format(4, 2).borders[simexcel::kSideRight].style, simexcel::kBorderHairline);
-  EXPECT_EQ(Format(4, 3).borders[simexcel::kSideRight].style, simexcel::kBorderHairline);
-  EXPECT_EQ(Format(6, 4).borders[simexcel::kSideTop].style, simexcel::kBorderHairline);
+  for (int32_t column = 2; column <= 4; ++column)
+    EXPECT_EQ(Format(4, column).borders[simexcel::kSideRight].style, simexcel::kBorderHairline) << column;
+  EXPECT_EQ(Format(5, 5).borders[simexcel::kSideTop].style, simexcel::kBorderHairline);
   EXPECT_EQ(Format(4, 3).numberFormat, "0");
 }
 
 TEST_F(ContingencyTableTest, ExpectedCountsFollowEachCountInBrackets) {
   CRefPtr<ContingencyTable> table = Table(false);
   Write(table, true);
-  EXPECT_EQ(Row(3, 1, 4), (Texts{"a", "3", "1", "4"}));
-  // chisq.test(matrix(c(3,1,1,4,2,2), nrow=2))$expected: 1.846154 and 2.153846 for a
+  EXPECT_EQ(Row(3, 1, 5), (Texts{"No", "3", "1", "2", "6"}));
+  // chisq.test(matrix(c(3,1,1,4,2,2), nrow=2))$expected[1, ]: 1.846154 2.307692 1.846154
   EXPECT_NEAR(data().ValueAt(4, 2).num(), 1.8461538461538463, 1e-12);
-  EXPECT_NEAR(data().ValueAt(4, 3).num(), 2.1538461538461537, 1e-12);
-  EXPECT_EQ(Row(4, 1, 4), (Texts{"", "(1.8)", "(2.2)", ""}));
+  EXPECT_NEAR(data().ValueAt(4, 3).num(), 2.3076923076923075, 1e-12);
+  EXPECT_NEAR(data().ValueAt(4, 4).num(), 1.8461538461538463, 1e-12);
+  EXPECT_EQ(Row(4, 1, 5), (Texts{"", "(1.8)", "(2.3)", "(1.8)", ""}));
   EXPECT_EQ(Format(4, 2).borders[simexcel::kSideBottom].style, simexcel::kBorderHairline);
-  EXPECT_EQ(Row(5, 1, 4), (Texts{"b", "1", "4", "5"}));
-  EXPECT_EQ(Row(9, 1, 4), (Texts{"Total", "6", "7", "13"}));
+  EXPECT_EQ(Row(5, 1, 5), (Texts{"Yes", "1", "4", "2", "7"}));
+  EXPECT_EQ(Row(7, 1, 5), (Texts{"Total", "4", "5", "4", "13"}));
 }
 
-TEST_F(ContingencyTableTest, OneFactorGivesOneRowOfCountsCalledTotal) {
+TEST_F(ContingencyTableTest, OneFactorGivesOneColumnOfCountsCalledTotal) {
   CRefPtr<ContingencyTable> table = Table(true);
   Write(table, false);
-  EXPECT_EQ(Row(2, 1, 4), (Texts{"", "No", "Yes", "Total"}));
-  EXPECT_EQ(Row(3, 1, 4), (Texts{"Total", "6", "7", "13"}));
-  EXPECT_TRUE(data().ValueAt(4, 1).IsNil());
+  EXPECT_EQ(Row(2, 1, 3), (Texts{"Smoker ", "Total", ""}));
+  EXPECT_EQ(Row(3, 1, 3), (Texts{"No", "6", ""}));
+  EXPECT_EQ(Row(4, 1, 3), (Texts{"Yes", "7", ""}));
+  EXPECT_EQ(Row(5, 1, 3), (Texts{"Total", "13", ""}));
+  EXPECT_TRUE(data().ValueAt(1, 2).IsNil());  // no factor across
+  EXPECT_TRUE(data().ValueAt(6, 1).IsNil());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_F(ReportTemplateTest, EveryTemplateNamesItsTestAndMarksOnlyFieldsOfIt) {
     size_t markers;
   } const cases[] = {
       {"mannwht", 1043, 16},  {"kruskal", 1045, 13},  {"median", 1044, 14},   {"runs", 1040, 11},
-      {"sign", 1041, 13},     {"wilcoxon", 1042, 15}, {"friedman", 1046, 13}, {"binomial", 1056, 11},
-      {"fisher", 1057, 10},   {"mcnemar", 1058, 10},  {"chisq", 1059, 9},     {"cochranq", 1060, 13},
+      {"sign", 1041, 14},     {"wilcoxon", 1042, 16}, {"friedman", 1046, 13}, {"binomial", 1056, 12},
+      {"fisher", 1057, 11},   {"mcnemar", 1058, 11},  {"chisq", 1059, 10},    {"cochranq", 1060, 13},
       {"normalty", 1011, 13}, {"ztest1", 1024, 18},   {"ttest1", 1025, 18},   {"ttesti", 1026, 17},
       {"ttestp", 1027, 17},   {"ftest", 1028, 16},    {"anova1b", 1029, 29},  {"anova1w", 1030, 23},
       {"anova2b", 1031, 28},  {"correlp", 1072, 10},  {"correls", 1073, 10},  {"correlk", 1074, 9},

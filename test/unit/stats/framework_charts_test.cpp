@@ -116,6 +116,50 @@ TEST(Histogram, GivenBoundsAndWidth) {
   }
 }
 
+// Decimal data on decimal edges: a value equal to an edge counts in the bin that edge starts,
+// and the starts are the decimals themselves (-0.3 + 6 x 0.05 is 0, not 5.55e-17), whether the
+// width is made nice from the data or given. Each x is k / 10 or k / 100, the double a typed
+// decimal reads as.
+TEST(Histogram, ValuesOnDecimalEdgesCountInTheBinTheyStart) {
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    double start, end, width;
+    double firstStart, binWidth;
+    std::vector<int32_t> counts;
+  };
+  std::vector<double> tenths80, hundredths, tenOnward;
+  for (int i = 1; i <= 80; ++i) tenths80.push_back((i * 37 % 15) / 10.0);
+  for (int k = -30; k <= 30; ++k) hundredths.push_back(k / 100.0);
+  for (int i = 1; i <= 40; ++i) tenOnward.push_back((100 + i * 13 % 31) / 10.0);
+  const Case cases[] = {
+      // x <- c(0,.1,.2,.3,.4,.5,.1,.2,.3,.4); hist(x, breaks=seq(0,.5,.1), right=FALSE)$counts
+      {"nice width 0.1", {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.1, 0.2, 0.3, 0.4}, NA, NA, NA, 0, 0.1, {1, 2, 2, 2, 3}},
+      // x <- ((1:80*37) %% 15)/10; hist(x, breaks=seq(0,1.4,.2), right=FALSE)$counts
+      {"nice width 0.2", tenths80, NA, NA, NA, 0, 0.2, {10, 10, 11, 12, 10, 10, 17}},
+      // x <- (-30:30)/100; hist(x, breaks=seq(-.3,.3,.05), right=FALSE)$counts
+      {"nice width 0.05 across zero", hundredths, NA, NA, NA, -0.3, 0.05, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}},
+      // x <- 10 + ((1:40*13) %% 31)/10; hist(x, breaks=seq(10,13,.1), right=FALSE)$counts
+      {"given width 0.1 from 10 to 13", tenOnward, 10, 13, 0.1, 10, 0.1,
+       {1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 3}},
+      // hist((-30:30)/100, breaks=seq(-.3,.3,.1), right=FALSE)$counts: 0.6 / 0.1 is 5.999...
+      {"given width 0.1 from -0.3 to 0.3", hundredths, -0.3, 0.3, 0.1, -0.3, 0.1, {10, 10, 10, 10, 10, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrequencyHistogram chart;
+    chart.SetData(Values(c.x), c.start, c.end, c.width, false);
+    EXPECT_EQ(Longs(chart.counts), c.counts);
+    ASSERT_EQ(chart.binCount, static_cast<int32_t>(c.counts.size()));
+    EXPECT_EQ(chart.binWidth, c.binWidth);
+    for (int32_t i = 0; i < chart.binCount; ++i) {
+      // The decimal start as typed: firstStart and width are whole hundredths here.
+      const double start = std::round((c.firstStart + i * c.binWidth) * 100) / 100;
+      EXPECT_EQ(chart.binStarts[i], start) << "start " << i;
+    }
+  }
+}
+
 // Missing cells have no bin, and data or widths that give no range make one bin of every
 // value instead of integers made of NaN or log10(0).
 TEST(Histogram, MissingCellsAreSkippedAndDegenerateRangesMakeOneBin) {
