@@ -1,26 +1,14 @@
 #include "ui/dialog_dataset.h"
 
-#include <cstdarg>
-
 #include "data/dataset_excel.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
 #include "ui/ui_bitmap.h"
 #include "xll/xlcall_layer.h"
-#include "xll/xlname.h"
 #include "xll/xlsheet.h"
 #include "xll/xlstatus.h"
 
 namespace {
-// CStr::FormatMessage under a name that Windows' FormatMessage macro leaves alone.
-CStr ComposeMessage(uint32_t id, const char* argFormat, ...) {
-  va_list args;
-  va_start(args, argFormat);
-  CStr text = CStr::FormatMessageV(id, argFormat, args);
-  va_end(args);
-  return text;
-}
-
 constexpr int kNameId = 1013;
 constexpr int kRangeId = 1014;
 constexpr int kLayoutId = 20;
@@ -74,15 +62,14 @@ void DialogDataset::Apply() {
   m_dataset = source->GetDataset();
   if (m_name != oldName) {
     if (m_name.IsEmpty()) {
-      XlNameIterator records;
-      FindHiddenNames(records, range.GetSheet(), 'D', -1, false);
-      const long number = records.GetCount() + (source->GetRecordName().GetName().IsEmpty() ? 1 : 0);
-      m_dataset->SetName(ComposeMessage(IDS_DATASET_NUMBERED, "%ld", number), true, false);
+      m_dataset->SetName(source->NumberedName(), true, false);
     } else {
       m_dataset->SetName(m_name, false, false);
     }
   } else {
-    m_dataset->SetName(oldName, (oldFlags & Dataset::NameNumbered) != 0, (oldFlags & Dataset::NameFromTitle) != 0);
+    // The number the dialog proposed, once accepted, is the name the user gave (kept in
+    // the record, shown in reports); a title's name still follows the title.
+    m_dataset->SetName(oldName, false, (oldFlags & Dataset::NameFromTitle) != 0);
   }
   source->SaveProperties();
   if (m_autoFormat) {

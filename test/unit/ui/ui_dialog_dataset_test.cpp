@@ -19,6 +19,13 @@ class DatasetDialogTest : public DialogDataTest {
     Fill(1, 1, {{"Height", "Weight"}, {"1.7", "70"}, {"1.8", "80"}, {"1.6", "65"}});
     return Find(2, 1);
   }
+  // Every name of "Data" with what it holds, in order.
+  Strings Records() const {
+    Strings out;
+    for (const simexcel::NameDef& name : sheet->names())
+      out.push_back(name.name + " " + std::to_string(name.kind) + " " + name.value.DebugText() + " " + name.formula);
+    return out;
+  }
   // Weight by Diet: the group labels in italics on the second header row.
   CRefPtr<DatasetSourceExcel> GroupsDataset() {
     Fill(1, 1,
@@ -183,37 +190,65 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
   EXPECT_FALSE(dialog.Run(source->GetDataset()));
 }
 
-TEST_F(DatasetDialogTest, ResetForgetsTheStoredPropertiesAndShowsWhatIsDetected) {
+// Reset shows what detection finds and deletes nothing: Cancel then leaves every record
+// as it was; OK replaces them with what the dialog shows, under the dataset record's own
+// name, which a report's link holds.
+TEST_F(DatasetDialogTest, ResetChangesNothingUntilOkAndOkKeepsTheDatasetRecordName) {
   CRefPtr<DatasetSourceExcel> source = GroupsDataset();
   ASSERT_TRUE(source);
+  // Set up as a contingency table named Diets: the counts' type is in a variable record.
   qvwin::ScriptedUser user;
   user.Then([](qvwin::UserTurn& turn) {
         turn.Type(1013, "Diets");
+        EXPECT_TRUE(turn.Choose(20, 2));
         turn.Tick(1077, false);
       })
       .Click(IDOK);
   qvwin::SetUserScript(user.Script());
   DialogDataset first;
   ASSERT_TRUE(first.Run(source->GetDataset()));
-  ASSERT_EQ(NamesStarting("__sm_DR").size(), 1u);
+  const Strings datasetRecord = NamesStarting("__sm_DR");
+  ASSERT_EQ(datasetRecord.size(), 1u);
+  const Strings records = Records();
 
-  std::string before, after, layout;
-  qvwin::ScriptedUser reset;
-  reset
-      .Then([&](qvwin::UserTurn& turn) {
-        before = turn.Text(1013);
-        turn.Click(3);
-        after = turn.Text(1013);
-        layout = turn.Text(20);
-      })
-      .Click(IDCANCEL);
-  qvwin::SetUserScript(reset.Script());
-  DialogDataset second;
-  EXPECT_FALSE(second.Run(source->GetDataset()));
-  EXPECT_EQ(before, "Diets");
-  EXPECT_NE(after, "Diets");
-  EXPECT_EQ(layout, "Independent groups");
-  EXPECT_TRUE(NamesStarting("__sm_DR").empty());
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    CRefPtr<DatasetSourceExcel> found = Find(3, 1);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->GetDataset()->HasCountVariable());
+    std::string before, after, layout;
+    qvwin::ScriptedUser reset;
+    reset
+        .Then([&](qvwin::UserTurn& turn) {
+          before = turn.Text(1013);
+          turn.Click(3);
+          after = turn.Text(1013);
+          layout = turn.Text(20);
+          turn.Tick(1077, false);
+        })
+        .Click(answer);
+    qvwin::SetUserScript(reset.Script());
+    DialogDataset dialog;
+    EXPECT_EQ(dialog.Run(found->GetDataset()), answer == IDOK);
+    EXPECT_EQ(before, "Diets");
+    EXPECT_EQ(after, "Dataset 1");
+    EXPECT_EQ(layout, "Independent groups");
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(Records(), records);
+      continue;
+    }
+    EXPECT_EQ(NamesStarting("__sm_DR"), datasetRecord);
+    EXPECT_NE(Records(), records);
+    // Read as the dialog showed it: independent groups of values, no counts, and the
+    // name it proposed, now kept in the record.
+    CRefPtr<DatasetSourceExcel> again = Find(3, 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetRecordName().GetName(), datasetRecord[0].c_str());
+    EXPECT_EQ(again->GetDataset()->GetLayoutCode(), Dataset::LayoutIndependent);
+    EXPECT_FALSE(again->GetDataset()->HasCountVariable());
+    EXPECT_EQ(again->GetDataset()->GetName(), "Dataset 1");
+    EXPECT_EQ(again->GetDataset()->GetNameFlags() & Dataset::NameNumbered, 0u);
+  }
 }
 
 }  // namespace
