@@ -94,11 +94,11 @@ void DialogDataset::Load() {
     m_layout = kLayoutIndependent;
   }
   if (source) {
-    for (int32_t i = 0; i < source->GetSourceCount(); ++i) {
-      const VariableSource* variable = source->GetSourceAt(i);
-      if (variable->GetKind() == VariableSource::KindLabelColumnFactor) m_factors = 2;
-      if (variable->GetRepeatCount() > 1) m_repeats = 1;
-    }
+    for (int32_t i = 0; i < source->GetSourceCount(); ++i)
+      if (source->GetSourceAt(i)->GetKind() == VariableSource::KindLabelColumnFactor) m_factors = 2;
+    // Repeat measures stand for the second header row of a list, as it was read (columns
+    // that merely share a name lie under one row), so that OK unchanged reads it alike.
+    m_repeats = m_layout == kLayoutList && source->GetHeaderRowCount() == 2 ? 1 : 0;
   }
   m_identifier = m_dataset->GetLayoutCode() == Dataset::LayoutList && m_dataset->HasIdentifierLabel() ? 1 : 0;
 }

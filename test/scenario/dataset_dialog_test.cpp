@@ -69,4 +69,22 @@ TEST_F(DatasetDialogScenario, ResetThenCancelOrOkLeavesTheReportsOnTheDatasetUpd
   }
 }
 
+// Data > Dataset... on the repeated-measures example proposes its two header rows, and OK
+// unchanged leaves the dataset as it was: the repeated-measures ANOVA still runs on the
+// three doses of all ten subjects.
+TEST_F(DatasetDialogScenario, OkUnchangedOnARepeatedMeasuresExampleKeepsItsTest) {
+  Run(scenario::OpenExample("ANOVA1wr.xls", "B5") + "dialog print\ndialog ok\nmenu Data Dataset...\n" +
+      "dialog type 5015 \" \"\ndialog ok\n" + scenario::QuorvexMenu("&ANOVA", "1-way &repeated measures..."));
+  const std::string printed = m_printed.str();
+  const size_t repeats = printed.find("control 1114 ");
+  ASSERT_NE(repeats, std::string::npos) << printed;
+  EXPECT_NE(printed.substr(repeats, printed.find('\n', repeats) - repeats).find(" checked"), std::string::npos)
+      << printed;
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  const simexcel::Sheet* report = Report("Repeated ANOVA 1");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(LabelText(report->ValueAt(RowOf(*report, "Variables"), 1)), "Dose - 0 mg, 100 mg, 200 mg");
+  EXPECT_EQ(scenario::Number(*report, "n", 1), 10);
+}
+
 }  // namespace

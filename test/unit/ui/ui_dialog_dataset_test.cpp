@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stdexception.h"
 #include "ui/dialog_dataset.h"
 #include "ui_dialog_support.h"
 
@@ -188,6 +189,57 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
   qvwin::SetUserScript(user.Script());
   DialogDataset dialog;
   EXPECT_FALSE(dialog.Run(source->GetDataset()));
+}
+
+// The dialog proposes the header rows that were read, and OK on it unchanged reads the
+// dataset as it was: a repeated-measures group under two header rows, and a list whose
+// names repeat under one.
+TEST_F(DatasetDialogTest, OkUnchangedKeepsTheHeaderRowsThatWereRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> cells;
+    int italicRows;
+    bool repeats;
+  } const cases[] = {
+      {"Visit over First and Second",
+       {{"Case", "Visit", ""}, {"", "First", "Second"}, {"1", "5", "6"}, {"2", "7", "8"}},
+       1,
+       true},
+      {"two columns named Visit", {{"Case", "Visit", "Visit"}, {"1", "5", "6"}, {"2", "7", "8"}}, 0, false},
+  };
+  auto read = [](DatasetSourceExcel* source) {
+    Strings names;
+    Dataset* dataset = source->GetDataset();
+    for (int32_t i = 0; i < dataset->GetVariables().GetSize(); ++i)
+      names.push_back(dataset->GetVariables().GetAt(i)->GetSource()->GetName().c_str());
+    names.push_back("rows " + std::to_string(source->GetDataBody().GetArea(0).GetRowCount()));
+    return names;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestartExcel(8);
+    Fill(1, 1, c.cells, 1, c.italicRows);
+    CRefPtr<DatasetSourceExcel> source = Find(4, 1);
+    ASSERT_TRUE(source);
+    const Strings before = read(source);
+    bool ticked = !c.repeats;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          ticked = turn.IsChecked(1114);
+          turn.Tick(1077, false);
+        })
+        .Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    DialogDataset dialog;
+    try {
+      ASSERT_TRUE(dialog.Run(source->GetDataset()));
+    } catch (CException* e) {
+      ADD_FAILURE() << "OK raised: " << GetExceptionText(e).c_str();
+      e->Delete();
+    }
+    EXPECT_EQ(ticked, c.repeats);
+    EXPECT_EQ(read(source), before);
+  }
 }
 
 // Reset shows what detection finds and deletes nothing: Cancel then leaves every record
