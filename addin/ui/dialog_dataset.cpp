@@ -1,5 +1,7 @@
 #include "ui/dialog_dataset.h"
 
+#include <algorithm>
+
 #include "data/dataset_excel.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
@@ -111,8 +113,11 @@ void DialogDataset::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, kIdentifierId, m_identifier);
   DDX_Check(dx, kAutoFormatId, m_autoFormat);
   if (dx->m_bSaveAndValidate) {
-    // Only two factors mean a label column; anything else typed reads as one.
-    if (m_factors != 2) m_factors = 1;
+    // One or two factors: any other digit typed (or none) reads as the nearer, and the
+    // field shows what was read.
+    const int factors = std::clamp(m_factors, 1, 2);
+    if (factors != m_factors) m_factorField.SetValue(factors);
+    m_factors = factors;
     if (m_layout < 0) m_layout = kLayoutList;
   } else {
     ::SetDlgItemTextA(m_hWnd, kRangeId, m_rangeText.c_str());

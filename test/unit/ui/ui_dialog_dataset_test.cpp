@@ -163,7 +163,9 @@ TEST_F(DatasetDialogTest, OkReadsTheRangeAgainRenamesRecordsAndFormats) {
   EXPECT_EQ(NamesStarting("__sm_DR").size(), 1u);
 }
 
-TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
+// The field takes one digit; a number outside 1-2 is shown as the nearest one it stands
+// for, and two factors mean a label column.
+TEST_F(DatasetDialogTest, FactorFieldShowsTheCountOfOneOrTwoItReads) {
   CRefPtr<DatasetSourceExcel> source = GroupsDataset();
   ASSERT_TRUE(source);
   struct Step {
@@ -171,9 +173,11 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
     const char* shown;
     Strings selected;
   } const steps[] = {
-      {"x5", "5", {"1:1-2:3"}},            // a letter is refused; 5 reads as one factor
-      {"2", "2", {"1:1-2:3", "1:1-4:1"}},  // two: the first column too
+      {"x5", "2", {"1:1-2:3", "1:1-4:1"}},  // a letter is refused; 5 reads as two: the first column too
       {"1", "1", {"1:1-2:3"}},
+      {"0", "1", {"1:1-2:3"}},
+      {"2", "2", {"1:1-2:3", "1:1-4:1"}},
+      {"\b", "1", {"1:1-2:3"}},  // emptied
   };
   qvwin::ScriptedUser user;
   user.Then([&](qvwin::UserTurn& turn) {
