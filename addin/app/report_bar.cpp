@@ -66,4 +66,7 @@ void ReportBar::MoveToDatasetWorkbook() {
   if (datasetBook == held->GetSheet().GetWorkbookName()) return;
   held->ShowOpenedWorkbooks();
   held->GetSheet().MoveToWorkbook(datasetBook.c_str());
+  // The move's window guard put back the sheet the data's window showed: the user is
+  // taken to the report, whose activation shows the toolbar again.
+  held->GetSheet().Activate();
 }
