@@ -66,4 +66,31 @@ TEST_F(ClosedDatasetWorkbook, MoveShowsTheReportInItsDatasetWorkbook) {
   EXPECT_TRUE(ToolbarShown());
 }
 
+// A dataset that reads as new during an Update (its record kept the cells but lost its
+// values) is set up in the dialog: the workbook opened hidden to reach it stays open and
+// shown, holding the set-up for the user to save, and the next Update asks nothing.
+TEST_F(ClosedDatasetWorkbook, ASetUpDuringAnUpdateIsKeptInTheShownDatasetWorkbook) {
+  auto isDatasetValues = [](const simexcel::NameDef& name) { return name.name.rfind("__sm_DV", 0) == 0; };
+  std::vector<simexcel::NameDef>& names = m_host->model().FindWorkbook("2indep.xls")->FindSheet("Data")->names();
+  ASSERT_EQ(std::count_if(names.begin(), names.end(), isDatasetValues), 1);
+  names.erase(std::remove_if(names.begin(), names.end(), isDatasetValues), names.end());
+  CloseData();
+
+  Run("select '[Unfiled reports]Mann-Whitney 1'!A1\nanswer ok\ndialog ok\nbutton Report 4\n");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("New dataset found.", 0), 0u) << Messages()[0];
+  const simexcel::Workbook* data = m_host->model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->Windows().front()->hidden);
+  const std::vector<simexcel::NameDef>& kept = data->FindSheet("Data")->names();
+  EXPECT_EQ(std::count_if(kept.begin(), kept.end(), isDatasetValues), 1);
+  // The updated report is what the user sees.
+  EXPECT_EQ(Active()->name(), "Mann-Whitney 1");
+  EXPECT_TRUE(ToolbarShown());
+
+  qvwin::ClearMessageBoxes();
+  Run("select '[Unfiled reports]Mann-Whitney 1'!A1\nbutton Report 4\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 }  // namespace
