@@ -1,6 +1,7 @@
 // The report toolbar and the report it holds for the active report sheet.
 #include "app/report_bar.h"
 
+#include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
 
 namespace {
@@ -67,6 +68,7 @@ void ReportBar::MoveToDatasetWorkbook() {
   held->ShowOpenedWorkbooks();
   held->GetSheet().MoveToWorkbook(datasetBook.c_str());
   // The move's window guard put back the sheet the data's window showed: the user is
-  // taken to the report, whose activation shows the toolbar again.
-  held->GetSheet().Activate();
+  // taken to the report, whose activation shows the toolbar again. The move is done
+  // whether or not that succeeds.
+  XlIgnoreFailure([&held] { held->GetSheet().Activate(); });
 }

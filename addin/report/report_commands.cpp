@@ -108,9 +108,9 @@ bool ReportExcel::PrepareParameters(bool editParameters) {
     if (ConfirmNewDataset(m_parameters->GetDataset()) == nullptr) return false;
     // The set-up went into the dataset's workbook: one opened hidden to reach it is
     // shown and kept open (as Move does), so that the user can save it; the report
-    // stays in front.
+    // stays in front, when it can.
     ShowOpenedWorkbooks();
-    m_sheet.Activate();
+    XlIgnoreFailure([this] { m_sheet.Activate(); });
     ok = ReadParameters();
   }
   if (!ok || editParameters) {

@@ -56,8 +56,7 @@ TEST_F(DatasetDialogScenario, ResetThenCancelOrOkLeavesTheReportsOnTheDatasetUpd
   for (const char* answer : {"ok", "cancel"}) {
     SCOPED_TRACE(answer);
     const std::vector<std::string> records = Names(*data);
-    Run(std::string("select [2indep.xls]Data!B4\ndialog click 3\ndialog ") + answer +
-        "\nmenu Data Dataset...\n");
+    Run(std::string("select [2indep.xls]Data!B4\ndialog click 3\ndialog ") + answer + "\nmenu Data Dataset...\n");
     if (std::string(answer) == "cancel") {
       EXPECT_EQ(Names(*data), records);
     }
