@@ -1,6 +1,7 @@
 // The report toolbar and the report it holds for the active report sheet.
 #include "app/report_bar.h"
 
+#include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
 
 namespace {
@@ -66,4 +67,8 @@ void ReportBar::MoveToDatasetWorkbook() {
   if (datasetBook == held->GetSheet().GetWorkbookName()) return;
   held->ShowOpenedWorkbooks();
   held->GetSheet().MoveToWorkbook(datasetBook.c_str());
+  // The move's window guard put back the sheet the data's window showed: the user is
+  // taken to the report, whose activation shows the toolbar again. The move is done
+  // whether or not that succeeds.
+  XlIgnoreFailure([&held] { held->GetSheet().Activate(); });
 }

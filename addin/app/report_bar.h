@@ -38,7 +38,8 @@ class ReportBar {
   // Deletes the report's sheet and holds no report.
   void Discard();
   // Moves the report's sheet into the workbook of its dataset, keeping open (and shown)
-  // the workbooks the report opened to reach it; nothing when both lie in one workbook.
+  // the workbooks the report opened to reach it, and activates it there; nothing when
+  // both lie in one workbook.
   void MoveToDatasetWorkbook();
 
   XlToolbar& Toolbar() { return m_toolbar; }

@@ -605,10 +605,7 @@ CRefPtr<DatasetSourceExcel> FindDataset(CRefPtr<DatasetSourceExcel>& out, const 
   if (!name.IsEmpty()) {
     dataset->SetName(name, false, fromTitle);
   } else {
-    XlNameIterator records;
-    FindHiddenNames(records, found.GetSheet(), 'D', -1, false);
-    const long number = records.GetCount() + (byRecord ? 0 : 1);
-    dataset->SetName(CStr::FormatMessage(IDS_DATASET_NUMBERED, "%ld", number), true, false);
+    dataset->SetName(source->NumberedName(), true, false);
   }
   out = source;
   return source;

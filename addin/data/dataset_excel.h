@@ -73,8 +73,9 @@ class DatasetSourceExcel : public DatasetSource {
   // or 6 to detect; a negative count of label columns or header rows is detected.
   void ReadLayout(const XlRef& range, int32_t contingency, int32_t layout, int32_t labelColumns, int32_t headerRows,
                   bool identifier, bool readVariables);
-  // Deletes the records in and next to the dataset and finds it afresh from the range as
-  // found, with everything detected.
+  // Finds the dataset afresh from the range as found, with everything detected and no
+  // record read. The records in and next to the dataset stay until the new source's
+  // SaveProperties replaces them, under the old dataset record's name (reports link to it).
   static CRefPtr<DatasetSourceExcel> Redetect(CRefPtr<DatasetSourceExcel>& source);
   // The source whose whole, data or label range intersects the reference; null when none.
   VariableSourceExcel* FindVariableAt(const XlOper& reference) const;
@@ -87,8 +88,11 @@ class DatasetSourceExcel : public DatasetSource {
   // reference of one or two areas are deleted on the way.
   static bool FindByRecord(const XlRef& found, XlRef& current, XlName& recordName, int32_t& layout,
                            int32_t& labelColumns, int32_t& headerRows, CStr& storedName, bool& identifier);
+  // Writes the dataset and variable records (first replacing those a Redetect set aside).
   void SaveProperties();
   void ReadVariableNames();
+  // "Dataset N" for this dataset among the sheet's dataset records.
+  CStr NumberedName() const;
   const XlName& GetRecordName() const { return m_recordName; }
   void SetRecordName(const XlName& name) { m_recordName = name; }
 
@@ -125,6 +129,9 @@ class DatasetSourceExcel : public DatasetSource {
   XlRef m_dataBody;
   XlRef m_headerArea;
   XlName m_recordName;
+  // After Redetect: the cells whose records are not read, and are replaced by the next
+  // SaveProperties.
+  XlRef m_setAsideRecords;
   XlRangeHeader m_labelColumns{0};
   XlRangeHeader m_headerRows{1};
   XlSpanList m_rowSpans{0};

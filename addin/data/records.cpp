@@ -130,6 +130,21 @@ bool RecordReference(const XlName& name, XlRef& out) {
   return true;
 }
 
+// Deletes the sheet's dataset and variable records that reach into the cells, but the one
+// kept.
+void DeleteRecordsIn(const XlRef& cells, const XlName& kept) {
+  for (char kind : {'D', 'V'}) {
+    XlNameIterator records;
+    FindHiddenNames(records, cells.GetSheet(), kind, -1, false);
+    while (records.Next()) {
+      const XlName name(records);
+      XlRef ref;
+      if (name.GetName() == kept.GetName() || !RecordReference(name, ref) || !ref.Overlaps(cells)) continue;
+      name.DeleteHidden();
+    }
+  }
+}
+
 }  // namespace
 
 bool DatasetSourceExcel::FindByRecord(const XlRef& found, XlRef& current, XlName& recordName, int32_t& layout,
@@ -187,6 +202,10 @@ void DatasetSourceExcel::SaveProperties() {
   if (!dataset || !m_currentRange.IsReference()) return;
   const XlSheet sheet = m_currentRange.GetSheet();
   XlWindowGuard guard(sheet, true);
+  if (m_setAsideRecords.IsReference()) {
+    DeleteRecordsIn(m_setAsideRecords, m_recordName);
+    m_setAsideRecords = XlRef();
+  }
   if (m_recordName.GetName().IsEmpty()) m_recordName = XlName::CreateUnique(sheet, 'D');
 
   const bool list = dataset->GetLayoutCode() == 2;
@@ -239,11 +258,19 @@ VariableSourceExcel* DatasetSourceExcel::FindRecordOwner(const XlRef& reference)
   return nullptr;
 }
 
+CStr DatasetSourceExcel::NumberedName() const {
+  XlNameIterator records;
+  FindHiddenNames(records, m_currentRange.GetSheet(), 'D', -1, false);
+  const long number = records.GetCount() + (m_recordName.GetName().IsEmpty() ? 1 : 0);
+  return CStr::FormatMessage(IDS_DATASET_NUMBERED, "%ld", number);
+}
+
 void DatasetSourceExcel::ReadVariableNames() {
   if (!m_currentRange.IsReference()) return;
   const XlRef widened = Widened(m_currentRange);
   XlNameIterator records;
-  FindHiddenNames(records, m_currentRange.GetSheet(), 'V', -1, false);
+  // Records set aside by Redetect are neither read nor cleaned up.
+  if (!m_setAsideRecords.IsReference()) FindHiddenNames(records, m_currentRange.GetSheet(), 'V', -1, false);
   while (records.Next()) {
     const XlName name(records);
     XlRef ref;
@@ -301,17 +328,19 @@ void VariableSourceExcel::ReadProperties() {
 CRefPtr<DatasetSourceExcel> DatasetSourceExcel::Redetect(CRefPtr<DatasetSourceExcel>& source) {
   CRefPtr<DatasetSourceExcel> out;
   if (!source || !source->m_currentRange.IsReference()) return out;
-  const XlRef widened = Widened(source->m_currentRange);
-  const XlSheet sheet = widened.GetSheet();
-  for (char kind : {'D', 'V'}) {
-    XlNameIterator records;
-    FindHiddenNames(records, sheet, kind, -1, false);
-    while (records.Next()) {
-      const XlName name(records);
-      XlRef ref;
-      if (RecordReference(name, ref) && ref.Overlaps(widened)) name.DeleteHidden();
-    }
-  }
   const XlRef found = Copy(source->m_rangeAsFound);
-  return FindDataset(out, found, 6, -1, -1, true, true);
+  // The layout first, without the dataset records; the variables once the variable
+  // records are set aside.
+  FindDataset(out, found, 6, -1, -1, false, false);
+  if (!out) return out;
+  out->m_setAsideRecords = Widened(source->m_currentRange);
+  out->m_recordName = source->m_recordName;
+  {
+    XlWindowGuard guard(found.GetSheet(), false);
+    const XlRef current = Copy(out->m_currentRange);
+    out->ReadLayout(current, -1, 6, -1, -1, false, true);
+  }
+  Dataset* dataset = out->GetDataset();
+  if ((dataset->GetNameFlags() & Dataset::NameNumbered) != 0) dataset->SetName(out->NumberedName(), true, false);
+  return out;
 }

@@ -106,6 +106,11 @@ bool ReportExcel::PrepareParameters(bool editParameters) {
   bool ok = ReadParameters();
   while (m_parameters->GetDataset() != nullptr && m_parameters->GetDataset()->IsNew()) {
     if (ConfirmNewDataset(m_parameters->GetDataset()) == nullptr) return false;
+    // The set-up went into the dataset's workbook: one opened hidden to reach it is
+    // shown and kept open (as Move does), so that the user can save it; the report
+    // stays in front, when it can.
+    ShowOpenedWorkbooks();
+    XlIgnoreFailure([this] { m_sheet.Activate(); });
     ok = ReadParameters();
   }
   if (!ok || editParameters) {

@@ -1,26 +1,16 @@
 #include "ui/dialog_dataset.h"
 
-#include <cstdarg>
+#include <algorithm>
 
 #include "data/dataset_excel.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
 #include "ui/ui_bitmap.h"
 #include "xll/xlcall_layer.h"
-#include "xll/xlname.h"
 #include "xll/xlsheet.h"
 #include "xll/xlstatus.h"
 
 namespace {
-// CStr::FormatMessage under a name that Windows' FormatMessage macro leaves alone.
-CStr ComposeMessage(uint32_t id, const char* argFormat, ...) {
-  va_list args;
-  va_start(args, argFormat);
-  CStr text = CStr::FormatMessageV(id, argFormat, args);
-  va_end(args);
-  return text;
-}
-
 constexpr int kNameId = 1013;
 constexpr int kRangeId = 1014;
 constexpr int kLayoutId = 20;
@@ -74,15 +64,14 @@ void DialogDataset::Apply() {
   m_dataset = source->GetDataset();
   if (m_name != oldName) {
     if (m_name.IsEmpty()) {
-      XlNameIterator records;
-      FindHiddenNames(records, range.GetSheet(), 'D', -1, false);
-      const long number = records.GetCount() + (source->GetRecordName().GetName().IsEmpty() ? 1 : 0);
-      m_dataset->SetName(ComposeMessage(IDS_DATASET_NUMBERED, "%ld", number), true, false);
+      m_dataset->SetName(source->NumberedName(), true, false);
     } else {
       m_dataset->SetName(m_name, false, false);
     }
   } else {
-    m_dataset->SetName(oldName, (oldFlags & Dataset::NameNumbered) != 0, (oldFlags & Dataset::NameFromTitle) != 0);
+    // The number the dialog proposed, once accepted, is the name the user gave (kept in
+    // the record, shown in reports); a title's name still follows the title.
+    m_dataset->SetName(oldName, false, (oldFlags & Dataset::NameFromTitle) != 0);
   }
   source->SaveProperties();
   if (m_autoFormat) {
@@ -107,11 +96,11 @@ void DialogDataset::Load() {
     m_layout = kLayoutIndependent;
   }
   if (source) {
-    for (int32_t i = 0; i < source->GetSourceCount(); ++i) {
-      const VariableSource* variable = source->GetSourceAt(i);
-      if (variable->GetKind() == VariableSource::KindLabelColumnFactor) m_factors = 2;
-      if (variable->GetRepeatCount() > 1) m_repeats = 1;
-    }
+    for (int32_t i = 0; i < source->GetSourceCount(); ++i)
+      if (source->GetSourceAt(i)->GetKind() == VariableSource::KindLabelColumnFactor) m_factors = 2;
+    // Repeat measures stand for the second header row of a list, as it was read (columns
+    // that merely share a name lie under one row), so that OK unchanged reads it alike.
+    m_repeats = m_layout == kLayoutList && source->GetHeaderRowCount() == 2 ? 1 : 0;
   }
   m_identifier = m_dataset->GetLayoutCode() == Dataset::LayoutList && m_dataset->HasIdentifierLabel() ? 1 : 0;
 }
@@ -124,8 +113,11 @@ void DialogDataset::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, kIdentifierId, m_identifier);
   DDX_Check(dx, kAutoFormatId, m_autoFormat);
   if (dx->m_bSaveAndValidate) {
-    // Only two factors mean a label column; anything else typed reads as one.
-    if (m_factors != 2) m_factors = 1;
+    // One or two factors: any other digit typed (or none) reads as the nearer, and the
+    // field shows what was read.
+    const int factors = std::clamp(m_factors, 1, 2);
+    if (factors != m_factors) m_factorField.SetValue(factors);
+    m_factors = factors;
     if (m_layout < 0) m_layout = kLayoutList;
   } else {
     ::SetDlgItemTextA(m_hWnd, kRangeId, m_rangeText.c_str());

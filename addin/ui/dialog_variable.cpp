@@ -23,6 +23,25 @@ void ShowAndDelete(CException* e) {
   ReportException(e);
   e->Delete();
 }
+
+// The header cell that names a worksheet column: the first filled cell of its label
+// cells, when it holds the name itself. A name made of several cells or chosen by the
+// program (a level of a repeated-measures group, a repeated name, "Data") has none.
+XlRef NameCell(const VariableSource& source) {
+  const auto* excel = dynamic_cast<const VariableSourceExcel*>(&source);
+  if (excel == nullptr || source.IsAutoName() || !excel->GetOwnLabelRange().IsReference()) return XlRef();
+  const XlRef& labels = excel->GetOwnLabelRange();
+  const XlRect area = labels.GetArea(0);
+  for (int32_t row = 0; row < area.GetRowCount(); ++row) {
+    for (int32_t column = 0; column < area.GetColumnCount(); ++column) {
+      XlRef cell(labels, row, column, 1, 1);
+      const CStr text = cell.GetDisplayText();
+      if (text.IsEmpty()) continue;
+      return text == source.GetName() ? std::move(cell) : XlRef();
+    }
+  }
+  return XlRef();
+}
 }  // namespace
 
 // ---- the category list ----------------------------------------------------------------------
@@ -129,6 +148,7 @@ bool DialogVariable::Run(VariableSource* source) {
   m_source = source;
   if (source->GetType() == TypeLong) CStdException::ThrowId(IDS_VARIABLE_COUNTS, "%s", source->GetName().c_str());
   m_name = source->GetName();
+  m_nameCell = NameCell(*source);
   m_scale = CValueType(source->GetType()).ListIndex();
   if (m_scale > kScaleInformation) m_scale = kScaleContinuous;
   auto* excel = dynamic_cast<VariableSourceExcel*>(source);
@@ -157,6 +177,8 @@ BOOL DialogVariable::OnInitDialog() {
   m_list.AddColumn(CStr::Load(IDS_COLUMN_ID).c_str(), 60);
   m_list.AddColumn(CStr::Load(IDS_COLUMN_NAME).c_str(), 100);
   m_nameField.Subclass(this, kNameId, kNameLength);
+  // Names come from the header cells: a name no single cell holds cannot be changed.
+  ::EnableWindow(::GetDlgItem(m_hWnd, kNameId), m_nameCell.IsReference());
   UpdateData(FALSE);
   UpdateLayout();
   return TRUE;
@@ -226,7 +248,11 @@ void DialogVariable::OnOK() {
       m_source->GetCategories()->Assign(*copy, true);
     }
     m_source->SetType(type);
-    if (!m_name.IsEmpty() && m_name != m_source->GetName()) m_source->SetName(m_name, false);
+    if (!m_name.IsEmpty() && m_name != m_source->GetName() && m_nameCell.IsReference()) {
+      // Every command reads the name from the cell again.
+      m_nameCell.SetValue(XlOper(m_name));
+      m_source->SetName(m_name, false);
+    }
     if (auto* owner = dynamic_cast<DatasetSourceExcel*>(m_source->GetOwner())) owner->SaveProperties();
   } catch (CException* e) {
     ShowAndDelete(e);

@@ -14,6 +14,7 @@
 #include "ui/ui_editlist.h"
 #include "ui/ui_field.h"
 #include "ui/ui_listdata.h"
+#include "xll/xlref.h"
 
 class DialogVariable : public Dialog {
  public:
@@ -69,6 +70,9 @@ class DialogVariable : public Dialog {
 
   CRefPtr<VariableSource> m_source;
   CStr m_name;
+  // The header cell that a new name is written into; #REF! when no single cell names
+  // the variable (the name field is then disabled).
+  XlRef m_nameCell;
   int m_scale = kScaleContinuous;
   ControlFieldString m_nameField;
   CategoryList m_categories;

@@ -213,8 +213,8 @@ TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
   ASSERT_EQ(RunScript("button Report 4\n"), "");
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages().back(),
-            "Cannot find workbook 'C:\\Data\\2indep.xls' containing dataset.  The workbook has either been moved or "
-            "deleted.  See help for more information.");
+            "Cannot find workbook 'C:\\Data\\2indep.xls' containing dataset 'Dataset 1'.  The workbook has either "
+            "been moved or deleted.  See help for more information.");
   EXPECT_EQ(Report("Mann-Whitney 1"), before);
   EXPECT_TRUE(Shows(before, kTreatedFirstEdited));
 

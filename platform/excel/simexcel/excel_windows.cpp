@@ -283,8 +283,8 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
   for (const std::string& w : words) what += (what.empty() ? "" : " ") + w;
   auto usage = [&]() {
     error =
-        "usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | "
-        "dialog type ID TEXT | dialog press ID KEY... | dialog print";
+        "usage: dialog ok | dialog cancel | dialog click ID | dialog tick ID | dialog untick ID | "
+        "dialog choose ID N | dialog type ID TEXT | dialog press ID KEY... | dialog print";
     return false;
   };
   // Every step first checks that a dialog waits; a message box in its place is a
@@ -307,6 +307,14 @@ bool ExcelWindows::DialogCommand(const std::vector<std::string>& words, std::str
       }
       turn.Press(VK_ESCAPE);
       return "";
+    });
+    return true;
+  }
+  if (action == "click" && words.size() == 3 && ControlId(words[2], id)) {
+    // A push button that leaves the dialog open (Reset, say): the dialog waits on.
+    dialogStep([id](qvwin::UserTurn& turn) -> std::string {
+      if (turn.Click(id)) return "";
+      return "no enabled control " + std::to_string(id) + " in the dialog \"" + turn.Caption() + "\"";
     });
     return true;
   }

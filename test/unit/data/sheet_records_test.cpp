@@ -1,7 +1,8 @@
 // Dataset and variable records in hidden names: written, found again, matched to their
-// variables, and deleted when they are stale or hold no reference.
+// variables, deleted when they are stale or hold no reference, and set aside by Redetect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,19 +202,33 @@ TEST_F(RecordsTest, AUserNameSurvivesAndANumberedNameIsNumberedAgain) {
   EXPECT_EQ(Find("G2")->GetDataset()->GetName(), "Dataset 2");
 }
 
-TEST_F(RecordsTest, RedetectDeletesTheRecordsInAndNextToTheDataset) {
+// Redetect reads no record and deletes none; the next save replaces the records in and
+// next to the dataset, keeping the dataset record's name (a report's link to it).
+TEST_F(RecordsTest, RedetectSetsTheRecordsAsideUntilTheNextSaveReplacesThem) {
   FillArmDose();
   Record('V', "80", "H20", {N(1), N(TypeNominal)});
   CRefPtr<DatasetSourceExcel> source = Find("A2");
   source->GetExcelSource(0)->SetType(TypeNominal);
   source->SaveProperties();
-  ASSERT_EQ(NamesStarting("__sm_DR_").size(), 1u);
+  const Strings datasetRecord = NamesStarting("__sm_DR_");
+  const Strings variableRecords = NamesStarting("__sm_VR_");
+  ASSERT_EQ(datasetRecord.size(), 1u);
+  ASSERT_EQ(variableRecords.size(), 4u);
+
   CRefPtr<DatasetSourceExcel> fresh = DatasetSourceExcel::Redetect(source);
   ASSERT_TRUE(fresh);
-  EXPECT_TRUE(NamesStarting("__sm_DR_").empty());
-  EXPECT_EQ(NamesStarting("__sm_VR_"), (Strings{"__sm_VR_80"}));
+  EXPECT_EQ(NamesStarting("__sm_DR_"), datasetRecord);
+  EXPECT_EQ(NamesStarting("__sm_VR_"), variableRecords);
   EXPECT_EQ(Sources(*fresh), (Strings{"Arm:3:s", "Dose:3:s", "Response:3:c"}));
   EXPECT_TRUE(fresh->GetDataset()->IsNew());
+
+  fresh->SaveProperties();
+  EXPECT_EQ(NamesStarting("__sm_DR_"), datasetRecord);
+  const Strings replaced = NamesStarting("__sm_VR_");
+  ASSERT_EQ(replaced.size(), 4u);
+  for (const std::string& name : replaced)
+    EXPECT_EQ(name == "__sm_VR_80", std::count(variableRecords.begin(), variableRecords.end(), name) == 1) << name;
+  EXPECT_EQ(Sources(*Find("A2")), (Strings{"Arm:3:s", "Dose:3:s", "Response:3:c"}));
 }
 
 }  // namespace

@@ -192,6 +192,15 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
        "options: ok",
        ""},
       {"cancelled", "dialog tick 101\ndialog cancel\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
+      // A click is the user's: the check box toggles and the dialog waits on; OK's
+      // button ends it as "dialog ok" does.
+      {"clicked", "dialog click 101\ndialog click 1\nrun WINADDIN.OPTIONS()\n", 0, {}, "options: ok ticked", ""},
+      {"clicking a missing control",
+       "dialog click 999\nrun WINADDIN.OPTIONS()\n",
+       1,
+       {},
+       "options: cancel",
+       "2: dialog click 999: no enabled control 999 in the dialog \"Options\""},
       {"no answer: Esc", "run WINADDIN.OPTIONS()\n", 0, {}, "options: cancel", ""},
       {"dialog answer for a message box",
        "dialog ok\nrun WINADDIN.ASK()\n",
@@ -255,8 +264,8 @@ TEST(SimexcelWindowsTest, MessageBoxesAndDialogsAnsweredByTheScript) {
        1,
        {},
        "",
-       "1: usage: dialog ok | dialog cancel | dialog tick ID | dialog untick ID | dialog choose ID N | dialog type ID "
-       "TEXT | dialog press ID KEY... | dialog print"},
+       "1: usage: dialog ok | dialog cancel | dialog click ID | dialog tick ID | dialog untick ID | dialog choose ID N "
+       "| dialog type ID TEXT | dialog press ID KEY... | dialog print"},
       {"bad choice", "dialog choose 5024 0\n", 1, {}, "", "1: usage: dialog ok"},
       {"bad answer line",
        "answer maybe\n",

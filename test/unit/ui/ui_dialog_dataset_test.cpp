@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stdexception.h"
 #include "ui/dialog_dataset.h"
 #include "ui_dialog_support.h"
 
@@ -18,6 +19,13 @@ class DatasetDialogTest : public DialogDataTest {
   CRefPtr<DatasetSourceExcel> ListDataset() {
     Fill(1, 1, {{"Height", "Weight"}, {"1.7", "70"}, {"1.8", "80"}, {"1.6", "65"}});
     return Find(2, 1);
+  }
+  // Every name of "Data" with what it holds, in order.
+  Strings Records() const {
+    Strings out;
+    for (const simexcel::NameDef& name : sheet->names())
+      out.push_back(name.name + " " + std::to_string(name.kind) + " " + name.value.DebugText() + " " + name.formula);
+    return out;
   }
   // Weight by Diet: the group labels in italics on the second header row.
   CRefPtr<DatasetSourceExcel> GroupsDataset() {
@@ -155,7 +163,9 @@ TEST_F(DatasetDialogTest, OkReadsTheRangeAgainRenamesRecordsAndFormats) {
   EXPECT_EQ(NamesStarting("__sm_DR").size(), 1u);
 }
 
-TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
+// The field takes one digit; a number outside 1-2 is shown as the nearest one it stands
+// for, and two factors mean a label column.
+TEST_F(DatasetDialogTest, FactorFieldShowsTheCountOfOneOrTwoItReads) {
   CRefPtr<DatasetSourceExcel> source = GroupsDataset();
   ASSERT_TRUE(source);
   struct Step {
@@ -163,9 +173,11 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
     const char* shown;
     Strings selected;
   } const steps[] = {
-      {"x5", "5", {"1:1-2:3"}},            // a letter is refused; 5 reads as one factor
-      {"2", "2", {"1:1-2:3", "1:1-4:1"}},  // two: the first column too
+      {"x5", "2", {"1:1-2:3", "1:1-4:1"}},  // a letter is refused; 5 reads as two: the first column too
       {"1", "1", {"1:1-2:3"}},
+      {"0", "1", {"1:1-2:3"}},
+      {"2", "2", {"1:1-2:3", "1:1-4:1"}},
+      {"\b", "1", {"1:1-2:3"}},  // emptied
   };
   qvwin::ScriptedUser user;
   user.Then([&](qvwin::UserTurn& turn) {
@@ -183,37 +195,116 @@ TEST_F(DatasetDialogTest, FactorFieldTakesOneDigitAndOnlyTwoMeansALabelColumn) {
   EXPECT_FALSE(dialog.Run(source->GetDataset()));
 }
 
-TEST_F(DatasetDialogTest, ResetForgetsTheStoredPropertiesAndShowsWhatIsDetected) {
+// The dialog proposes the header rows that were read, and OK on it unchanged reads the
+// dataset as it was: a repeated-measures group under two header rows, and a list whose
+// names repeat under one.
+TEST_F(DatasetDialogTest, OkUnchangedKeepsTheHeaderRowsThatWereRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> cells;
+    int italicRows;
+    bool repeats;
+  } const cases[] = {
+      {"Visit over First and Second",
+       {{"Case", "Visit", ""}, {"", "First", "Second"}, {"1", "5", "6"}, {"2", "7", "8"}},
+       1,
+       true},
+      {"two columns named Visit", {{"Case", "Visit", "Visit"}, {"1", "5", "6"}, {"2", "7", "8"}}, 0, false},
+  };
+  auto read = [](DatasetSourceExcel* source) {
+    Strings names;
+    Dataset* dataset = source->GetDataset();
+    for (int32_t i = 0; i < dataset->GetVariables().GetSize(); ++i)
+      names.push_back(dataset->GetVariables().GetAt(i)->GetSource()->GetName().c_str());
+    names.push_back("rows " + std::to_string(source->GetDataBody().GetArea(0).GetRowCount()));
+    return names;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestartExcel(8);
+    Fill(1, 1, c.cells, 1, c.italicRows);
+    CRefPtr<DatasetSourceExcel> source = Find(4, 1);
+    ASSERT_TRUE(source);
+    const Strings before = read(source);
+    bool ticked = !c.repeats;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          ticked = turn.IsChecked(1114);
+          turn.Tick(1077, false);
+        })
+        .Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    DialogDataset dialog;
+    try {
+      ASSERT_TRUE(dialog.Run(source->GetDataset()));
+    } catch (CException* e) {
+      ADD_FAILURE() << "OK raised: " << GetExceptionText(e).c_str();
+      e->Delete();
+    }
+    EXPECT_EQ(ticked, c.repeats);
+    EXPECT_EQ(read(source), before);
+  }
+}
+
+// Reset shows what detection finds and deletes nothing: Cancel then leaves every record
+// as it was; OK replaces them with what the dialog shows, under the dataset record's own
+// name, which a report's link holds.
+TEST_F(DatasetDialogTest, ResetChangesNothingUntilOkAndOkKeepsTheDatasetRecordName) {
   CRefPtr<DatasetSourceExcel> source = GroupsDataset();
   ASSERT_TRUE(source);
+  // Set up as a contingency table named Diets: the counts' type is in a variable record.
   qvwin::ScriptedUser user;
   user.Then([](qvwin::UserTurn& turn) {
         turn.Type(1013, "Diets");
+        EXPECT_TRUE(turn.Choose(20, 2));
         turn.Tick(1077, false);
       })
       .Click(IDOK);
   qvwin::SetUserScript(user.Script());
   DialogDataset first;
   ASSERT_TRUE(first.Run(source->GetDataset()));
-  ASSERT_EQ(NamesStarting("__sm_DR").size(), 1u);
+  const Strings datasetRecord = NamesStarting("__sm_DR");
+  ASSERT_EQ(datasetRecord.size(), 1u);
+  const Strings records = Records();
 
-  std::string before, after, layout;
-  qvwin::ScriptedUser reset;
-  reset
-      .Then([&](qvwin::UserTurn& turn) {
-        before = turn.Text(1013);
-        turn.Click(3);
-        after = turn.Text(1013);
-        layout = turn.Text(20);
-      })
-      .Click(IDCANCEL);
-  qvwin::SetUserScript(reset.Script());
-  DialogDataset second;
-  EXPECT_FALSE(second.Run(source->GetDataset()));
-  EXPECT_EQ(before, "Diets");
-  EXPECT_NE(after, "Diets");
-  EXPECT_EQ(layout, "Independent groups");
-  EXPECT_TRUE(NamesStarting("__sm_DR").empty());
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    CRefPtr<DatasetSourceExcel> found = Find(3, 1);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->GetDataset()->HasCountVariable());
+    std::string before, after, layout;
+    qvwin::ScriptedUser reset;
+    reset
+        .Then([&](qvwin::UserTurn& turn) {
+          before = turn.Text(1013);
+          turn.Click(3);
+          after = turn.Text(1013);
+          layout = turn.Text(20);
+          turn.Tick(1077, false);
+        })
+        .Click(answer);
+    qvwin::SetUserScript(reset.Script());
+    DialogDataset dialog;
+    EXPECT_EQ(dialog.Run(found->GetDataset()), answer == IDOK);
+    EXPECT_EQ(before, "Diets");
+    EXPECT_EQ(after, "Dataset 1");
+    EXPECT_EQ(layout, "Independent groups");
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(Records(), records);
+      continue;
+    }
+    EXPECT_EQ(NamesStarting("__sm_DR"), datasetRecord);
+    EXPECT_NE(Records(), records);
+    // Read as the dialog showed it: independent groups of values, no counts, and the
+    // name it proposed, now kept in the record.
+    CRefPtr<DatasetSourceExcel> again = Find(3, 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetRecordName().GetName(), datasetRecord[0].c_str());
+    EXPECT_EQ(again->GetDataset()->GetLayoutCode(), Dataset::LayoutIndependent);
+    EXPECT_FALSE(again->GetDataset()->HasCountVariable());
+    EXPECT_EQ(again->GetDataset()->GetName(), "Dataset 1");
+    EXPECT_EQ(again->GetDataset()->GetNameFlags() & Dataset::NameNumbered, 0u);
+  }
 }
 
 }  // namespace

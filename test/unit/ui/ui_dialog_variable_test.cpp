@@ -171,5 +171,41 @@ TEST_F(VariableDialogTest, CategoriesAddedInPlaceAndTheOrdinalScaleDemandsValues
   EXPECT_FALSE(NamesStarting("__sm_V").empty());
 }
 
+// A name typed for a column named by its own header cell goes into that cell, where every
+// later reading takes it from; a name made of several cells (a level of a repeated-measures
+// group) has nowhere to be kept, and its field is disabled.
+TEST_F(VariableDialogTest, ARenameIsWrittenIntoTheHeaderCellThatNamesTheColumn) {
+  qvwin::ScriptedUser user;
+  user.Then([](qvwin::UserTurn& turn) {
+        EXPECT_TRUE(turn.IsEnabled(1013));
+        turn.Type(1013, "Points");
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  DialogVariable rename;
+  ASSERT_TRUE(rename.Run(Score()));
+  EXPECT_EQ(sheet->ValueAt(1, 2).str(), "Points");
+  CRefPtr<DatasetSourceExcel> again = Find(2, 1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetSourceAt(1)->GetName(), CStr("Points"));
+
+  Fill(7, 1, {{"Visit", ""}, {"First", "Second"}, {"1", "2"}, {"3", "4"}}, 1, 1);
+  CRefPtr<DatasetSourceExcel> visits = Find(9, 1);
+  ASSERT_TRUE(visits);
+  VariableSource* first = nullptr;
+  for (int32_t i = 0; i < visits->GetSourceCount(); ++i)
+    if (visits->GetSourceAt(i)->GetName() == "Visit - First") first = visits->GetSourceAt(i);
+  ASSERT_NE(first, nullptr);
+  bool enabled = true;
+  qvwin::ScriptedUser level;
+  level.Then([&](qvwin::UserTurn& turn) { enabled = turn.IsEnabled(1013); }).Click(IDOK);
+  qvwin::SetUserScript(level.Script());
+  DialogVariable keep;
+  ASSERT_TRUE(keep.Run(first));
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(sheet->ValueAt(7, 1).str(), "Visit");
+  EXPECT_EQ(sheet->ValueAt(8, 1).str(), "First");
+}
+
 }  // namespace
 }  // namespace ui_test

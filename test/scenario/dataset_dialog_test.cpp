@@ -1,0 +1,89 @@
+// The dataset dialog from the Data menu as the user meets it, in-process as the simexcel
+// program runs it: what it proposes for an example's dataset, what OK and Cancel leave in
+// the workbook, and that reports on the dataset still update afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario_support.h"
+
+namespace {
+
+using scenario::LabelText;
+using scenario::RowOf;
+
+class DatasetDialogScenario : public scenario::ExcelScenario {
+ protected:
+  void SetUp() override {
+    scenario::ExcelScenario::SetUp();
+    if (IsSkipped()) return;
+    StartExcel(8);
+    OpenAddin();
+  }
+
+  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
+
+  // Every name of the sheet with what it holds.
+  static std::vector<std::string> Names(const simexcel::Sheet& sheet) {
+    std::vector<std::string> out;
+    for (const simexcel::NameDef& name : sheet.names())
+      out.push_back(name.name + " " + name.value.DebugText() + " " + name.formula);
+    return out;
+  }
+};
+
+// The Mann-Whitney test on the example of two independent groups, its new dataset set up
+// as the dialog proposes it.
+const std::string kMannWhitney = scenario::OpenExample("2indep.xls", "B4") +
+                                 "answer ok\ndialog ok\ndialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
+                                 scenario::QuorvexMenu("&Non-parametric", "&Mann Whitney...");
+
+// The dataset's name that the dialog proposed and the user accepted names the report.
+// Reset in Dataset properties then Cancel, or then OK, leaves the report's link to its
+// dataset whole: Update makes a new report without a message each time.
+TEST_F(DatasetDialogScenario, ResetThenCancelOrOkLeavesTheReportsOnTheDatasetUpdating) {
+  Run(kMannWhitney);
+  ASSERT_EQ(Messages().size(), 1u);  // "New dataset found."
+  qvwin::ClearMessageBoxes();
+  const simexcel::Sheet* report = Report("Mann-Whitney 1");
+  ASSERT_NE(report, nullptr);
+  const int32_t datasetRow = RowOf(*report, "Dataset");
+  ASSERT_GE(datasetRow, 0);
+  EXPECT_EQ(LabelText(report->ValueAt(datasetRow, 1)), "Dataset 1");
+
+  const simexcel::Sheet* data = host().model().FindWorkbook("2indep.xls")->FindSheet("Data");
+  for (const char* answer : {"ok", "cancel"}) {
+    SCOPED_TRACE(answer);
+    const std::vector<std::string> records = Names(*data);
+    Run(std::string("select [2indep.xls]Data!B4\ndialog click 3\ndialog ") + answer + "\nmenu Data Dataset...\n");
+    if (std::string(answer) == "cancel") {
+      EXPECT_EQ(Names(*data), records);
+    }
+    const uint32_t before = Report("Mann-Whitney 1")->id();
+    Run("select '[Unfiled reports]Mann-Whitney 1'!A1\nbutton Report 4\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
+    EXPECT_NE(Report("Mann-Whitney 1")->id(), before);
+  }
+}
+
+// Data > Dataset... on the repeated-measures example proposes its two header rows, and OK
+// unchanged leaves the dataset as it was: the repeated-measures ANOVA still runs on the
+// three doses of all ten subjects.
+TEST_F(DatasetDialogScenario, OkUnchangedOnARepeatedMeasuresExampleKeepsItsTest) {
+  Run(scenario::OpenExample("ANOVA1wr.xls", "B5") + "dialog print\ndialog ok\nmenu Data Dataset...\n" +
+      "dialog type 5015 \" \"\ndialog ok\n" + scenario::QuorvexMenu("&ANOVA", "1-way &repeated measures..."));
+  const std::string printed = m_printed.str();
+  const size_t repeats = printed.find("control 1114 ");
+  ASSERT_NE(repeats, std::string::npos) << printed;
+  EXPECT_NE(printed.substr(repeats, printed.find('\n', repeats) - repeats).find(" checked"), std::string::npos)
+      << printed;
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  const simexcel::Sheet* report = Report("Repeated ANOVA 1");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(LabelText(report->ValueAt(RowOf(*report, "Variables"), 1)), "Dose - 0 mg, 100 mg, 200 mg");
+  EXPECT_EQ(scenario::Number(*report, "n", 1), 10);
+}
+
+}  // namespace
