@@ -257,7 +257,8 @@ TEST_F(PackageTest, TheInstalledPackageWorksAsInstalledAndGoesWhole) {
   EXPECT_TRUE(Exists(first + "\\My tutorial.xls"));
 
   RunSetup(Host(second + "\\setup"), "/U", "yes\nclick 2\n");
-  for (int i = 0; i < 400 && Exists(second); ++i) usleep(50000);
+  // The temporary copy removes the folder and then its emptied parent: wait for the parent.
+  for (int i = 0; i < 400 && Exists("C:\\Program Files\\Stats"); ++i) usleep(50000);
   EXPECT_FALSE(Exists("C:\\Program Files\\Stats")) << systemOutput();
   WaitForTemporaryCopyToEnd();
   qvwin::RestartMachine();
