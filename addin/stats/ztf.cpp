@@ -33,9 +33,6 @@ bool Validating() {
 // statistic formed from it would read as a plain 0 or 1, so none is formed.
 bool IsFiniteStatistic(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
-// alpha from the single-precision level.
-double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
-
 // n of two groups split from the data: the values they hold. The data's other rows, with no
 // value or no group, are cases excluded as missing.
 void SetTwoGroupsN(N& n, Variable* data, const Descriptives& d1, const Descriptives& d2) {
@@ -110,11 +107,11 @@ const Results::Field* const* TTest::GetFields() const {
 
 void TTest::FinishCalculation() {
   if (!IsFiniteStatistic(difference, se)) {
-    ci.Set(AlphaOf(ci), theMissingValue, theMissingValue);
+    ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
     t = p.p = theMissingValue;
     return;
   }
-  ci.Set(StudentTInterval(AlphaOf(ci), difference, se, df, p.GetTails()));
+  ci.Set(StudentTInterval(AlphaOfLevel(ci.level), difference, se, df, p.GetTails()));
   t = difference / se;
   p.p = StudentTP(t, df, p.GetTails());
 }
@@ -244,7 +241,7 @@ void ZTest1::Calculate() {
   table.SetFromVariables(Variables(variable), 0);
   difference = d->mean - hypothesisedMean;
   se = populationSD / std::sqrt(static_cast<double>(d->n));
-  ci.Set(NormalInterval(AlphaOf(ci), difference, se, p.GetTails()));
+  ci.Set(NormalInterval(AlphaOfLevel(ci.level), difference, se, p.GetTails()));
   z = difference / se;
   p.p = NormalP(z, 0, 1, p.GetTails());
 }
@@ -283,10 +280,10 @@ void FTest::Calculate() {
   df[0] = d1->n - 1;
   df[1] = d2->n - 1;
   if (!IsFiniteStatistic(d1->variance, d2->variance)) {
-    ci.Set(AlphaOf(ci), theMissingValue, theMissingValue);
+    ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
     f = p.p = theMissingValue;
     return;
   }
-  ci.Set(VarianceRatioInterval(AlphaOf(ci), f, df[0], df[1], p.GetTails()));
+  ci.Set(VarianceRatioInterval(AlphaOfLevel(ci.level), f, df[0], df[1], p.GetTails()));
   p.p = FisherFP(f, df[0], df[1], p.GetTails());
 }
