@@ -422,6 +422,9 @@ Interval OrderStatisticInterval(double alpha, double n, double pr, int sided) {
   double upper = kInfinity;
   if (sided != LowerTail) {
     lower = BinomialQuantile(a, n, pr, LowerTail);
+    // Below the first position (s < 0; the search answers from 5 trials) the limit is the
+    // first, as the upper limit stops at the last.
+    if (IsMissing(lower) && n >= 5 && BinomialP(n, 0.0, pr, LowerTail) > a) lower = 0.0;
     if (!IsMissing(lower)) {
       lower = std::trunc(lower);
       achieved = BinomialP(n, lower, pr, LowerTail);  // P(X <= L)

@@ -71,8 +71,9 @@ double BinomialProportionLimit(double p, double n, double x, int tails);
 // proportion x n rounded to a whole number, and the first member is the achieved non-coverage.
 Interval BinomialProportionInterval(double alpha, double n, double proportion, int sided);
 // Interval for the pr-quantile of a sample of n: the limits are 0-based positions in the ascending sample,
-// always within 0 .. n-1 when finite (open side -inf/+inf). When no order statistic gives the level on a
-// closed side, both limits are missing and the first member is alpha.
+// always within 0 .. n-1 when finite (open side -inf/+inf). A closed side that no order statistic reaches
+// stops at the first or the last position, and the first member is the achieved non-coverage. Below 5
+// trials (no quantile search) both limits are missing and the first member is alpha.
 Interval OrderStatisticInterval(double alpha, double n, double pr, int sided);
 double SignTestP(int x, int n, int tails);
 Interval MedianInterval(double alpha, int n, int sided);

@@ -90,10 +90,23 @@ double ColumnNorm(const Matrix& A, int32_t j, int32_t first, int32_t last) {
   return largest * std::sqrt(sum);
 }
 
-// False when d is zero, not a number, or small against tolerance x columnNorm.
-bool IsUsablePivot(double d, double columnNorm, double tolerance) {
+// Half the digits of a double (2^-26): a remainder below this share of its whole column is
+// rounding of a constant, or what an offset left of fewer than half of the column's digits.
+constexpr double kHalfDigits = 1.4901161193847656e-08;
+
+// False when d is zero, not a number, small against tolerance x spread (the column's norm
+// without the first column's share), or small against the smaller of tolerance and
+// kHalfDigits x the column's whole norm.
+bool IsUsablePivot(double d, double spread, double whole, double tolerance) {
   const double magnitude = std::fabs(d);
-  return magnitude > 0.0 && magnitude >= tolerance * columnNorm;
+  return magnitude > 0.0 && magnitude >= tolerance * spread && magnitude >= std::min(tolerance, kHalfDigits) * whole;
+}
+
+// The test of IsUsablePivot on diagonal element i of the upper triangular R, whose column i
+// holds the first column's share in row 0.
+bool IsUsableDiagonal(const Matrix& R, int32_t i, double tolerance) {
+  const double whole = ColumnNorm(R, i, 0, i + 1);
+  return IsUsablePivot(R(i, i), i > 0 ? ColumnNorm(R, i, 1, i + 1) : whole, whole, tolerance);
 }
 }  // namespace
 
@@ -102,7 +115,10 @@ bool HouseholderVector(Matrix& A, int32_t j, double& alpha, double& beta, double
   scale = 0.0;
   for (int32_t i = j; i < rows; ++i) scale = std::max(scale, std::fabs(A(i, j)));
   if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  // Reflection 0 left the first column's share of this one in row 0 and reflections 1 ..
+  // j - 1 mix only the rows below it, so rows 1 .. hold the spread.
   const double columnNorm = ColumnNorm(A, j, 0, rows);
+  const double spread = j > 0 ? ColumnNorm(A, j, 1, rows) : columnNorm;
 
   double s = 0.0;
   for (int32_t i = j; i < rows; ++i) {
@@ -110,7 +126,7 @@ bool HouseholderVector(Matrix& A, int32_t j, double& alpha, double& beta, double
     s += A(i, j) * A(i, j);
   }
   alpha = std::sqrt(s);
-  if (!IsUsablePivot(alpha * scale, columnNorm, tolerance)) return false;
+  if (!IsUsablePivot(alpha * scale, spread, columnNorm, tolerance)) return false;
   if (A(j, j) < 0.0) alpha = -alpha;
   A(j, j) += alpha;
   beta = 1.0 / (A(j, j) * alpha);
@@ -158,7 +174,7 @@ bool BackSubstitute(Matrix& B, const Matrix& R, double tolerance) {
   const int32_t n = R.Columns();
   if (B.Rows() < n || R.Rows() < n) return false;
   for (int32_t i = 0; i < n; ++i) {
-    if (!IsUsablePivot(R(i, i), ColumnNorm(R, i, 0, i + 1), tolerance)) return false;
+    if (!IsUsableDiagonal(R, i, tolerance)) return false;
   }
   for (int32_t col = 0; col < B.Columns(); ++col) {
     for (int32_t i = n - 1; i >= 0; --i) {
@@ -174,7 +190,7 @@ bool InvertUpperTriangular(const Matrix& R, Matrix& inverse, double tolerance) {
   const int32_t n = R.Columns();
   inverse.Resize(n, n);
   bool usable = R.Rows() >= n;
-  for (int32_t i = 0; usable && i < n; ++i) usable = IsUsablePivot(R(i, i), ColumnNorm(R, i, 0, i + 1), tolerance);
+  for (int32_t i = 0; usable && i < n; ++i) usable = IsUsableDiagonal(R, i, tolerance);
   if (!usable) {
     for (int32_t i = 0; i < n; ++i) {
       for (int32_t j = 0; j < n; ++j) inverse(i, j) = theMissingValue;

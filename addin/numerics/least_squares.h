@@ -3,9 +3,15 @@
 // Every routine works in place on the caller's matrices. Rank failure is reported by a false
 // result against a tolerance that is RELATIVE to each column's scale: a column counts as dependent
 // when what is left of it after the earlier columns have been projected out is smaller than
-// tolerance x its Euclidean norm (Householder reflections keep column norms, so that norm is the
-// same in the original design matrix, during the decomposition and in the column of R). Scaling a
-// column of X therefore never changes the verdict. The regressions pass 1e-6.
+// tolerance x its spread, the Euclidean norm of what is left once the first column's share is
+// projected out. The regressions' first column is the intercept, so the spread is the norm of the
+// column's deviations from its mean and an offset (dates, values like 1000000.1) is no dependence.
+// A column also counts as dependent when what is left is smaller than min(tolerance, 2^-26) x its
+// whole Euclidean norm: a constant column, or an offset that left less than half of the digits.
+// Householder reflections keep column norms, so these norms are the same in the original design
+// matrix, during the decomposition (the spread in the rows below the first) and in the column of R
+// (the spread in the rows below row 0). Scaling a column of X therefore never changes the verdict.
+// The regressions pass 1e-6.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +57,8 @@ class Matrix {
 };
 
 // Householder vector of column j from row j down. Fails (false) when that part of the column is
-// zero, not a number, or its norm is below tolerance x the norm of the whole column j. Otherwise
+// zero, not a number, or its norm fails the rank test above (column j's spread taken from row 1
+// down for j > 0, after reflection 0). Otherwise
 // scale is the part's largest magnitude, the part is divided by scale, alpha is its norm carrying
 // the sign of A(j, j) (positive for 0), A(j, j) += alpha and beta = 1/(A(j, j) x alpha): the
 // reflection is I - beta v v' with v the column from row j.
@@ -69,7 +76,7 @@ bool QRDecompose(Matrix& A, Matrix& diagonal, Matrix& betas, double tolerance);
 void ApplyQTranspose(Matrix& Y, const Matrix& A, const Matrix& betas);
 
 // Solves R X = B in place for the upper triangular R, column by column of B. Fails when a
-// diagonal element is zero, not a number, or below tolerance x the norm of its column of R.
+// diagonal element is zero, not a number, or fails the rank test above against its column of R.
 bool BackSubstitute(Matrix& B, const Matrix& R, double tolerance);
 
 // The inverse of the upper triangular R (inverse is resized to n x n). Fails under the test of

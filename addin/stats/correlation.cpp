@@ -8,8 +8,10 @@
 #include "data/variable.h"
 #include "numerics/distributions.h"
 #include "numerics/exact.h"
+#include "numerics/pair_statistics.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
+#include "xll/xlstatus.h"
 
 namespace {
 
@@ -189,24 +191,13 @@ void KendallCorrelation::Calculate() {
   const std::vector<double> rx = Ranks(x, tiesX);
   const std::vector<double> ry = Ranks(y, tiesY);
   const size_t rows = rx.size() < ry.size() ? rx.size() : ry.size();
-  double concordant = 0, discordant = 0, tiedX = 0, tiedY = 0;
-  for (size_t i = 0; i < rows; ++i) {
-    for (size_t j = i + 1; j < rows; ++j) {
-      const double dx = rx[i] - rx[j];
-      const double dy = ry[i] - ry[j];
-      const double product = dx * dy;
-      if (product > 0) {
-        concordant += 1;
-      } else if (product < 0) {
-        discordant += 1;
-      } else if (dx != 0) {
-        tiedY += 1;  // tied in Y only
-      } else if (dy != 0) {
-        tiedX += 1;  // tied in X only
-      }
-      // A pair tied in both counts in neither.
-    }
-  }
+  // The pairs are counted by sorting, not one by one: a full sheet has 2e9 of them. A pair
+  // tied in both counts in neither the concordant, the discordant nor the tied pairs.
+  const KendallPairs pairs = CountKendallPairs(rx.data(), ry.data(), static_cast<int32_t>(rows), &XlCheckCancelKey);
+  const double concordant = static_cast<double>(pairs.concordant);
+  const double discordant = static_cast<double>(pairs.discordant);
+  const double tiedX = static_cast<double>(pairs.tiedXOnly);
+  const double tiedY = static_cast<double>(pairs.tiedYOnly);
   if (concordant == 0 && discordant == 0) CheckDivisorOf(0, kTextValues, Variables(x, y));
   const double s = concordant - discordant;
   tau = s / (std::sqrt(concordant + discordant + tiedY) * std::sqrt(concordant + discordant + tiedX));

@@ -121,6 +121,11 @@ class Test : public CShared, public CTrackChange, public Results {
   // Moves bits from requested to computed (calculations that finish in stages).
   void MarkComputed(int32_t mask);
 
+  // alpha of a confidence level in percent, formed in single precision as the level is held
+  // (1 - level x 0.01f), so that a level on an exact boundary gives every test the same
+  // positions.
+  static double AlphaOfLevel(float level) { return 1 - level * 0.01f; }
+
   // Throws message 144 (what of names is zero) when |divisor| < 1e-14.
   static void CheckDivisor(double divisor, int32_t whatId, const char* names);
   // The same with the variables' joined names.

@@ -10,7 +10,9 @@
 #include "data/variable.h"
 #include "numerics/distributions.h"
 #include "numerics/exact.h"
+#include "numerics/pair_statistics.h"
 #include "stats/shared_exchanges.h"
+#include "xll/xlstatus.h"
 
 namespace {
 
@@ -196,24 +198,26 @@ void MannWhitneyTest::Calculate() {
   const bool continuous = CValueType(group1->GetType()).GetBase() == TypeContinuous &&
                           CValueType(group2->GetType()).GetBase() == TypeContinuous;
   if (IsMissing(ci.level) || std::isnan(ci.level) || !continuous) return;
-  const std::vector<std::vector<double>> values = GroupValues(two);
-  std::vector<double> differences;
-  differences.reserve(values[0].size() * values[1].size());
-  for (double x : values[0])
-    for (double y : values[1]) differences.push_back(x - y);
-  std::sort(differences.begin(), differences.end());
-  difference = SortedMedian(differences);
-  const double alpha = 1 - ci.level * 0.01;
-  Interval interval = MannWhitneyInterval(alpha, static_cast<int32_t>(n1), static_cast<int32_t>(n2), p.GetTails(),
-                                          method);
-  auto at = [&](double position) {
-    if (std::isinf(position) || IsMissing(position)) return position;
-    const auto index = static_cast<size_t>(position);
-    return index < differences.size() ? differences[index] : theMissingValue;
+  // The n1 x n2 differences of the two groups are selected from the sorted groups rather
+  // than formed: at a full sheet they would not fit.
+  std::vector<std::vector<double>> values = GroupValues(two);
+  for (std::vector<double>& group : values) std::sort(group.begin(), group.end());
+  const int32_t size1 = static_cast<int32_t>(values[0].size());
+  const int32_t size2 = static_cast<int32_t>(values[1].size());
+  const int64_t count = static_cast<int64_t>(size1) * size2;
+  auto at = [&](int64_t position) {
+    return DifferenceOrderStatistic(values[0].data(), size1, values[1].data(), size2, position, &XlCheckCancelKey);
   };
-  const float level = ci.level;
-  ci.Set(alpha, at(interval.lower), at(interval.upper));
-  ci.level = level;
+  if (count > 0) {
+    const int64_t half = count / 2;
+    difference = count % 2 ? at(half) : (at(half - 1) + at(half)) / 2;
+  }
+  ci.method = p.GetMethod();
+  Interval interval = MannWhitneyInterval(AlphaOfLevel(ci.level), size1, size2, p.GetTails(), method);
+  for (double* limit : {&interval.lower, &interval.upper}) {
+    if (!IsMissing(*limit)) *limit = at(static_cast<int64_t>(*limit));
+  }
+  ci.Set(interval);
 }
 
 // ---- KruskalWallisTest ---------------------------------------------------------------------

@@ -29,8 +29,18 @@ bool Validating() {
   return set != nullptr && set->IsMode(Parameters::ModeValidate);
 }
 
-// alpha from the single-precision level.
-double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
+// Values near the largest double overflow a mean or a sum of squares to infinity; a
+// statistic formed from it would read as a plain 0 or 1, so none is formed.
+bool IsFiniteStatistic(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// n of two groups split from the data: the values they hold. The data's other rows, with no
+// value or no group, are cases excluded as missing.
+void SetTwoGroupsN(N& n, Variable* data, const Descriptives& d1, const Descriptives& d2) {
+  n.SetFromVariable(data, 0);
+  const int32_t rows = n.n + n.excludedMissing;
+  n.n = d1.n + d2.n;
+  n.excludedMissing = rows - n.n;
+}
 
 // The two groups of the independent-samples exchange.
 void ExchangeTwoGroups(CRefPtr<Variable>& factor, CRefPtr<Variable>& data, CRefPtr<Variable>& group1,
@@ -96,7 +106,12 @@ const Results::Field* const* TTest::GetFields() const {
 }
 
 void TTest::FinishCalculation() {
-  ci.Set(StudentTInterval(AlphaOf(ci), difference, se, df, p.GetTails()));
+  if (!IsFiniteStatistic(difference, se)) {
+    ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
+    t = p.p = theMissingValue;
+    return;
+  }
+  ci.Set(StudentTInterval(AlphaOfLevel(ci.level), difference, se, df, p.GetTails()));
   t = difference / se;
   p.p = StudentTP(t, df, p.GetTails());
 }
@@ -146,7 +161,7 @@ void TTestIndependent::Calculate() {
   variable = group1;
   Descriptives* d1 = ContinuousDescriptivesFor(group1, kDescCounts | kDescSums | kDescSpread);
   Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSums | kDescSpread);
-  n.SetFromVariable(data, 0);
+  SetTwoGroupsN(n, data, *d1, *d2);
   table.SetFromVariables(Variables(group1, group2), 0);
   const double n1 = d1->n;
   const double n2 = d2->n;
@@ -226,7 +241,7 @@ void ZTest1::Calculate() {
   table.SetFromVariables(Variables(variable), 0);
   difference = d->mean - hypothesisedMean;
   se = populationSD / std::sqrt(static_cast<double>(d->n));
-  ci.Set(NormalInterval(AlphaOf(ci), difference, se, p.GetTails()));
+  ci.Set(NormalInterval(AlphaOfLevel(ci.level), difference, se, p.GetTails()));
   z = difference / se;
   p.p = NormalP(z, 0, 1, p.GetTails());
 }
@@ -259,11 +274,16 @@ void FTest::Calculate() {
   Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSpread);
   CheckDivisorOf(d1->variance, kTextVariance, Variables(group1));
   CheckDivisorOf(d2->variance, kTextVariance, Variables(group2));
-  n.SetFromVariable(data, 0);
+  SetTwoGroupsN(n, data, *d1, *d2);
   table.SetFromVariables(Variables(group1, group2), 0);
   f = d1->variance / d2->variance;
   df[0] = d1->n - 1;
   df[1] = d2->n - 1;
-  ci.Set(VarianceRatioInterval(AlphaOf(ci), f, df[0], df[1], p.GetTails()));
+  if (!IsFiniteStatistic(d1->variance, d2->variance)) {
+    ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
+    f = p.p = theMissingValue;
+    return;
+  }
+  ci.Set(VarianceRatioInterval(AlphaOfLevel(ci.level), f, df[0], df[1], p.GetTails()));
   p.p = FisherFP(f, df[0], df[1], p.GetTails());
 }

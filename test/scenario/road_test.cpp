@@ -93,22 +93,23 @@ class RoadTest : public scenario::ExcelScenario {
 
 // R, with g1 = c(2.9, 5.1, 7.4, 8, 9.6, 10.2) (Control) and g2 = c(1.1, 2.3, 3.5, 4.2, 6.8)
 // (Treated); r <- wilcox.test(g1, g2, conf.int=TRUE, exact=TRUE); U = 30 - r$statistic;
-// rank sums tapply(rank(c(g1, g2)), rep(1:2, c(6, 5)), sum).
-const MannWhitney kAsGiven = {"as given", 4, 0.051948051948051951, 3.85, -0.6, 7.3, 47, 19, "95%"};
+// rank sums tapply(rank(c(g1, g2)), rep(1:2, c(6, 5)), sum). The interval's label shows the
+// level it achieves: 1 - 2 * pwilcox(qwilcox(a / 2, 6, 5) - 1, 6, 5) = 0.9697 at 95%, 0.9177 at 90%.
+const MannWhitney kAsGiven = {"as given", 4, 0.051948051948051951, 3.85, -0.6, 7.3, 47, 19, "97.0%"};
 // The same with g2[5] = 12.5: W 22, p 0.24675324675324672, interval (-4.5, 7.3).
-const MannWhitney kTreatedEdited = {"C8 typed 12.5", 8, 0.24675324675324672, 3.85, -4.5, 7.3, 43, 23, "95%"};
+const MannWhitney kTreatedEdited = {"C8 typed 12.5", 8, 0.24675324675324672, 3.85, -4.5, 7.3, 43, 23, "97.0%"};
 // ... and conf.level = 0.9: interval (-2.3000000000000007, 6.6999999999999993).
 const MannWhitney kAt90 = {"at 90%", 8,    0.24675324675324672, 3.85, -2.3000000000000007, 6.6999999999999993, 43,
-                           23,       "90%"};
+                           23,       "91.8%"};
 // ... and g1[1] = 0.5 too: W 20, p 0.42857142857142855; at 95% (-4.5, 7.3), at 90% (-3, 6.7).
-const MannWhitney kBothEdited = {"B4 typed 0.5", 10, 0.42857142857142855, 3.85, -4.5, 7.3, 41, 25, "95%"};
+const MannWhitney kBothEdited = {"B4 typed 0.5", 10, 0.42857142857142855, 3.85, -4.5, 7.3, 41, 25, "97.0%"};
 const MannWhitney kBothEditedAt90 = {
-    "B4 typed 0.5, at 90%", 10, 0.42857142857142855, 3.85, -3, 6.6999999999999993, 41, 25, "90%"};
+    "B4 typed 0.5, at 90%", 10, 0.42857142857142855, 3.85, -3, 6.6999999999999993, 41, 25, "91.8%"};
 // g1 as given, g2 = c(9.1, 2.3, 3.5, 4.2, 6.8): W 22, p 0.24675324675324672, estimate
 // 2.1999999999999997, interval (-1.7000000000000002, 6.0999999999999996).
 const MannWhitney kTreatedFirstEdited = {
     "C4 typed 9.1", 8, 0.24675324675324672, 2.1999999999999997, -1.7000000000000002, 6.0999999999999996, 43, 23,
-    "95%"};
+    "97.0%"};
 
 // From the menu to the report, then the data edited and the report updated in place,
 // then its parameters edited to 90%: each time the values R gives, and the report keeps

@@ -298,9 +298,10 @@ const Report kReports[] = {
      "Mann-Whitney 1",
      "Score by Group - Control, Treated",
      // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8), conf.int = TRUE):
-     // difference in location 3.85, conf.int -0.6 7.3, p 0.051948051948051951
+     // difference in location 3.85, conf.int -0.6 7.3 (achieved 1 - 2 * pwilcox(3, 6, 5) = 97.0%),
+     // p 0.051948051948051951
      {{"Difference between medians", {3.85}, kThreeDecimals, ""},
-      {"95% CI", {-0.6, 7.3}, kThreeDecimals, ""},
+      {"97.0% CI", {-0.6, 7.3}, kThreeDecimals, "(exact)"},
       {"2-tailed p", {0.051948051948051951}, kShown, "(exact)"}}},
     // The rank tests of several groups, on the example of three teaching methods (its
     // dataset set up already): the groups ticked in the parameters dialog's list.

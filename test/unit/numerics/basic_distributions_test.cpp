@@ -357,6 +357,23 @@ TEST(DistributionLayer, OrderStatisticIntervalGivesPositionsWithinTheSample) {
   EXPECT_EQ(four.alpha, 0.05);
   EXPECT_EQ(MedianInterval(0.05, 20, LowerTail).lower, -inf);
   EXPECT_EQ(MedianInterval(0.05, 20, UpperTail).upper, inf);
+  // A closed side that no order statistic reaches stops at the sample's end, on either side
+  // alike, and the achieved non-coverage is that end's: pbinom(0, 5, 0.5) = 1/32.
+  struct OneSided {
+    int n, sided;
+    double lower, upper, achieved;
+  } const ends[] = {
+      {5, LowerTail, -inf, 4, 0.03125},
+      {5, UpperTail, 0, inf, 0.03125},
+      {5, TwoSided, 0, 4, 0.0625},
+  };
+  for (const OneSided& c : ends) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << " sided " << c.sided);
+    const Interval iv = MedianInterval(0.025, c.n, c.sided);
+    EXPECT_EQ(iv.lower, c.lower);
+    EXPECT_EQ(iv.upper, c.upper);
+    EXPECT_NEAR(iv.alpha, c.achieved, 1e-15);
+  }
   // Every finite position lies within 0 .. n - 1, also for extreme quantiles of small samples.
   for (int n = 5; n <= 40; ++n) {
     for (double pr : {0.05, 0.5, 0.9, 0.95, 0.99}) {

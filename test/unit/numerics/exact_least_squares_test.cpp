@@ -180,17 +180,63 @@ TEST(LeastSquaresRank, DependenceIsJudgedRelativeToEachColumnsScale) {
   EXPECT_FALSE(Fit(nearCopy, y, b));
 }
 
+// An X whose values share a large offset is no dependence on the intercept: fitted as R fits
+// it. A copy of such an X, or a constant column, still is.
+TEST(LeastSquaresRank, AnOffsetIsNoDependenceButACopyOrAConstantIs) {
+  // i <- 1:29; x <- 1000000 + i / 10; e <- c(0.3, -0.2, 0.1, -0.4, 0.2)[(i %% 5) + 1]
+  // y <- 3 + 2 * (i / 10) + e; coef(lm(y ~ x))
+  std::vector<std::vector<double>> rows, copies, constants;
+  std::vector<double> y;
+  const double e[] = {0.3, -0.2, 0.1, -0.4, 0.2};
+  for (int i = 1; i <= 29; ++i) {
+    const double x = 1000000 + i / 10.0;
+    rows.push_back({1, x});
+    copies.push_back({1, x, x});
+    constants.push_back({1, x, 1000000.1});
+    y.push_back(3 + 2 * (i / 10.0) + e[i % 5]);
+  }
+  std::vector<double> b;
+  ASSERT_TRUE(Fit(rows, y, b));
+  EXPECT_NEAR(b[1], 2.0103448276935247, 1e-9 * 2.0103448276935247);
+  EXPECT_NEAR(b[0], -2.0103418535555943e+06, 1e-9 * 2.0103418535555943e+06);
+  EXPECT_FALSE(Fit(copies, y, b));
+  EXPECT_FALSE(Fit(constants, y, b));
+
+  // Sixty date-times a minute apart: m <- 0:59; t <- 45000.375 + m / 1440
+  // w <- c(-0.2, 0.1, 0.3, -0.1, 0)[((m * 7) %% 5) + 1]; u <- 10 + 0.05 * m + w; coef(lm(u ~ t))
+  const double w[] = {-0.2, 0.1, 0.3, -0.1, 0};
+  rows.clear();
+  y.clear();
+  for (int m = 0; m < 60; ++m) {
+    rows.push_back({1, 45000.375 + m / 1440.0});
+    y.push_back(10 + 0.05 * m + w[(m * 7) % 5]);
+  }
+  ASSERT_TRUE(Fit(rows, y, b));
+  EXPECT_NEAR(b[1], 71.999999994980172, 1e-8 * 72);
+  EXPECT_NEAR(b[0], -3.2400169797741054e+06, 1e-8 * 3.24e6);
+}
+
 TEST(LeastSquaresRank, TriangularSolvesJudgeTheDiagonalAgainstItsColumn) {
-  // A diagonal element small against its column is a dependent column.
-  const Matrix nearlySingular = FromRows({{1, 1}, {0, 1e-7}});
-  Matrix B = FromRows({{1}, {1}});
+  // A diagonal element small against its column below row 0 is a dependent column.
+  const Matrix nearlySingular = FromRows({{1, 0, 1}, {0, 1, 1}, {0, 0, 1e-7}});
+  Matrix B = FromRows({{1}, {1}, {1}});
   Matrix inverse;
   EXPECT_FALSE(BackSubstitute(B, nearlySingular, 1e-6));
   EXPECT_FALSE(InvertUpperTriangular(nearlySingular, inverse, 1e-6));
   // The inverse of a refused matrix is all missing, so that nothing derived from it is a number.
-  ASSERT_EQ(inverse.Rows(), 2);
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) EXPECT_TRUE(IsMissing(inverse(i, j)));
+  ASSERT_EQ(inverse.Rows(), 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_TRUE(IsMissing(inverse(i, j)));
+  // Row 0 holds the first column's share (an intercept's: the mean): against the rest a
+  // diagonal of 1e-7 is a column with an offset 1e7 times its spread, and solvable; at
+  // 1e-9 fewer than half of its digits are left.
+  const Matrix offset = FromRows({{1, 1}, {0, 1e-7}});
+  Matrix b0 = FromRows({{2}, {1e-7}});
+  ASSERT_TRUE(BackSubstitute(b0, offset, 1e-6));
+  EXPECT_NEAR(b0(1, 0), 1, 1e-15);
+  EXPECT_NEAR(b0(0, 0), 1, 1e-15);
+  EXPECT_TRUE(InvertUpperTriangular(offset, inverse, 1e-6));
+  EXPECT_FALSE(InvertUpperTriangular(FromRows({{1, 1}, {0, 1e-9}}), inverse, 1e-6));
 
   // A small diagonal element that is its column's whole content is not.
   const Matrix small = FromRows({{1e-7}});

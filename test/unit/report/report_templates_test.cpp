@@ -176,10 +176,11 @@ void ReportTemplateTest::MannWhitneyRoad() {
   };
   EXPECT_EQ(std::string(at(1, 1).GetString().c_str()), "\xA0Mann-Whitney test");
   EXPECT_EQ(at(8, 1).val.num, 11);  // n
-  // Labels decorated once: the marker cells held "CI" and "p".
+  // Labels decorated once: the marker cells held "CI" and "p". The interval's level is the one
+  // it achieves: 1 - 2 * pwilcox(3, 6, 5) = 0.9697.
   EXPECT_EQ(std::string(at(10, 0).GetString().c_str()),
             "\xA0"
-            "95% CI");
+            "97.0% CI");
   EXPECT_EQ(std::string(at(12, 0).GetString().c_str()),
             "\xA0"
             "2-tailed p");

@@ -391,6 +391,28 @@ TEST_F(RegressionTest, TinyXAndACubicOnAHundredthMatchR) {
   }
 }
 
+// Date-times a minute apart differ in their eighth digit: an offset, not a dependence.
+TEST_F(RegressionTest, DateTimesAMinuteApartAreFittedAsRFitsThem) {
+  // m <- 0:59; t <- 45000.375 + m / 1440; w <- c(-0.2, 0.1, 0.3, -0.1, 0)[((m * 7) %% 5) + 1]
+  // u <- 10 + 0.05 * m + w; s <- summary(lm(u ~ t))
+  std::vector<double> t, u;
+  const double w[] = {-0.2, 0.1, 0.3, -0.1, 0};
+  for (int m = 0; m < 60; ++m) {
+    t.push_back(45000.375 + m / 1440.0);
+    u.push_back(10 + 0.05 * m + w[(m * 7) % 5]);
+  }
+  Dataset({"When", "Y"}, {t, u});
+  CRefPtr<LinearRegression> test = new LinearRegression;
+  std::string message;
+  ASSERT_EQ(Run(test, 1, 95, &message), 0) << message;
+  const TableCoefficients& c = test->coefficients;
+  EXPECT_TRUE(Near(c.coefficients[1], 71.999999994980172, 1e-8));  // s$coefficients
+  EXPECT_TRUE(Near(c.coefficients[0], -3.2400169797741054e+06, 1e-8));
+  EXPECT_TRUE(Near(c.se[1], 1.8784258248830943, 1e-8));
+  EXPECT_TRUE(Near(c.se[0], 84529.905011066745, 1e-8));
+  EXPECT_TRUE(Near(test->R2, 0.96202166221994645, 1e-9));  // s$r.squared
+}
+
 // Inputs that cannot be fitted give their message; a fit without residual scatter gives
 // missing values where a division by zero would stand, never an infinity.
 TEST_F(RegressionTest, BadInputGivesAMessageOrMissingValues) {

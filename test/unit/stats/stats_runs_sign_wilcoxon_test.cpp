@@ -237,6 +237,24 @@ TEST_F(PairedTest, SignTestAgainstRWithTheIntervalOverTheSortedDifferences) {
   }
 }
 
+TEST_F(PairedTest, SignTestOneSidedIntervalStopsAtTheSampleEndOnEitherSide) {
+  // Five differences at 97.5%: no order statistic leaves out only 2.5% on the closed side, so
+  // the limit is the extreme difference, at the level 1 - pbinom(0, 5, 0.5) = 0.96875.
+  const std::vector<double> d = {17.6, 29.4, 6.5, 19.9, 10.9};
+  std::vector<double> negated, zeros(d.size(), 0.0);
+  for (double x : d) negated.push_back(-x);
+  RunPaired(1041, negated, zeros, 1, 97.5);
+  auto* s = static_cast<SignTest*>(test.Get());
+  EXPECT_EQ(s->ci.Lower(), -kInf);
+  EXPECT_EQ(s->ci.Upper(), -6.5);
+  EXPECT_TRUE(Near(s->ci.level, 96.875, 1e-6));
+  RunPaired(1041, d, zeros, 2, 97.5);
+  s = static_cast<SignTest*>(test.Get());
+  EXPECT_EQ(s->ci.Lower(), 6.5);
+  EXPECT_EQ(s->ci.Upper(), kInf);
+  EXPECT_TRUE(Near(s->ci.level, 96.875, 1e-6));
+}
+
 TEST_F(PairedTest, SignTestCountsZerosApart) {
   // d = 2, 0, -1, 3: binom.test(2, 3)$p.value = 1
   RunPaired(1041, {5, 4, 3, 7}, {3, 4, 4, 4}, 0, 95);

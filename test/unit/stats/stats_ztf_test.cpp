@@ -1,6 +1,7 @@
 // z, t and F tests on datasets found on simulated sheets, against R.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "data/value.h"
@@ -210,6 +211,78 @@ TEST_F(ZTFTest, FTestAgainstRKeepsTheGroupsInOrder) {
     EXPECT_TRUE(Near(f->p.p, c.p, 1e-9));
     EXPECT_TRUE(Near(f->ci.Lower(), c.lower, 1e-5));
     EXPECT_TRUE(Near(f->ci.Upper(), c.upper, 1e-5));
+  }
+}
+
+TEST_F(ZTFTest, ListDatasetCountsOnlyRowsWithAValueAndAGroup) {
+  // Rows 3 (no value) and 5 (no group) take no part: n 5, two cases excluded. The other
+  // values as R gives them (groups Alpha, bravo in either order):
+  // a <- c(4.1, 7.7); b <- c(3.5, 5.2, 1.1); t.test(a, b, var.equal = TRUE); var.test(a, b)
+  const std::vector<std::vector<std::string>> rows = {
+      {"Case", "Score", "Group"}, {"1", "3.5", "bravo"}, {"2", "4.1", "Alpha"}, {"3", "", "Alpha"},
+      {"4", "5.2", "bravo"},      {"5", "2.2", ""},      {"6", "7.7", "Alpha"}, {"7", "1.1", "bravo"}};
+  for (int32_t command : {1026, 1028}) {
+    SCOPED_TRACE(command);
+    Dataset(rows);
+    SetType("Group", TypeNominal);
+    SetType("Score", TypeContinuous);
+    Create(command);
+    Choose(kData, {Var("Score")});
+    Choose(kFactor, {Var("Group")});
+    ASSERT_EQ(Run().code, 0);
+    const N& n = command == 1026 ? static_cast<TTestIndependent*>(test.Get())->n : static_cast<FTest*>(test.Get())->n;
+    EXPECT_EQ(n.n, 5);
+    EXPECT_EQ(n.excludedMissing, 2);
+    if (command == 1026) {
+      auto* t = static_cast<TTestIndependent*>(test.Get());
+      EXPECT_TRUE(Near(std::fabs(t->t), 1.2915003964157712, 1e-12));
+      EXPECT_TRUE(Near(t->p.p, 0.28703608048708534, 1e-9));
+      EXPECT_EQ(t->df, 3);
+    } else {
+      auto* f = static_cast<FTest*>(test.Get());
+      EXPECT_TRUE(Near(f->f, f->df[0] == 1 ? 1.5271013354281231 : 0.65483539094650178, 1e-12));
+      EXPECT_TRUE(Near(f->p.p, 0.68400282966165515, 1e-9));
+    }
+  }
+}
+
+TEST_F(ZTFTest, AnOverflowingSDGivesNoStatistic) {
+  // The squared deviations of values near 1e300 overflow, so the SD is infinite and t would
+  // read 0 with p 1. R overflows alike on the raw values (t.test(x): t = 0, p = 1;
+  // var.test(x, y): F = Inf); the true t is scale-free, t.test(x / 1e300)$statistic =
+  // 14.182211926745952, but cannot be formed from an infinite SD: no value is shown.
+  // x <- c(1e300, 1.2e300, 1.5e300, 1.1e300, 1.3e300); y <- c(1, 2, 4, 3)
+  const std::vector<std::vector<std::string>> rows = {
+      {"Length", "Plot"}, {"1e300", "A"}, {"1.2e300", "A"}, {"1.5e300", "A"}, {"1.1e300", "A"},
+      {"1.3e300", "A"},   {"1", "B"},     {"2", "B"},       {"4", "B"},       {"3", "B"}};
+  for (int32_t command : {1025, 1026, 1028}) {
+    SCOPED_TRACE(command);
+    if (command == 1025) {
+      Dataset({rows.begin(), rows.begin() + 6});
+    } else {
+      Dataset(rows);
+      SetType("Plot", TypeNominal);
+    }
+    SetType("Length", TypeContinuous);
+    Create(command);
+    Choose(kData, {Var("Length")});
+    if (command == 1025) {
+      Number(kMean, 0);
+    } else {
+      Choose(kFactor, {Var("Plot")});
+    }
+    ASSERT_EQ(Run().code, 0);
+    if (command == 1028) {
+      auto* f = static_cast<FTest*>(test.Get());
+      EXPECT_TRUE(IsMissing(f->f)) << f->f;
+      EXPECT_TRUE(IsMissing(f->p.p)) << f->p.p;
+      EXPECT_TRUE(std::isnan(f->ci.Lower()) && std::isnan(f->ci.Upper()));
+    } else {
+      auto* t = static_cast<TTest*>(test.Get());
+      EXPECT_TRUE(IsMissing(t->t)) << t->t;
+      EXPECT_TRUE(IsMissing(t->p.p)) << t->p.p;
+      EXPECT_TRUE(std::isnan(t->ci.Lower()) && std::isnan(t->ci.Upper()));
+    }
   }
 }
 
