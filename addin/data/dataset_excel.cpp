@@ -407,8 +407,8 @@ VariableSourceExcel* DatasetSourceExcel::FindVariableAt(const XlOper& reference)
 void DatasetSourceExcel::ReadCells(DataCache* cache, const XlRef& dataRange) {
   Dataset* dataset = GetDataset();
   VariableSource* source = cache->GetSource();
-  const bool filling =
-      dataset && dataset->BodyFillsHeaderFactors() && GetSourceCount() > 0 && source == GetSourceAt(0);
+  const bool filling = dataset && dataset->BodyFillsHeaderFactors() && GetSourceCount() > 0 &&
+                       source == GetSourceAt(0);
   const CStr format = CellOf(dataRange, 0, 0).GetNumberFormat();
   cache->Clear();
   const XlRect area = dataRange.GetArea(0);

@@ -279,8 +279,8 @@ const double kNone = std::nan("");
 const Correlation kCorrelations[] = {
     // ct <- cor.test(before, after): estimate, conf.int, p.value
     {"Pearson", "2paired.xls", "&Pearson...", "Pearson 1", "Pressure - Before  \xB9  Pressure - After", "r",
-     0.90176965889714089, 0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)", kBefore,
-     kAfter, 125, 175, 110, 180, "dialog choose 5009 3\ndialog choose 5010 4\n"},
+     0.90176965889714089, 0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)",
+     kBefore, kAfter, 125, 175, 110, 180, "dialog choose 5009 3\ndialog choose 5010 4\n"},
     // cs <- cor.test(j1, j2, method = "spearman", exact = FALSE); the interval
     // tanh(atanh(rs) + c(-1, 1) * qnorm(0.975) / sqrt(12 - 3))
     {"Spearman", "nonpcorr.xls", "&Spearman...", "Spearman 1", "Judge 1  \xB9  Judge 2", "rs", 0.99300699300699313,

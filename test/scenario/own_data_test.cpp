@@ -60,8 +60,8 @@ TEST(OwnData, TheReadmeQuotesTheWorkbookAndTheScriptAsTheyAre) {
 // against 60, after the new dataset was set up.
 TEST(OwnData, TheScriptMakesTheTTestReport) {
   scenario::MachineFolder machine;
-  const scenario::SimexcelRun run =
-      scenario::RunSimexcel(machine.path(), "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --script '" + kScript + "'");
+  const scenario::SimexcelRun run = scenario::RunSimexcel(
+      machine.path(), "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --script '" + kScript + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("New dataset found."), std::string::npos) << run.output;
   ASSERT_NE(run.output.find("sheet [Book2]t-test 1\n"), std::string::npos) << run.output;

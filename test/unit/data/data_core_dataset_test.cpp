@@ -147,8 +147,8 @@ TEST_F(DatasetTest, NamesAndLabelsFoldCaseInWindows1252) {
     int sign;
   } cases[] = {
       {"\xC9T\xC9", "\xE9t\xE9", 0},  // ETE and ete with acute accents
-      {"\x8A", "\x9A", 0},              // S and s with caron
-      {"\xFF", "\x9F", 0},              // y and Y with diaeresis
+      {"\x8A", "\x9A", 0},            // S and s with caron
+      {"\xFF", "\x9F", 0},            // y and Y with diaeresis
       {"Alpha", "aLPHA", 0},
       {"_x", "a", -1},  // '_' lies between the capitals and the small letters
       {"B", "a", 1},

@@ -82,7 +82,8 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
 // sources. Reading the body of independent groups fills the header-row factors and passes
 // the derived column by, and finding the variable at a cell asks only worksheet sources.
 TEST_F(FindTest, DerivedSourcesAreNoWorksheetSources) {
-  Fill("B2", {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}});
+  Fill("B2",
+       {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}});
   for (int32_t col = 1; col <= 3; ++col) {
     data().CellAt(1, col).format.font.bold = true;
     data().CellAt(2, col).format.font.italic = true;

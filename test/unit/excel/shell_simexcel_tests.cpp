@@ -58,8 +58,8 @@ TEST(SimexcelTest, ExampleScriptPrintsTheDataSheet) {
 // error follows the same rule.
 TEST(SimexcelTest, TextsPrintAsUtf8UnderAUtf8Locale) {
   TempFolder folder;
-  const std::string book = folder.Write("Text.xls",
-                                        "workbook \"Text.xls\"\nsheet \"Data\"\ngrid A1\n\x95 To setup\t\x96\xE9t\xE9\nend\n");
+  const std::string book = folder.Write(
+      "Text.xls", "workbook \"Text.xls\"\nsheet \"Data\"\ngrid A1\n\x95 To setup\t\x96\xE9t\xE9\nend\n");
   const std::string script = folder.Write("text.script", "open Text.xls\nprint Data\nselect \"\xC9t\xE9!A1\"\n");
   const std::string utf8 = "1  \xE2\x80\xA2 To setup  \xE2\x80\x93\xC3\xA9t\xC3\xA9\n";
   const std::string bytes = "1  \x95 To setup  \x96\xE9t\xE9\n";
@@ -70,11 +70,11 @@ TEST(SimexcelTest, TextsPrintAsUtf8UnderAUtf8Locale) {
     std::string sheet;  // in the message for the sheet the script could not find
   } cases[] = {
       {"LANG=en_GB.UTF-8", "", utf8, "\xC3\x89t\xC3\xA9"},
-      {"LC_CTYPE=C.utf8 LANG=C", "", utf8, "\xC3\x89t\xC3\xA9"},
-      {"LC_ALL=C LANG=C.UTF-8", "", bytes, "\xC9t\xE9"},
-      {"", "", bytes, "\xC9t\xE9"},
-      {"LANG=de_DE.ISO-8859-1", "", bytes, "\xC9t\xE9"},
-      {"LANG=C.UTF-8", "--raw ", bytes, "\xC9t\xE9"},
+      {"LC_CTYPE=C.utf8 LANG=C", "", utf8, "\xC3\x89t\xC3\xA9"},  // LC_CTYPE before LANG
+      {"LC_ALL=C LANG=C.UTF-8", "", bytes, "\xC9t\xE9"},          // LC_ALL before both
+      {"", "", bytes, "\xC9t\xE9"},                               // no locale: "C"
+      {"LANG=de_DE.ISO-8859-1", "", bytes, "\xC9t\xE9"},          // another codeset
+      {"LANG=C.UTF-8", "--raw ", bytes, "\xC9t\xE9"},             // the bytes asked for
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.options);
