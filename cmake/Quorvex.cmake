@@ -6,14 +6,13 @@ function(quorvex_add_folder dir)
   endif()
 endfunction()
 
-# A test executable that finds the source tree (QUORVEX_SOURCE_DIR) and the shared folder beside
-# it (QUORVEX_SHARED_DIR) in its environment. The folders are compiled in as defaults rather than
-# set as ctest properties, because discovered tests cannot carry a list of variables.
+# A test executable that finds the source tree (QUORVEX_SOURCE_DIR) in its environment; every
+# fixture a test reads lies inside it. The folder is compiled in as a default rather than set as
+# a ctest property, because discovered tests cannot carry a list of variables.
 function(quorvex_test_executable name)
   add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/test/support/test_environment.cpp)
   target_compile_definitions(${name} PRIVATE
-    QUORVEX_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUORVEX_TEST_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    QUORVEX_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # quorvex_unit_test(<name> SOURCES <files...> LIBS <targets...>)

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr DWORD kChannelStyle = 0x00CF0000;  // WS_OVERLAPPEDWINDOW, not visible
-constexpr uint32_t IDS_FN_TCARD = 57346;     // "QUORVEX.TCARD"
 constexpr WPARAM kAutoLoadQuery = 0xFFFF;
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/xll_application.h"
 #include "foundation/stdexception.h"
 #include "framework/afxwin.h"
 #include "xll/xlcall_layer.h"
@@ -18,7 +19,6 @@ std::vector<XlCommandRecord> theCommandTable;
 CStr theMenuNameData;
 CStr theMenuNameHelp;
 
-constexpr uint32_t kCommandMacroId = 57345;  // "QUORVEX.COMMAND"
 
 // A copy of an argument value (texts get blocks of their own).
 XlOper Copy(const XlOper& from) {
@@ -156,7 +156,7 @@ class XlCommandSet::Walker {
     status.Empty();
     help.Empty();
     if (id > 0) {
-      macro = CStr::Format("%s(%ld)", CStr::Load(kCommandMacroId).c_str(), static_cast<long>(id));
+      macro = CStr::Format("%s(%ld)", CStr::Load(IDS_FN_COMMAND).c_str(), static_cast<long>(id));
       status = CStr::Load(static_cast<uint32_t>(id));
       CWinApp* app = AfxGetApp();
       const char* helpFile = app != nullptr && app->m_pszHelpFilePath != nullptr ? app->m_pszHelpFilePath : "";

@@ -12,14 +12,9 @@ XLL* theXll = nullptr;
 
 namespace {
 
-// String ids of the command functions' Excel names.
+// String id of the window hook's Excel name (the others: xll_application.h, xlstatus.h).
 enum : uint32_t {
-  IDS_FN_COMMAND = 57345,
-  IDS_FN_TCARD = 57346,
-  IDS_FN_SHEET_ACTIVATED = 57347,
-  IDS_FN_SHEET_DEACTIVATED = 57348,
   IDS_FN_WINDOW = 57349,
-  IDS_FN_INITIALISE_OLE = 57350,
 };
 
 // A category below this is passed to REGISTER as a number, else as its string's text.
@@ -66,8 +61,8 @@ class FirstFailure {
 const XllRegistration theXllRegistrations[] = {
     {"xlPreExecuteCommand", "PJ", 0, 0, IDS_FN_COMMAND, 0},
     {"xlExecuteCommand", "A", 0, 0, 0, 0},
-    {"xlOnSheetActivated", "A", 0, 0, IDS_FN_SHEET_ACTIVATED, 0},
-    {"xlOnSheetDeactivated", "A", 0, 0, IDS_FN_SHEET_DEACTIVATED, 0},
+    {"xlOnSheetActivated", "A", 0, 0, IDS_ONSHEET_ACTIVATED, 0},
+    {"xlOnSheetDeactivated", "A", 0, 0, IDS_ONSHEET_DEACTIVATED, 0},
     {"xlOnWindow", "A", 0, 0, IDS_FN_WINDOW, 0},
     {"xlOnTCard", "AJ", 0, 0, IDS_FN_TCARD, 0},
     {"xlInitialiseOLE", "A", 0, 0, IDS_FN_INITIALISE_OLE, 0},

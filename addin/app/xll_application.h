@@ -39,6 +39,13 @@ extern const XllRegistration theXllRegistrations[];
 
 // The framework's application object of the library (its InitInstance is the
 // subclass's start-up when the library is loaded).
+// String ids of command functions' Excel names that others call by name.
+enum : uint32_t {
+  IDS_FN_COMMAND = 57345,         // "QUORVEX.COMMAND"
+  IDS_FN_TCARD = 57346,           // "QUORVEX.TCARD"
+  IDS_FN_INITIALISE_OLE = 57350,  // "QUORVEX.INITIALISE.OLE"
+};
+
 class XLL : public CWinApp {
  public:
   // nameId: the string id of the application's name. derivedTable: a second table of

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_FN_INITIALISE_OLE = 57350;  // "QUORVEX.INITIALISE.OLE"
 // Excel 7 enters its Application object in the running-object table when its main
 // window gets this message.
 constexpr UINT kExcel7StartAutomation = WM_USER + 18;

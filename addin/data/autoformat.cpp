@@ -200,6 +200,7 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
   WithinSubject* previous = nullptr;
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
+    if (!source) continue;  // a derived column
     if (source->GetKind() == VariableSource::KindColumn && source->GetOwnDataRange().IsReference())
       source->GetOwnDataRange().SetAlignment(kRight);
     WithinSubject* group = source->GetGroup();

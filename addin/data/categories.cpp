@@ -12,13 +12,15 @@ bool NotOrderedApart(double a, double b) { return !(a < b) && !(a > b); }
 }  // namespace
 
 int32_t CompareLabels(const char* a, const char* b) {
+  // The foundation's case rule; ASCII capitals then order as their small letters.
+  auto key = [](char c) {
+    const auto upper = static_cast<unsigned char>(UpperCase1252(c));
+    return upper >= 'A' && upper <= 'Z' ? upper - 'A' + 'a' : int32_t(upper);
+  };
   for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(*a);
-    unsigned char cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
+    const int32_t ka = key(*a), kb = key(*b);
+    if (ka != kb) return ka < kb ? -1 : 1;
+    if (ka == 0) return 0;
   }
 }
 

@@ -163,5 +163,6 @@ enum : uint32_t {
   IDS_ALREADY_HAS = 8196,
 };
 
-// Case-insensitive comparison of labels (ASCII letters folded): <0, 0, >0.
+// Comparison of labels (and variable names) without regard to case, by UpperCase1252:
+// <0, 0, >0; ASCII letters order as small letters.
 int32_t CompareLabels(const char* a, const char* b);

@@ -154,8 +154,7 @@ void DataCache::Refresh() {
   const int32_t kind = m_source->GetKind();
   const Dataset* dataset = m_source->GetDataset();
   const bool reload = kind == VariableSource::KindColumn ||
-                      (kind == VariableSource::KindHeaderRowFactor && dataset &&
-                       dataset->GetLayoutCode() == Dataset::LayoutIndependent && !dataset->HasLabelColumn());
+                      (kind == VariableSource::KindHeaderRowFactor && dataset && dataset->BodyFillsHeaderFactors());
   if (!reload) return;
   try {
     m_source->LoadData(this, m_criteria);

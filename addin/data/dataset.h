@@ -100,6 +100,9 @@ class Dataset : public CRefCounted, public CTrackChange {
   int32_t GetLayoutCode() const { return static_cast<int32_t>(m_layout & LayoutCodeMask); }
   bool HasLabelColumn() const { return (m_layout & LayoutLabelColumn) != 0; }
   bool HasIdentifierLabel() const { return (m_layout & LayoutIdentifierLabel) != 0; }
+  // Independent groups without a label column: reading the body (the first source's
+  // cells) fills the header-row factors too, whose caches stay unread until then.
+  bool BodyFillsHeaderFactors() const { return GetLayoutCode() == LayoutIndependent && !HasLabelColumn(); }
   void SetLayout(int32_t code, bool labelColumn, bool identifier);
   bool IsNew() const { return m_new; }
   void SetNew(bool isNew) { m_new = isNew; }

@@ -18,13 +18,6 @@ const XlOper& ElementOf(const XlOper& array, int32_t row, int32_t column) {
   return static_cast<const XlOper&>(array.Element(row, column));
 }
 
-// A full copy of a reference (every area).
-XlRef Copy(const XlRef& ref) {
-  XlRef out;
-  out.CopyFrom(ref);
-  return out;
-}
-
 XlRef CellOf(const XlRef& range, int32_t row, int32_t column) { return XlRef(range, row, column, 1, 1); }
 
 // The cell's value when it is a non-empty text.
@@ -82,7 +75,7 @@ void VariableSourceExcel::LoadData(DataCache* cache, Criteria* /*criteria*/) {
   if (!owner || !cache) return;
   Dataset* dataset = owner->GetDataset();
   // Reading the body of independent groups without a label column fills its factors.
-  if (GetKind() == 1 && dataset && dataset->GetLayoutCode() == 1 && !dataset->HasLabelColumn() &&
+  if (GetKind() == KindHeaderRowFactor && dataset && dataset->BodyFillsHeaderFactors() &&
       owner->GetSourceCount() > 0) {
     VariableSourceExcel* body = owner->GetExcelSource(0);
     if (body && body != this) {
@@ -124,7 +117,7 @@ DatasetSourceExcel::DatasetSourceExcel() { theDatasetSources.push_back(this); }
 DatasetSourceExcel::~DatasetSourceExcel() { std::erase(theDatasetSources, this); }
 
 VariableSourceExcel* DatasetSourceExcel::GetExcelSource(int32_t index) const {
-  return static_cast<VariableSourceExcel*>(GetSourceAt(index));
+  return GetSourceAt(index)->AsWorksheetSource();
 }
 
 void DatasetSourceExcel::LayoutError(const XlRef& cells, uint32_t messageId) {
@@ -299,7 +292,7 @@ void DatasetSourceExcel::ReadHeaderFactors(XlRangeHeader& header, const XlSpanLi
     }
     // Without a label column, reading the body fills the factor (ReadCells): its cache
     // stays unread until then.
-    if (!replicate && rowsHeader && dataset->GetLayoutCode() == Dataset::LayoutIndependent) continue;
+    if (rowsHeader && dataset->BodyFillsHeaderFactors()) continue;
     DataCache* cache = factor->GetCache(factor->GetVariable());
     cache->Clear();
     cache->SetRowCount(static_cast<int32_t>(codes.size()));
@@ -401,6 +394,7 @@ VariableSourceExcel* DatasetSourceExcel::FindVariableAt(const XlOper& reference)
   ref.MakeRef();
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
+    if (!source) continue;
     if (source->GetWholeRange().Overlaps(ref) || source->GetOwnDataRange().Overlaps(ref) ||
         source->GetOwnLabelRange().Overlaps(ref))
       return source;
@@ -413,8 +407,8 @@ VariableSourceExcel* DatasetSourceExcel::FindVariableAt(const XlOper& reference)
 void DatasetSourceExcel::ReadCells(DataCache* cache, const XlRef& dataRange) {
   Dataset* dataset = GetDataset();
   VariableSource* source = cache->GetSource();
-  const bool filling = dataset && dataset->GetLayoutCode() == 1 && !dataset->HasLabelColumn() &&
-                       GetSourceCount() > 0 && source == GetSourceAt(0);
+  const bool filling = dataset && dataset->BodyFillsHeaderFactors() && GetSourceCount() > 0 &&
+                       source == GetSourceAt(0);
   const CStr format = CellOf(dataRange, 0, 0).GetNumberFormat();
   cache->Clear();
   const XlRect area = dataRange.GetArea(0);
@@ -459,6 +453,7 @@ void DatasetSourceExcel::ReadCells(DataCache* cache, const XlRef& dataRange) {
     for (int32_t kept : keptPerColumn) total += kept;
     for (int32_t i = 1; i < GetSourceCount(); ++i) {
       VariableSourceExcel* factor = GetExcelSource(i);
+      if (!factor) continue;  // a derived column
       const std::vector<uint16_t>& codes = factor->HeaderCodes();
       DataCache* factorCache = factor->GetCache(factor->GetVariable());
       factorCache->Clear();

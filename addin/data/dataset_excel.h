@@ -30,6 +30,7 @@ class VariableSourceExcel : public VariableSource {
                       const XlRef& labelRange, const CStr& name, int32_t type, int32_t kind, int32_t position);
 
   void LoadData(DataCache* cache, Criteria* criteria) override;
+  VariableSourceExcel* AsWorksheetSource() override { return this; }
 
   // The data cells; for a member of a repeated-measures group, from the group's first
   // member over all its members.
@@ -110,6 +111,7 @@ class DatasetSourceExcel : public DatasetSource {
   const XlRef& GetHeaderArea() const { return m_headerArea; }
   int32_t GetHeaderRowCount() const { return m_headerRows.GetLineCount(); }
   int32_t GetLabelColumnCount() const { return m_labelColumns.GetLineCount(); }
+  // The source at index when it is a worksheet source; null for a derived one.
   VariableSourceExcel* GetExcelSource(int32_t index) const;
   // The visible body rows and columns at their deepest outline level.
   const XlSpanList& GetRowSpans() const { return m_rowSpans; }

@@ -114,12 +114,6 @@ void MakeVariableRecordValues(XlOper& out, int32_t type, const std::vector<Varia
 
 namespace {
 
-XlRef Copy(const XlRef& ref) {
-  XlRef out;
-  out.CopyFrom(ref);
-  return out;
-}
-
 XlRef Widened(const XlRef& range) { return XlRef(XlWidenedArea(range.GetArea(0), 1, 1, 1, 1), range.GetSheet()); }
 
 // A record name's reference; false when it holds none.
@@ -226,7 +220,7 @@ void DatasetSourceExcel::SaveProperties() {
 
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
-    if (!source->GetWholeRange().IsReference()) continue;
+    if (!source || !source->GetWholeRange().IsReference()) continue;
     if (source->GetRecordName().GetName().IsEmpty()) source->SetRecordName(XlName::CreateUnique(sheet, 'V'));
     std::vector<VariableRecordCategory> stored;
     Categories* categories = CValueType::IsCategorical(source->GetType()) ? source->GetCategories() : nullptr;
@@ -250,7 +244,7 @@ VariableSourceExcel* DatasetSourceExcel::FindRecordOwner(const XlRef& reference)
   // line crosses the columns of its group, never takes one.
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
-    if (!source->GetWholeRange().IsReference()) continue;
+    if (!source || !source->GetWholeRange().IsReference()) continue;
     if (source->GetWholeRange().Overlaps(reference) || source->GetOwnDataRange().Overlaps(reference) ||
         source->GetOwnLabelRange().Overlaps(reference))
       return source;

@@ -28,6 +28,7 @@ class Dataset;
 class DatasetSource;
 class Variable;
 class Variables;
+class VariableSourceExcel;
 class WithinSubject;
 
 class VariableSource : public CRefCounted, public CTrackChange {
@@ -60,6 +61,9 @@ class VariableSource : public CRefCounted, public CTrackChange {
   // Fills the cache: here only sized (to the criteria's rows, or the dataset's rows
   // without criteria); whoever derives the column writes the values.
   virtual void LoadData(DataCache* cache, Criteria* criteria);
+  // The worksheet column or factor this source is; null for a derived or free-standing
+  // column, which a dataset's list of sources holds beside them.
+  virtual VariableSourceExcel* AsWorksheetSource() { return nullptr; }
 
   DatasetSource* GetOwner() const { return m_owner; }
   Dataset* GetDataset() const;

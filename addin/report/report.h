@@ -93,6 +93,9 @@ extern Report::Header theReportHeader;
 // The "Report Header" entry over theReportHeader's table; every item tree starts with it.
 const Results::Field& ReportHeaderField();
 
+// Message 135: the report's test parameters no longer hold (reading them back, updating).
+constexpr uint32_t IDS_PARAMETERS_INVALID = 135;
+
 // Kind bits of a report item (low byte of its flag word).
 enum : uint32_t {
   kItemSForm = 0x01,

@@ -90,7 +90,7 @@ void ReportExcel::WriteChartData(const XlName& rangeName, Results* results, cons
   if (variable != nullptr) {
     XlName shared;
     const auto key = m_chartVariables.try_emplace(variable, static_cast<uint32_t>(m_chartVariables.size())).first;
-    shared.SetHidden(m_sheet, CStr::Format("__sm_QR_v%x", key->second));
+    shared.SetHidden(m_sheet, XlName(m_sheet, 'Q', -1).GetName() + CStr::Format("v%x", key->second));
     if (shared.ExistsHidden()) {
       DefineChartDataNames(rangeName, shared);
       return;

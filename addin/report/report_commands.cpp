@@ -9,6 +9,7 @@
 #include "foundation/logfile.h"
 #include "foundation/stdexception.h"
 #include "report/report.h"
+#include "ui/dialog_runtest.h"
 #include "windows.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlfolders.h"
@@ -30,14 +31,13 @@ enum : uint32_t {
   IDS_NEW_DATASET = 34,
   IDS_UNFILED_REPORTS = 37,
   IDS_EDIT_AND_RERUN = 133,
-  IDS_PARAMETERS_INVALID = 135,
   IDS_TEMPLATE_CORRUPT = 137,
   IDS_NAMES_CHANGED = 138,
   IDS_UPDATING_ALL = 302,
   IDS_ESC_SOME_UPDATED = 304,
   IDS_ESC_NONE_UPDATED = 305,
   IDS_ESC_NOT_UPDATED = 306,
-  IDS_ESC_NOT_PERFORMED = 307,
+  IDS_ESC_NOT_PERFORMED = IDS_TEST_INTERRUPTED,  // the run dialog's message
   IDS_UPDATING_REPORT = 308,
 };
 

@@ -153,7 +153,8 @@ void ReportExcel::AddTest(LoadedTest* test, bool withoutItems) {
     root->item.SetImage(4);
     root->test = test;
     const Results::Field* const* fields = test->GetTest()->GetFields();
-    for (; fields != nullptr && *fields != nullptr; ++fields) AddItems(*fields, CStr("__sm_RR_0"), 1, false, -1);
+    for (; fields != nullptr && *fields != nullptr; ++fields)
+      AddItems(*fields, XlName(m_sheet, 'R', 0).GetName(), 1, false, -1);
   }
   WriteTestRecords();
 }

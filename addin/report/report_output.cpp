@@ -437,10 +437,11 @@ void ReportExcel::WriteLabel(const XlRef& cell, const CStr& text) {
 }
 
 void ReportExcel::DeleteMarkerNames() {
-  static const char* const patterns[] = {"__sm_R?_*", "__sm_S?_*", "__sm_M?_*", "__sm_P?_*", "__sm_QR_*"};
+  // Both forms of the markers; of the chart data's shared names only the 'R' form.
   CStrArray found;
-  for (const char* pattern : patterns) {
-    XlNameIterator names(m_sheet, pattern, kXlNamesAll, false);
+  for (const char* kindAndForm : {"R?", "S?", "M?", "P?", "QR"}) {
+    const CStr pattern = CStr::Format("%s%s_*", kHiddenNamePrefix, kindAndForm);
+    XlNameIterator names(m_sheet, pattern.c_str(), kXlNamesAll, false);
     while (names.Next()) found.Add(names.GetCurrent().GetName());
   }
   for (int32_t i = 0; i < found.GetSize(); ++i) XlName(m_sheet, found[i]).Delete();

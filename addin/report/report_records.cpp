@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t IDS_WORKBOOK_NOT_FOUND = 129;
 constexpr uint32_t IDS_DATASET_NOT_FOUND = 130;
 constexpr uint32_t IDS_LAYOUT_CHANGED = 134;
-constexpr uint32_t IDS_PARAMETERS_INVALID = 135;
 constexpr uint16_t kRememberedFlag = 0x4000;
 constexpr int32_t kDetectLayout = 6;
 
@@ -81,11 +80,12 @@ void ReportExcel::WriteTestRecords() {
 void ReportExcel::LoadTests(bool withoutItems) {
   if (!withoutItems) {
     XlWindowGuard guard(m_sheet, false);
-    AddItems(&ReportHeaderField(), CStr("__sm_RR_"), 0, false, -1);
+    AddItems(&ReportHeaderField(), XlName(m_sheet, 'R', -1).GetName(), 0, false, -1);
   }
   CDynArrayOf<int32_t> ids;
   {
-    XlNameIterator names(m_sheet, "__sm_TV*", kXlNamesAll, false);
+    XlNameIterator names;
+    FindHiddenNames(names, m_sheet, 'T', -1, true);
     while (names.Next()) {
       XlOper value;
       XlName(m_sheet, names.GetCurrent().GetName()).GetValue(value);

@@ -38,7 +38,6 @@ enum : int32_t {
   kMessageLevel = 8002,
   kMessageDunnett = 8003,
   kMessageTukey = 8004,
-  kMessageObservations = 6030,
   kLabelDescriptivesA = 2186,
   kLabelDescriptivesB = 2187,
   kMessageUnbalanced = 160,

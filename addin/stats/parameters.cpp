@@ -300,15 +300,14 @@ void ExchangePositive(Parameter* descriptor, double* member, bool optional, int3
   }
 }
 
-void ExchangePercentage(Parameter* descriptor, float* member, bool optional, int32_t state, double lowerLimit) {
+void ExchangePercentage(Parameter* descriptor, float* member, bool optional, int32_t state) {
   double value = *member;
   ExchangeNumber(descriptor, &value, optional, state);
   *member = static_cast<float>(value);
   Parameters& set = *Parameters::Current();
   if (!Checks(set, state) || IsMissing(value)) return;
-  if (value > lowerLimit && value < 100) return;
-  CStdException::ThrowId(kMessagePercentage, "%s%d%d", descriptor->GetText().c_str(), static_cast<int>(lowerLimit),
-                         100);
+  if (IsValidPercentage(value)) return;
+  CStdException::ThrowId(kMessagePercentage, "%s%d%d", descriptor->GetText().c_str(), kLowestPercentage, 100);
 }
 
 void ExchangeProportion(Parameter* descriptor, double* member, int32_t state) {

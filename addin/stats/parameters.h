@@ -207,7 +207,12 @@ void ExchangeNumber(Parameter* descriptor, double* member, bool optional, int32_
 void ExchangeNumberInRange(Parameter* descriptor, double* member, bool optional, double minimum, double maximum,
                            int32_t state);
 void ExchangePositive(Parameter* descriptor, double* member, bool optional, int32_t state);
-void ExchangePercentage(Parameter* descriptor, float* member, bool optional, int32_t state, double lowerLimit);
+// A percentage parameter (a confidence level) lies strictly between 50 and 100; false for
+// a missing value.
+constexpr int32_t kLowestPercentage = 50;
+inline bool IsValidPercentage(double value) { return value > kLowestPercentage && value < 100; }
+// A percentage; the validate pass raises 6004 for one that is not valid.
+void ExchangePercentage(Parameter* descriptor, float* member, bool optional, int32_t state);
 void ExchangeProportion(Parameter* descriptor, double* member, int32_t state);
 void ExchangeOption(Parameter* descriptor, int32_t* member, int32_t state);
 void ExchangeBool(Parameter* descriptor, bool* member, int32_t state);

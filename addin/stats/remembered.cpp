@@ -41,7 +41,7 @@ bool PassesChecks(const Parameter& descriptor, const CValue& value) {
     }
     case Parameter::KindNumber:
       if ((descriptor.GetFlags() & 3) == Parameter::NumberPercentage) {
-        return value.GetDouble() > 50 && value.GetDouble() < 100;  // false for a missing value
+        return IsValidPercentage(value.GetDouble());
       }
       return true;
     default:

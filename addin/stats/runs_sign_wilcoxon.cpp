@@ -17,7 +17,6 @@ namespace {
 
 enum : int32_t {
   kTextDifference = 2048,
-  kMessageDivisorZero = 144,
   kStateVisible = Parameters::StateVisible,
 };
 
@@ -36,8 +35,7 @@ bool IsDoubleType(const Variable* variable) { return (variable->GetType() & ~0x6
 
 // 144 with "Difference" and the two variables' names.
 [[noreturn]] void RaiseAllZero(Variable* a, Variable* b) {
-  CStr what = CStr::Load(kTextDifference);
-  CStdException::ThrowId(kMessageDivisorZero, "%s%s", what.c_str(), Variables(a, b).GetNamesText().c_str());
+  Test::RaiseDivisorZero(kTextDifference, Variables(a, b).GetNamesText());
 }
 
 // The paired variables, their repeated-measures check and the level.

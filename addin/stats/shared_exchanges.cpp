@@ -23,7 +23,6 @@ enum : uint32_t {
   kMessageTwoCategories = 6028,
   kMessageObservations = 6030,
   kMessageSameDichotomous = 6032,
-  kMessageSameType = 6037,
   kMessageGroupsSameVariable = 8005,
   kMessageOrdinalValues = 101,
   kTextBy = 25,
@@ -82,7 +81,7 @@ Test::Info* InfoOfTest() {
 // ---- building blocks ---------------------------------------------------------------------
 
 void ExchangeConfidenceLevel(Parameter* descriptor, float* level, bool optional, int32_t state) {
-  ExchangePercentage(descriptor, level, optional, state, 50);
+  ExchangePercentage(descriptor, level, optional, state);
 }
 
 void ExchangeHypothesis(P& p, const CStr& left, const CStr& right, int32_t state, bool withoutButton) {

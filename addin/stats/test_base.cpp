@@ -136,6 +136,10 @@ void Test::MarkComputed(int32_t mask) {
 
 void Test::CheckDivisor(double divisor, int32_t whatId, const char* names) {
   if (!(std::fabs(divisor) < 1e-14)) return;  // a missing divisor is no zero
+  RaiseDivisorZero(whatId, names);
+}
+
+void Test::RaiseDivisorZero(int32_t whatId, const char* names) {
   CStr what = CStr::Load(static_cast<uint32_t>(whatId));
   CStdException::ThrowId(kMessageDivisorZero, "%s%s", what.c_str(), names);
 }

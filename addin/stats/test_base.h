@@ -128,6 +128,8 @@ class Test : public CShared, public CTrackChange, public Results {
 
   // Throws message 144 (what of names is zero) when |divisor| < 1e-14.
   static void CheckDivisor(double divisor, int32_t whatId, const char* names);
+  // Throws message 144 (what of names is zero).
+  [[noreturn]] static void RaiseDivisorZero(int32_t whatId, const char* names);
   // The same with the variables' joined names.
   static void CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables);
 

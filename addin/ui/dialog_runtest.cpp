@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/categories.h"
 #include "foundation/stdexception.h"
 #include "numerics/missing.h"
 #include "stats/test_base.h"
@@ -145,8 +146,8 @@ int32_t DialogRunTest::VariableList::FindOrInsert(const CStr& name, bool sorted,
     if (itemLevel < level) break;
     if (itemLevel != level) continue;
     const CStr& text = GetText(i);
-    if (strcasecmp(text.c_str(), name.c_str()) == 0) return i;
-    if (sorted && at < 0 && strcasecmp(text.c_str(), name.c_str()) > 0) at = i;
+    if (CompareLabels(text, name) == 0) return i;
+    if (sorted && at < 0 && CompareLabels(text, name) > 0) at = i;
   }
   if (at < 0) at = i;
   m_payloads.push_back(Payload{name, nullptr});

@@ -89,6 +89,12 @@ XlRef::XlRef(const XlRef& other, int32_t rowOffset, int32_t columnOffset, int32_
   *this = other.OnSameSheet(area);
 }
 
+XlRef Copy(const XlRef& ref) {
+  XlRef out;
+  out.CopyFrom(ref);
+  return out;
+}
+
 namespace {
 
 // EVALUATE of a reference text. A text longer than Excel takes would be cut and could

@@ -174,6 +174,9 @@ class XlRef : public XlOper {
 // A value made an xltypeRef when it is an xltypeSRef.
 void XlMakeRef(XlOper& value);
 
+// A full copy of a reference (every area, in storage of its own).
+XlRef Copy(const XlRef& ref);
+
 // An Excel call whose answer is a reference: a text answer is turned into one with
 // TEXTREF(text); any other answer is taken over unchanged.
 namespace xlcall_detail {

@@ -8,7 +8,9 @@ int32_t GetSheetKind(const XlSheet* sheet) {
   try {
     const XlSheet target = sheet != nullptr ? *sheet : XlSheet();
     if (target.GetId() == 0 || target.GetType() != 1) return kSheetOther;
-    return XlName(target, CStr("__sm_TV_0")).Exists() ? kSheetReport : kSheetWorksheet;
+    XlName testRecord;
+    XlName(target, 'T', 0).GetValueTwin(testRecord);
+    return testRecord.Exists() ? kSheetReport : kSheetWorksheet;
   } catch (CException* e) {
     e->Delete();
     return kSheetOther;

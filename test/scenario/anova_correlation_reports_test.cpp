@@ -265,6 +265,9 @@ struct Correlation {
   const char* note;
   std::vector<double> x, y;
   double xMin, xMax, yMin, yMax;  // the axes as scaled
+  // The rows of X and Y in the dialog's lists: 2paired.xls lists its repeated-measures
+  // variable before its two members.
+  const char* rows = "dialog choose 5009 2\ndialog choose 5010 3\n";
 };
 
 const std::vector<double> kBefore = {164, 174, 150, 129, 148, 148, 138, 158, 170, 156, 156, 142};
@@ -275,9 +278,9 @@ const double kNone = std::nan("");
 
 const Correlation kCorrelations[] = {
     // ct <- cor.test(before, after): estimate, conf.int, p.value
-    {"Pearson", "2paired.xls", "&Pearson...", "Pearson 1", "Before  \xB9  After", "r", 0.90176965889714089,
-     0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)", kBefore, kAfter, 125, 175,
-     110, 180},
+    {"Pearson", "2paired.xls", "&Pearson...", "Pearson 1", "Pressure - Before  \xB9  Pressure - After", "r",
+     0.90176965889714089, 0.67955737696741136, 0.97241842306583604, 6.0956166669296085e-05, "(t approximation)",
+     kBefore, kAfter, 125, 175, 110, 180, "dialog choose 5009 3\ndialog choose 5010 4\n"},
     // cs <- cor.test(j1, j2, method = "spearman", exact = FALSE); the interval
     // tanh(atanh(rs) + c(-1, 1) * qnorm(0.975) / sqrt(12 - 3))
     {"Spearman", "nonpcorr.xls", "&Spearman...", "Spearman 1", "Judge 1  \xB9  Judge 2", "rs", 0.99300699300699313,
@@ -295,8 +298,7 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B4") +
-                                          "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
+  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B5") + c.rows + "dialog ok\n" +
                                           scenario::QuorvexMenu("&Correlation", c.command),
                                       c.sheet);
   ASSERT_NE(sheet, nullptr);

@@ -58,8 +58,9 @@ struct SimexcelRun {
   int status = -1;
 };
 
+// Texts print as their Windows-1252 bytes (--raw), whatever the developer's locale.
 inline SimexcelRun RunSimexcel(const std::string& machine, const std::string& arguments) {
-  const std::string command = "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' " +
+  const std::string command = "QUORVEX_MACHINE_DIR='" + machine + "' '" + std::string(SIMEXCEL_PATH) + "' --raw " +
                               arguments + " 2>&1";
   SimexcelRun run;
   FILE* pipe = popen(command.c_str(), "r");

@@ -1,6 +1,6 @@
-// Gives every test binary the folders it reads fixtures from, whether it is started by
-// ctest or by hand, and a machine folder of its own. A value already in the environment
-// wins.
+// Gives every test binary the source tree it reads fixtures from, whether it is started
+// by ctest or by hand, and a machine folder of its own. A value already in the
+// environment wins.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +12,6 @@ namespace {
 struct TestEnvironment {
   TestEnvironment() {
     setenv("QUORVEX_SOURCE_DIR", QUORVEX_TEST_SOURCE_DIR, 0);
-    setenv("QUORVEX_SHARED_DIR", QUORVEX_TEST_SHARED_DIR, 0);
     // ctest runs tests side by side; a machine folder shared among them would let one
     // test's registry values and files reach another mid-run. Child processes inherit
     // the variable, so a program a test starts still sees what the test wrote.

@@ -2,10 +2,12 @@
 // workbooks named on the command line, runs a script of user actions and closes the
 // add-ins again. See README.md in this folder.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "excel_windows.h"
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
+#include "terminal_text.h"
 #include "win_testing_help.h"
 #include "windows.h"
 
@@ -28,7 +31,9 @@ const char kUsage[] =
     "  --script PATH   run a script of user actions after the workbooks opened\n"
     "  --now WHEN      Excel's clock: a serial date or YYYY-MM-DD[THH:MM[:SS]]\n"
     "  --user NAME     the user's name as Excel knows it\n"
-    "  --log           print every C API call to standard error at the end\n";
+    "  --log           print every C API call to standard error at the end\n"
+    "  --raw           print texts as their Windows-1252 bytes; without it they are\n"
+    "                  printed as UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) is UTF-8\n";
 
 // Days from 1899-12-30 (serial date 0) to a civil date.
 long SerialDay(int year, int month, int day) {
@@ -60,7 +65,7 @@ bool ParseWhen(const std::string& text, double& serial) {
 
 int Run(int argc, char** argv) {
   int version = 8;
-  bool localised = false, log = false;
+  bool localised = false, log = false, raw = false;
   std::vector<std::string> addins, workbooks;
   std::string script, user;
   double now = 0;
@@ -105,6 +110,8 @@ int Run(int argc, char** argv) {
       }
     } else if (arg == "--log") {
       log = true;
+    } else if (arg == "--raw") {
+      raw = true;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
@@ -114,6 +121,14 @@ int Run(int argc, char** argv) {
     } else {
       workbooks.push_back(arg);
     }
+  }
+
+  // Texts are Windows-1252 bytes; a UTF-8 terminal or a pipe read as UTF-8 gets them in
+  // its own encoding.
+  std::optional<simexcel::terminal::Utf8Output> utf8Out, utf8Err;
+  if (!raw && simexcel::terminal::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+    utf8Out.emplace(std::cout);
+    utf8Err.emplace(std::cerr);
   }
 
   simexcel::Host host(version);

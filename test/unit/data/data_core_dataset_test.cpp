@@ -138,6 +138,37 @@ TEST_F(DatasetTest, ChangingTheTypeKeepsCodesBetweenCategoricalTypesOnly) {
   EXPECT_EQ(variable->GetCache()->GetRowCount(), 0);  // cleared, read again on use
 }
 
+// Names and labels compare by the add-in's one case rule, Windows-1252 letters
+// included; ASCII letters order as their small letters, as they always did.
+TEST_F(DatasetTest, NamesAndLabelsFoldCaseInWindows1252) {
+  const struct {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"\xC9T\xC9", "\xE9t\xE9", 0},  // ETE and ete with acute accents
+      {"\x8A", "\x9A", 0},            // S and s with caron
+      {"\xFF", "\x9F", 0},            // y and Y with diaeresis
+      {"Alpha", "aLPHA", 0},
+      {"_x", "a", -1},  // '_' lies between the capitals and the small letters
+      {"B", "a", 1},
+      {"abc", "ab", 1},
+      {"\xE9t\xE9", "\xC9T\xC9S", -1},
+      {"\xE9t\xE9", "ETE", 1},  // accented letters after the ASCII ones, as before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const int32_t compared = CompareLabels(c.a, c.b);
+    EXPECT_EQ((compared > 0) - (compared < 0), c.sign);
+    const int32_t reversed = CompareLabels(c.b, c.a);
+    EXPECT_EQ((reversed > 0) - (reversed < 0), -c.sign);
+  }
+  CRefPtr<DatasetSource> source = new CountedDatasetSource();
+  MemoryColumn* summer = new MemoryColumn(source, "\xE9t\xE9", TypeContinuous, Numbers{1});
+  CRefPtr<Variables> list = new Variables(summer->GetVariable(), nullptr);
+  EXPECT_EQ(list->FindByName("\xC9T\xC9"), summer->GetVariable());
+}
+
 TEST_F(DatasetTest, ListsAddOnceFindAndCompare) {
   CRefPtr<DatasetSource> source = new CountedDatasetSource();
   MemoryColumn* a = new MemoryColumn(source, "Alpha", TypeContinuous, Numbers{1});

@@ -77,6 +77,34 @@ TEST_F(FindTest, LayoutsComeFromTheHeaderCells) {
     }
 }
 
+// A dataset's list of sources holds its worksheet columns and factors and the derived
+// columns added to it ("Predicted Y", ranks, differences): only the former are worksheet
+// sources. Reading the body of independent groups fills the header-row factors and passes
+// the derived column by, and finding the variable at a cell asks only worksheet sources.
+TEST_F(FindTest, DerivedSourcesAreNoWorksheetSources) {
+  Fill("B2",
+       {{"Weight by Diet", "", ""}, {"Low", "Medium", "High"}, {"12.5", "13", "15"}, {"11.75", "14.5", "16.25"}});
+  for (int32_t col = 1; col <= 3; ++col) {
+    data().CellAt(1, col).format.font.bold = true;
+    data().CellAt(2, col).format.font.italic = true;
+  }
+  CRefPtr<DatasetSourceExcel> source = Find("C5");
+  ASSERT_TRUE(source);
+  ASSERT_EQ(Sources(*source), (Strings{"Weight:3:c", "Diet:1:n"}));
+  CRefPtr<Variable> predicted = source->GetDataset()->AddVariable(nullptr, TypeContinuous, nullptr, "Predicted Y");
+  ASSERT_EQ(source->GetSourceCount(), 3);
+  EXPECT_NE(source->GetExcelSource(0), nullptr);
+  EXPECT_NE(source->GetExcelSource(1), nullptr);
+  EXPECT_EQ(source->GetExcelSource(2), nullptr);
+  EXPECT_EQ(source->GetSourceAt(2)->AsWorksheetSource(), nullptr);
+  EXPECT_EQ(source->GetSourceAt(1)->AsWorksheetSource(), source->GetExcelSource(1));
+
+  EXPECT_EQ(Column(source->GetExcelSource(1)), (Strings{"Low", "Low", "Medium", "Medium", "High", "High"}));
+  EXPECT_EQ(Column(source->GetExcelSource(0)), (Strings{"12.5", "11.75", "13", "14.5", "15", "16.25"}));
+  EXPECT_EQ(source->FindVariableAt(Range("C5")), source->GetExcelSource(0));
+  EXPECT_EQ(source->FindVariableAt(Range("H9")), nullptr);
+}
+
 TEST_F(FindTest, ASingleCellHoldsNoDataset) {
   Fill("C3", {{"5"}});
   EXPECT_FALSE(Find("C3"));

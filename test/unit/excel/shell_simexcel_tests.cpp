@@ -28,12 +28,14 @@ struct Outcome {
 };
 
 // Runs simexcel with `arguments` (already quoted for the shell), on a machine folder of
-// its own (or the one given), so that no registry of an earlier run starts add-ins.
-Outcome RunSimexcel(const std::string& arguments, const std::string& machine = "") {
+// its own (or the one given), so that no registry of an earlier run starts add-ins. The
+// locale is the "C" one whatever the developer's (texts print as their bytes) unless
+// `locale` sets variables of its own ("LANG=C.UTF-8").
+Outcome RunSimexcel(const std::string& arguments, const std::string& machine = "", const std::string& locale = "") {
   TempFolder folder;
-  std::string command = "QUORVEX_MACHINE_DIR=\"" + (machine.empty() ? folder.File("machine") : machine) + "\" \"" +
-                        QV_SIMEXCEL + "\" " + arguments + " >\"" + folder.File("out") + "\" 2>\"" +
-                        folder.File("err") + "\"";
+  std::string command = "env -u LC_ALL -u LC_CTYPE -u LANG " + locale + " QUORVEX_MACHINE_DIR=\"" +
+                        (machine.empty() ? folder.File("machine") : machine) + "\" \"" + QV_SIMEXCEL + "\" " +
+                        arguments + " >\"" + folder.File("out") + "\" 2>\"" + folder.File("err") + "\"";
   int raw = std::system(command.c_str());
   Outcome outcome;
   if (raw != -1 && WIFEXITED(raw)) outcome.status = WEXITSTATUS(raw);
@@ -49,6 +51,38 @@ TEST(SimexcelTest, ExampleScriptPrintsTheDataSheet) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, kWeightsDataPrinted);
+}
+
+// Cells hold Windows-1252 bytes; under a UTF-8 locale they print as UTF-8 (to a pipe too),
+// else, or with --raw, as the bytes they are. A script's own failure message on standard
+// error follows the same rule.
+TEST(SimexcelTest, TextsPrintAsUtf8UnderAUtf8Locale) {
+  TempFolder folder;
+  const std::string book = folder.Write(
+      "Text.xls", "workbook \"Text.xls\"\nsheet \"Data\"\ngrid A1\n\x95 To setup\t\x96\xE9t\xE9\nend\n");
+  const std::string script = folder.Write("text.script", "open Text.xls\nprint Data\nselect \"\xC9t\xE9!A1\"\n");
+  const std::string utf8 = "1  \xE2\x80\xA2 To setup  \xE2\x80\x93\xC3\xA9t\xC3\xA9\n";
+  const std::string bytes = "1  \x95 To setup  \x96\xE9t\xE9\n";
+  const struct {
+    const char* locale;
+    const char* options;
+    std::string line;
+    std::string sheet;  // in the message for the sheet the script could not find
+  } cases[] = {
+      {"LANG=en_GB.UTF-8", "", utf8, "\xC3\x89t\xC3\xA9"},
+      {"LC_CTYPE=C.utf8 LANG=C", "", utf8, "\xC3\x89t\xC3\xA9"},  // LC_CTYPE before LANG
+      {"LC_ALL=C LANG=C.UTF-8", "", bytes, "\xC9t\xE9"},          // LC_ALL before both
+      {"", "", bytes, "\xC9t\xE9"},                               // no locale: "C"
+      {"LANG=de_DE.ISO-8859-1", "", bytes, "\xC9t\xE9"},          // another codeset
+      {"LANG=C.UTF-8", "--raw ", bytes, "\xC9t\xE9"},             // the bytes asked for
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.options);
+    Outcome run = RunSimexcel(std::string(c.options) + "--script " + Quoted(script), "", c.locale);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.sheet), std::string::npos) << run.err;
+  }
 }
 
 TEST(SimexcelTest, AddinMenuCommandRunsAndTheLogShowsItsCalls) {

@@ -358,9 +358,9 @@ bool FitNist(const NistDataset& d, double tolerance, NistFit& fit) {
 }  // namespace
 
 TEST(LeastSquaresNist, LogRelativeErrorsOfCoefficientsAndStandardErrors) {
-  const char* shared = std::getenv("QUORVEX_SHARED_DIR");
-  ASSERT_NE(shared, nullptr) << "QUORVEX_SHARED_DIR names the shared folder";
-  const std::string folder = std::string(shared) + "/data/nist/linreg/";
+  const char* source = std::getenv("QUORVEX_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "QUORVEX_SOURCE_DIR names the source tree";
+  const std::string folder = std::string(source) + "/test/data/nist/linreg/";
 
   struct Expectation {
     const char* name;

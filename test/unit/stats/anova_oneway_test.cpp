@@ -334,8 +334,8 @@ TEST_F(ANOVASheetTest, NistDatasetsMeetTheirCertifiedF) {
                         {"SmLs08", 4},  {"SmLs09", 4},  {"AtmWtAg", 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const NistData nist = ReadNist(std::string(std::getenv("QUORVEX_SHARED_DIR")) + "/data/nist/anova/" + c.name +
-                                   ".dat");
+    const NistData nist = ReadNist(std::string(std::getenv("QUORVEX_SOURCE_DIR")) + "/test/data/nist/anova/" +
+                                   c.name + ".dat");
     ASSERT_GT(nist.values.size(), 20u);
     std::vector<std::vector<std::string>> rows = {{"Response", "Treatment"}};
     for (size_t i = 0; i < nist.values.size(); ++i) rows.push_back({nist.values[i], nist.groups[i]});

@@ -105,7 +105,7 @@ struct NumberTest : testing::Test {
     test = new ScriptedTest;
     test->script = [this] {
       ExchangeNumber(&theHypothesisedMeanParameter, &mean, false, meanState);
-      ExchangePercentage(&theConfidenceParameter, &level, false, Parameters::StateVisible, 50);
+      ExchangePercentage(&theConfidenceParameter, &level, false, Parameters::StateVisible);
       ExchangeProportion(&theHypothesisedProportionParameter, &proportion, proportionState);
       ExchangeOption(&theErrorProtectionParameter, &protection, protectionState);
       ExchangeBool(&theUnequalVariancesParameter, &unequal, Parameters::StateVisible);

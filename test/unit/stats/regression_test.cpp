@@ -562,8 +562,8 @@ TEST_F(RegressionTest, NistDatasetsMeetTheirCertifiedValues) {
   std::printf("%-10s %8s %8s %8s %8s %8s\n", "dataset", "LRE b", "LRE se", "LRE sd", "LRE R2", "LRE F");
   for (const auto& c : datasets) {
     SCOPED_TRACE(c.name);
-    const NistRegression nist = ReadNistRegression(std::string(std::getenv("QUORVEX_SHARED_DIR")) +
-                                                   "/data/nist/linreg/" + c.name + ".txt");
+    const NistRegression nist = ReadNistRegression(std::string(std::getenv("QUORVEX_SOURCE_DIR")) +
+                                                   "/test/data/nist/linreg/" + c.name + ".txt");
     ASSERT_GT(nist.rows.size(), 10u);
     const size_t width = nist.rows[0].size();
     std::vector<std::string> names;
