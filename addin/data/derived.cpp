@@ -163,7 +163,13 @@ void MakeDifference(CRefPtr<Variable>& out, Variable* x, Variable* y, int32_t ki
         break;
     }
   }
-  out = result;
+  // A difference that is not finite (it overflowed, or is a percentage of zero) is a
+  // missing value: its row is left out and counted with the missing ones.
+  Criteria* criteria = result->GetCriteria();
+  CriteriaPairWith* existing = criteria ? criteria->GetPairWith() : nullptr;
+  CRefPtr<CriteriaPairWith> pairing = existing ? new CriteriaPairWith(*existing) : new CriteriaPairWith();
+  pairing->AddEntry(result->GetSource(), true, false);
+  out = Variable::Create(result->GetSource(), Criteria::WithPairWith(criteria, pairing));
 }
 
 void MakePower(CRefPtr<Variable>& out, Variable* x, int32_t k) {
@@ -177,7 +183,8 @@ void MakePower(CRefPtr<Variable>& out, Variable* x, int32_t k) {
 
 // ---- pairwise values ------------------------------------------------------------------
 
-double WalshAverage(double x, double y) { return (x + y) / 2; }
+// Halved first: the same value as (x + y) / 2 wherever that does not overflow.
+double WalshAverage(double x, double y) { return x / 2 + y / 2; }
 double PairDifference(double x, double y) { return x - y; }
 
 void MakePairwise(CRefPtr<Variable>& out, PairFunction f, Variable* x, Variable* y, int32_t mode) {
