@@ -109,6 +109,18 @@ TEST_F(CursorTest, OrdinalColumnsReadAsContinuousGiveTheCategoriesValues) {
   EXPECT_TRUE(IsMissing(values[1]));  // the missing category
   EXPECT_EQ(values[2], 3);
   EXPECT_TRUE(IsMissing(values[3]));
+  // Copied, the column gives the same numbers, never its codes.
+  double copied[4] = {};
+  ASSERT_EQ(grade->GetVariable()->CopyValues(copied, 0, 4), 4);
+  EXPECT_EQ(copied[0], 1);
+  EXPECT_TRUE(IsMissing(copied[1]));
+  EXPECT_EQ(copied[2], 3);
+  EXPECT_TRUE(IsMissing(copied[3]));
+  // Paired, both rows without a number are left out as missing.
+  CRefPtr<Variable> paired = Variables(grade->GetVariable()).Paired()->GetAt(0);
+  paired->HasChanged();
+  EXPECT_EQ(ReadAll(paired, TypeContinuous), (Numbers{1, 3}));
+  EXPECT_EQ(paired->GetCriteria()->GetMissingCount(), 2);
 }
 
 TEST_F(CursorTest, ReplicatedCachesPresentEachCellManyTimesBeyondSixteenBits) {
