@@ -203,5 +203,33 @@ TEST_F(CursorEscTest, AnEmptyVariablePollsOnceAndLongWalksPollEvery2048Rows) {
   EXPECT_EQ(rows, 2048);  // polled at rows 0 and 2048
 }
 
+TEST_F(CursorEscTest, SortingAndPairingALongColumnPollAndAnInterruptionIsBuiltAgain) {
+  CRefPtr<DatasetSource> source = new CountedDatasetSource();
+  Numbers descending(5000);
+  for (size_t i = 0; i < descending.size(); ++i) descending[i] = i % 7 == 3 ? theMissingValue : 5000.0 - i;
+  MemoryColumn* column = new MemoryColumn(source, "D", TypeContinuous, descending);
+  column->GetVariable()->HasChanged();
+  XlStatusScope scope(0, true, true);
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "paired");
+    CRefPtr<Variable> paired = Variables(column->GetVariable()).Paired()->GetAt(0);
+    CRefPtr<Variable> variable = sorted ? paired->Sorted() : paired;
+    host().InjectEscapeAtPoll(1);
+    bool interrupted = false;
+    try {
+      variable->GetCriteria()->Refresh();
+    } catch (CancelKeyException* e) {
+      interrupted = e == &theCancelKeyException;
+    }
+    EXPECT_TRUE(interrupted);
+    host().ClearFaults();
+    // The next use builds the lists whole.
+    const Numbers values = ReadAll(variable);
+    ASSERT_EQ(values.size(), 4286u);
+    EXPECT_EQ(std::is_sorted(values.begin(), values.end()), sorted);
+    EXPECT_EQ(variable->GetCriteria()->GetMissingCount(), 714);
+  }
+}
+
 }  // namespace
 }  // namespace core_test
