@@ -273,7 +273,8 @@ TEST_F(FindTest, ACellReadFailingAtAnyPointLeavesNoDatasetBehind) {
     SCOPED_TRACE(nth);
     host().InjectReturnCode(xlfGetCell, nth, xlretFailed);
     CRefPtr<DatasetSourceExcel> source;
-    const std::string text = layer_test::XlExceptionText([&] { FindDataset(source, Range("B3"), 6, -1, -1, true, true); });
+    const std::string text = layer_test::XlExceptionText(
+        [&] { FindDataset(source, Range("B3"), 6, -1, -1, true, true); });
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(source);
     host().ClearFaults();

@@ -46,15 +46,21 @@ class MissingValuesTest : public StatsTest {
     Outcome outcome;
     if (command == 1041 || command == 1042) {
       // Pairs (1,2) (2,1) (3,cell) (1,2) (2,3) (3,1) of the group Score.
-      OrdinalDataset({{"Score", "Score"}, {"Before", "After"}, {"1", "2"}, {"2", "1"}, {"3", "3"}, {"1", "2"},
-                      {"2", "3"}, {"3", "1"}},
+      OrdinalDataset({{"Score", "Score"},
+                      {"Before", "After"},
+                      {"1", "2"},
+                      {"2", "1"},
+                      {"3", "3"},
+                      {"1", "2"},
+                      {"2", "3"},
+                      {"3", "1"}},
                      true, 5, 2, cell);
       Create(command);
       Choose(kVariable1, {Var("Score - Before")});
       Choose(kVariable2, {Var("Score - After")});
     } else {
-      OrdinalDataset({{"X", "Y"}, {"1", "2"}, {"2", "1"}, {"3", "3"}, {"1", "2"}, {"2", "3"}, {"3", "1"}}, false, 4, 2,
-                     cell);
+      OrdinalDataset({{"X", "Y"}, {"1", "2"}, {"2", "1"}, {"3", "3"}, {"1", "2"}, {"2", "3"}, {"3", "1"}}, false, 4,
+                     2, cell);
       Create(command);
       Choose(kX, {Var("X")});
       Choose(kY, {Var("Y")});
@@ -69,7 +75,8 @@ class MissingValuesTest : public StatsTest {
       outcome.p = p.p;
     };
     if (auto* sign = dynamic_cast<SignTest*>(test.Get())) take(sign->n, sign->sign, sign->p);
-    if (auto* wilcoxon = dynamic_cast<WilcoxonSignedRanksTest*>(test.Get())) take(wilcoxon->n, wilcoxon->w, wilcoxon->p);
+    if (auto* wilcoxon = dynamic_cast<WilcoxonSignedRanksTest*>(test.Get()))
+      take(wilcoxon->n, wilcoxon->w, wilcoxon->p);
     if (auto* spearman = dynamic_cast<SpearmanCorrelation*>(test.Get())) take(spearman->n, spearman->rs, spearman->p);
     if (auto* kendall = dynamic_cast<KendallCorrelation*>(test.Get())) take(kendall->n, kendall->tau, kendall->p);
     return outcome;
@@ -113,8 +120,8 @@ TEST_F(MissingValuesTest, AnOrdinalLabelWithoutAValueIsLeftOutLikeAnEmptyCell) {
 
 TEST_F(MissingValuesTest, FriedmanLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) {
   // friedman.test(matrix(c(1,3,2, 2,3,1), 2, byrow = TRUE)): 3, p 0.22313016014842982
-  OrdinalDataset({{"Score", "Score", "Score"}, {"A", "B", "C"}, {"1", "3", "2"}, {"2", "3", "1"}, {"1", "2", "3"}}, true,
-                 5, 1, "other");
+  OrdinalDataset({{"Score", "Score", "Score"}, {"A", "B", "C"}, {"1", "3", "2"}, {"2", "3", "1"}, {"1", "2", "3"}},
+                 true, 5, 1, "other");
   Create(1046);
   Choose(kList, {Var("Score - A"), Var("Score - B"), Var("Score - C")});
   const stats_test::Raised raised = Run();
