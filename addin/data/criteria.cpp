@@ -7,11 +7,14 @@
 #include "data/categories.h"
 #include "data/datacache.h"
 #include "data/dataset.h"
+#include "xll/xlstatus.h"
 
 CDynArray theCriteria;
 
 namespace {
 constexpr int32_t kCriteriaListStep = 32;
+// Rows between two ESC polls while the lists are built (as a row cursor polls).
+constexpr int32_t kPollRows = 2048;
 
 // The shared cache of the raw column of a source.
 DataCache* ColumnCache(VariableSource* source) { return source ? source->GetCache(source->GetVariable()) : nullptr; }
@@ -389,6 +392,18 @@ int32_t Criteria::DataRows() const {
 }
 
 void Criteria::Update() {
+  try {
+    BuildLists();
+  } catch (...) {
+    // Interrupted (ESC) or failed part-way: every list is built again next time.
+    for (int32_t i = 0; i < m_keyStamps.GetSize(); ++i) m_keyStamps[i] = 0;
+    m_baseStamp = 0;
+    m_outlierStamp = 0;
+    throw;
+  }
+}
+
+void Criteria::BuildLists() {
   bool firstUse = false;
   if (!m_splitCache && m_keyCaches.IsEmpty()) {
     firstUse = true;
@@ -450,6 +465,7 @@ void Criteria::Update() {
       const DataCache* cache = m_splitCache;
       const int32_t rows = cache ? cache->GetTotal() : 0;
       for (int32_t row = 0; row < rows; ++row) {
+        if (row % kPollRows == kPollRows - 1) XlCheckCancelKey();
         if (m_split->GroupOf(*static_cast<const int16_t*>(cache->GetAt(row))) >= 0) list->Positions().Add(row);
       }
       // A split that keeps every row needs no list.
@@ -462,6 +478,7 @@ void Criteria::Update() {
       const int32_t positions = m_splitList ? m_splitList->GetSize() : DataRows();
       int32_t zeros = 0;
       for (int32_t position = 0; position < positions; ++position) {
+        if (position % kPollRows == kPollRows - 1) XlCheckCancelKey();
         const int32_t row = MapRow(this, position);
         bool missing = false;
         bool zero = false;
@@ -512,6 +529,7 @@ void Criteria::SortRows(int32_t first, int32_t last) {
     entry[b] = t;
   };
   while (last - first + 1 >= 8) {
+    if (last - first >= kPollRows) XlCheckCancelKey();  // once per long partition
     swap((first + last) / 2, first + 1);
     if (CompareRows(entry[first + 1], entry[last]) > 0) swap(first + 1, last);
     if (CompareRows(entry[first], entry[last]) > 0) swap(first, last);

@@ -201,8 +201,12 @@ class Criteria : public CRefCounted, public CTrackChange {
 
   virtual bool IsCrosstab() const { return false; }
   void Refresh() override { Update(); }
+  // Builds the lists afresh when a key column, the base or the outliers changed (ESC is
+  // polled on long columns; an interruption leaves them to be built again).
   virtual void Update();
 
+  // Update's work: the split, pairing, sort and outlier lists.
+  void BuildLists();
   // Sorts the sort order's entries first to last (inclusive).
   void SortRows(int32_t first, int32_t last);
   // Compares two positions by the sort keys.

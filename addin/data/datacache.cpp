@@ -112,8 +112,15 @@ bool DataCache::IsMissingAt(int32_t row) const {
   const void* cell = GetAt(row);
   switch (m_type.GetBase()) {
     case TypeNominal:
-    case TypeOrdinal:
-      return *static_cast<const int16_t*>(cell) == 0;
+    case TypeOrdinal: {
+      if (*static_cast<const int16_t*>(cell) == 0) return true;
+      // A label typed into an ordinal column has no place in the order: read as a
+      // number it is the missing value, so it is missing here too. (The column's type,
+      // not the cells': a nominal column made ordinal keeps its codes.)
+      if (m_source == nullptr || CValueType(m_source->GetType()).GetBase() != TypeOrdinal) return false;
+      const Category* category = GetCategoryAt(row);
+      return category == nullptr || !category->HasValue();
+    }
     case TypeFloat:
       return IsMissing(static_cast<double>(*static_cast<const float*>(cell)));
     case TypeContinuous:

@@ -8,8 +8,13 @@
 #include "data/dataset.h"
 #include "data/rowcursor.h"
 #include "numerics/numeric_utils.h"
+#include "xll/xlstatus.h"
 
 namespace {
+// Rows of x between two ESC polls while pairwise values are formed (each row forms up
+// to one value per row of y).
+constexpr int32_t kPollPairRows = 64;
+
 // A new column in the variable's dataset (or standalone) under its criteria.
 CRefPtr<Variable> AddColumn(Variable* like, int32_t type, const CStr& name) {
   Dataset* dataset = like->GetDataset();
@@ -21,7 +26,19 @@ CRefPtr<Variable> AddColumn(Variable* like, int32_t type, const CStr& name) {
 void ReadDoubles(Variable* variable, CDynArrayOf<double>& values) {
   values.RemoveAll();
   VariableCursor cursor(variable, DataMap::AccessRead);
-  while (cursor.Next()) values.Add(cursor.GetDouble());
+  // Sized once from the count (bound above, so current): growing one value at a time
+  // would copy the whole array for every value.
+  values.SetSize(variable->GetCount());
+  int32_t read = 0;
+  while (cursor.Next()) {
+    if (read < values.GetSize()) {
+      values[read] = cursor.GetDouble();
+    } else {
+      values.Add(cursor.GetDouble());
+    }
+    ++read;
+  }
+  values.SetSize(read);
 }
 }  // namespace
 
@@ -85,7 +102,10 @@ void RankVariables(CRefPtr<Variable>& out, Variable* variable, TieCounts* ties, 
 void RankValues(const double* values, float* ranks, int32_t n, TieCounts* ties) {
   for (int32_t i = 0; i < n; ++i) ranks[i] = 0;
   double next = 1;
-  for (;;) {
+  // Each pass ranks at least the smallest value left, so n passes at most, whatever the
+  // values (a NaN that slipped through is ranked alone, never left unranked).
+  for (int32_t pass = 0; pass < n; ++pass) {
+    if (pass % RowCursor::kPollRows == RowCursor::kPollRows - 1) XlCheckCancelKey();
     int32_t smallest = -1;
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -101,7 +121,8 @@ void RankValues(const double* values, float* ranks, int32_t n, TieCounts* ties) 
     if (ties) ties->AddGroup(count);
     const float rank = static_cast<float>(next + (count - 1) / 2.0);
     const double minimum = values[smallest];
-    for (int32_t i = 0; i < n; ++i) {
+    ranks[smallest] = rank;
+    for (int32_t i = smallest + 1; i < n; ++i) {
       if (ranks[i] == 0 && values[i] == minimum) ranks[i] = rank;
     }
     next += count;
@@ -142,7 +163,13 @@ void MakeDifference(CRefPtr<Variable>& out, Variable* x, Variable* y, int32_t ki
         break;
     }
   }
-  out = result;
+  // A difference that is not finite (it overflowed, or is a percentage of zero) is a
+  // missing value: its row is left out and counted with the missing ones.
+  Criteria* criteria = result->GetCriteria();
+  CriteriaPairWith* existing = criteria ? criteria->GetPairWith() : nullptr;
+  CRefPtr<CriteriaPairWith> pairing = existing ? new CriteriaPairWith(*existing) : new CriteriaPairWith();
+  pairing->AddEntry(result->GetSource(), true, false);
+  out = Variable::Create(result->GetSource(), Criteria::WithPairWith(criteria, pairing));
 }
 
 void MakePower(CRefPtr<Variable>& out, Variable* x, int32_t k) {
@@ -156,7 +183,8 @@ void MakePower(CRefPtr<Variable>& out, Variable* x, int32_t k) {
 
 // ---- pairwise values ------------------------------------------------------------------
 
-double WalshAverage(double x, double y) { return (x + y) / 2; }
+// Halved first: the same value as (x + y) / 2 wherever that does not overflow.
+double WalshAverage(double x, double y) { return x / 2 + y / 2; }
 double PairDifference(double x, double y) { return x - y; }
 
 void MakePairwise(CRefPtr<Variable>& out, PairFunction f, Variable* x, Variable* y, int32_t mode) {
@@ -183,6 +211,7 @@ void MakePairwise(CRefPtr<Variable>& out, PairFunction f, Variable* x, Variable*
   cache->SetRowCount(static_cast<int32_t>(total));
   double* cell = static_cast<double*>(cache->GetBuffer());
   for (int32_t i = 0; i < m; ++i) {
+    if (i % kPollPairRows == kPollPairRows - 1) XlCheckCancelKey();
     for (int32_t j = startOf(i); j < n; ++j) *cell++ = f(xs[i], ys[j]);
   }
   cache->MarkChanged();

@@ -291,9 +291,11 @@ int32_t Variable::CopyValues(void* destination, int32_t first, int32_t count, Cr
   if (criteria == kOwnCriteria) criteria = m_criteria;
   HasChanged();
   if (criteria) criteria->Refresh();
-  CRefPtr<DataMap> map = new DataMap(this, TypeEmpty, DataMap::AccessRead);
+  // An ordinal column's numbers are its categories' values, not their codes.
+  const bool ordinal = CValueType(GetType()).GetBase() == TypeOrdinal;
+  CRefPtr<DataMap> map = new DataMap(this, ordinal ? TypeContinuous : TypeEmpty, DataMap::AccessRead);
   const int32_t fetched = map->Fetch(first, count, criteria);
-  const size_t size = m_cache->GetElementSize();
+  const size_t size = ordinal ? sizeof(double) : m_cache->GetElementSize();
   char* out = static_cast<char*>(destination);
   for (int32_t i = 0; i < fetched; ++i, out += size) std::memcpy(out, map->GetAt(i), size);
   return fetched;

@@ -181,7 +181,8 @@ class Variable : public CShared, public CTrackChange {
   CRefPtr<Variable> ExcludeZeros(int32_t* zeroCount) const;
 
   // Copies count elements from the variable's row first (under criteria; the default is
-  // the variable's own) to destination, element size bytes each; answers the count.
+  // the variable's own) to destination, element size bytes each, an ordinal variable's as
+  // doubles: its categories' values (missing for a category without one); answers the count.
   static Criteria* const kOwnCriteria;
   int32_t CopyValues(void* destination, int32_t first, int32_t count, Criteria* criteria = kOwnCriteria);
 

@@ -12,6 +12,7 @@
 #include "stats/descriptives.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
+#include "xll/xlstatus.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ double WalshOrderStatistic(const double* sorted, int32_t n, int64_t k) {
   for (int32_t i = 0; i < n; ++i) lo[size_t(i)] = i;
   uint64_t state = 0x9E3779B97F4A7C15ull;
   for (;;) {
+    XlCheckCancelKey();
     int64_t candidates = 0;
     for (int32_t i = 0; i < n; ++i) candidates += hi[size_t(i)] - lo[size_t(i)];
     if (candidates <= 0) return theMissingValue;
@@ -103,6 +105,8 @@ double WalshOrderStatistic(const double* sorted, int32_t n, int64_t k) {
       }
       pick -= width;
     }
+    // A NaN orders with nothing: no split would make progress.
+    if (std::isnan(pivot)) return theMissingValue;
     int64_t countBelow = 0, countNotAbove = 0;
     int32_t jBelow = n, jNotAbove = n;
     for (int32_t i = 0; i < n; ++i) {

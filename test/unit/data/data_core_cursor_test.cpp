@@ -109,6 +109,18 @@ TEST_F(CursorTest, OrdinalColumnsReadAsContinuousGiveTheCategoriesValues) {
   EXPECT_TRUE(IsMissing(values[1]));  // the missing category
   EXPECT_EQ(values[2], 3);
   EXPECT_TRUE(IsMissing(values[3]));
+  // Copied, the column gives the same numbers, never its codes.
+  double copied[4] = {};
+  ASSERT_EQ(grade->GetVariable()->CopyValues(copied, 0, 4), 4);
+  EXPECT_EQ(copied[0], 1);
+  EXPECT_TRUE(IsMissing(copied[1]));
+  EXPECT_EQ(copied[2], 3);
+  EXPECT_TRUE(IsMissing(copied[3]));
+  // Paired, both rows without a number are left out as missing.
+  CRefPtr<Variable> paired = Variables(grade->GetVariable()).Paired()->GetAt(0);
+  paired->HasChanged();
+  EXPECT_EQ(ReadAll(paired, TypeContinuous), (Numbers{1, 3}));
+  EXPECT_EQ(paired->GetCriteria()->GetMissingCount(), 2);
 }
 
 TEST_F(CursorTest, ReplicatedCachesPresentEachCellManyTimesBeyondSixteenBits) {
@@ -189,6 +201,34 @@ TEST_F(CursorEscTest, AnEmptyVariablePollsOnceAndLongWalksPollEvery2048Rows) {
   }
   EXPECT_TRUE(interrupted);
   EXPECT_EQ(rows, 2048);  // polled at rows 0 and 2048
+}
+
+TEST_F(CursorEscTest, SortingAndPairingALongColumnPollAndAnInterruptionIsBuiltAgain) {
+  CRefPtr<DatasetSource> source = new CountedDatasetSource();
+  Numbers descending(5000);
+  for (size_t i = 0; i < descending.size(); ++i) descending[i] = i % 7 == 3 ? theMissingValue : 5000.0 - i;
+  MemoryColumn* column = new MemoryColumn(source, "D", TypeContinuous, descending);
+  column->GetVariable()->HasChanged();
+  XlStatusScope scope(0, true, true);
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "paired");
+    CRefPtr<Variable> paired = Variables(column->GetVariable()).Paired()->GetAt(0);
+    CRefPtr<Variable> variable = sorted ? paired->Sorted() : paired;
+    host().InjectEscapeAtPoll(1);
+    bool interrupted = false;
+    try {
+      variable->GetCriteria()->Refresh();
+    } catch (CancelKeyException* e) {
+      interrupted = e == &theCancelKeyException;
+    }
+    EXPECT_TRUE(interrupted);
+    host().ClearFaults();
+    // The next use builds the lists whole.
+    const Numbers values = ReadAll(variable);
+    ASSERT_EQ(values.size(), 4286u);
+    EXPECT_EQ(std::is_sorted(values.begin(), values.end()), sorted);
+    EXPECT_EQ(variable->GetCriteria()->GetMissingCount(), 714);
+  }
 }
 
 }  // namespace

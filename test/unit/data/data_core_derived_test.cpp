@@ -101,35 +101,29 @@ TEST_F(DerivedTest, DifferencesOfEveryKind) {
 }
 
 TEST_F(DerivedTest, PairwiseValuesAreEveryPairSorted) {
-  const Numbers xs = {1, 2, 4, 8};
-  const Numbers ys = {0, 10, 5};
-  Variable* x = Column("X", xs);
-  Variable* y = Column("Y", ys);
+  Variable* x = Column("X", {1, 2, 4, 8});
+  Variable* y = Column("Y", {0, 10, 5});
   struct Case {
     const char* what;
     PairFunction f;
     Variable* second;
     int32_t mode;
+    Numbers expected;
   } const cases[] = {
-      {"Walsh averages from i", WalshAverage, x, PairFromSame},
-      {"Walsh averages after i", WalshAverage, x, PairAfter},
-      {"differences of two groups", PairDifference, y, PairAll},
+      // (x_i + x_j) / 2 for i <= j: n (n + 1) / 2 = 10 values.
+      {"Walsh averages from i", WalshAverage, x, PairFromSame, {1, 1.5, 2, 2.5, 3, 4, 4.5, 5, 6, 8}},
+      // i < j: n (n - 1) / 2 = 6 values.
+      {"Walsh averages after i", WalshAverage, x, PairAfter, {1.5, 2.5, 3, 4.5, 5, 6}},
+      // x_i - y_j for every i and j: 4 x 3 values.
+      {"differences of two groups", PairDifference, y, PairAll, {-9, -8, -6, -4, -3, -2, -1, 1, 2, 3, 4, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Numbers& seconds = c.second == x ? xs : ys;
-    Numbers expected;
-    for (size_t i = 0; i < xs.size(); ++i) {
-      const size_t from = c.mode == PairAll ? 0 : (c.mode == PairFromSame ? i : i + 1);
-      for (size_t j = from; j < seconds.size(); ++j) expected.push_back(c.f(xs[i], seconds[j]));
-    }
-    std::sort(expected.begin(), expected.end());
     CRefPtr<Variable> pairs;
     MakePairwise(pairs, c.f, x, c.second, c.mode);
-    EXPECT_EQ(ReadAll(pairs), expected);
+    EXPECT_EQ(ReadAll(pairs), c.expected);
     EXPECT_EQ(pairs->GetDataset()->GetVariableCount(), 1);  // standalone
   }
-  EXPECT_EQ(ReadAll(x).size() * (ReadAll(x).size() + 1) / 2, 10u);
 }
 
 TEST_F(DerivedTest, PairwiseBeyondA32BitRowCountRaisesTheMemoryExceptionFirst) {
@@ -141,9 +135,19 @@ TEST_F(DerivedTest, PairwiseBeyondA32BitRowCountRaisesTheMemoryExceptionFirst) {
   EXPECT_TRUE(layer_test::ThrowsMemoryException([&] { MakePairwise(pairs, PairDifference, big, half, PairAll); }));
   EXPECT_EQ(pairs.Get(), nullptr);
   EXPECT_EQ(theSharedObjects.GetSize(), shared);  // no column was made
-  // Just below the limit the size is accepted: 65,536 x 32,767 values would be made,
-  // so only the count is checked here through a failing allocation.
-  SetAllocationFailureAfter(0);
+}
+
+TEST_F(DerivedTest, RankingValuesEndsWhateverTheValues) {
+  // A NaN compares with nothing: it is ranked on its own and the others as usual.
+  const double values[] = {2, theMissingValue, 1, 2};
+  float ranks[4] = {};
+  TieCounts ties;
+  RankValues(values, ranks, 4, &ties);
+  EXPECT_EQ(ranks[0], 2.5f);
+  EXPECT_EQ(ranks[2], 1.0f);
+  EXPECT_EQ(ranks[3], 2.5f);
+  EXPECT_NE(ranks[1], 0.0f);
+  EXPECT_EQ(ties.total, 4);
 }
 
 TEST_F(DerivedTest, PairwiseRunningOutOfMemoryLeavesNothingBehind) {

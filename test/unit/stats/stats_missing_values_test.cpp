@@ -1,0 +1,136 @@
+// An ordinal cell whose category has no value (a label typed into an ordinal column) is
+// a missing value wherever the column is read as a number: every test leaves its row
+// out exactly as it leaves out an empty cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+#include "data/value.h"
+#include "stats/correlation.h"
+#include "stats/friedman.h"
+#include "stats/runs_sign_wilcoxon.h"
+#include "stats_support.h"
+
+namespace {
+
+using stats_test::Near;
+using stats_test::StatsTest;
+
+enum : int32_t { kX = 5009, kY = 5010, kVariable1 = 5011, kVariable2 = 5012, kList = 5015 };
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// What a test reports about its rows and its result.
+struct Outcome {
+  int32_t n = 0;
+  int32_t excluded = 0;
+  double statistic = 0;
+  double p = 0;
+};
+
+class MissingValuesTest : public StatsTest {
+ protected:
+  // The rows at B2 with the cell at (row, column) of the sheet replaced by cell once the
+  // columns are ordinal, as a user types into a dataset already set up.
+  void OrdinalDataset(const Rows& rows, bool twoHeaderRows, int32_t row, int32_t column, const char* cell) {
+    Dataset(rows, twoHeaderRows);
+    CRefPtr<Variables> columns = source->GetDataset()->GetVariablesOfKind(VariableSource::KindColumn);
+    for (int32_t i = 0; i < columns->GetSize(); ++i) columns->GetAt(i)->GetSource()->SetType(TypeOrdinal);
+    data().SetValue(row, column, *cell ? simexcel::Value::Text(cell) : simexcel::Value());
+    for (int32_t i = 0; i < columns->GetSize(); ++i) columns->GetAt(i)->GetSource()->MarkChanged();
+  }
+
+  Outcome RunTest(int32_t command, const char* cell) {
+    Outcome outcome;
+    if (command == 1041 || command == 1042) {
+      // Pairs (1,2) (2,1) (3,cell) (1,2) (2,3) (3,1) of the group Score.
+      OrdinalDataset({{"Score", "Score"},
+                      {"Before", "After"},
+                      {"1", "2"},
+                      {"2", "1"},
+                      {"3", "3"},
+                      {"1", "2"},
+                      {"2", "3"},
+                      {"3", "1"}},
+                     true, 5, 2, cell);
+      Create(command);
+      Choose(kVariable1, {Var("Score - Before")});
+      Choose(kVariable2, {Var("Score - After")});
+    } else {
+      OrdinalDataset({{"X", "Y"}, {"1", "2"}, {"2", "1"}, {"3", "3"}, {"1", "2"}, {"2", "3"}, {"3", "1"}}, false, 4,
+                     2, cell);
+      Create(command);
+      Choose(kX, {Var("X")});
+      Choose(kY, {Var("Y")});
+    }
+    const stats_test::Raised raised = Run();
+    EXPECT_EQ(raised.code, 0) << raised.text;
+    if (raised.code != 0) return outcome;
+    auto take = [&outcome](const N& n, double statistic, const P& p) {
+      outcome.n = n.n;
+      outcome.excluded = n.excludedMissing;
+      outcome.statistic = statistic;
+      outcome.p = p.p;
+    };
+    if (auto* sign = dynamic_cast<SignTest*>(test.Get())) take(sign->n, sign->sign, sign->p);
+    if (auto* wilcoxon = dynamic_cast<WilcoxonSignedRanksTest*>(test.Get()))
+      take(wilcoxon->n, wilcoxon->w, wilcoxon->p);
+    if (auto* spearman = dynamic_cast<SpearmanCorrelation*>(test.Get())) take(spearman->n, spearman->rs, spearman->p);
+    if (auto* kendall = dynamic_cast<KendallCorrelation*>(test.Get())) take(kendall->n, kendall->tau, kendall->p);
+    return outcome;
+  }
+};
+
+TEST_F(MissingValuesTest, AnOrdinalLabelWithoutAValueIsLeftOutLikeAnEmptyCell) {
+  // The five pairs left: x <- c(1, 2, 1, 2, 3); y <- c(2, 1, 2, 3, 1)
+  // sum(x > y): 2, binom.test(2, 5)$p.value: 1
+  // wilcox.test(x, y, paired = TRUE, exact = FALSE, correct = FALSE): V 7.5, p 1
+  // cor.test(x, y, method = "spearman", exact = FALSE): rho -0.47222222222222221, p 0.4219082992937162
+  // cor.test(x, y, method = "kendall", exact = FALSE): tau -0.375
+  struct Case {
+    const char* what;
+    int32_t command;
+    double statistic;
+  } const cases[] = {
+      {"sign", 1041, 2},
+      {"Wilcoxon", 1042, 7.5},
+      {"Spearman", 1073, -0.47222222222222221},
+      {"Kendall", 1074, -0.375},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome empty = RunTest(c.command, "");
+    const Outcome label = RunTest(c.command, "x");
+    EXPECT_EQ(label.n, 5);
+    EXPECT_EQ(label.excluded, 1);
+    EXPECT_TRUE(Near(label.statistic, c.statistic, 1e-12));
+    EXPECT_EQ(label.n, empty.n);
+    EXPECT_EQ(label.excluded, empty.excluded);
+    EXPECT_TRUE(Near(label.p, empty.p, 1e-12));
+    if (c.command == 1041) {
+      EXPECT_TRUE(Near(label.p, 1, 1e-12));
+    }
+    if (c.command == 1073) {
+      EXPECT_TRUE(Near(label.p, 0.4219082992937162, 1e-6));
+    }
+  }
+}
+
+TEST_F(MissingValuesTest, FriedmanLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) {
+  // friedman.test(matrix(c(1,3,2, 2,3,1), 2, byrow = TRUE)): 3, p 0.22313016014842982
+  OrdinalDataset({{"Score", "Score", "Score"}, {"A", "B", "C"}, {"1", "3", "2"}, {"2", "3", "1"}, {"1", "2", "3"}},
+                 true, 5, 1, "other");
+  Create(1046);
+  Choose(kList, {Var("Score - A"), Var("Score - B"), Var("Score - C")});
+  const stats_test::Raised raised = Run();
+  ASSERT_EQ(raised.code, 0) << raised.text;
+  auto* f = static_cast<FriedmanTest*>(test.Get());
+  EXPECT_EQ(f->n.n, 2);
+  EXPECT_EQ(f->n.excludedMissing, 1);
+  EXPECT_TRUE(Near(f->fr, 3, 1e-12));
+  EXPECT_TRUE(Near(f->p.p, 0.22313016014842982, 1e-9));
+}
+
+}  // namespace
