@@ -155,5 +155,4 @@ void ReportExcel::AddTest(LoadedTest* test, bool withoutItems) {
     const Results::Field* const* fields = test->GetTest()->GetFields();
     for (; fields != nullptr && *fields != nullptr; ++fields) AddItems(*fields, CStr("__sm_RR_0"), 1, false, -1);
   }
-  WriteTestRecords();
 }

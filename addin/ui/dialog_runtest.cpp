@@ -82,8 +82,6 @@ CWnd* MakeStatic(CWnd* parent, const char* text, DWORD align, int32_t left, int3
   return label;
 }
 
-Variables* StoredVariables(const CValue& value) { return dynamic_cast<Variables*>(value.GetObject()); }
-
 // Number fields by the number's sub-kind: digits, decimals, negative.
 struct NumberFormat {
   int32_t digits;
@@ -612,7 +610,7 @@ bool DialogRunTest::ShowValues(bool initial) {
                                   value.GetType() == TypeBool && value.GetBool() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case Parameter::KindVariables: {
-        const Variables* stored = StoredVariables(value);
+        const Variables* stored = VariablesOf(value);
         const int32_t storedCount = stored != nullptr ? stored->GetSize() : 0;
         const uint32_t mask = static_cast<uint32_t>(descriptor->GetTypeMask());
         if ((descriptor->GetFlags() & Parameter::Several) != 0) {
