@@ -24,7 +24,9 @@ int32_t theRowHeight = 21;
 int32_t theOptionHeight = 16;
 int32_t theRowSpacing = 8;
 
-constexpr UINT kSwapButtonId = 5024;
+// The hypothesis's side button: an id of its own, so that the hypothesis's field (the
+// descriptor's id, 5024) and the button are each reached by their id.
+constexpr UINT kSwapButtonId = 5924;
 constexpr uint32_t kListStyle = 0x69;
 constexpr uint32_t kDropdownStyle = 0xA1;
 constexpr uint32_t kDropdownNodeStyle = 0x161;
@@ -457,7 +459,7 @@ void DialogRunTest::BuildControl(int32_t& y, Parameters::Entry* entry, int32_t x
       if (created) {
         auto* field = new HypothesisField;
         entry->field = field;
-        const UINT button = (descriptor->GetFlags() & Parameter::NoSideButton) != 0 ? 0 : id;
+        const UINT button = (descriptor->GetFlags() & Parameter::NoSideButton) != 0 ? 0 : kSwapButtonId;
         field->Create(RECT{x, y, right, y + r}, this, button, id, r);
       } else {
         RECT rect;
