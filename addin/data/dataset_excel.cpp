@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/stdexception.h"
 #include "numerics/missing.h"
@@ -65,12 +66,23 @@ CStr Trimmed(const CStr& text) {
 VariableSourceExcel::VariableSourceExcel(DatasetSourceExcel* owner, const XlRef& wholeRange, const XlRef& dataRange,
                                          const XlRef& labelRange, const CStr& name, int32_t type, int32_t kind,
                                          int32_t position)
+    : VariableSourceExcel(owner, ReadCells(wholeRange, dataRange, labelRange), name, type, kind, position) {}
+
+VariableSourceExcel::VariableSourceExcel(DatasetSourceExcel* owner, Cells&& cells, const CStr& name, int32_t type,
+                                         int32_t kind, int32_t position)
     : VariableSource(owner, type, kind, position),
-      m_dataRange(Copy(dataRange)),
-      m_labelRange(Copy(labelRange)),
-      m_wholeRange(Copy(wholeRange)) {
+      m_dataRange(std::move(cells.data)),
+      m_labelRange(std::move(cells.label)),
+      m_wholeRange(std::move(cells.whole)),
+      m_numberFormat(std::move(cells.numberFormat)) {
   SetName(name, false);
-  if (m_dataRange.IsReference()) m_numberFormat = CellOf(m_dataRange, 0, 0).GetNumberFormat();
+}
+
+VariableSourceExcel::Cells VariableSourceExcel::ReadCells(const XlRef& wholeRange, const XlRef& dataRange,
+                                                          const XlRef& labelRange) {
+  Cells cells{Copy(wholeRange), Copy(dataRange), Copy(labelRange), CStr()};
+  if (cells.data.IsReference()) cells.numberFormat = CellOf(cells.data, 0, 0).GetNumberFormat();
+  return cells;
 }
 
 DatasetSourceExcel* VariableSourceExcel::GetExcelOwner() const {

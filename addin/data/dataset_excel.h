@@ -55,6 +55,18 @@ class VariableSourceExcel : public VariableSource {
   std::vector<uint16_t>& HeaderCodes() { return m_headerCodes; }
 
  private:
+  // What the constructor reads from Excel, read before the source joins its owner: a
+  // failed call must not leave a half-built source listed there.
+  struct Cells {
+    XlRef whole;
+    XlRef data;
+    XlRef label;
+    CStr numberFormat;
+  };
+  static Cells ReadCells(const XlRef& wholeRange, const XlRef& dataRange, const XlRef& labelRange);
+  VariableSourceExcel(DatasetSourceExcel* owner, Cells&& cells, const CStr& name, int32_t type, int32_t kind,
+                      int32_t position);
+
   XlRef m_dataRange;
   XlRef m_labelRange;
   XlRef m_wholeRange;

@@ -21,13 +21,16 @@ RowCursor::Column::~Column() {
 }
 
 void RowCursor::Column::Bind(RowCursor* cursor, Variable* variable, int32_t access, int32_t wantedType) {
-  m_map = new DataMap(variable, wantedType, access);
+  // Reading the column may fail (a bad cell, ESC): the column joins the cursor only
+  // after it, so that a column whose construction failed is never left in the list.
+  CRefPtr<DataMap> map = new DataMap(variable, wantedType, access);
+  variable->HasChanged();
+  m_map = map;
   if (m_cursor != cursor) {
     if (m_cursor) m_cursor->RemoveColumn(this);
     m_cursor = cursor;
     if (cursor) cursor->AddColumn(this);
   }
-  variable->HasChanged();
 }
 
 void* RowCursor::Column::Get() const { return m_map->GetAt(m_cursor->m_index); }
@@ -40,17 +43,30 @@ Category* RowCursor::Column::GetCategory() const { return m_map->GetCategory(m_c
 // ---- ColumnList -----------------------------------------------------------------------
 
 RowCursor::ColumnList::ColumnList(RowCursor* cursor, const Variables& variables, int32_t access, int32_t wantedType) {
-  for (int32_t i = 0; i < variables.GetSize(); ++i) {
-    m_columns.Add(new Column(cursor, variables.GetAt(i), access, wantedType));
+  try {
+    for (int32_t i = 0; i < variables.GetSize(); ++i) {
+      m_columns.Add(new Column(cursor, variables.GetAt(i), access, wantedType));
+    }
+  } catch (...) {
+    DeleteColumns();  // no destructor runs for a list whose construction failed
+    throw;
   }
 }
 
 RowCursor::ColumnList::ColumnList(const ColumnList& other) {
-  for (Column* column : other.m_columns) m_columns.Add(new Column(*column));
+  try {
+    for (Column* column : other.m_columns) m_columns.Add(new Column(*column));
+  } catch (...) {
+    DeleteColumns();
+    throw;
+  }
 }
 
-RowCursor::ColumnList::~ColumnList() {
+RowCursor::ColumnList::~ColumnList() { DeleteColumns(); }
+
+void RowCursor::ColumnList::DeleteColumns() {
   for (Column* column : m_columns) delete column;
+  m_columns.RemoveAll();
 }
 
 // ---- RowCursor ------------------------------------------------------------------------

@@ -30,7 +30,8 @@ class RowCursor {
     Column& operator=(const Column&) = delete;
     ~Column();
 
-    // Makes the map, joins the cursor and refreshes the variable.
+    // Makes the map and refreshes the variable, then joins the cursor (nothing joins
+    // when the refresh throws).
     void Bind(RowCursor* cursor, Variable* variable, int32_t access, int32_t wantedType = TypeEmpty);
     // The current row's element.
     void* Get() const;
@@ -64,6 +65,7 @@ class RowCursor {
     Column* operator[](int32_t i) const { return m_columns[i]; }
 
    private:
+    void DeleteColumns();
     CDynArrayOf<Column*> m_columns;
   };
 

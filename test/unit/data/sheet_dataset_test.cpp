@@ -259,6 +259,28 @@ TEST_F(FindTest, EveryFetchIsOneColumnOfAtMost256RowsAndSkipsHiddenAndSummaryLin
   EXPECT_EQ(Column(source->GetExcelSource(0)).size(), 698u);
 }
 
+TEST_F(FindTest, ACellReadFailingAtAnyPointLeavesNoDatasetBehind) {
+  // Each GET.CELL of finding a list with a group, failed in turn: the failure reaches the
+  // caller and whatever was made of the dataset is released cleanly (no source freed
+  // while a variable still holds it).
+  Fill("A1", {{"Case", "Visit", "Visit"}, {"", "First", "Second"}, {"a", "1", "2"}, {"b", "3", "4"}});
+  for (int32_t col = 0; col < 3; ++col) data().CellAt(1, col).format.font.italic = true;
+  ClearLog();
+  ASSERT_TRUE(Find("B3"));
+  const int calls = static_cast<int>(CallsOf("GET.CELL").size());
+  ASSERT_GT(calls, 2);
+  for (int nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE(nth);
+    host().InjectReturnCode(xlfGetCell, nth, xlretFailed);
+    CRefPtr<DatasetSourceExcel> source;
+    const std::string text = layer_test::XlExceptionText([&] { FindDataset(source, Range("B3"), 6, -1, -1, true, true); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_FALSE(source);
+    host().ClearFaults();
+  }
+  EXPECT_TRUE(Find("B3"));
+}
+
 TEST_F(FindTest, CountsAreWholeNumbersUpToTheLargest32BitInteger) {
   struct Case {
     const char* cell;
