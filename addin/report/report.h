@@ -152,14 +152,15 @@ class ReportExcel : public Report, public ControlListData {
   bool GetItemText(int32_t item, int32_t column, CStr& out) override;
 
   // ---- the item tree ----
-  // Reads the test records and adds each test; unless withoutItems, the header's subtree
-  // first and each test's items.
+  // Reads the test records (writing nothing) and adds each test; unless withoutItems, the
+  // header's subtree first and each test's items.
   void LoadTests(bool withoutItems);
   void AddTest(LoadedTest* test, bool withoutItems);
   void AddItems(const Results::Field* field, const CStr& parentPath, int32_t depth, bool insideChart,
                 int32_t parentItem);
 
   // ---- records in hidden names ----
+  // The test record of each loaded test, as the output run leaves it on a new sheet.
   void WriteTestRecords();
   void WriteDatasetLink();
   void WriteParameters();
@@ -196,6 +197,8 @@ class ReportExcel : public Report, public ControlListData {
   void FileInUnfiledReports();
 
   // ---- output ----
+  // Writes the test's values into the sheet, then its records; raises message 137 unless
+  // the sheet holds one test and the test is of its class.
   void Output(Test* test);
   int32_t LayOutItems(Results* parent, int32_t first);
   void UpdateValues(Results* parent, int32_t first);

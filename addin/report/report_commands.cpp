@@ -181,16 +181,24 @@ class UpdateRoad : public ReportRoad {
   bool m_editParameters;
 };
 
+// Closes a workbook without saving; a failure here is of no consequence to the command.
+void CloseQuietly(const XlWorkbook& book) {
+  try {
+    book.Close(false);
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
 // The template's copy, opened hidden, and its sheet; on a failure on the way the copy is
 // closed again before the failure goes on.
 XlSheet OpenTemplateCopy(const CStr& path) {
   XlStatusScope quiet(false);
   XlCall(xlcOpen, XlOper(path), nullptr, nullptr, nullptr, XlOper(""));
-  // The copy is the active workbook now.
+  CStr name;
   try {
-    const XlWorkbook copy(XlCallString(xlfGetDocument, XlOper::FromNumber(88)));
-    XlCall(xlcHide);
-    return copy.GetSheet(1);
+    // The copy is the active workbook until it is hidden.
+    name = XlCallString(xlfGetDocument, XlOper::FromNumber(88));
   } catch (...) {
     try {
       XlCall(xlcClose, XlOper::False);
@@ -199,11 +207,21 @@ XlSheet OpenTemplateCopy(const CStr& path) {
     }
     throw;
   }
+  const XlWorkbook copy(name);
+  try {
+    XlCall(xlcHide);
+    return copy.GetSheet(1);
+  } catch (...) {
+    CloseQuietly(copy);
+    throw;
+  }
 }
 
-// The page and view options of a finished report: cosmetic, so a failure is ignored.
+// The page and view options of a finished report, which the user then sees: cosmetic,
+// so a failure is ignored.
 void FinishPage(const XlSheet& sheet) {
   try {
+    sheet.Activate();
     Log("setting paper-size from %ld to %ld", sheet.GetPaperSize(), thePaperSize);
     sheet.SetPaperSize(thePaperSize);
     sheet.SetViewOptions(false, false, true, true, true);
@@ -284,11 +302,7 @@ void ReportExcel::FileInUnfiledReports() {
       blank.Delete();
     } catch (...) {
       // The new workbook goes with the failure (and the sheet with it, when it got there).
-      try {
-        book.Close(false);
-      } catch (CException* e) {
-        e->Delete();
-      }
+      CloseQuietly(book);
       throw;
     }
   }
