@@ -66,6 +66,31 @@ double NumberElement(const XLOPER& element) {
 
 [[noreturn]] void RaiseInvalid() { CStdException::ThrowId(IDS_PARAMETERS_INVALID); }
 
+// A text longer than an array element holds (255 characters) is kept in rows of
+// 255-character pieces ending in a shorter one (empty for a multiple of 255).
+constexpr int32_t kPieceLength = 255;
+
+int32_t PieceCount(const CStr& text) { return text.GetLength() / kPieceLength + 1; }
+
+// Writes the text's pieces from row on; answers the row after them.
+int32_t SetTextPieces(XlOper& record, int32_t row, const CStr& text) {
+  for (int32_t at = 0; at <= text.GetLength(); at += kPieceLength)
+    static_cast<XlOper&>(record.Element(row++, 0)).SetString(text.Mid(at, kPieceLength));
+  return row;
+}
+
+// Reads a text so written from row on and moves row past it; false when the rows end
+// before its last piece.
+bool ReadTextPieces(const XlOper& record, int32_t& row, CStr& out) {
+  out = CStr();
+  for (;;) {
+    if (row >= record.GetRows() || !Row(record, row).IsString()) return false;
+    const CStr piece = Row(record, row++).GetString();
+    out += piece;
+    if (piece.GetLength() < kPieceLength) return true;
+  }
+}
+
 }  // namespace
 
 // ---- the test record -----------------------------------------------------------------------
@@ -111,6 +136,27 @@ void ReportExcel::LoadTests(bool withoutItems) {
 
 // ---- the dataset link ----------------------------------------------------------------------
 
+namespace {
+
+// The link's reference text as Excel spells it once the dataset's workbook is closed:
+// with the folder of its file (none for a workbook never saved).
+CStr LinkWithFolder(const XlName& record) {
+  const XlSheet& sheet = record.GetSheet();
+  const XlOper folder = XlCallOper(xlfGetDocument, XlOper::FromNumber(2), XlOper(sheet.GetFullName()));
+  if (!folder.IsString() || folder.GetString().IsEmpty()) return record.GetRefText(true);
+  const CStr path = folder.GetString();
+  const char separator = path.Find('\\') < 0 && path.Find('/') >= 0 ? '/' : '\\';
+  const CStr full = path + CStr::Format("%c", separator) + sheet.GetFullName();
+  return "'" + XlQuoteSheetName(full.c_str()) + "'!" + record.GetName();
+}
+
+// Rows of the dataset link's record: the layout code, the name the user gave, the sides
+// flag, then the link with its folder in pieces. Excel keeps the link's definition up to
+// date but answers at most 255 characters of it; the pieces stand in when it was cut.
+constexpr int32_t kLinkHeadRows = 3;
+
+}  // namespace
+
 void ReportExcel::WriteDatasetLink() {
   Dataset* dataset = m_parameters->GetDataset();
   if (dataset == nullptr) return;
@@ -120,11 +166,13 @@ void ReportExcel::WriteDatasetLink() {
   if (source->GetRecordName().GetName().IsEmpty()) return;
   XlName(m_sheet, 'E', 0).SetValueText("=" + source->GetRecordName().GetRefText(true), false);
 
-  XlOper record = Column(3);
+  const CStr full = LinkWithFolder(source->GetRecordName());
+  XlOper record = Column(kLinkHeadRows + PieceCount(full));
   SetNumberElement(record, 0, dataset->GetLayoutCode());
   const bool userName = (dataset->GetNameFlags() & Dataset::NameNumbered) == 0;
   SetStringElement(record, 1, userName ? dataset->GetName() : CStr());
   static_cast<XlOper&>(record.Element(2, 0)).SetBool(m_parameters->sidesSwapped);
+  SetTextPieces(record, kLinkHeadRows, full);
   XlName(m_sheet, 'E', 1).SetValues(record, false);
 }
 
@@ -147,6 +195,11 @@ void ReportExcel::ReadDatasetLink() {
   if (text.GetLength() >= 2 && text[0] == '"' && text[text.GetLength() - 1] == '"')
     text = text.Mid(1, text.GetLength() - 2);
   if (text.GetLength() > 0 && text[0] == '=') text = text.Mid(1);
+  // A definition as long as Excel answers may have been cut: the link kept whole in the
+  // record (written since) stands in.
+  int32_t row = kLinkHeadRows;
+  CStr whole;
+  if (linkText.GetLength() >= kPieceLength && ReadTextPieces(link, row, whole) && !whole.IsEmpty()) text = whole;
   CStr book, sheet, reference;
   if (!XlSplitRefText(text.c_str(), book, sheet, reference)) RaiseInvalid();
   if (!book.IsEmpty() && !XlWorkbook(book).IsOpen()) {
@@ -157,6 +210,12 @@ void ReportExcel::ReadDatasetLink() {
       e->Delete();
       CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
     }
+  }
+  // Excel takes no text over 255 characters: a longer link names the workbook, open by
+  // now, without its folder.
+  if (text.GetLength() > kPieceLength) {
+    const CStr name = book.Mid(book.ReverseFind('\\') + 1);
+    text = "'" + XlQuoteSheetName(("[" + name + "]" + sheet).c_str()) + "'!" + reference;
   }
   XlOper evaluated = XlCallOper(xlfEvaluate, XlOper(text));
   XlMakeRef(evaluated);
@@ -206,10 +265,6 @@ void ReportExcel::CloseOpenedWorkbooks() noexcept {
 
 namespace {
 
-constexpr int32_t kPieceLength = 255;
-
-int32_t PieceCount(const CStr& text) { return text.GetLength() / kPieceLength + 1; }
-
 // The names of a list as the record's rows from row 3 on.
 XlOper NameRows(int32_t headRows, const Variables* list) {
   const int32_t n = list != nullptr ? list->GetSize() : 0;
@@ -220,13 +275,10 @@ XlOper NameRows(int32_t headRows, const Variables* list) {
   XlOper record = Column(rows);
   int32_t row = headRows;
   for (int32_t k = 0; k < n; ++k) {
-    const CStr name = (*list)[k]->GetName();
-    if (!pieces) {
-      SetStringElement(record, row++, name);
-      continue;
-    }
-    for (int32_t at = 0; at <= name.GetLength(); at += kPieceLength)
-      static_cast<XlOper&>(record.Element(row++, 0)).SetString(name.Mid(at, kPieceLength));
+    if (pieces)
+      row = SetTextPieces(record, row, (*list)[k]->GetName());
+    else
+      SetStringElement(record, row++, (*list)[k]->GetName());
   }
   return record;
 }
@@ -240,11 +292,11 @@ bool ReadNames(const XlOper& record, int32_t first, int32_t n, std::vector<CStr>
   int32_t row = first;
   for (int32_t k = 0; k < n; ++k) {
     CStr name;
-    for (;;) {
-      if (row >= rows || !Row(record, row).IsString()) return false;
-      const CStr piece = Row(record, row++).GetString();
-      name += piece;
-      if (!pieces || piece.GetLength() < kPieceLength) break;
+    if (pieces) {
+      if (!ReadTextPieces(record, row, name)) return false;
+    } else {
+      if (!Row(record, row).IsString()) return false;
+      name = Row(record, row++).GetString();
     }
     out.push_back(name);
   }

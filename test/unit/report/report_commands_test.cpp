@@ -417,4 +417,49 @@ TEST_F(ReportCommandTest, LongVariableNamesAreStoredWholeAndUpdateSilently) {
   EXPECT_EQ(Number(updated->GetSheet(), 11, 1), 4);
 }
 
+// The data saved in a folder so deep that the link's definition passes 255 characters
+// once the data are closed (Excel answers only 255 of them): the update opens the data
+// hidden, as for a short path, and closes them again.
+TEST_F(ReportCommandTest, AReportFindsItsClosedDataInADeepFolder) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  // Excel spells paths to others with backslashes, as on Windows.
+  host().SetPathForm([](const std::string& path) {
+    std::string windows = path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+  });
+  const std::filesystem::path top = std::filesystem::temp_directory_path() / "qv_report_deep";
+  std::filesystem::path folder = top;
+  // The file's path stays within what Excel takes (255 characters); the link is longer.
+  for (char c : {'a', 'b', 'c'}) folder /= std::string(70, c);
+  ASSERT_LT((folder / "2indep.xls").string().size(), 255u);
+  std::filesystem::create_directories(folder);
+  simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  std::string error;
+  ASSERT_TRUE(host().SaveWorkbook(data, (folder / "2indep.xls").string(), false, &error)) << error;
+  ASSERT_TRUE(ReportExcel::RunNew(1043, dataset));
+  const XlSheet sheet = Report("Mann-Whitney 1");
+  // Saved again with the dataset's records the report made.
+  ASSERT_TRUE(host().SaveWorkbook(data, (folder / "2indep.xls").string(), false, &error)) << error;
+  m_source = nullptr;
+  XlWorkbook("2indep.xls").Close(false);
+  CStr definition;
+  ASSERT_TRUE(XlName(sheet, 'E', 0).GetValueText(definition));
+  EXPECT_EQ(definition.GetLength(), 255);  // cut by Excel
+
+  theMessages.clear();
+  {
+    CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+    CRefPtr<ReportExcel> updated;
+    EXPECT_TRUE(old->Update(updated, false, false));
+    EXPECT_TRUE(theMessages.empty()) << theMessages.front();
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(Number(updated->GetSheet(), 11, 1), 4);
+  }
+  EXPECT_EQ(host().model().FindWorkbook("2indep.xls"), nullptr);
+  std::filesystem::remove_all(top);
+}
+
 }  // namespace
