@@ -194,8 +194,7 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
       XlOper reference;
       if (!rangeName.GetReference(reference)) continue;
       XlRef range(std::move(reference));
-      if (FitRange(range, rangeName, parent, item))
-        WriteItem(range, parent, *item.field, item.IsSForm(), context);
+      if (FitRange(range, rangeName, parent, item)) WriteItem(range, parent, *item.field, item.IsSForm(), context);
       continue;
     }
     Results* results = item.GetResults(parent);
