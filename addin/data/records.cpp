@@ -47,6 +47,9 @@ bool IsVariableType(int32_t code) {
   }
 }
 
+bool ReadRecordNumber(const XlOper& value, double& out) { return FiniteNumber(value, out); }
+bool ReadRecordInteger(const XlOper& value, int32_t& out) { return IntegerRow(value, out); }
+
 DatasetRecordValues ReadDatasetRecordValues(const XlOper& values) {
   DatasetRecordValues record;
   if (!values.IsArray() || values.GetColumns() != 1 || values.GetRows() < 4) return record;

@@ -52,3 +52,8 @@ void MakeVariableRecordValues(XlOper& out, int32_t type, const std::vector<Varia
 
 // Whether a code is one of the five types a variable's column can have.
 bool IsVariableType(int32_t code);
+
+// One row of any record read as the records here read it: a finite number (an integer
+// truncated); false for anything else, which is not taken.
+bool ReadRecordNumber(const XlOper& value, double& out);
+bool ReadRecordInteger(const XlOper& value, int32_t& out);

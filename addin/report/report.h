@@ -29,6 +29,7 @@
 class CValue;
 class Chart;
 class ContingencyTable;
+class ReportRoad;
 class Dataset;
 class Variable;
 class Variables;
@@ -154,19 +155,24 @@ class ReportExcel : public Report, public ControlListData {
   bool GetItemText(int32_t item, int32_t column, CStr& out) override;
 
   // ---- the item tree ----
-  // Reads the test records and adds each test; unless withoutItems, the header's subtree
-  // first and each test's items.
+  // Reads the test records (writing nothing) and adds each test; unless withoutItems, the
+  // header's subtree first and each test's items.
   void LoadTests(bool withoutItems);
   void AddTest(LoadedTest* test, bool withoutItems);
   void AddItems(const Results::Field* field, const CStr& parentPath, int32_t depth, bool insideChart,
                 int32_t parentItem);
 
   // ---- records in hidden names ----
+  // The test record of each loaded test, as the output run leaves it on a new sheet.
   void WriteTestRecords();
   void WriteDatasetLink();
   void WriteParameters();
   void ReadDatasetLink();
+  // Reads every parameter record into the entries, strictly: a record whose type is not
+  // the one its slot holds, or whose value the slot cannot have, raises message 135.
+  // False when a stored variable name was not found in the dataset.
   bool ReadParameters();
+  void ReadParameterRecord(const XlOper& record, Parameters::Entry& entry, Variables& taken, bool& allFound);
   Dataset* GetDataset();
   // The sheet of the dataset's range, reading the dataset link first when none is bound.
   void GetDatasetSheet(XlSheet& out);
@@ -175,25 +181,33 @@ class ReportExcel : public Report, public ControlListData {
   const CStrArray& GetOpenedWorkbooks() const { return m_openedWorkbooks; }
 
   // ---- commands ----
-  // A new report of the test on the dataset (the dispatcher's default command).
-  static void RunNew(int32_t testId, Dataset* dataset);
-  // A new report from the same test's template in place of this one; null when nothing
-  // was made. With passEsc an ESC interruption is thrown on instead of reported.
-  void Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc);
-  static void CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, Dataset* dataset, const XlSheet* oldSheet,
-                                 ReportExcel* oldReport, bool editParameters, bool passEsc);
+  // Either a report road ends with a complete new sheet in place (true), or it changes
+  // nothing that was there before and tells why (false): a failure or ESC deletes what it
+  // made. The old report is read, never written.
+  //
+  // A new report of the test on the dataset (the dispatcher's default command); true
+  // when one was filed.
+  static bool RunNew(int32_t testId, Dataset* dataset);
+  // A new report from the same test's template in place of this one, then in out; true
+  // when it replaced this sheet (out is null otherwise). With passEsc an ESC interruption
+  // is thrown on instead of reported.
+  bool Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc);
+  // The core of both: the template's copy, its parameters, its place, the output run and
+  // the name it takes, in the steps the road gives (report_commands.cpp).
+  static bool CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, ReportRoad& road, bool passEsc);
   bool EditParameters();
   bool PrepareParameters(bool editParameters);
   void FileInUnfiledReports();
 
   // ---- output ----
+  // Writes the test's values into the sheet, then its records; raises message 137 unless
+  // the sheet holds one test and the test is of its class.
   void Output(Test* test);
   int32_t LayOutItems(Results* parent, int32_t first);
   void UpdateValues(Results* parent, int32_t first);
   // With a chart, the items are that chart's content: their values go into hidden names.
   void WriteItems(Results* parent, int32_t first, Variables* context, Chart* chart = nullptr);
-  void WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field, int32_t item,
-                 bool sForm, Variables* context);
+  void WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm, Variables* context);
   // Writes n values of block from the cursor's first cell (down for one column, else
   // across), moves the cursor past them; true while the range has room left.
   bool WriteBlock(XlRef& cursor, XlOper& block, int32_t n, const Results::Field* field);

@@ -47,7 +47,8 @@ void Log(const char* format, long a, long b = 0) {
   theLog.Write(line);
 }
 
-// Deletes a half-made report sheet; a failure here is of no consequence to the command.
+// Deletes a half-made report sheet (the template's copy, while it is the copy's only
+// sheet); a failure here is of no consequence to the command.
 void DeleteQuietly(const XlSheet& sheet) {
   try {
     if (sheet.GetId() != 0) sheet.Delete();
@@ -84,17 +85,172 @@ void ReportExcel::GetDatasetSheet(XlSheet& out) {
   out = XlSheet(source->GetCurrentRange().GetSheetId());
 }
 
-void ReportExcel::RunNew(int32_t testId, Dataset* dataset) {
-  CRefPtr<ReportExcel> report;
-  CreateFromTemplate(report, testId, dataset, nullptr, nullptr, false, false);
+// ---- the two roads ---------------------------------------------------------------------------
+
+// The steps in which a new report and an update differ; CreateFromTemplate runs them in
+// order. Until Commit has returned, a throw (or ESC) deletes the new sheet and leaves
+// everything else as it was; Commit itself puts back what it changed before it throws.
+class ReportRoad {
+ public:
+  virtual ~ReportRoad() = default;
+  virtual uint32_t StatusMessage() const = 0;
+  // What ESC is answered with.
+  virtual uint32_t EscMessage() const = 0;
+  // The parameters of the new report, bound to its test; false when the user abandoned.
+  virtual bool Prepare(ReportExcel& report) = 0;
+  // Moves the template's copy to where the report will live.
+  virtual void Place(ReportExcel& report) = 0;
+  // Gives the written sheet its name; once it returns, the new report stands.
+  virtual void Commit(ReportExcel& report) = 0;
+};
+
+namespace {
+
+// A new report: the dataset confirmed, the parameters asked for, the sheet filed in
+// "Unfiled reports" under the test's name and the next number.
+class NewReportRoad : public ReportRoad {
+ public:
+  explicit NewReportRoad(Dataset* dataset) : m_dataset(dataset) {}
+  uint32_t StatusMessage() const override { return IDS_PLEASE_WAIT; }
+  uint32_t EscMessage() const override { return IDS_ESC_NOT_PERFORMED; }
+  bool Prepare(ReportExcel& report) override {
+    Dataset* confirmed = ConfirmNewDataset(m_dataset);
+    if (confirmed == nullptr) return false;
+    report.GetParameters()->Bind(confirmed, report.GetLoadedTest(0)->GetTest());
+    return report.EditParameters();
+  }
+  void Place(ReportExcel& report) override { report.FileInUnfiledReports(); }
+  void Commit(ReportExcel& report) override {
+    // A name already in use (a report kept from an earlier load) is skipped.
+    const XlSheet& sheet = report.GetSheet();
+    const XlWorkbook book(sheet.GetWorkbookName());
+    const CStr base = sheet.GetName();
+    int32_t number = theReportSheetCounter;
+    CStr name = CStr::Format("%s %ld", base.c_str(), static_cast<long>(number));
+    while (SheetExists(book, name)) name = CStr::Format("%s %ld", base.c_str(), static_cast<long>(++number));
+    sheet.Rename(name.c_str());
+    theReportSheetCounter = number + 1;
+  }
+
+ private:
+  Dataset* m_dataset;
+};
+
+// An update: the old report's parameters read (and edited when asked), the new sheet
+// placed behind the old one, and the old one replaced only once the new one is written.
+class UpdateRoad : public ReportRoad {
+ public:
+  UpdateRoad(ReportExcel& old, bool editParameters) : m_old(old), m_editParameters(editParameters) {}
+  uint32_t StatusMessage() const override { return IDS_UPDATING_REPORT; }
+  uint32_t EscMessage() const override { return IDS_ESC_NOT_UPDATED; }
+  bool Prepare(ReportExcel& report) override {
+    if (!m_old.PrepareParameters(m_editParameters)) return false;
+    report.SetParameters(m_old.GetParameters());
+    return true;
+  }
+  void Place(ReportExcel& report) override {
+    const XlSheet& oldSheet = m_old.GetSheet();
+    report.GetSheet().MoveNextTo(oldSheet, true);
+    thePaperSize = oldSheet.GetPaperSize();
+    Log("reading replace-worksheet paper-size=%ld", thePaperSize);
+  }
+  void Commit(ReportExcel& report) override {
+    // The old sheet makes way under a name of its own until the new one carries its name;
+    // only then does it go. Any failure on the way puts the names back and leaves the
+    // new sheet to be deleted, so that the old report stays as it was.
+    const XlSheet& oldSheet = m_old.GetSheet();
+    const XlSheet& newSheet = report.GetSheet();
+    const CStr name = oldSheet.GetName();
+    const CStr made = newSheet.GetName();
+    const CStr aside = CStr::Format("~%u", static_cast<unsigned>(oldSheet.GetId()));
+    oldSheet.Rename(aside.c_str());
+    bool renamed = false;
+    try {
+      newSheet.Rename(name.c_str());
+      renamed = true;
+      oldSheet.Delete();
+    } catch (...) {
+      if (renamed) newSheet.Rename(made.c_str());
+      oldSheet.Rename(name.c_str());
+      throw;
+    }
+  }
+
+ private:
+  ReportExcel& m_old;
+  bool m_editParameters;
+};
+
+// Closes a workbook without saving; a failure here is of no consequence to the command.
+void CloseQuietly(const XlWorkbook& book) {
+  try {
+    book.Close(false);
+  } catch (CException* e) {
+    e->Delete();
+  }
 }
 
-void ReportExcel::Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc) {
+// The template's copy, opened hidden, and its sheet; on a failure on the way the copy is
+// closed again before the failure goes on.
+XlSheet OpenTemplateCopy(const CStr& path) {
+  XlStatusScope quiet(false);
+  XlCall(xlcOpen, XlOper(path), nullptr, nullptr, nullptr, XlOper(""));
+  CStr name;
+  try {
+    // The copy is the active workbook until it is hidden.
+    name = XlCallString(xlfGetDocument, XlOper::FromNumber(88));
+  } catch (...) {
+    try {
+      XlCall(xlcClose, XlOper::False);
+    } catch (CException* e) {
+      e->Delete();
+    }
+    throw;
+  }
+  const XlWorkbook copy(name);
+  try {
+    XlCall(xlcHide);
+    return copy.GetSheet(1);
+  } catch (...) {
+    CloseQuietly(copy);
+    throw;
+  }
+}
+
+// The page and view options of a finished report, which the user then sees: cosmetic,
+// so a failure is ignored.
+void FinishPage(const XlSheet& sheet) {
+  try {
+    sheet.Activate();
+    Log("setting paper-size from %ld to %ld", sheet.GetPaperSize(), thePaperSize);
+    sheet.SetPaperSize(thePaperSize);
+    sheet.SetViewOptions(false, false, true, true, true);
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+// The text of a failed check as message 133 takes it: without its closing full stop,
+// which the message adds.
+CStr WithoutFullStop(CStr text) {
+  while (text.GetLength() > 0 && text[text.GetLength() - 1] == '.') text = text.Left(text.GetLength() - 1);
+  return text;
+}
+
+}  // namespace
+
+bool ReportExcel::RunNew(int32_t testId, Dataset* dataset) {
+  NewReportRoad road(dataset);
+  CRefPtr<ReportExcel> report;
+  return CreateFromTemplate(report, testId, road, false);
+}
+
+bool ReportExcel::Update(CRefPtr<ReportExcel>& out, bool editParameters, bool passEsc) {
   out = nullptr;
   if (GetTestCount() == 0) LoadTests(true);
   if (GetTestCount() == 0) CStdException::ThrowId(IDS_PARAMETERS_INVALID);
-  const XlSheet old = m_sheet;
-  CreateFromTemplate(out, GetLoadedTest(0)->GetId(), nullptr, &old, this, editParameters, passEsc);
+  UpdateRoad road(*this, editParameters);
+  return CreateFromTemplate(out, GetLoadedTest(0)->GetId(), road, passEsc);
 }
 
 bool ReportExcel::EditParameters() {
@@ -124,7 +280,7 @@ bool ReportExcel::PrepareParameters(bool editParameters) {
       m_parameters->Validate();
       break;
     } catch (CException* e) {
-      const CStr text = GetExceptionText(e);
+      const CStr text = WithoutFullStop(GetExceptionText(e));
       e->Delete();
       XlStatusScope visible(0, false, true);
       const CStr message = CStr::FormatMessage(IDS_EDIT_AND_RERUN, "%s", text.c_str());
@@ -137,23 +293,23 @@ bool ReportExcel::PrepareParameters(bool editParameters) {
 
 void ReportExcel::FileInUnfiledReports() {
   const CStr title = CStr::Load(IDS_UNFILED_REPORTS);
-  CStr existing;
-  try {
-    // Excel raises an error for a window that is not there.
-    XlWindow unfiled(title.c_str());
-    if (unfiled.Activate()) existing = unfiled.GetWorkbookName();
-  } catch (CException* e) {
-    e->Delete();
-  }
-  if (!existing.IsEmpty()) {
-    m_sheet.MoveToWorkbook(existing.c_str());
+  // GET.WINDOW answers an error value for a window that is not there; a failed call is
+  // a failure, not a missing window.
+  if (XlCallOper(xlfGetWindow, XlOper::FromNumber(1), XlOper(title)).IsString()) {
+    m_sheet.MoveToWorkbook(XlWindow(title.c_str()).GetWorkbookName().c_str());
   } else {
     XlWorkbook book = XlWorkbook::New(1, title.c_str());
-    const XlSheet blank = book.GetSheet(1);
-    m_sheet.MoveToWorkbook(book.GetName().c_str());
-    thePaperSize = blank.GetPaperSize();
-    Log("reading default paper-size %ld", thePaperSize);
-    blank.Delete();
+    try {
+      const XlSheet blank = book.GetSheet(1);
+      m_sheet.MoveToWorkbook(book.GetName().c_str());
+      thePaperSize = blank.GetPaperSize();
+      Log("reading default paper-size %ld", thePaperSize);
+      blank.Delete();
+    } catch (...) {
+      // The new workbook goes with the failure (and the sheet with it, when it got there).
+      CloseQuietly(book);
+      throw;
+    }
   }
   XlWindow(title.c_str()).Activate();
   // The move's window guard put back the sheet that window showed before (an earlier
@@ -161,100 +317,44 @@ void ReportExcel::FileInUnfiledReports() {
   m_sheet.Activate();
 }
 
-void ReportExcel::CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, Dataset* dataset,
-                                     const XlSheet* oldSheet, ReportExcel* oldReport, bool editParameters,
-                                     bool passEsc) {
+bool ReportExcel::CreateFromTemplate(CRefPtr<ReportExcel>& out, int32_t testId, ReportRoad& road, bool passEsc) {
   out = nullptr;
-  const bool update = oldSheet != nullptr && oldReport != nullptr;
-  XlStatusScope status(update ? uint32_t{IDS_UPDATING_REPORT} : uint32_t{IDS_PLEASE_WAIT}, false, false);
-  CRefPtr<LoadedTest> loaded(new LoadedTest(testId));
+  XlStatusScope status(road.StatusMessage(), false, false);
   Test::Info* info = Test::Info::Find(testId);
   XlSheet newSheet(0u);
-  XlWorkbook copy;
-  bool filed = false;
   try {
     if (info == nullptr) CStdException::ThrowId(IDS_TEMPLATE_CORRUPT, "%d%d%ld", 0, -1, static_cast<long>(testId));
     const CStr& folder = theReportTemplateFolder.IsEmpty() ? theTemplateFolder : theReportTemplateFolder;
-    const CStr path = folder + info->GetIdText() + ".XLT";
-    copy = XlWorkbook::Open(path.c_str(), false, nullptr);
-    newSheet = copy.GetSheet(1);
-    out = new ReportExcel(newSheet, false);
-    const int32_t found = out->GetTestCount() > 0 ? out->GetLoadedTest(0)->GetId() : -1;
-    if (out->GetTestCount() == 0 || found != testId) {
-      CStdException::ThrowId(IDS_TEMPLATE_CORRUPT, "%ld%ld%ld", static_cast<long>(out->GetTestCount()),
+    newSheet = OpenTemplateCopy(folder + info->GetIdText() + ".XLT");
+    CRefPtr<ReportExcel> report(new ReportExcel(newSheet, false));
+    const int32_t found = report->GetTestCount() > 0 ? report->GetLoadedTest(0)->GetId() : -1;
+    if (report->GetTestCount() != 1 || found != testId) {
+      CStdException::ThrowId(IDS_TEMPLATE_CORRUPT, "%ld%ld%ld", static_cast<long>(report->GetTestCount()),
                              static_cast<long>(found), static_cast<long>(testId));
     }
-
-    bool ready = false;
-    if (update) {
-      ready = oldReport->PrepareParameters(editParameters);
-      if (ready) out->SetParameters(oldReport->GetParameters());
-    } else {
-      Dataset* confirmed = ConfirmNewDataset(dataset);
-      if (confirmed != nullptr) {
-        out->GetParameters()->Bind(confirmed, out->GetLoadedTest(0)->GetTest());
-        ready = out->EditParameters();
-      }
+    if (!road.Prepare(*report)) {
+      // Abandoned: the template's copy goes, nothing else has changed.
+      DeleteQuietly(newSheet);
+      return false;
     }
-    if (!ready) {
-      // Abandoned: the template copy goes, nothing else has changed.
-      out = nullptr;
-      copy.Close(false);
-      return;
-    }
-
-    if (update) {
-      newSheet.MoveNextTo(*oldSheet, true);
-      try {
-        thePaperSize = oldSheet->GetPaperSize();
-      } catch (CException* e) {
-        e->Delete();
-        thePaperSize = 0;
-      }
-      Log("reading replace-worksheet paper-size=%ld", thePaperSize);
-    } else {
-      out->FileInUnfiledReports();
-    }
-    filed = true;
-
-    out->Output(out->GetParameters()->GetTest());
-
-    if (update) {
-      // The old sheet makes way under a name of its own until the new one carries its
-      // name; only then does it go, so that a failure leaves it as it was.
-      const CStr name = oldSheet->GetName();
-      const CStr aside = CStr::Format("~%u", static_cast<unsigned>(oldSheet->GetId()));
-      oldSheet->Rename(aside.c_str());
-      try {
-        newSheet.Rename(name.c_str());
-      } catch (...) {
-        oldSheet->Rename(name.c_str());
-        throw;
-      }
-      oldSheet->Delete();
-    } else {
-      // A name already in use (a report kept from an earlier load) is skipped.
-      const XlWorkbook book(newSheet.GetWorkbookName());
-      const CStr base = newSheet.GetName();
-      CStr name = CStr::Format("%s %ld", base.c_str(), static_cast<long>(theReportSheetCounter));
-      while (SheetExists(book, name))
-        name = CStr::Format("%s %ld", base.c_str(), static_cast<long>(++theReportSheetCounter));
-      newSheet.Rename(name.c_str());
-      ++theReportSheetCounter;
-    }
-    Log("setting paper-size from %ld to %ld", newSheet.GetPaperSize(), thePaperSize);
-    newSheet.SetPaperSize(thePaperSize);
-    newSheet.SetViewOptions(false, false, true, true, true);
+    road.Place(*report);
+    report->Output(report->GetParameters()->GetTest());
+    road.Commit(*report);
+    out = report;
   } catch (CancelKeyException* esc) {
-    if (filed || newSheet.GetId() != 0) DeleteQuietly(newSheet);
+    DeleteQuietly(newSheet);
     if (passEsc) throw esc;
     XlStatusScope visible(0, false, true);
-    ShowMessageBox(CStr::Load(update ? IDS_ESC_NOT_UPDATED : IDS_ESC_NOT_PERFORMED).c_str(), MB_OK, 0);
+    ShowMessageBox(CStr::Load(road.EscMessage()).c_str(), MB_OK, 0);
+    return false;
   } catch (CException* e) {
-    if (newSheet.GetId() != 0) DeleteQuietly(newSheet);
+    DeleteQuietly(newSheet);
     ReportException(e);
     e->Delete();
+    return false;
   }
+  FinishPage(newSheet);
+  return true;
 }
 
 void UpdateAllReports(const char* workbookName) {
@@ -268,8 +368,7 @@ void UpdateAllReports(const char* workbookName) {
     try {
       CRefPtr<ReportExcel> report(new ReportExcel(sheet, true));
       CRefPtr<ReportExcel> replaced;
-      report->Update(replaced, false, true);
-      ++updated;
+      if (report->Update(replaced, false, true)) ++updated;
     } catch (CancelKeyException*) {
       XlStatusScope visible(0, false, true);
       if (updated > 0) {

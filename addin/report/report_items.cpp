@@ -156,5 +156,4 @@ void ReportExcel::AddTest(LoadedTest* test, bool withoutItems) {
     for (; fields != nullptr && *fields != nullptr; ++fields)
       AddItems(*fields, XlName(m_sheet, 'R', 0).GetName(), 1, false, -1);
   }
-  WriteTestRecords();
 }

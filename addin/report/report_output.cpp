@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint32_t IDS_CALCULATING = 300;
 constexpr uint32_t IDS_OUTPUTTING = 301;
+constexpr uint32_t IDS_TEMPLATE_CORRUPT = 137;
 constexpr int32_t kBlockSize = 256;
 constexpr int32_t kRowLimit = 16384;  // no range reaches past row 16384, on Excel 8 too
 constexpr int32_t kLastColumn = 255;
@@ -90,11 +91,15 @@ bool ResultElementValue(int32_t base, const void* element, XlOper& out) {
 // ---- the run -------------------------------------------------------------------------------
 
 void ReportExcel::Output(Test* test) {
-  if (GetTestCount() != 1) return;
-  // The item tree was built from the loaded test's field table: a test of another class
-  // would be read through the wrong table.
-  Test* loaded = GetLoadedTest(0)->GetTest();
-  if (test == nullptr || loaded == nullptr || test->GetFields() != loaded->GetFields()) return;
+  // The item tree was built from the one loaded test's field table: a test of another
+  // class would be read through the wrong table, and a sheet of no test or two is no
+  // template.
+  Test* loaded = GetTestCount() == 1 ? GetLoadedTest(0)->GetTest() : nullptr;
+  if (test == nullptr || loaded == nullptr || test->GetFields() != loaded->GetFields()) {
+    const long found = GetTestCount() > 0 ? GetLoadedTest(0)->GetId() : -1;
+    const long wanted = test != nullptr && test->GetInfo() != nullptr ? test->GetInfo()->GetId() : -1;
+    CStdException::ThrowId(IDS_TEMPLATE_CORRUPT, "%ld%ld%ld", static_cast<long>(GetTestCount()), found, wanted);
+  }
   XlWindowGuard guard(m_sheet, false);
   XlStatusScope status(IDS_CALCULATING, true, false);
   GetLoadedTest(0)->SetTest(test);
@@ -111,7 +116,8 @@ void ReportExcel::Output(Test* test) {
 
   DeleteMarkerNames();
   XlCheckCancelKey();
-  if (test != nullptr) test->FormatCharts();
+  test->FormatCharts();
+  WriteTestRecords();
   WriteParameters();
 
   XlRect first;
@@ -175,8 +181,8 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
         // pointer of its own.
         if (value.IsObjectOfType(Variable::TypeTag()))
           context = CRefPtr<Variables>(new Variables(static_cast<Variable*>(value.GetObject())));
-        else if (value.IsObjectOfType(Variables::TypeTag()))
-          context = static_cast<Variables*>(value.GetObject());
+        else if (Variables* list = VariablesOf(value))
+          context = list;
         continue;
       }
       if (!item.IsShown(m_sheet)) continue;
@@ -188,8 +194,7 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
       XlOper reference;
       if (!rangeName.GetReference(reference)) continue;
       XlRef range(std::move(reference));
-      if (FitRange(range, rangeName, parent, item))
-        WriteItem(range, rangeName, parent, *item.field, i, item.IsSForm(), context);
+      if (FitRange(range, rangeName, parent, item)) WriteItem(range, parent, *item.field, item.IsSForm(), context);
       continue;
     }
     Results* results = item.GetResults(parent);
@@ -254,10 +259,8 @@ bool ReportExcel::FitRange(XlRef& range, const XlName& rangeName, Results* paren
   return true;
 }
 
-void ReportExcel::WriteItem(XlRef& range, const XlName& rangeName, Results* results, const Results::Field& field,
-                            int32_t item, bool sForm, Variables* context) {
-  (void)rangeName;
-  (void)item;
+void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm,
+                            Variables* context) {
   CValue value;
   results->FieldValue(field, value);
   const uint32_t style = field.GetStyle();

@@ -2,9 +2,11 @@
 // dataset link ('E') and one record per parameter ('V'). Each is an array of one column
 // held by the value twin of the name.
 #include <cmath>
+#include <vector>
 
 #include "data/dataset.h"
 #include "data/dataset_excel.h"
+#include "data/records.h"
 #include "data/value.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
@@ -54,12 +56,39 @@ void SetStringElement(XlOper& array, int32_t i, const CStr& text) {
   static_cast<XlOper&>(array.Element(i, 0)).SetString(text.Left(255));
 }
 
+const XlOper& Row(const XlOper& record, int32_t row) { return static_cast<const XlOper&>(record.Element(row)); }
+
 double NumberElement(const XLOPER& element) {
   if (element.xltype == xltypeNum) return element.val.num;
   return theMissingValue;
 }
 
 [[noreturn]] void RaiseInvalid() { CStdException::ThrowId(IDS_PARAMETERS_INVALID); }
+
+// A text longer than an array element holds (255 characters) is kept in rows of
+// 255-character pieces ending in a shorter one (empty for a multiple of 255).
+constexpr int32_t kPieceLength = 255;
+
+int32_t PieceCount(const CStr& text) { return text.GetLength() / kPieceLength + 1; }
+
+// Writes the text's pieces from row on; answers the row after them.
+int32_t SetTextPieces(XlOper& record, int32_t row, const CStr& text) {
+  for (int32_t at = 0; at <= text.GetLength(); at += kPieceLength)
+    static_cast<XlOper&>(record.Element(row++, 0)).SetString(text.Mid(at, kPieceLength));
+  return row;
+}
+
+// Reads a text so written from row on and moves row past it; false when the rows end
+// before its last piece.
+bool ReadTextPieces(const XlOper& record, int32_t& row, CStr& out) {
+  out = CStr();
+  for (;;) {
+    if (row >= record.GetRows() || !Row(record, row).IsString()) return false;
+    const CStr piece = Row(record, row++).GetString();
+    out += piece;
+    if (piece.GetLength() < kPieceLength) return true;
+  }
+}
 
 }  // namespace
 
@@ -107,6 +136,27 @@ void ReportExcel::LoadTests(bool withoutItems) {
 
 // ---- the dataset link ----------------------------------------------------------------------
 
+namespace {
+
+// The link's reference text as Excel spells it once the dataset's workbook is closed:
+// with the folder of its file (none for a workbook never saved).
+CStr LinkWithFolder(const XlName& record) {
+  const XlSheet& sheet = record.GetSheet();
+  const XlOper folder = XlCallOper(xlfGetDocument, XlOper::FromNumber(2), XlOper(sheet.GetFullName()));
+  if (!folder.IsString() || folder.GetString().IsEmpty()) return record.GetRefText(true);
+  const CStr path = folder.GetString();
+  const char separator = path.Find('\\') < 0 && path.Find('/') >= 0 ? '/' : '\\';
+  const CStr full = path + CStr::Format("%c", separator) + sheet.GetFullName();
+  return "'" + XlQuoteSheetName(full.c_str()) + "'!" + record.GetName();
+}
+
+// Rows of the dataset link's record: the layout code, the name the user gave, the sides
+// flag, then the link with its folder in pieces. Excel keeps the link's definition up to
+// date but answers at most 255 characters of it; the pieces stand in when it was cut.
+constexpr int32_t kLinkHeadRows = 3;
+
+}  // namespace
+
 void ReportExcel::WriteDatasetLink() {
   Dataset* dataset = m_parameters->GetDataset();
   if (dataset == nullptr) return;
@@ -116,11 +166,13 @@ void ReportExcel::WriteDatasetLink() {
   if (source->GetRecordName().GetName().IsEmpty()) return;
   XlName(m_sheet, 'E', 0).SetValueText("=" + source->GetRecordName().GetRefText(true), false);
 
-  XlOper record = Column(3);
+  const CStr full = LinkWithFolder(source->GetRecordName());
+  XlOper record = Column(kLinkHeadRows + PieceCount(full));
   SetNumberElement(record, 0, dataset->GetLayoutCode());
   const bool userName = (dataset->GetNameFlags() & Dataset::NameNumbered) == 0;
   SetStringElement(record, 1, userName ? dataset->GetName() : CStr());
   static_cast<XlOper&>(record.Element(2, 0)).SetBool(m_parameters->sidesSwapped);
+  SetTextPieces(record, kLinkHeadRows, full);
   XlName(m_sheet, 'E', 1).SetValues(record, false);
 }
 
@@ -143,6 +195,11 @@ void ReportExcel::ReadDatasetLink() {
   if (text.GetLength() >= 2 && text[0] == '"' && text[text.GetLength() - 1] == '"')
     text = text.Mid(1, text.GetLength() - 2);
   if (text.GetLength() > 0 && text[0] == '=') text = text.Mid(1);
+  // A definition as long as Excel answers may have been cut: the link kept whole in the
+  // record (written since) stands in.
+  int32_t row = kLinkHeadRows;
+  CStr whole;
+  if (linkText.GetLength() >= kPieceLength && ReadTextPieces(link, row, whole) && !whole.IsEmpty()) text = whole;
   CStr book, sheet, reference;
   if (!XlSplitRefText(text.c_str(), book, sheet, reference)) RaiseInvalid();
   if (!book.IsEmpty() && !XlWorkbook(book).IsOpen()) {
@@ -153,6 +210,12 @@ void ReportExcel::ReadDatasetLink() {
       e->Delete();
       CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
     }
+  }
+  // Excel takes no text over 255 characters: a longer link names the workbook, open by
+  // now, without its folder.
+  if (text.GetLength() > kPieceLength) {
+    const CStr name = book.Mid(book.ReverseFind('\\') + 1);
+    text = "'" + XlQuoteSheetName(("[" + name + "]" + sheet).c_str()) + "'!" + reference;
   }
   XlOper evaluated = XlCallOper(xlfEvaluate, XlOper(text));
   XlMakeRef(evaluated);
@@ -192,6 +255,89 @@ void ReportExcel::CloseOpenedWorkbooks() noexcept {
 }
 
 // ---- the parameter records -----------------------------------------------------------------
+//
+// One record per entry, a column: the value's type code; the descriptor's flags without
+// the remembered bit; the value (a number, 1 or 0 for a check box, the count of names of
+// a list of variables); then the names. A name longer than an element holds (255
+// characters) is kept in pieces: when any name needs them, every name is written as
+// 255-character pieces ending in a shorter one (empty for a length of a multiple of 255),
+// so that a record holds more rows than 3 + its count only in that form.
+
+namespace {
+
+// The names of a list as the record's rows from row 3 on.
+XlOper NameRows(int32_t headRows, const Variables* list) {
+  const int32_t n = list != nullptr ? list->GetSize() : 0;
+  bool pieces = false;
+  int32_t rows = headRows;
+  for (int32_t k = 0; k < n; ++k) pieces = pieces || (*list)[k]->GetName().GetLength() > kPieceLength;
+  for (int32_t k = 0; k < n; ++k) rows += pieces ? PieceCount((*list)[k]->GetName()) : 1;
+  XlOper record = Column(rows);
+  int32_t row = headRows;
+  for (int32_t k = 0; k < n; ++k) {
+    if (pieces)
+      row = SetTextPieces(record, row, (*list)[k]->GetName());
+    else
+      SetStringElement(record, row++, (*list)[k]->GetName());
+  }
+  return record;
+}
+
+// The n names of a record from row `first` on, in either form; false when the rows do not
+// hold them.
+bool ReadNames(const XlOper& record, int32_t first, int32_t n, std::vector<CStr>& out) {
+  const int32_t rows = record.GetRows();
+  if (n < 0 || n > rows - first) return false;
+  const bool pieces = rows - first > n;
+  int32_t row = first;
+  for (int32_t k = 0; k < n; ++k) {
+    CStr name;
+    if (pieces) {
+      if (!ReadTextPieces(record, row, name)) return false;
+    } else {
+      if (!Row(record, row).IsString()) return false;
+      name = Row(record, row++).GetString();
+    }
+    out.push_back(name);
+  }
+  return true;
+}
+
+// The type code a slot's value is written with, by its descriptor's kind; a list of
+// variables also as nothing (TypeEmpty) or as the collected default (long 0).
+bool TypeFitsSlot(int32_t type, const Parameter& descriptor) {
+  switch (descriptor.GetKind()) {
+    case Parameter::KindNumber:
+      return type == TypeContinuous;
+    case Parameter::KindOptions:
+    case Parameter::KindHypothesis:
+      return type == TypeLong;
+    case Parameter::KindCheck:
+      return type == TypeBool;
+    case Parameter::KindVariables:
+      return type == TypeObject || type == TypeEmpty || type == TypeLong;
+    default:
+      return false;
+  }
+}
+
+// A whole number the slot can hold: an enabled option, a side of the hypothesis (0 two
+// tails, 1 and 2 one), 1 or 0 for a check box, 0 for a list's collected default.
+bool IntegerFitsSlot(int32_t value, const Parameter& descriptor) {
+  switch (descriptor.GetKind()) {
+    case Parameter::KindOptions:
+      // Options filled at run time are checked by the test's own exchange.
+      return value >= 0 && (descriptor.GetOptionCount() == 0 || descriptor.IsOptionEnabled(value));
+    case Parameter::KindHypothesis:
+      return value >= 0 && value <= 2;
+    case Parameter::KindCheck:
+      return value == 0 || value == 1;
+    default:
+      return value == 0;
+  }
+}
+
+}  // namespace
 
 void ReportExcel::WriteParameters() {
   DeleteNamesOfKind(m_sheet, 'V');
@@ -200,12 +346,8 @@ void ReportExcel::WriteParameters() {
   for (int32_t i = 0; i < m_parameters->GetEntryCount(); ++i) {
     Parameters::Entry* entry = m_parameters->GetEntry(i);
     const CValue& value = entry->value;
-    Variables* list = nullptr;
-    if (value.GetBase() == TypeObject && value.GetObject() != nullptr &&
-        value.GetObject()->IsOfType(Variables::TypeTag()))
-      list = static_cast<Variables*>(value.GetObject());
-    const int32_t n = list != nullptr ? list->GetSize() : 0;
-    XlOper record = Column(3 + n);
+    const Variables* list = VariablesOf(value);
+    XlOper record = NameRows(3, list);
     SetNumberElement(record, 0, value.GetType());
     SetNumberElement(record, 1, entry->descriptor->GetFlags() & ~kRememberedFlag);
     switch (value.GetBase()) {
@@ -219,51 +361,63 @@ void ReportExcel::WriteParameters() {
         SetNumberElement(record, 2, value.GetDouble());
         break;
       default:
-        SetNumberElement(record, 2, n);
+        SetNumberElement(record, 2, list != nullptr ? list->GetSize() : 0);
         break;
     }
-    for (int32_t k = 0; k < n; ++k) SetStringElement(record, 3 + k, (*list)[k]->GetName());
     XlName(m_sheet, 'V', i).SetValues(record, false);
   }
+}
+
+void ReportExcel::ReadParameterRecord(const XlOper& record, Parameters::Entry& entry, Variables& taken,
+                                      bool& allFound) {
+  const Parameter& descriptor = *entry.descriptor;
+  int32_t type = 0, flags = 0;
+  if (!ReadRecordInteger(Row(record, 0), type) || !ReadRecordInteger(Row(record, 1), flags)) RaiseInvalid();
+  if (flags != (descriptor.GetFlags() & ~kRememberedFlag) || !TypeFitsSlot(type, descriptor)) RaiseInvalid();
+  const XlOper& third = Row(record, 2);
+  if (type == TypeContinuous) {
+    double number = theMissingValue;  // #N/A: no value given
+    if (!third.IsError() && !ReadRecordNumber(third, number)) RaiseInvalid();
+    entry.value.SetDouble(number);
+    return;
+  }
+  int32_t whole = 0;
+  if (!ReadRecordInteger(third, whole)) RaiseInvalid();
+  if (type != TypeObject && type != TypeEmpty) {
+    if (!IntegerFitsSlot(whole, descriptor)) RaiseInvalid();
+    if (type == TypeBool)
+      entry.value.SetBool(whole != 0);
+    else
+      entry.value.SetLong(whole);
+    return;
+  }
+  std::vector<CStr> names;
+  if ((type == TypeEmpty && whole != 0) || !ReadNames(record, 3, whole, names)) RaiseInvalid();
+  CRefPtr<Variables> list(new Variables);
+  for (const CStr& name : names) {
+    Variable* found = m_parameters->GetVariables().FindByName(name.c_str());
+    if (found == nullptr) {
+      allFound = false;
+      continue;
+    }
+    // One variable in two places is no choice the dialog lets the user make.
+    if (taken.Find(found) >= 0) RaiseInvalid();
+    taken.AddUnique(found);
+    list->AddUnique(found);
+  }
+  entry.value.SetObject(list);
 }
 
 bool ReportExcel::ReadParameters() {
   ReadDatasetLink();
   m_parameters->loadedFromReport = true;
   bool allFound = true;
+  CRefPtr<Variables> taken(new Variables);
   for (int32_t i = 0; i < m_parameters->GetEntryCount(); ++i) {
     Parameters::Entry* entry = m_parameters->GetEntry(i);
     XlOper record;
     if (!XlName(m_sheet, 'V', i).GetValues(record, 3)) RaiseInvalid();
-    if (record.Element(0).xltype != xltypeNum || record.Element(1).xltype != xltypeNum) RaiseInvalid();
-    if (XlTruncateToInt32(record.Element(1).val.num) != (entry->descriptor->GetFlags() & ~kRememberedFlag))
-      RaiseInvalid();
-    const int32_t type = XlTruncateToInt32(record.Element(0).val.num);
-    const XLOPER& third = record.Element(2);
-    const int32_t base = CValueType(type).GetBase();
-    if (base == TypeBool) {
-      entry->value.SetBool(third.xltype == xltypeNum && third.val.num != 0);
-    } else if (base == TypeLong) {
-      entry->value.SetLong(XlTruncateToInt32(NumberElement(third)));
-    } else if (base == TypeContinuous) {
-      entry->value.SetDouble(NumberElement(third));  // #N/A: no value given
-    } else {
-      const double stored = NumberElement(third);
-      // A count that the record does not hold is damage, not a list to read past.
-      if (IsMissing(stored) || stored < 0 || stored > record.GetRows() - 3) RaiseInvalid();
-      const int32_t n = static_cast<int32_t>(stored);
-      CRefPtr<Variables> list(new Variables);
-      entry->value.SetObject(list);
-      for (int32_t k = 0; k < n; ++k) {
-        const XLOPER& name = record.Element(3 + k);
-        if (name.xltype != xltypeStr) RaiseInvalid();
-        Variable* found = m_parameters->GetVariables().FindByName(XlArrayElement::GetString(&name).c_str());
-        if (found != nullptr)
-          list->AddUnique(found);
-        else
-          allFound = false;
-      }
-    }
+    ReadParameterRecord(record, *entry, *taken, allFound);
     entry->changed = true;
   }
   return allFound;

@@ -254,15 +254,18 @@ const CValue& Parameters::ExchangeValue(Parameter* descriptor, const CValue& val
   if (m_mode == ModeSwap) {
     bool differs = !(entry->value == value);
     // Two lists of variables are the same value when they hold the same members.
-    if (differs && value.IsObjectOfType(Variables::TypeTag()) && entry->value.IsObjectOfType(Variables::TypeTag())) {
-      differs =
-          !static_cast<Variables*>(value.GetObject())->IsSameSet(*static_cast<Variables*>(entry->value.GetObject()));
-    }
+    const Variables* given = VariablesOf(value);
+    const Variables* held = VariablesOf(entry->value);
+    if (differs && given != nullptr && held != nullptr) differs = !given->IsSameSet(*held);
     if (differs) entry->changed = true;
     entry->value = value;
   }
   m_current = entry;
   return entry->value;
+}
+
+Variables* VariablesOf(const CValue& value) {
+  return value.IsObjectOfType(Variables::TypeTag()) ? static_cast<Variables*>(value.GetObject()) : nullptr;
 }
 
 // ---- typed exchanges ---------------------------------------------------------------------

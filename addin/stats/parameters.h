@@ -201,6 +201,10 @@ class Parameters : public CRefCounted {
   Entry* m_current = nullptr;
 };
 
+// The list of variables a parameter's value holds; null for any other value (a number,
+// nothing, an object of another class).
+Variables* VariablesOf(const CValue& value);
+
 // ---- typed exchanges: each works on the current set -----------------------------------
 
 void ExchangeNumber(Parameter* descriptor, double* member, bool optional, int32_t state);

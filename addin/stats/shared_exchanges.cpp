@@ -112,8 +112,8 @@ void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t 
   Parameters& set = Set();
   CValue value(list != nullptr && !list->IsEmpty() ? static_cast<CRefCounted*>(list.Get()) : nullptr);
   const CValue& entry = set.ExchangeValue(descriptor, value, state);
-  if (entry.IsObjectOfType(Variables::TypeTag())) {
-    list = static_cast<Variables*>(entry.GetObject());
+  if (Variables* held = VariablesOf(entry)) {
+    list = held;
   } else {
     list = new Variables();
   }

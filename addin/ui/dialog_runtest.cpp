@@ -25,7 +25,9 @@ int32_t theRowHeight = 21;
 int32_t theOptionHeight = 16;
 int32_t theRowSpacing = 8;
 
-constexpr UINT kSwapButtonId = 5024;
+// The hypothesis's side button: an id of its own, so that the hypothesis's field (the
+// descriptor's id, 5024) and the button are each reached by their id.
+constexpr UINT kSwapButtonId = 5924;
 constexpr uint32_t kListStyle = 0x69;
 constexpr uint32_t kDropdownStyle = 0xA1;
 constexpr uint32_t kDropdownNodeStyle = 0x161;
@@ -82,8 +84,6 @@ CWnd* MakeStatic(CWnd* parent, const char* text, DWORD align, int32_t left, int3
   label->Create("Static", text, WS_CHILD | WS_VISIBLE | align, rect, parent, static_cast<UINT>(-1));
   return label;
 }
-
-Variables* StoredVariables(const CValue& value) { return dynamic_cast<Variables*>(value.GetObject()); }
 
 // Number fields by the number's sub-kind: digits, decimals, negative.
 struct NumberFormat {
@@ -460,7 +460,7 @@ void DialogRunTest::BuildControl(int32_t& y, Parameters::Entry* entry, int32_t x
       if (created) {
         auto* field = new HypothesisField;
         entry->field = field;
-        const UINT button = (descriptor->GetFlags() & Parameter::NoSideButton) != 0 ? 0 : id;
+        const UINT button = (descriptor->GetFlags() & Parameter::NoSideButton) != 0 ? 0 : kSwapButtonId;
         field->Create(RECT{x, y, right, y + r}, this, button, id, r);
       } else {
         RECT rect;
@@ -613,7 +613,7 @@ bool DialogRunTest::ShowValues(bool initial) {
                                   value.GetType() == TypeBool && value.GetBool() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case Parameter::KindVariables: {
-        const Variables* stored = StoredVariables(value);
+        const Variables* stored = VariablesOf(value);
         const int32_t storedCount = stored != nullptr ? stored->GetSize() : 0;
         const uint32_t mask = static_cast<uint32_t>(descriptor->GetTypeMask());
         if ((descriptor->GetFlags() & Parameter::Several) != 0) {

@@ -380,7 +380,8 @@ int GetDocumentHandler(CallContext& ctx) {
     case 1:
       return ctx.AnswerText(sheet->FullName());
     case 2: {
-      const std::string& path = book->path();
+      // The folder as Excel spells paths to others (as in its links).
+      const std::string path = ctx.host.PathForm(book->path());
       size_t slash = path.find_last_of("\\/");
       if (path.empty() || slash == std::string::npos) return ctx.AnswerError(xlerrNA);
       return ctx.AnswerText(path.substr(0, slash));

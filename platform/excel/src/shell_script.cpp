@@ -456,6 +456,16 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     return shell.addins().RunMacro(text, result, error);
   }
 
+  if (command == "escape") {
+    int poll;
+    if (words.size() != 4 || words[1] != "at" || words[2] != "poll" || !IsWholeNumber(words[3], poll) || poll < 1) {
+      error = "usage: escape at poll N";
+      return false;
+    }
+    host_.InjectEscapeAtPoll(poll);
+    return true;
+  }
+
   if (command == "dialog") {
     error = "dialog answers need the Windows stand-in (the simexcel program has them)";
     return false;

@@ -262,6 +262,21 @@ TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   EXPECT_EQ(host().model().ActiveSheet()->name(), "Data");
 }
 
+// "escape at poll N": the user presses ESC while a later line runs, at the N-th ESC poll
+// from the line on; a bad line says how it is written.
+TEST_F(ScriptTest, EscapeIsPressedAtTheNthPoll) {
+  ASSERT_EQ(Run("escape at poll 2\n"), "");
+  std::vector<bool> pending;
+  for (int poll = 1; poll <= 3; ++poll) {
+    Value answer;
+    host().CallValues(xlAbort, &answer, {Value::Bool(true)});
+    pending.push_back(answer.IsBool() && answer.boolean());
+  }
+  EXPECT_EQ(pending, (std::vector<bool>{false, true, true}));
+  for (const char* bad : {"escape", "escape at poll", "escape at poll 0", "escape at 3", "escape at poll x"})
+    EXPECT_EQ(Run(bad), "test.script:1: usage: escape at poll N") << bad;
+}
+
 // Lines made at random from the language's words: each either runs or fails with a
 // message that names its line; nothing crashes and the host stays usable.
 TEST_F(ScriptTest, RandomLinesRunOrFailNamingTheirLine) {

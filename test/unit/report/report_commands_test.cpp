@@ -3,7 +3,9 @@
 // numbering of new sheets. The dialogs are the test's (the seams of ReportDialogs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "stats/test_independent_groups.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
+#include "xll/xlstatus.h"
 
 #undef GetObject
 
@@ -193,39 +196,55 @@ TEST_F(ReportCommandTest, EachTestOfTheGroupsReportsTheExample) {
   }
 }
 
-// The stored flags of the Mann-Whitney test's first selector, read from a fresh report.
-int32_t theFirstFlags = 0;
-int32_t theRankGroup1Flags() { return theFirstFlags; }
+// Row `row` of the parameter record `record` given a new value (the record grows to
+// hold it).
+void SetRecordRow(const XlSheet& sheet, int32_t record, int32_t row, const XlOper& value) {
+  XlOper stored;
+  ASSERT_TRUE(XlName(sheet, 'V', record).GetValues(stored, 3));
+  XlOper changed;
+  changed.Resize(std::max(stored.GetRows(), row + 1), 1);
+  for (int32_t k = 0; k < changed.GetRows(); ++k) {
+    XlOper& element = static_cast<XlOper&>(changed.Element(k, 0));
+    if (k < stored.GetRows()) element.CopyFrom(static_cast<const XlOper&>(stored.Element(k)));
+  }
+  static_cast<XlOper&>(changed.Element(row, 0)).CopyFrom(value);
+  XlName(sheet, 'V', record).SetValues(changed, false);
+}
 
-// Damaged records end the update with their message; the old report stays.
+XlOper Num(double x) { return XlOper::FromNumber(x); }
+
+// Damaged records end the update with their message; the old report stays as it was.
+// The Mann-Whitney report's records: 0 and 1 the groups (a list of one name each), 2 the
+// hypothesis, 3 the confidence level.
 TEST_F(ReportCommandTest, DamagedRecordsGiveTheirMessageAndKeepTheReport) {
   Dataset* dataset = OpenExample();
   ASSERT_NE(dataset, nullptr);
-  {
-    ReportExcel::RunNew(1043, dataset);
-    XlOper record;
-    ASSERT_TRUE(XlName(Report("Mann-Whitney 1"), 'V', 0).GetValues(record, 3));
-    theFirstFlags = static_cast<int32_t>(record.Element(1).val.num);
-    Report("Mann-Whitney 1").Delete();
-  }
+  const char* const kInvalid = "Report cannot be updated.  Previous";
   struct Case {
     const char* what;
     void (*damage)(const XlSheet& sheet);
     const char* message;
   } const cases[] = {
-      {"a list claiming more names than it holds",
+      {"a list claiming more names than it holds", [](const XlSheet& sheet) { SetRecordRow(sheet, 0, 2, Num(9)); },
+       kInvalid},
+      {"a number's type in a group's slot",  // {134218756; 1030; 3}
        [](const XlSheet& sheet) {
-         XlOper record;
-         record.Resize(4, 1);
-         static_cast<XlOper&>(record.Element(0, 0)).SetNumber(16);
-         static_cast<XlOper&>(record.Element(1, 0)).SetNumber(theRankGroup1Flags());
-         static_cast<XlOper&>(record.Element(2, 0)).SetNumber(9);
-         static_cast<XlOper&>(record.Element(3, 0)).SetString("x");
-         XlName(sheet, 'V', 0).SetValues(record, false);
+         SetRecordRow(sheet, 0, 0, Num(134218756));
+         SetRecordRow(sheet, 0, 2, Num(3));
        },
-       "Report cannot be updated.  Previous"},
-      {"no dataset link", [](const XlSheet& sheet) { XlName(sheet, CStr("__sm_EV_1")).Delete(); },
-       "Report cannot be updated.  Previous"},
+       kInvalid},
+      {"a check box's type in a group's slot",  // {16777223; 1030; 1}
+       [](const XlSheet& sheet) { SetRecordRow(sheet, 0, 0, Num(16777223)); }, kInvalid},
+      {"a list's type in the confidence slot", [](const XlSheet& sheet) { SetRecordRow(sheet, 3, 0, Num(16)); },
+       kInvalid},
+      {"a confidence level that is a text", [](const XlSheet& sheet) { SetRecordRow(sheet, 3, 2, XlOper("95")); },
+       kInvalid},
+      {"hypothesis 99", [](const XlSheet& sheet) { SetRecordRow(sheet, 2, 2, Num(99)); }, kInvalid},
+      {"hypothesis -1", [](const XlSheet& sheet) { SetRecordRow(sheet, 2, 2, Num(-1)); }, kInvalid},
+      {"hypothesis 1e20", [](const XlSheet& sheet) { SetRecordRow(sheet, 2, 2, Num(1e20)); }, kInvalid},
+      {"one variable in both groups' slots",
+       [](const XlSheet& sheet) { SetRecordRow(sheet, 1, 3, XlOper("Score by Group - Control")); }, kInvalid},
+      {"no dataset link", [](const XlSheet& sheet) { XlName(sheet, CStr("__sm_EV_1")).Delete(); }, kInvalid},
       {"a dataset link to a name that is gone",
        [](const XlSheet& sheet) {
          XlName(sheet, 'E', 0).SetValueText(CStr("='[2indep.xls]Data'!__sm_DR_gone"), false);
@@ -247,18 +266,200 @@ TEST_F(ReportCommandTest, DamagedRecordsGiveTheirMessageAndKeepTheReport) {
     theMessages.clear();
     CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
     CRefPtr<ReportExcel> updated;
+    bool replaced = true;
     try {
-      old->Update(updated, false, false);
+      replaced = old->Update(updated, false, false);
     } catch (CException* e) {
+      replaced = false;
       theMessages.push_back(GetExceptionText(e).c_str());
       e->Delete();
     }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(updated, nullptr);
     ASSERT_EQ(theMessages.size(), 1u);
     EXPECT_EQ(theMessages[0].rfind(c.message, 0), 0u) << theMessages[0];
     EXPECT_EQ(Report("Mann-Whitney 1").GetId(), sheet.GetId());
     EXPECT_EQ(XlWorkbook(sheet.GetWorkbookName()).GetSheetCount(), 1);
+    EXPECT_EQ(Number(sheet, 11, 1), 4);
     sheet.Delete();  // closes "Unfiled reports" for the next case
   }
+}
+
+// A check the parameters fail is told with message 133, whose text adds its own full stop.
+TEST_F(ReportCommandTest, AFailedCheckAsksForTheParametersInOneSentence) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  ReportExcel::RunNew(1043, dataset);
+  const XlSheet sheet = Report("Mann-Whitney 1");
+  // The first group's slot holds no variable.
+  SetRecordRow(sheet, 0, 0, Num(15));
+  SetRecordRow(sheet, 0, 2, Num(0));
+  theMessages.clear();
+  CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+  CRefPtr<ReportExcel> updated;
+  EXPECT_TRUE(old->Update(updated, false, false));
+  ASSERT_EQ(theMessages.size(), 1u);
+  const std::string& shown = theMessages[0];
+  EXPECT_EQ(shown.find(".."), std::string::npos) << shown;
+  EXPECT_NE(shown.find(". Edit the test parameters and re-run."), std::string::npos) << shown;
+}
+
+// A template holding a second test record is no template: message 137 for a new report
+// and for an update, which keeps the old report.
+TEST_F(ReportCommandTest, ATemplateWithTwoTestRecordsIsCorrupt) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  ReportExcel::RunNew(1043, dataset);
+  const XlSheet sheet = Report("Mann-Whitney 1");
+  ASSERT_NE(sheet.GetId(), 0u);
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_report_templates";
+  std::filesystem::create_directories(folder);
+  {
+    const XlSheet copy = OpenTemplate("mannwht");
+    XlOper record;
+    record.Resize(3, 1);
+    static_cast<XlOper&>(record.Element(0, 0)).SetNumber(1);
+    static_cast<XlOper&>(record.Element(1, 0)).SetNumber(1045);
+    static_cast<XlOper&>(record.Element(2, 0)).SetString("Kruskal-Wallis");
+    XlName(copy, CStr("__sm_TV_1")).Define(record, false);
+    simexcel::Workbook* book = host().model().FindSheet(copy.GetId())->workbook();
+    std::string error;
+    ASSERT_TRUE(host().SaveWorkbook(book, (folder / "mannwht.XLT").string(), true, &error)) << error;
+    XlWorkbook(copy.GetWorkbookName()).Close(false);
+  }
+  theReportTemplateFolder = CStr((folder.string() + "/").c_str());
+  const int32_t books = static_cast<int32_t>(host().model().workbooks().size());
+
+  theMessages.clear();
+  EXPECT_FALSE(ReportExcel::RunNew(1043, dataset));
+  CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+  CRefPtr<ReportExcel> updated;
+  EXPECT_FALSE(old->Update(updated, false, false));
+  const std::string corrupt = "Report template for the test is corrupt (n=2, id=1043, rid=1043)";
+  ASSERT_EQ(theMessages.size(), 2u);
+  EXPECT_EQ(theMessages[0].rfind(corrupt, 0), 0u) << theMessages[0];
+  EXPECT_EQ(theMessages[1].rfind(corrupt, 0), 0u) << theMessages[1];
+  EXPECT_EQ(Report("Mann-Whitney 1").GetId(), sheet.GetId());
+  EXPECT_EQ(XlWorkbook(sheet.GetWorkbookName()).GetSheetCount(), 1);
+  EXPECT_EQ(static_cast<int32_t>(host().model().workbooks().size()), books);
+  std::filesystem::remove_all(folder);
+}
+
+// Update All counts only the reports a new sheet replaced: a cancelled dialog and an ESC
+// during the next run leave none updated.
+TEST_F(ReportCommandTest, UpdateAllCountsOnlyReplacedReports) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  ReportExcel::RunNew(1043, dataset);
+  ReportExcel::RunNew(1043, dataset);
+  const XlSheet first = Report("Mann-Whitney 1");
+  const XlSheet second = Report("Mann-Whitney 2");
+  // The first report's names are no longer in the data: message 138, then its dialog,
+  // which the user cancels; the second runs and the user presses ESC.
+  SetRecordRow(first, 0, 3, XlOper("Score by Group - Placebo"));
+  theReportDialogs.editParameters = [](ReportExcel&) { return false; };
+  theMessages.clear();
+  host().InjectEscapeAtPoll(1);
+  {
+    XlStatusScope command(0, false, true);
+    UpdateAllReports(first.GetWorkbookName().c_str());
+  }
+  host().ClearFaults();
+  ASSERT_EQ(theMessages.size(), 2u);
+  EXPECT_EQ(theMessages[1], "Interrupted - ESC key pressed.  \n\nNo reports have been updated.");
+  EXPECT_EQ(Report("Mann-Whitney 1").GetId(), first.GetId());
+  EXPECT_EQ(Report("Mann-Whitney 2").GetId(), second.GetId());
+  EXPECT_EQ(XlWorkbook(first.GetWorkbookName()).GetSheetCount(), 2);
+}
+
+// Group names longer than an array element holds (the value's name, " by ", the factor's
+// and the label) are stored whole: the update finds them and says nothing.
+TEST_F(ReportCommandTest, LongVariableNamesAreStoredWholeAndUpdateSilently) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  // Each group's label 250 characters long, in every cell of the group column.
+  const std::string control = "Control " + std::string(242, 'c');
+  const std::string treated = "Treated " + std::string(242, 't');
+  for (int32_t row = 0; row < 40; ++row) {
+    for (int32_t column = 0; column < 4; ++column) {
+      const XlOper value = CellValue(m_example.GetSheet(1), row, column);
+      const std::string text = value.IsString() ? value.GetString().c_str() : "";
+      XlRect cell;
+      cell.Set(row, column, 1, 1);
+      if (text == "Control") XlRef(cell, m_example.GetSheet(1)).SetValue(XlOper(control.c_str()));
+      if (text == "Treated") XlRef(cell, m_example.GetSheet(1)).SetValue(XlOper(treated.c_str()));
+    }
+  }
+  XlRect data;
+  data.Set(3, 1, 1, 1);
+  FindDataset(m_source, XlRef(data, m_example.GetSheet(1)), 6, -1, -1, true, true);
+  ASSERT_TRUE(m_source);
+  ASSERT_TRUE(ReportExcel::RunNew(1043, m_source->GetDataset()));
+  const XlSheet sheet = Report("Mann-Whitney 1");
+  ASSERT_EQ(GetSheetKind(&sheet), kSheetReport) << (theMessages.empty() ? "" : theMessages.back());
+  XlOper record;
+  ASSERT_TRUE(XlName(sheet, 'V', 0).GetValues(record, 3));
+  EXPECT_EQ(record.GetRows(), 5);  // 255 characters and the rest
+
+  theMessages.clear();
+  CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+  CRefPtr<ReportExcel> updated;
+  EXPECT_TRUE(old->Update(updated, false, false));
+  EXPECT_TRUE(theMessages.empty()) << theMessages.front();
+  ASSERT_TRUE(updated);
+  Parameters* set = updated->GetParameters();
+  ASSERT_GE(set->GetEntryCount(), 2);
+  const Variables* group = VariablesOf(set->GetEntry(0)->value);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetSize(), 1);
+  EXPECT_EQ(std::string((*group)[0]->GetName().c_str()), "Score by Group - " + control);
+  EXPECT_EQ(Number(updated->GetSheet(), 11, 1), 4);
+}
+
+// The data saved in a folder so deep that the link's definition passes 255 characters
+// once the data are closed (Excel answers only 255 of them): the update opens the data
+// hidden, as for a short path, and closes them again.
+TEST_F(ReportCommandTest, AReportFindsItsClosedDataInADeepFolder) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  // Excel spells paths to others with backslashes, as on Windows.
+  host().SetPathForm([](const std::string& path) {
+    std::string windows = path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+  });
+  const std::filesystem::path top = std::filesystem::temp_directory_path() / "qv_report_deep";
+  std::filesystem::path folder = top;
+  // The file's path stays within what Excel takes (255 characters); the link is longer.
+  for (char c : {'a', 'b', 'c'}) folder /= std::string(70, c);
+  ASSERT_LT((folder / "2indep.xls").string().size(), 255u);
+  std::filesystem::create_directories(folder);
+  simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  std::string error;
+  ASSERT_TRUE(host().SaveWorkbook(data, (folder / "2indep.xls").string(), false, &error)) << error;
+  ASSERT_TRUE(ReportExcel::RunNew(1043, dataset));
+  const XlSheet sheet = Report("Mann-Whitney 1");
+  // Saved again with the dataset's records the report made.
+  ASSERT_TRUE(host().SaveWorkbook(data, (folder / "2indep.xls").string(), false, &error)) << error;
+  m_source = nullptr;
+  XlWorkbook("2indep.xls").Close(false);
+  CStr definition;
+  ASSERT_TRUE(XlName(sheet, 'E', 0).GetValueText(definition));
+  EXPECT_EQ(definition.GetLength(), 255);  // cut by Excel
+
+  theMessages.clear();
+  {
+    CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+    CRefPtr<ReportExcel> updated;
+    EXPECT_TRUE(old->Update(updated, false, false));
+    EXPECT_TRUE(theMessages.empty()) << theMessages.front();
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(Number(updated->GetSheet(), 11, 1), 4);
+  }
+  EXPECT_EQ(host().model().FindWorkbook("2indep.xls"), nullptr);
+  std::filesystem::remove_all(top);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "data/value.h"
 #include "numerics/missing.h"
@@ -256,6 +257,16 @@ TEST_F(ReportOutputTest, OnlyATestRecordOfVersion1LoadsItsTest) {
   XlName(Data(), CStr("__sm_TV_0")).Define(record, false);
   CRefPtr<ReportExcel> report(new ReportExcel(Data(), false));
   EXPECT_EQ(report->GetTestCount(), 0);
+  // The output run on a sheet of no test says so rather than writing nothing.
+  CRefPtr<::Test> test(new FakeTest);
+  std::string raised;
+  try {
+    report->Output(test);
+  } catch (CException* e) {
+    raised = GetExceptionText(e).c_str();
+    e->Delete();
+  }
+  EXPECT_EQ(raised.rfind("Report template for the test is corrupt (n=0", 0), 0u) << raised;
 }
 
 TEST(ReportHeader, TheFirstRelationTokenBecomesASymbolRun) {

@@ -288,6 +288,10 @@ TEST_F(RunTestDialogTest, TheSideButtonExchangesThePairedVariablesAndTheirTexts)
         look(turn);
         auto* hypothesis = static_cast<ControlHypothesis*>(dialog.GetParameters()->GetEntry(2)->field);
         HWND side = hypothesis->SideButton()->m_hWnd;
+        // The field and its side button are each reached by their own id.
+        EXPECT_EQ(::GetDlgItem(dialog.m_hWnd, 5024), hypothesis->m_hWnd);
+        EXPECT_NE(::GetDlgCtrlID(side), 5024);
+        EXPECT_EQ(::GetDlgItem(dialog.m_hWnd, ::GetDlgCtrlID(side)), side);
         ::SendMessageA(side, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         ::SendMessageA(side, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
         look(turn);
