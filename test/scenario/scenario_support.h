@@ -104,6 +104,7 @@ class ExcelScenario : public testing::Test {
   void StartExcel(int version) {
     QuitExcel();
     m_host = std::make_unique<simexcel::Host>(version);
+    m_host->SetLogging(true);  // the tests read the call log
     m_windows = std::make_unique<simexcel::windows::ExcelWindows>(*m_host, m_printed);
     m_host->model().NewWorkbook(simexcel::kWorksheet, 1, "Book1.xls");
     m_host->ClearLog();

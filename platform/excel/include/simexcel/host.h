@@ -143,7 +143,8 @@ class Host {
   // True when a value owns no memory, or memory that is an outstanding answer block.
   bool IsOutstanding(const XLOPER* x) const;
 
-  // The call log.
+  // The call log, kept only while logging is on (off from the start: a record per call
+  // costs more than many calls themselves). Tests that read the log turn it on.
   const std::vector<CallRecord>& Log() const { return log_; }
   std::vector<std::string> LogTexts() const;
   void ClearLog() { log_.clear(); }
@@ -212,7 +213,8 @@ class Host {
     int remaining;
     int returnCode;
   };
-  int Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord& record);
+  // Records the call's arguments and answer into `record` when it is given (logging on).
+  int Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord* record);
   void WriteAnswer(const Value& v, XLOPER* result);
 
   int version_;
@@ -220,7 +222,7 @@ class Host {
   Application app_;
   int addinDepth_ = 0;
   int callDepth_ = 0;
-  bool logging_ = true;
+  bool logging_ = false;
   uint64_t sequence_ = 0;
   std::vector<CallRecord> log_;
   std::vector<Fault> faults_;
