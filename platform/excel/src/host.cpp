@@ -202,11 +202,20 @@ int Host::Call(int xlfn, XLOPER* result, int count, XLOPER* opers[]) {
 int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord* record) {
   if (!IsValidCount(count)) return xlretInvCount;
   if (count > 0 && !opers) return xlretInvXloper;
-  std::vector<Value> args(static_cast<size_t>(count));
+  // Calls nest (a handler may run add-in code that calls Excel): each depth decodes into
+  // values of its own.
+  if (argumentsByDepth_.size() < size_t(callDepth_)) argumentsByDepth_.resize(size_t(callDepth_));
+  std::unique_ptr<std::vector<Value>>& slot = argumentsByDepth_[size_t(callDepth_) - 1];
+  if (!slot) slot = std::make_unique<std::vector<Value>>();
+  std::vector<Value>& args = *slot;
+  args.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     // xlFree may be given memory that was already given back (a double free, which is
     // counted): only values whose memory is still outstanding are read for the log.
-    if (function == xlFree && opers[i] && !IsOutstanding(opers[i])) continue;
+    if (function == xlFree && opers[i] && !IsOutstanding(opers[i])) {
+      args[size_t(i)] = Value();
+      continue;
+    }
     if (!DecodeXloper(opers[i], args[size_t(i)])) return xlretInvXloper;
   }
   if (record) record->args = args;
@@ -225,7 +234,7 @@ int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* o
 
   if (count < info->minArgs || count > info->maxArgs) return xlretInvCount;
 
-  CallContext ctx(*this, function, flags, std::move(args), opers);
+  CallContext ctx(*this, function, flags, args, opers);
   int rc;
   try {
     rc = info->handler(ctx);
