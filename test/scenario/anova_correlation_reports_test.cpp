@@ -110,9 +110,7 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
   int report = 0;
   for (const ContrastCase& c : kContrastCases) {
     SCOPED_TRACE(c.what);
-    const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1w.xls", "A5") +
-                                            "dialog press 5022 Home\ndialog type 5022 \" \"\n" + c.dialog +
-                                            "dialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&1-way..."),
+    const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1w.xls", "A5") + scenario::OneWayAnovaSteps(c.dialog),
                                         "1-way ANOVA " + std::to_string(++report));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(Variables(*sheet), "Score by Method - Phonics, Whole word, Mixed");
@@ -154,10 +152,8 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
 
 TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) {
   // Every dose ticked at once by ticking their group.
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1wr.xls", "B5") +
-                                          "dialog type 5015 \" \"\ndialog ok\n" +
-                                          scenario::QuorvexMenu("&ANOVA", "1-way &repeated measures..."),
-                                      "Repeated ANOVA 1");
+  const simexcel::Sheet* sheet =
+      Make(scenario::ReportScript(scenario::ReportCommandNamed("RepeatedMeasuresANOVA")), "Repeated ANOVA 1");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), "Dose - 0 mg, 100 mg, 200 mg");
   EXPECT_TRUE(Shows(*sheet, "n", {10}, 0));
@@ -191,10 +187,8 @@ TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) 
 // y <- c(low, med, high); A <- factor(rep(rep(c("Alpha", "Beta", "Gamma"), each = 4), 3));
 // B <- factor(rep(c("Low", "Medium", "High"), each = 12), levels = c("Low", "Medium", "High"))
 TEST_F(AnovaCorrelationReports, TwoWayNamesItsVariablesWithAndWithoutTheInteraction) {
-  const simexcel::Sheet* withInteraction = Make(scenario::OpenExample("ANOVA2w.xls", "B5") +
-                                                    "dialog tick 5040\ndialog ok\n" +
-                                                    scenario::QuorvexMenu("&ANOVA", "&2-way..."),
-                                                "2-way ANOVA 1");
+  const simexcel::Sheet* withInteraction =
+      Make(scenario::ReportScript(scenario::ReportCommandNamed("TwoWayANOVA")), "2-way ANOVA 1");
   const simexcel::Sheet* mainEffects = Make(
       "select [ANOVA2w.xls]Data!C7\ndialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&2-way..."), "2-way ANOVA 2");
   ASSERT_NE(withInteraction, nullptr);
@@ -295,10 +289,8 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B4") +
-                                          "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
-                                          scenario::QuorvexMenu("&Correlation", c.command),
-                                      c.sheet);
+  const simexcel::Sheet* sheet =
+      Make(scenario::OpenExample(c.example, "B4") + scenario::CorrelationSteps(c.command), c.sheet);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), c.variables);
   EXPECT_TRUE(Shows(*sheet, "n", {12}, 0));

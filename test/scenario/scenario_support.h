@@ -22,6 +22,7 @@
 
 #include "excel_windows.h"
 #include "ole_host.h"
+#include "report_commands.h"
 #include "simexcel/chart.h"
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
@@ -184,9 +185,9 @@ inline std::string OpenExample(const std::string& example, const std::string& ce
          cell + "\n";
 }
 
-// The script line that chooses a command of a submenu of the Quorvex menu.
-inline std::string QuorvexMenu(const std::string& submenu, const std::string& command) {
-  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
+// The script lines of a report command on its own workbook in the source tree.
+inline std::string ReportScript(const ReportCommand& command) {
+  return ReportScript(command, std::string(QUORVEX_TEST_SOURCE_DIR) + "/" + command.workbook);
 }
 
 // What a report sheet shows, read as the user reads it.
