@@ -58,7 +58,7 @@ Options g_options;
 
 // Header rows of each workbook's data grid (the rows above its first data row).
 const std::map<std::string, int32_t> kHeaderRows = {
-    {"categories.xls", 1}, {"cochran.xls", 2},  {"friedman.xls", 2}, {"indep.xls", 2},   {"onesample.xls", 1},
+    {"categories.xls", 1}, {"cochran.xls", 2},  {"friedman.xls", 2}, {"indep.xls", 2},    {"onesample.xls", 1},
     {"paired.xls", 2},     {"2indep.xls", 2},   {"ANOVA1w.xls", 2},  {"ANOVA1wr.xls", 2}, {"ANOVA2w.xls", 2},
     {"2paired.xls", 1},    {"nonpcorr.xls", 1}, {"contdesc.xls", 1}, {"catdesc.xls", 1},  {"compdesc.xls", 2},
     {"lreg.xls", 1},       {"polyreg.xls", 1},
@@ -262,9 +262,10 @@ double Exponent(double small, double large, double smallRows, double largeRows) 
 
 void PrintTable(int32_t rows, int32_t previousRows) {
   const std::vector<scenario::ReportCommand>& commands = scenario::ReportCommands();
-  std::printf("\n%s rows (CPU limit %.0f s; CPU of a test: its run's minus the baseline's; bytes per row: the\n"
-              "run's peak resident size, and above the baseline's)\n",
-              std::to_string(rows).c_str(), g_options.limit);
+  std::printf(
+      "\n%s rows (CPU limit %.0f s; CPU of a test: its run's minus the baseline's; bytes per row: the\n"
+      "run's peak resident size, and above the baseline's)\n",
+      std::to_string(rows).c_str(), g_options.limit);
   std::printf("%-26s %6s %11s %8s %9s %10s %10s", "test", "rows", "CPU s", "ratio", "peak MB", "bytes/row", "above");
   if (previousRows > 0) std::printf("  %-8s %-8s", "CPU exp", "mem exp");
   std::printf("\n");
@@ -288,8 +289,8 @@ void PrintTable(int32_t rows, int32_t previousRows) {
                 (bound + Format("%.0f", run->second.peak / n)).c_str(), (bound + Format("%.0f", rise / n)).c_str());
     const auto earlier = g_runs.find({command.name, previousRows});
     const auto earlierBase = g_runs.find({book, previousRows});
-    if (previousRows > 0 && earlier != g_runs.end() && earlierBase != g_runs.end() && earlier->second.failure.empty() &&
-        !earlier->second.cut) {
+    if (previousRows > 0 && earlier != g_runs.end() && earlierBase != g_runs.end() &&
+        earlier->second.failure.empty() && !earlier->second.cut) {
       const double m = g_dataRows[{book, previousRows}];
       const double earlierCpu = earlier->second.cpu - earlierBase->second.cpu;
       std::printf("  %-8s %-8s",
@@ -360,13 +361,15 @@ int main(int argc, char** argv) {
     for (const scenario::ReportCommand& command : commands) {
       const std::string book = fs::path(command.workbook).filename().string();
       if (g_dataRows.count({book, rows})) continue;
-      const int32_t n = WriteCopy(fs::path(QUORVEX_SOURCE_DIR) / command.workbook, CopyOf(command, rows), rows, ++seed);
+      const int32_t n = WriteCopy(fs::path(QUORVEX_SOURCE_DIR) / command.workbook, CopyOf(command, rows), rows,
+                                  ++seed);
       if (n == 0) {
         std::fprintf(stderr, "reports_bench: cannot copy %s\n", command.workbook.c_str());
         return 1;
       }
       g_dataRows[{book, rows}] = n;
-      const std::string script = "open \"" + CopyOf(command, rows).string() + "\"\nselect Data!" + command.cell + "\n";
+      const std::string script = "open \"" + CopyOf(command, rows).string() + "\"\nselect Data!" + command.cell +
+                                 "\n";
       benchmark::RegisterBenchmark(("Baseline/" + book + "/" + std::to_string(rows)).c_str(),
                                    [=](benchmark::State& state) { Measure(state, book, rows, script, ""); })
           ->UseManualTime()

@@ -253,7 +253,8 @@ int CountValues(CallContext& ctx, bool all) {
       // sorted cell map: a whole column of a long sheet is not a walk over every cell.
       const Sheet::CellMap& cells = sheet->cells();
       for (const Area& a : v.areas()) {
-        for (auto it = cells.lower_bound({a.rowFirst, a.colFirst}); it != cells.end() && it->first.first <= a.rowLast;) {
+        for (auto it = cells.lower_bound({a.rowFirst, a.colFirst});
+             it != cells.end() && it->first.first <= a.rowLast;) {
           const auto [row, col] = it->first;
           if (col < a.colFirst) {
             it = cells.lower_bound({row, a.colFirst});
