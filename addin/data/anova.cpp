@@ -174,7 +174,8 @@ void ANOVA::Walk(Visit visit) {
     if (!selected) continue;
     for (int32_t f = 0; f < factors; ++f) {
       if (!GetFactor(f)->IsSubjects()) continue;
-      position[f] = cursor.GetIndex() < GetFactor(f)->GetGroupCount() ? cursor.GetIndex() : -1;
+      // One group per subject: the subject is the row (the cursor starts at row 0).
+      position[f] = cursor.GetRow() < GetFactor(f)->GetGroupCount() ? cursor.GetRow() : -1;
       if (position[f] < 0) selected = false;
     }
     if (!selected) continue;

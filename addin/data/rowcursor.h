@@ -85,7 +85,8 @@ class RowCursor {
   // Stops the cursor: it delivers nothing more.
   void Stop() { m_flags |= 0x20; }
 
-  int32_t GetIndex() const { return m_index; }
+  // The current row's position within the block (0 to kBlockRows - 1); GetRow is the row.
+  int32_t GetPositionInBlock() const { return m_index; }
   int32_t GetRow() const { return m_row; }
   int32_t GetRowsLeft() const { return m_rowsLeft; }
   int32_t GetColumnCount() const { return m_columns.GetSize(); }

@@ -110,10 +110,9 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
   int report = 0;
   for (const ContrastCase& c : kContrastCases) {
     SCOPED_TRACE(c.what);
-    const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1w.xls", "A5") +
-                                            "dialog press 5022 Home\ndialog type 5022 \" \"\n" + c.dialog +
-                                            "dialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&1-way..."),
-                                        "1-way ANOVA " + std::to_string(++report));
+    const simexcel::Sheet* sheet = Make(
+        scenario::OpenExample("ANOVA1w.xls", "A5") + scenario::OneWayAnovaSteps(c.dialog),
+        "1-way ANOVA " + std::to_string(++report));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(Variables(*sheet), "Score by Method - Phonics, Whole word, Mixed");
     EXPECT_TRUE(Shows(*sheet, "n", {23}, 0));
@@ -154,9 +153,7 @@ TEST_F(AnovaCorrelationReports, OneWayOnIndependentGroupsNamesTheFactorOnceAndSh
 
 TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) {
   // Every dose ticked at once by ticking their group.
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample("ANOVA1wr.xls", "B5") +
-                                          "dialog type 5015 \" \"\ndialog ok\n" +
-                                          scenario::QuorvexMenu("&ANOVA", "1-way &repeated measures..."),
+  const simexcel::Sheet* sheet = Make(scenario::ReportScript(scenario::ReportCommandNamed("RepeatedMeasuresANOVA")),
                                       "Repeated ANOVA 1");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), "Dose - 0 mg, 100 mg, 200 mg");
@@ -191,9 +188,7 @@ TEST_F(AnovaCorrelationReports, RepeatedMeasuresNameTheirGroupWithinAndBetween) 
 // y <- c(low, med, high); A <- factor(rep(rep(c("Alpha", "Beta", "Gamma"), each = 4), 3));
 // B <- factor(rep(c("Low", "Medium", "High"), each = 12), levels = c("Low", "Medium", "High"))
 TEST_F(AnovaCorrelationReports, TwoWayNamesItsVariablesWithAndWithoutTheInteraction) {
-  const simexcel::Sheet* withInteraction = Make(scenario::OpenExample("ANOVA2w.xls", "B5") +
-                                                    "dialog tick 5040\ndialog ok\n" +
-                                                    scenario::QuorvexMenu("&ANOVA", "&2-way..."),
+  const simexcel::Sheet* withInteraction = Make(scenario::ReportScript(scenario::ReportCommandNamed("TwoWayANOVA")),
                                                 "2-way ANOVA 1");
   const simexcel::Sheet* mainEffects = Make(
       "select [ANOVA2w.xls]Data!C7\ndialog ok\n" + scenario::QuorvexMenu("&ANOVA", "&2-way..."), "2-way ANOVA 2");
@@ -298,8 +293,7 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B5") + c.rows + "dialog ok\n" +
-                                          scenario::QuorvexMenu("&Correlation", c.command),
+  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B5") + scenario::CorrelationSteps(c.command, c.rows),
                                       c.sheet);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), c.variables);

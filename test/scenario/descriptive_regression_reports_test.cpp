@@ -97,10 +97,7 @@ class DescriptiveRegressionReports : public scenario::ExcelScenario {
 
 // Weight of contdesc.xls with the 90% percentile plot and the Shapiro-Wilk test.
 TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
-  ASSERT_EQ(RunScript(scenario::OpenExample("contdesc.xls", "C5") +
-                      "dialog choose 5008 3\ndialog choose 5109 3\ndialog ok\n" +
-                      scenario::QuorvexMenu("&Descriptive", "&Summary (continuous)...")),
-            "");
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("ContinuousDescriptives"))), "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
   ASSERT_NE(report, nullptr);
@@ -197,9 +194,7 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
 
 // Travel of catdesc.xls, a nominal variable as the example ships it.
 TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
-  ASSERT_EQ(RunScript(scenario::OpenExample("catdesc.xls", "C5") + "dialog choose 5008 2\ndialog ok\n" +
-                      scenario::QuorvexMenu("&Descriptive", "Summary (cate&gorical)...")),
-            "");
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("CategoricalDescriptives"))), "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
   ASSERT_NE(report, nullptr);
@@ -253,9 +248,7 @@ TEST_F(DescriptiveRegressionReports, CategoricalSummaryOfTheTravelModes) {
 // The three diets of compdesc.xls, an independent-groups dataset: the groups are offered
 // under their variable, whose node the user ticks.
 TEST_F(DescriptiveRegressionReports, ComparativeDescriptivesOfTheDiets) {
-  ASSERT_EQ(RunScript(scenario::OpenExample("compdesc.xls", "A5") + "dialog type 5015 \" \"\ndialog ok\n" +
-                      scenario::QuorvexMenu("&Descriptive", "&Comparative...")),
-            "");
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("ComparativeDescriptives"))), "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Descriptives 1");
   ASSERT_NE(report, nullptr);
@@ -362,10 +355,7 @@ void CheckRegressionCharts(const simexcel::Sheet& report, const simexcel::Sheet&
 
 // Weight on height in lreg.xls: the X list's first row ticked, Y chosen.
 TEST_F(DescriptiveRegressionReports, LinearRegressionOfWeightOnHeight) {
-  ASSERT_EQ(RunScript(scenario::OpenExample("lreg.xls", "A5") +
-                      "dialog press 5026 Home\ndialog type 5026 \" \"\ndialog choose 5027 2\ndialog ok\n" +
-                      scenario::QuorvexMenu("&Regression", "&Linear...")),
-            "");
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("LinearRegression"))), "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Linear regression 1");
   ASSERT_NE(report, nullptr);
@@ -459,10 +449,7 @@ TEST_F(DescriptiveRegressionReports, LinearRegressionOnTwoVariables) {
 
 // Growth on dose in polyreg.xls as a quadratic.
 TEST_F(DescriptiveRegressionReports, QuadraticRegressionOfGrowthOnDose) {
-  ASSERT_EQ(RunScript(scenario::OpenExample("polyreg.xls", "A5") +
-                      "dialog choose 5026 1\ndialog choose 5027 2\ndialog type 5110 2\ndialog ok\n" +
-                      scenario::QuorvexMenu("&Regression", "&Polynomial...")),
-            "");
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("PolynomialRegression"))), "");
   EXPECT_TRUE(Messages().empty());
   const simexcel::Sheet* report = Report("Polynomial regression 1");
   ASSERT_NE(report, nullptr);

@@ -22,6 +22,7 @@
 
 #include "excel_windows.h"
 #include "ole_host.h"
+#include "report_commands.h"
 #include "simexcel/chart.h"
 #include "simexcel/host.h"
 #include "simexcel/shell.h"
@@ -105,6 +106,7 @@ class ExcelScenario : public testing::Test {
   void StartExcel(int version) {
     QuitExcel();
     m_host = std::make_unique<simexcel::Host>(version);
+    m_host->SetLogging(true);  // the tests read the call log
     m_windows = std::make_unique<simexcel::windows::ExcelWindows>(*m_host, m_printed);
     m_host->model().NewWorkbook(simexcel::kWorksheet, 1, "Book1.xls");
     m_host->ClearLog();
@@ -184,9 +186,9 @@ inline std::string OpenExample(const std::string& example, const std::string& ce
          cell + "\n";
 }
 
-// The script line that chooses a command of a submenu of the Quorvex menu.
-inline std::string QuorvexMenu(const std::string& submenu, const std::string& command) {
-  return "menu \"&Quorvex\" \"" + submenu + "\" \"" + command + "\"\n";
+// The script lines of a report command on its own workbook in the source tree.
+inline std::string ReportScript(const ReportCommand& command) {
+  return ReportScript(command, std::string(QUORVEX_TEST_SOURCE_DIR) + "/" + command.workbook);
 }
 
 // What a report sheet shows, read as the user reads it.

@@ -18,23 +18,6 @@
 
 namespace {
 
-const std::string kStats = std::string(QUORVEX_TEST_SOURCE_DIR) + "/test/data/excel/stats/";
-
-// The new dataset's message 34 answered, its dialog taken as detected (a list, or the
-// independent groups of a "by" header).
-const std::string kNewDataset = "answer ok\ndialog ok\n";
-// The same with repeat measures ticked: the columns under a common label are one group.
-const std::string kNewRepeated = "answer ok\ndialog tick 1114\ndialog ok\n";
-
-// The column of the cell made nominal in the variable dialog (Data > Variable...); the
-// first time also sets the new dataset up.
-std::string Nominal(const std::string& cell, bool first) {
-  return "select Data!" + cell + "\n" + (first ? kNewDataset : "") +
-         "dialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n";
-}
-
-using scenario::QuorvexMenu;
-
 // One row of the printed report: the text of its column A (a leading no-break space,
 // the writer's indent, left out), the numbers that follow in order ("to " before an
 // upper limit skipped) and a text that must stand in the rest of the row.
@@ -46,10 +29,7 @@ struct Shown {
 };
 
 struct Report {
-  const char* name;
-  const char* workbook;
-  std::string steps;  // after the workbook is opened and B5 selected
-  const char* sheet;  // the report sheet
+  const char* name;  // of its command (report_commands.h)
   const char* variables;
   std::vector<Shown> shown;
   bool newDataset = true;  // false on an example whose dataset is set up already
@@ -112,9 +92,6 @@ constexpr double kThreeDecimals = 5e-4;
 
 const Report kReports[] = {
     {"Runs",
-     "categories.xls",
-     Nominal("B5", true) + "dialog choose 5008 2\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Runs..."),
-     "Runs 1",
      "Coin \xB9 random",
      // Coin: 13 H, 11 T in 15 runs; exact P(R <= 15) = 0.85980616502894058 and P(R >= 15)
      // = 0.25124512047381881 by the runs distribution (2 choose(12, k-1) choose(10, k-1) /
@@ -125,10 +102,6 @@ const Report kReports[] = {
       {"H", {13}, 0, ""},
       {"T", {11}, 0, ""}}},
     {"Sign",
-     "paired.xls",
-     kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
-         QuorvexMenu("&Non-parametric", "&Sign..."),
-     "Sign 1",
      "Score - Before \xB9 Score - After",
      // d <- before - after: 9 positive, 3 negative; binom.test(9, 12)$p.value; median(d);
      // sort(d)[c(3, 10)] at the achieved level 1 - 2 * pbinom(2, 12, 0.5) = 0.961
@@ -137,10 +110,6 @@ const Report kReports[] = {
       {"Sign test", {9}, 0, ""},
       {"2-tailed p", {0.14599609375000008}, kShown, "(exact)"}}},
     {"Wilcoxon",
-     "paired.xls",
-     kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
-         QuorvexMenu("&Non-parametric", "&Wilcoxon..."),
-     "Wilcoxon 1",
      "Score - Before \xB9 Score - After",
      // wilcox.test(before, after, paired = TRUE, exact = TRUE, conf.int = TRUE): V 70,
      // p 0.012207031250000009, (pseudo)median 5.5, interval 1.5 to 9 (achieved 95.8%)
@@ -150,9 +119,6 @@ const Report kReports[] = {
       {"Wilcoxon's W", {70}, 0, ""},
       {"2-tailed p", {0.012207031250000009}, kShown, "(exact)"}}},
     {"Friedman",
-     "friedman.xls",
-     kNewRepeated + "dialog type 5015 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Friedman..."),
-     "Friedman 1",
      "A, B, C",
      // friedman.test(m), m the 8 x 3 scores: 4.32258064516129, p 0.11517641039325574
      {{"n", {8}, 0, ""},
@@ -161,10 +127,6 @@ const Report kReports[] = {
       {"A", {8, 11.5, 1.4375}, kShown, ""},
       {"C", {8, 17, 2.125}, kShown, ""}}},
     {"Binomial",
-     "categories.xls",
-     Nominal("B5", true) + "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
-         QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
-     "Binomial 1",
      "Coin: H \xB9 0.5",
      // binom.test(13, 24, 0.5): p 0.83881974220276, conf.int 0.32820807569517801 0.74446979800525370
      {{"n", {24}, 0, ""},
@@ -172,10 +134,6 @@ const Report kReports[] = {
       {"95% CI", {0.32820807569517801, 0.7444697980052537}, kLimits, "(exact)"},
       {"2-tailed p", {0.83881974220276}, kShown, "(exact)"}}},
     {"Fisher",
-     "categories.xls",
-     Nominal("C5", true) + Nominal("D5", false) + "dialog choose 5013 3\ndialog choose 5014 4\ndialog ok\n" +
-         QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
-     "Fisher 1",
      "Treatment by Outcome: Drug \xB9 Placebo",
      // A 9, B 3, C 4, D 8: fisher.test(matrix(c(9, 4, 3, 8), 2))$p.value = 0.0995327192661962;
      // prop.test(c(9, 3), c(13, 11), correct = FALSE)$conf.int; 9/13 - 3/11
@@ -184,10 +142,6 @@ const Report kReports[] = {
       {"95% CI", {0.05596861056453345, 0.78319222859630577}, kLimits, "(normal approximation)"},
       {"2-tailed p", {0.0995327192661962}, kShown, "(exact, double 1-tailed p)"}}},
     {"McNemar",
-     "categories.xls",
-     Nominal("F5", true) + Nominal("G5", false) + "dialog choose 5013 5\ndialog choose 5014 6\ndialog ok\n" +
-         QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
-     "McNemar 1",
      "Before by After: No to Yes \xB9 Yes to N",
      // Rows and columns No, Yes: B 9, C 2, N 24. binom.test(2, 11)$p.value 0.065429687500000042;
      // (C - B)/N; L, U of binom.test(2, 11)$conf.int give (2L - 1)(B + C)/N, (2U - 1)(B + C)/N
@@ -196,18 +150,10 @@ const Report kReports[] = {
       {"95% CI", {-0.43740473489170362, 0.01627619799682491}, kLimits, "(exact)"},
       {"2-tailed p", {0.065429687500000042}, kShown, "(exact)"}}},
     {"ChiSquare",
-     "categories.xls",
-     Nominal("C5", true) + Nominal("E5", false) + "dialog choose 5013 3\ndialog choose 5014 5\ndialog ok\n" +
-         QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
-     "Chi-square 1",
      "Treatment by Response",
      // chisq.test(matrix(c(2, 6, 4, 4, 6, 2), 2)): X-squared 4, p 0.1353352832366127
      {{"n", {24}, 0, ""}, {"X\xB2", {4}, kShown, ""}, {"p", {0.1353352832366127}, kShown, ""}}},
     {"CochranQ",
-     "cochran.xls",
-     kNewRepeated + Nominal("B5", false) + "dialog type 5015 \" \"\ndialog ok\n" +
-         QuorvexMenu("Rates &+ Proportions", "&Cochran..."),
-     "Cochran Q 1",
      "T1, T2, T3",
      // X the 10 x 3 passes (Yes 1): k (k - 1) sum((Tj - mean(Tj))^2) / (k sum(L) - sum(L^2))
      // = 5.4285714285714288, pchisq(Q, 2, lower.tail = FALSE) = 0.066252259152261669
@@ -217,9 +163,6 @@ const Report kReports[] = {
       {"T1", {10, 2, 8}, 0, ""},
       {"T3", {10, 7, 3}, 0, ""}}},
     {"Normality",
-     "onesample.xls",
-     kNewDataset + "dialog ok\nrun QUORVEX.COMMAND(1011)\n",
-     "Normality 1",
      "Weight",
      // shapiro.test(w): W 0.96788026961942841 (the coefficients are single precision),
      // p 0.82551627881835787; mean(w), sd(w)
@@ -229,10 +172,6 @@ const Report kReports[] = {
       {"Shapiro-Wilk T", {0.96788026961942841}, 1e-6, ""},
       {"p", {0.82551627881835787}, 1e-6, ""}}},
     {"ZTest",
-     "onesample.xls",
-     kNewDataset + "dialog type 5104 60\ndialog type 5105 2.5\ndialog ok\n" +
-         QuorvexMenu("&Parametric", "One Sample &z-test..."),
-     "Z-test 1",
      "Weight \xB9 60",
      // z <- (mean(w) - 60)/(2.5/sqrt(15)) = 2.2101824962357037, 2 * pnorm(-abs(z)) =
      // 0.027092499265218103; mean(w) - 60 + c(-1, 1) * qnorm(0.975) * 2.5/sqrt(15)
@@ -241,9 +180,6 @@ const Report kReports[] = {
       {"Z", {2.2101824962357037}, kShown, ""},
       {"2-tailed p", {0.027092499265218103}, kShown, ""}}},
     {"TTest1",
-     "onesample.xls",
-     kNewDataset + "dialog type 5104 60\ndialog ok\n" + QuorvexMenu("&Parametric", "One Sample &t-test..."),
-     "t-test 1",
      "Weight \xB9 60",
      // t.test(w, mu = 60): t 2.2243447560522234, df 14, p 0.043085610270727763,
      // conf.int - 60 = 0.051027541285108668 2.80230579204823016
@@ -252,10 +188,6 @@ const Report kReports[] = {
       {"DF", {14}, 0, ""},
       {"2-tailed p", {0.043085610270727763}, kShown, ""}}},
     {"TTestIndependent",
-     "indep.xls",
-     kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-         QuorvexMenu("&Parametric", "&Independent Samples t-test..."),
-     "t-test 1",
      "Length by Site - North, South",
      // t.test(north, south, var.equal = TRUE): t 3.1053851590872443, df 13, p
      // 0.0083596619901707934, conf.int 0.65971229666546471 3.67600198904882092
@@ -266,10 +198,6 @@ const Report kReports[] = {
       {"2-tailed p", {0.0083596619901707934}, kShown, ""},
       {"North", {8, 14.025, 1.450}, kThreeDecimals, ""}}},
     {"TTestPaired",
-     "paired.xls",
-     kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
-         QuorvexMenu("&Parametric", "&Paired Samples t-test..."),
-     "t-test 1",
      "Score - Before \xB9 Score - After",
      // t.test(before, after, paired = TRUE): t 3.2693385137505135, df 11, p
      // 0.0074739563145549762, conf.int 1.6883616172981211 8.6449717160352115
@@ -279,10 +207,6 @@ const Report kReports[] = {
       {"2-tailed p", {0.0074739563145549762}, kShown, ""},
       {"Difference", {12, 5.167}, kThreeDecimals, ""}}},
     {"FTest",
-     "indep.xls",
-     kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-         QuorvexMenu("&Parametric", "&F-Test..."),
-     "F test 1",
      "Length by Site - North, South",
      // var.test(north, south): F 1.4112851662404082, df 7 and 6, p 0.69061131891628436,
      // conf.int 0.2477907966973884 7.2237994724373795
@@ -292,10 +216,6 @@ const Report kReports[] = {
       {"95% CI", {0.2477907966973884, 7.2237994724373795}, kLimits, ""}}},
     // The road's own report, on the example of two independent groups.
     {"MannWhitney",
-     "../../../../system/Examples/2indep.xls",
-     kNewDataset + "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-         QuorvexMenu("&Non-parametric", "&Mann Whitney..."),
-     "Mann-Whitney 1",
      "Score by Group - Control, Treated",
      // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8), conf.int = TRUE):
      // difference in location 3.85, conf.int -0.6 7.3 (achieved 1 - 2 * pwilcox(3, 6, 5) = 97.0%),
@@ -306,9 +226,6 @@ const Report kReports[] = {
     // The rank tests of several groups, on the example of three teaching methods (its
     // dataset set up already): the groups ticked in the parameters dialog's list.
     {"KruskalWallis",
-     "../../../../system/Examples/ANOVA1w.xls",
-     "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."),
-     "Kruskal-Wallis 1",
      "Score by Method - Phonics, Whole word,",  // a printed cell shows 40 characters
      // kruskal.test(list(phonics, whole, mixed)): 11.836687499999995, p 0.0026896512247533699;
      // rank sums tapply(rank(score), method, sum)
@@ -319,9 +236,6 @@ const Report kReports[] = {
       {"Mixed", {8, 140, 17.5}, kShown, ""}},
      false},
     {"Median",
-     "../../../../system/Examples/ANOVA1w.xls",
-     "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "M&edian..."),
-     "Median 1",
      "Score by Method - Phonics, Whole word,",
      // median(score) 63; t <- the 2 x 3 table of counts at or below and above it;
      // chisq.test(t)$p.value 0.0075402495552252691; per group median(g)
@@ -341,15 +255,15 @@ class StatsReport : public ::testing::TestWithParam<Report> {};
 
 TEST_P(StatsReport, IsMadeThroughTheMenuWithRValues) {
   const Report& report = GetParam();
-  const scenario::SimexcelRun run = scenario::RunSimexcelScript(
-      "open " + kStats + report.workbook + "\nselect Data!B5\n" + report.steps + "print active\n");
+  const scenario::ReportCommand& command = scenario::ReportCommandNamed(report.name);
+  const scenario::SimexcelRun run = scenario::RunSimexcelScript(scenario::ReportScript(command) + "print active\n");
   // Every dialog and message box came as scripted, and the only message was message 34
   // where the dataset was new.
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("message box"), run.output.rfind("message box")) << run.output;
   EXPECT_EQ(run.output.find("New dataset found.") != std::string::npos, report.newDataset) << run.output;
-  const auto rows = Rows(run.output, report.sheet);
-  ASSERT_FALSE(rows.empty()) << "no report sheet " << report.sheet << "\n" << run.output;
+  const auto rows = Rows(run.output, command.sheet);
+  ASSERT_FALSE(rows.empty()) << "no report sheet " << command.sheet << "\n" << run.output;
   auto find = [&rows](const std::string& label) -> const std::pair<std::string, std::string>* {
     // The last row of that label: the title row above repeats the test's name.
     const std::pair<std::string, std::string>* found = nullptr;

@@ -132,6 +132,8 @@ int Run(int argc, char** argv) {
   }
 
   simexcel::Host host(version);
+  // The call log is kept only for --log.
+  host.SetLogging(log);
   if (haveNow) host.app().clock = now;
   if (!user.empty()) host.app().userName = user;
   host.SetAlertSink([](const std::string& text) { std::cout << "alert: " << text << "\n"; });

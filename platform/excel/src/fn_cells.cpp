@@ -55,14 +55,28 @@ bool CellOf(CallContext& ctx, int index, Sheet*& sheet, int32_t& row, int32_t& c
     col = sheet->selection.activeCol;
     return true;
   }
-  std::vector<Area> areas;
-  if (!ArgRef(ctx.host, ctx.Arg(index), sheet, areas)) return false;
-  row = areas[0].rowFirst;
-  col = areas[0].colFirst;
+  const Value& ref = ctx.Arg(index);
+  if (!ArgRefSheet(ctx.host, ref, sheet)) return false;
+  row = ref.areas()[0].rowFirst;
+  col = ref.areas()[0].colFirst;
   return true;
 }
 
 Value CellInfo(Host& host, const Sheet& sheet, int32_t row, int32_t col, int type) {
+  // A row's or column's size and outline level need no cell (the add-in asks them of
+  // every row it reads).
+  switch (type) {
+    case 16:
+      return Value::Number(sheet.ColumnWidth(col));
+    case 17:
+      return Value::Number(sheet.RowHeight(row));
+    case 28:
+      return Value::Number(sheet.RowLevel(row));
+    case 29:
+      return Value::Number(sheet.ColumnLevel(col));
+    default:
+      break;
+  }
   static const Cell empty;
   const Cell* found = sheet.FindCell(row, col);
   const Cell& cell = found ? *found : empty;
@@ -99,10 +113,6 @@ Value CellInfo(Host& host, const Sheet& sheet, int32_t row, int32_t col, int typ
       return Value::Bool(true);
     case 15:
       return Value::Bool(false);
-    case 16:
-      return Value::Number(sheet.ColumnWidth(col));
-    case 17:
-      return Value::Number(sheet.RowHeight(row));
     case 18:
       return Value::Text(f.font.name);
     case 19:
@@ -122,10 +132,6 @@ Value CellInfo(Host& host, const Sheet& sheet, int32_t row, int32_t col, int typ
       return Value::Bool(false);
     case 27:
       return Value::Number(0);
-    case 28:
-      return Value::Number(sheet.RowLevel(row));
-    case 29:
-      return Value::Number(sheet.ColumnLevel(col));
     case 32:
     case 62:
       return Value::Text(sheet.FullName());
@@ -243,10 +249,27 @@ int CountValues(CallContext& ctx, bool all) {
     if (v.IsRef()) {
       Sheet* sheet = RefSheet(ctx.host, v);
       if (!sheet) continue;
-      for (const auto& [key, cell] : sheet->cells()) {
-        if (!cell.HasContent()) continue;
-        for (const Area& a : v.areas())
-          if (a.Contains(key.first, key.second)) countValue(sheet->ValueAt(key.first, key.second), false);
+      // The cells of each area (a cell in two areas counts twice), found through the
+      // sorted cell map: a whole column of a long sheet is not a walk over every cell.
+      const Sheet::CellMap& cells = sheet->cells();
+      for (const Area& a : v.areas()) {
+        for (auto it = cells.lower_bound({a.rowFirst, a.colFirst});
+             it != cells.end() && it->first.first <= a.rowLast;) {
+          const auto [row, col] = it->first;
+          if (col < a.colFirst) {
+            it = cells.lower_bound({row, a.colFirst});
+          } else if (col > a.colLast) {
+            it = cells.lower_bound({row + 1, a.colFirst});
+          } else {
+            if (it->second.HasContent()) {
+              if (it->second.formula.empty())
+                countValue(it->second.value, false);
+              else
+                countValue(sheet->ValueAt(row, col), false);
+            }
+            ++it;
+          }
+        }
       }
     } else if (v.IsArray()) {
       for (const Value& e : v.elements()) countValue(e, false);

@@ -22,7 +22,9 @@ Value Scalar(Host& host, const Value& v) {
 }  // namespace
 
 bool ArgNumber(Host& host, const Value& raw, double& out) {
-  Value v = Scalar(host, raw);
+  // A reference is read through a copy of what it names; any other value as it is.
+  const Value named = raw.IsRef() ? Scalar(host, raw) : Value();
+  const Value& v = raw.IsRef() ? named : raw;
   switch (v.type()) {
     case ValueType::Num:
       out = v.num();
@@ -112,11 +114,16 @@ Sheet* RefSheet(Host& host, const Value& ref) {
   return nullptr;
 }
 
-bool ArgRef(Host& host, const Value& v, Sheet*& sheet, std::vector<Area>& areas) {
+bool ArgRefSheet(Host& host, const Value& v, Sheet*& sheet) {
   sheet = RefSheet(host, v);
   if (!sheet || v.areas().empty()) return false;
   for (const Area& a : v.areas())
     if (a.rowLast > host.LastRow()) return false;
+  return true;
+}
+
+bool ArgRef(Host& host, const Value& v, Sheet*& sheet, std::vector<Area>& areas) {
+  if (!ArgRefSheet(host, v, sheet)) return false;
   areas = v.areas();
   return true;
 }

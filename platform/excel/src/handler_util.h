@@ -25,8 +25,10 @@ bool ArgTexts(Host& host, const Value& v, std::vector<std::string>& out);
 // reference on the current sheet (SRef). Null for anything else or an unknown id.
 Sheet* RefSheet(Host& host, const Value& ref);
 // A reference argument as a sheet and its areas (texts are not accepted). False
-// when it is no reference, names no open sheet or has no areas.
+// when it is no reference, names no open sheet or has no areas. ArgRefSheet checks
+// the same and gives the sheet alone (the areas are v.areas()).
 bool ArgRef(Host& host, const Value& v, Sheet*& sheet, std::vector<Area>& areas);
+bool ArgRefSheet(Host& host, const Value& v, Sheet*& sheet);
 
 // The selected cells of the active sheet, or false when no cells are selected.
 bool SelectedCells(Host& host, Sheet*& sheet, std::vector<Area>& areas);

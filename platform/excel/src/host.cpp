@@ -178,35 +178,47 @@ static bool IsValidCount(int count) { return count >= 0 && count <= 30; }
 int Host::Call(int xlfn, XLOPER* result, int count, XLOPER* opers[]) {
   const int flags = (xlfn & xlSpecial) ? 0 : (xlfn & (xlIntl | xlPrompt));
   const int function = xlfn & ~flags;
-  CallRecord record;
-  record.sequence = ++sequence_;
-  record.function = function;
-  record.flags = flags;
-  record.name = HandlerRegistry::NameOf(function);
-  record.outsideAddinCall = addinDepth_ == 0;
+  ++sequence_;
   ++callDepth_;
-  int rc = Dispatch(function, flags, result, count, opers, record);
+  int rc;
+  if (logging_) {
+    CallRecord record;
+    record.sequence = sequence_;
+    record.function = function;
+    record.flags = flags;
+    record.name = HandlerRegistry::NameOf(function);
+    record.outsideAddinCall = addinDepth_ == 0;
+    rc = Dispatch(function, flags, result, count, opers, &record);
+    record.returnCode = rc;
+    log_.push_back(std::move(record));
+  } else {
+    rc = Dispatch(function, flags, result, count, opers, nullptr);
+  }
   --callDepth_;
-  record.returnCode = rc;
-  if (logging_) log_.push_back(std::move(record));
   if (addinDepth_ == 0 && callDepth_ == 0) CheckActiveSheet();
   return rc;
 }
 
-int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord& record) {
+int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord* record) {
   if (!IsValidCount(count)) return xlretInvCount;
   if (count > 0 && !opers) return xlretInvXloper;
-  std::vector<Value> args(static_cast<size_t>(count));
+  // Calls nest (a handler may run add-in code that calls Excel): each depth decodes into
+  // values of its own.
+  if (argumentsByDepth_.size() < size_t(callDepth_)) argumentsByDepth_.resize(size_t(callDepth_));
+  std::unique_ptr<std::vector<Value>>& slot = argumentsByDepth_[size_t(callDepth_) - 1];
+  if (!slot) slot = std::make_unique<std::vector<Value>>();
+  std::vector<Value>& args = *slot;
+  args.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     // xlFree may be given memory that was already given back (a double free, which is
     // counted): only values whose memory is still outstanding are read for the log.
-    if (function == xlFree && opers[i] && !IsOutstanding(opers[i])) continue;
-    if (!DecodeXloper(opers[i], args[size_t(i)])) {
-      record.args.clear();
-      return xlretInvXloper;
+    if (function == xlFree && opers[i] && !IsOutstanding(opers[i])) {
+      args[size_t(i)] = Value();
+      continue;
     }
+    if (!DecodeXloper(opers[i], args[size_t(i)])) return xlretInvXloper;
   }
-  record.args = args;
+  if (record) record->args = args;
 
   const HandlerInfo* info = HandlerRegistry::Find(function);
   if (!info || !info->handler) return xlretInvXlfn;
@@ -216,13 +228,13 @@ int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* o
     if (--it->remaining > 0) continue;
     int code = it->returnCode;
     faults_.erase(it);
-    record.injected = true;
+    if (record) record->injected = true;
     return code;
   }
 
   if (count < info->minArgs || count > info->maxArgs) return xlretInvCount;
 
-  CallContext ctx(*this, function, flags, std::move(args), opers);
+  CallContext ctx(*this, function, flags, args, opers);
   int rc;
   try {
     rc = info->handler(ctx);
@@ -232,7 +244,7 @@ int Host::Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* o
   }
   if (rc == xlretSuccess) {
     if (result) WriteAnswer(ctx.answer, result);
-    record.answer = std::move(ctx.answer);
+    if (record) record->answer = std::move(ctx.answer);
   }
   return rc;
 }

@@ -207,54 +207,73 @@ static bool DecodeElement(const XLOPER* x, Value& out) {
   }
 }
 
+void Value::Reset(ValueType type) {
+  type_ = type;
+  int_ = 0;
+  num_ = 0;
+  sheetId_ = 0;
+  rows_ = 0;
+  cols_ = 0;
+  str_.clear();
+  areas_.clear();
+  elements_.clear();
+}
+
 bool DecodeXloper(const XLOPER* x, Value& out) {
-  out = Value();
+  out.Reset(ValueType::Nil);
   if (!x) return false;
   WORD type = x->xltype & static_cast<WORD>(~(xlbitXLFree | xlbitDLLFree));
   switch (type) {
     case xltypeNum:
-      out = Value::Number(x->val.num);
+      out.Reset(ValueType::Num);
+      out.num_ = x->val.num;
       return true;
     case xltypeStr: {
       if (!x->val.str) return false;
       auto len = static_cast<unsigned char>(x->val.str[0]);
-      out = Value::Text(std::string_view(x->val.str + 1, len));
+      out.Reset(ValueType::Str);
+      out.str_.assign(x->val.str + 1, len);
       return true;
     }
     case xltypeBool:
-      out = Value::Bool(x->val.xbool != 0);
+      out.Reset(ValueType::Bool);
+      out.int_ = x->val.xbool != 0 ? 1 : 0;
       return true;
     case xltypeErr:
       if (!ValidErrorCode(x->val.err)) return false;
-      out = Value::Error(x->val.err);
+      out.Reset(ValueType::Err);
+      out.int_ = x->val.err;
       return true;
     case xltypeMissing:
-      out = Value::Missing();
+      out.Reset(ValueType::Missing);
       return true;
     case xltypeNil:
       return true;
     case xltypeInt:
-      out = Value::Int(x->val.w);
+      out.Reset(ValueType::Int);
+      out.int_ = x->val.w;
       return true;
     case xltypeSRef: {
       Area a;
       if (x->val.sref.count != 1 || !DecodeArea(x->val.sref.ref, a)) return false;
-      out = Value::SheetRef(a);
+      out.Reset(ValueType::SRef);
+      out.areas_.push_back(a);
       return true;
     }
     case xltypeRef: {
-      std::vector<Area> areas;
       const XLMREF* m = x->val.mref.lpmref;
-      if (m) {
-        // Excel's own limit on the areas of one reference.
-        if (m->count > 1024) return false;
-        for (WORD i = 0; i < m->count; ++i) {
-          Area a;
-          if (!DecodeArea(m->reftbl[i], a)) return false;
-          areas.push_back(a);
+      // Excel's own limit on the areas of one reference.
+      if (m && m->count > 1024) return false;
+      out.Reset(ValueType::Ref);
+      out.sheetId_ = x->val.mref.idSheet;
+      for (WORD i = 0; m && i < m->count; ++i) {
+        Area a;
+        if (!DecodeArea(m->reftbl[i], a)) {
+          out.Reset(ValueType::Nil);
+          return false;
         }
+        out.areas_.push_back(a);
       }
-      out = Value::Reference(x->val.mref.idSheet, std::move(areas));
       return true;
     }
     case xltypeMulti: {

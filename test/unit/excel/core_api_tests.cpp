@@ -189,6 +189,25 @@ TEST_F(ApiTest, TheLogHoldsEveryCallInOrderWithArgumentsAndAnswers) {
   EXPECT_TRUE(host().Log()[2].outsideAddinCall);
 }
 
+// Excel keeps no record of the calls until it is asked to (the simexcel program asks
+// for --log only), and stops when asked; the calls answer the same either way.
+TEST_F(ApiTest, TheLogIsKeptOnlyWhileLoggingIsOn) {
+  host_.reset();
+  host_ = std::make_unique<Host>(8);
+  model().NewWorkbook(kWorksheet, 1);
+  sheet().SetValue(0, 0, N(2.5));
+  EXPECT_EQ(Call(xlfGetCell, {N(5), Ref(sheet(), "A1")}), N(2.5));
+  const uint64_t ticket = host().BeginRecord("Application.Run", {});
+  host().FinishRecord(ticket, N(1), 0);
+  EXPECT_TRUE(host().Log().empty());
+
+  host().SetLogging(true);
+  EXPECT_EQ(Call(xlfGetCell, {N(5), Ref(sheet(), "A1")}), N(2.5));
+  host().SetLogging(false);
+  EXPECT_EQ(Call(xlfGetCell, {N(5), Ref(sheet(), "A1")}), N(2.5));
+  EXPECT_EQ(host().LogTexts(), std::vector<std::string>{"GET.CELL(5, REF(1:R1C1)) -> 2.5 [outside]"});
+}
+
 TEST_F(ApiTest, InjectedReturnCodesHitTheChosenCallOfTheChosenFunction) {
   host().InjectReturnCode(xlfGetDocument, 2, xlretAbort);
   host().InjectReturnCode(xlSet, 1, xlretFailed);

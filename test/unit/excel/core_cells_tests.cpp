@@ -287,6 +287,16 @@ TEST_F(CellsTest, CountAndCountA) {
   EXPECT_EQ(Call(xlfCounta, {Ref(sheet(), "A1:F1")}), N(5));
   EXPECT_EQ(Call(xlfCount, {Ref(sheet(), "A1:B1,F1")}), N(2));
   EXPECT_EQ(Call(xlfCount, {Ref(sheet(), "G1:G100")}), N(0));
+  // An area inside a filled block counts its own cells only: not those beside, above or
+  // below it; a cell in two areas counts twice; a formula by its result; a cell with a
+  // format and no content not at all.
+  Fill(sheet(), "A3", {{N(1), N(2), N(3), N(4)}, {N(5), N(6), T("x"), N(8)}, {N(9), N(10), N(11), N(12)}});
+  Call(xlcFormula, {T("=A3+1"), Ref(sheet(), "B5")});
+  sheet().CellAt(3, 2).format.font.bold = true;
+  sheet().CellAt(5, 1).format.font.bold = true;
+  EXPECT_EQ(Call(xlfCount, {Ref(sheet(), "B3:C5")}), N(5));
+  EXPECT_EQ(Call(xlfCounta, {Ref(sheet(), "B3:C6")}), N(6));
+  EXPECT_EQ(Call(xlfCount, {Ref(sheet(), "B3:C4,C3:D4")}), N(6));
   // Direct arguments count numbers, numeric texts and bools.
   EXPECT_EQ(Call(xlfCount, {N(1), T("2"), B(true), T("x")}), N(3));
   EXPECT_EQ(Call(xlfCounta, {Value::Array(1, 3, {N(1), Value(), T("")})}), N(2));

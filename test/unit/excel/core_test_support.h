@@ -33,6 +33,7 @@ class CoreTest : public ::testing::Test {
   void Start(int version = 8) {
     host_.reset();
     host_ = std::make_unique<Host>(version);
+    host_->SetLogging(true);  // the tests read the call log
     host_->model().NewWorkbook(kWorksheet, 3);
   }
   void SetUp() override { Start(); }

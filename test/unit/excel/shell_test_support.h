@@ -37,6 +37,7 @@ class ShellTest : public ::testing::Test {
   void Start(int version = 8) {
     host_.reset();
     host_ = std::make_unique<Host>(version);
+    host_->SetLogging(true);  // the tests read the call log
   }
   void SetUp() override { Start(); }
   void TearDown() override {

@@ -70,6 +70,7 @@ void UiTest::StartExcel(int version) {
   m_call.reset();
   m_host.reset();
   m_host = std::make_unique<simexcel::Host>(version);
+  m_host->SetLogging(true);  // the tests count calls in the call log
   theLastRow = version < 8 ? kLastRowExcel7 : kLastRowExcel8;
   m_call = std::make_unique<simexcel::Host::AddinCall>(*m_host);
   theServices.version = version;

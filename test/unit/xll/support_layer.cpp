@@ -74,6 +74,7 @@ void ExcelTest::Start(int version) {
   m_call.reset();
   m_host.reset();
   m_host = std::make_unique<simexcel::Host>(version);
+  m_host->SetLogging(true);  // the tests read the call log
   theLastRow = version < 8 ? kLastRowExcel7 : kLastRowExcel8;
   simexcel::Workbook* book = model().NewWorkbook(simexcel::kWorksheet, 2, "Book1.xls");
   m_data = book->SheetAt(0);

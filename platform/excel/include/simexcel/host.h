@@ -21,18 +21,18 @@ namespace simexcel {
 class Host;
 
 // One call as a handler sees it. Arguments are decoded copies of the add-in's XLOPERs
-// (the add-in's memory is never touched); the handler answers by setting `answer` and
-// returning a return code. Memory for the answer is allocated by the host after the
-// handler returns, and given back by the add-in with xlFree.
+// (the add-in's memory is never touched), valid while the call runs; the handler answers
+// by setting `answer` and returning a return code. Memory for the answer is allocated by
+// the host after the handler returns, and given back by the add-in with xlFree.
 class CallContext {
  public:
-  CallContext(Host& host, int function, int flags, std::vector<Value> args, XLOPER* const* raw)
-      : host(host), function(function), flags(flags), args(std::move(args)), raw(raw) {}
+  CallContext(Host& host, int function, int flags, const std::vector<Value>& args, XLOPER* const* raw)
+      : host(host), function(function), flags(flags), args(args), raw(raw) {}
 
   Host& host;
   const int function;  // without xlIntl / xlPrompt
   const int flags;     // the xlIntl / xlPrompt bits the caller gave
-  const std::vector<Value> args;
+  const std::vector<Value>& args;
   XLOPER* const* const raw;  // the add-in's argument array, for xlFree only
   Value answer;              // what the call answers (nil unless set)
 
@@ -143,7 +143,8 @@ class Host {
   // True when a value owns no memory, or memory that is an outstanding answer block.
   bool IsOutstanding(const XLOPER* x) const;
 
-  // The call log.
+  // The call log, kept only while logging is on (off from the start: a record per call
+  // costs more than many calls themselves). Tests that read the log turn it on.
   const std::vector<CallRecord>& Log() const { return log_; }
   std::vector<std::string> LogTexts() const;
   void ClearLog() { log_.clear(); }
@@ -212,7 +213,8 @@ class Host {
     int remaining;
     int returnCode;
   };
-  int Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord& record);
+  // Records the call's arguments and answer into `record` when it is given (logging on).
+  int Dispatch(int function, int flags, XLOPER* result, int count, XLOPER* opers[], CallRecord* record);
   void WriteAnswer(const Value& v, XLOPER* result);
 
   int version_;
@@ -220,9 +222,12 @@ class Host {
   Application app_;
   int addinDepth_ = 0;
   int callDepth_ = 0;
-  bool logging_ = true;
+  bool logging_ = false;
   uint64_t sequence_ = 0;
   std::vector<CallRecord> log_;
+  // The decoded arguments of the call running at each depth of nested calls, kept from
+  // call to call so that decoding them allocates nothing in the end.
+  std::vector<std::unique_ptr<std::vector<Value>>> argumentsByDepth_;
   std::vector<Fault> faults_;
   int escapeCountdown_ = 0;
   size_t badFrees_ = 0;

@@ -88,6 +88,12 @@ class Value {
   std::string DebugText() const;
 
  private:
+  // Decoding writes into a value in place: the host decodes every call's arguments into
+  // the same values, whose text and area buffers are kept from call to call.
+  friend bool DecodeXloper(const XLOPER* x, Value& out);
+  // The value becomes one of that type with no contents; its buffers keep their memory.
+  void Reset(ValueType type);
+
   ValueType type_ = ValueType::Nil;
   int int_ = 0;
   double num_ = 0;
