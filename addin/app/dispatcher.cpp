@@ -35,9 +35,10 @@ constexpr uint32_t kContactUs = 246;
 
 constexpr const char* kShowWelcome = "ShowWelcome";
 
-bool RunDatasetDialog(Dataset* dataset) {
+CRefPtr<Dataset> RunDatasetDialog(Dataset* dataset) {
   DialogDataset dialog(theQuorvexApp.GetExcelWnd());
-  return dialog.Run(dataset);
+  if (!dialog.Run(dataset)) return nullptr;
+  return dialog.GetDataset();
 }
 
 // The parameters dialog on a copy of the report's parameters; OK adopts the copy.
@@ -149,8 +150,9 @@ void XllQuorvex::RunDatasetCommand(int32_t commandId) {
     dialog.Run(dataset);
   } else if (commandId == kCommandVariableProperties) {
     scope.SetScreenUpdating(true);
-    if (ConfirmNewDataset(dataset) == nullptr) return;
-    // The dataset dialog may have read the range again.
+    dataset = ConfirmNewDataset(dataset);
+    if (dataset == nullptr) return;
+    // The dataset dialog may have read the range again, under a source of its own.
     auto* confirmed = static_cast<DatasetSourceExcel*>(dataset->GetSource());
     VariableSourceExcel* variable = confirmed != nullptr ? confirmed->FindVariableAt(selection) : nullptr;
     if (variable == nullptr) CStdException::ThrowId(IDS_NO_VARIABLE);

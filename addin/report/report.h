@@ -282,8 +282,9 @@ CStr AddDecimals(const CStr& format, int32_t n);
 struct ReportDialogs {
   // The parameters dialog on the report's Parameters; OK adopts its copy and answers true.
   bool (*editParameters)(ReportExcel& report) = nullptr;
-  // The dataset properties dialog; true when it ended with OK.
-  bool (*setUpDataset)(Dataset* dataset) = nullptr;
+  // The dataset properties dialog; on OK the dataset it saved (read from the range again,
+  // after Reset under a source of its own), null on Cancel.
+  CRefPtr<Dataset> (*setUpDataset)(Dataset* dataset) = nullptr;
 };
 extern ReportDialogs theReportDialogs;
 
@@ -295,8 +296,9 @@ extern int32_t theReportSheetCounter;
 // The paper size applied to every report sheet a command writes (0: none).
 extern int32_t thePaperSize;
 
-// A dataset already set up, unchanged; a new one after message 34 and the dataset dialog;
-// null when the user cancels either.
-Dataset* ConfirmNewDataset(Dataset* dataset);
+// A dataset already set up, unchanged; a new one after message 34 and the dataset dialog:
+// the one the dialog saved, which takes the given one's place; null when the user cancels
+// either.
+CRefPtr<Dataset> ConfirmNewDataset(Dataset* dataset);
 // Updates every report sheet of the workbook; ESC stops with the count of updates.
 void UpdateAllReports(const char* workbookName);

@@ -68,14 +68,13 @@ bool SheetExists(const XlWorkbook& book, const CStr& name) {
 
 }  // namespace
 
-Dataset* ConfirmNewDataset(Dataset* dataset) {
+CRefPtr<Dataset> ConfirmNewDataset(Dataset* dataset) {
   if (dataset == nullptr || !dataset->IsNew()) return dataset;
   if (!ShowMessageBox(CStr::Load(IDS_NEW_DATASET).c_str(), MB_OKCANCEL | MB_ICONQUESTION, 0)) return nullptr;
-  if (theReportDialogs.setUpDataset == nullptr || !theReportDialogs.setUpDataset(dataset)) return nullptr;
-  // The dialog reads the layout again into a new dataset of the same source; the one
-  // given is left without variables.
-  DatasetSource* source = dataset->GetSource();
-  return source != nullptr && source->GetDataset() != nullptr ? source->GetDataset() : dataset;
+  if (theReportDialogs.setUpDataset == nullptr) return nullptr;
+  // The dialog reads the range again into a new dataset (of a new source after Reset);
+  // the one given is left without variables or without a record.
+  return theReportDialogs.setUpDataset(dataset);
 }
 
 void ReportExcel::GetDatasetSheet(XlSheet& out) {
@@ -114,7 +113,7 @@ class NewReportRoad : public ReportRoad {
   uint32_t StatusMessage() const override { return IDS_PLEASE_WAIT; }
   uint32_t EscMessage() const override { return IDS_ESC_NOT_PERFORMED; }
   bool Prepare(ReportExcel& report) override {
-    Dataset* confirmed = ConfirmNewDataset(m_dataset);
+    const CRefPtr<Dataset> confirmed = ConfirmNewDataset(m_dataset);
     if (confirmed == nullptr) return false;
     report.GetParameters()->Bind(confirmed, report.GetLoadedTest(0)->GetTest());
     return report.EditParameters();

@@ -24,6 +24,14 @@ class DatasetDialogScenario : public scenario::ExcelScenario {
 
   void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
 
+  // The dataset records of the sheet.
+  static std::vector<std::string> DatasetRecords(const simexcel::Sheet& sheet) {
+    std::vector<std::string> out;
+    for (const simexcel::NameDef& name : sheet.names())
+      if (name.name.rfind("__sm_DR_", 0) == 0) out.push_back(name.name);
+    return out;
+  }
+
   // Every name of the sheet with what it holds.
   static std::vector<std::string> Names(const simexcel::Sheet& sheet) {
     std::vector<std::string> out;
@@ -34,10 +42,14 @@ class DatasetDialogScenario : public scenario::ExcelScenario {
 };
 
 // The Mann-Whitney test on the example of two independent groups, its new dataset set up
-// as the dialog proposes it.
-const std::string kMannWhitney = scenario::OpenExample("2indep.xls", "B4") +
-                                 "answer ok\ndialog ok\ndialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
-                                 scenario::QuorvexMenu("&Non-parametric", "&Mann Whitney...");
+// with the given answers to the dataset dialog.
+std::string MannWhitney(const std::string& setUp) {
+  return scenario::OpenExample("2indep.xls", "B4") + "answer ok\n" + setUp +
+         "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
+         scenario::QuorvexMenu("&Non-parametric", "&Mann Whitney...");
+}
+// The dataset set up as the dialog proposes it.
+const std::string kMannWhitney = MannWhitney("dialog ok\n");
 
 // The dataset's name that the dialog proposed and the user accepted names the report.
 // Reset in Dataset properties then Cancel, or then OK, leaves the report's link to its
@@ -65,6 +77,50 @@ TEST_F(DatasetDialogScenario, ResetThenCancelOrOkLeavesTheReportsOnTheDatasetUpd
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
     EXPECT_NE(Report("Mann-Whitney 1")->id(), before);
+  }
+}
+
+// Reset in the set-up dialog of a new dataset, then OK: what comes next takes the dataset
+// the dialog saved, not the one first found on the range. The range keeps one dataset
+// record; a report links and names it and updates without a message.
+TEST_F(DatasetDialogScenario, ResetWhileSettingUpANewDatasetLeavesOneDatasetRecord) {
+  const struct {
+    const char* road;
+    std::string script;
+    bool report;
+  } cases[] = {
+      {"a new report", MannWhitney("dialog click 3\ndialog ok\n"), true},
+      {"Variable properties",
+       scenario::OpenExample("2indep.xls", "C4") +
+           "answer ok\ndialog click 3\ndialog ok\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    StartExcel(8);
+    OpenAddin();
+    qvwin::ClearMessageBoxes();
+    Run(c.script);
+    ASSERT_EQ(Messages().size(), 1u);  // "New dataset found."
+    const simexcel::Sheet* data = host().model().FindWorkbook("2indep.xls")->FindSheet("Data");
+    const std::vector<std::string> records = DatasetRecords(*data);
+    EXPECT_EQ(records.size(), 1u) << testing::PrintToString(Names(*data));
+    if (records.size() != 1 || !c.report) continue;
+
+    const simexcel::Sheet* report = Report("Mann-Whitney 1");
+    ASSERT_NE(report, nullptr);
+    const simexcel::NameDef* link = report->FindName("__sm_EV_0");
+    ASSERT_NE(link, nullptr);
+    const std::string linked = link->value.DebugText() + link->formula;
+    EXPECT_NE(linked.find(records[0]), std::string::npos) << linked;
+    EXPECT_EQ(LabelText(report->ValueAt(RowOf(*report, "Dataset"), 1)), "Dataset 1");
+    qvwin::ClearMessageBoxes();
+    const uint32_t before = report->id();
+    Run("select '[Unfiled reports]Mann-Whitney 1'!A1\nbutton Report 4\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
+    EXPECT_NE(Report("Mann-Whitney 1")->id(), before);
+    EXPECT_EQ(DatasetRecords(*data), records);
   }
 }
 

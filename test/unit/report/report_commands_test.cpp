@@ -51,9 +51,9 @@ bool ChooseTheGroups(ReportExcel& report) {
   return true;
 }
 
-bool AcceptTheDataset(Dataset* dataset) {
+CRefPtr<Dataset> AcceptTheDataset(Dataset* dataset) {
   dataset->SetNew(false);
-  return true;
+  return dataset;
 }
 
 class ReportCommandTest : public ExcelTest {
