@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,8 @@ using PairPoll = void (*)();
 // The k-th smallest (0-based) of the values of a matrix whose rows hold the columns
 // first(i) .. columns - 1, each row ascending along the row and each column ascending down the
 // rows, as value(i, j) gives them (first(i) must not fall as i grows). The answer is one of the
-// values exactly as value(i, j) forms it; missing when k is outside the values.
+// values exactly as value(i, j) forms it; missing when k is outside the values, or when a
+// pivot is NaN (a value that orders with nothing).
 //
 // A pivot drawn among the candidates left splits them by counting, per row, the values below
 // it and not above it, each count in one sweep because the boundaries fall as i grows.
@@ -43,6 +45,8 @@ double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value va
       }
       pick -= width;
     }
+    // A NaN orders with nothing: no split would make progress.
+    if (std::isnan(pivot)) return theMissingValue;
     int64_t countBelow = 0, countNotAbove = 0;
     int32_t jBelow = columns, jNotAbove = columns;
     for (int32_t i = 0; i < rows; ++i) {
