@@ -31,8 +31,6 @@ bool Validating() {
   return set != nullptr && set->IsMode(Parameters::ModeValidate);
 }
 
-double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
-
 bool IsDoubleType(const Variable* variable) { return (variable->GetType() & ~0x60) == TypeContinuous; }
 
 // 144 with "Difference" and the two variables' names.
@@ -222,7 +220,7 @@ void SignTest::Calculate() {
     Descriptives* descriptives = ContinuousDescriptivesFor(d, kDescCounts);
     difference = descriptives != nullptr ? descriptives->Percentile(50, 0, 0) : theMissingValue;
     ci.method = kMethodExact;
-    Interval interval = MedianInterval(AlphaOf(ci), n.n, p.GetTails());
+    Interval interval = MedianInterval(AlphaOfLevel(ci.level), n.n, p.GetTails());
     CRefPtr<Variable> ascending = d->Sorted();
     CI::PositionsToValues(ascending, interval);
     ci.Set(interval);
@@ -293,7 +291,7 @@ void WilcoxonSignedRanksTest::Calculate() {
     const int32_t size = static_cast<int32_t>(sorted.size());
     difference = WalshMedian(sorted.data(), size);
     ci.method = method;
-    Interval interval = WilcoxonSignedRankInterval(AlphaOf(ci), n.n, p.GetTails(), method);
+    Interval interval = WilcoxonSignedRankInterval(AlphaOfLevel(ci.level), n.n, p.GetTails(), method);
     WalshPositionsToValues(sorted.data(), size, interval);
     ci.Set(interval);
   }
