@@ -1,5 +1,6 @@
 // Statistics over every pair of values, found without forming the pairs: the k-th smallest of
-// the differences of two samples (the Mann-Whitney estimate and interval) and Kendall's pair
+// the differences of two samples (the Mann-Whitney estimate and interval) or of any pairs laid
+// out as a sorted matrix (the Walsh averages of the signed-rank test), and Kendall's pair
 // counts. Time O(n log n), memory linear in n, where the pairs number n^2.
 //
 // A poll (may be null) is called once per pass over the data; it may throw to interrupt.
