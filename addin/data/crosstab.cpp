@@ -26,10 +26,13 @@ void Crosstab::AddFactorForVariable(Variable* variable) {
   variable->HasChanged();
   CRefPtr<SplitBy> split = new SplitBy();
   split->SetVariable(variable->GetSource());
+  // An ordinal column's category without a value (a label typed into it) reads as missing,
+  // like the missing category: its rows belong to no cell and count as excluded.
+  const bool ordinal = CValueType(variable->GetSource()->GetType()).GetBase() == TypeOrdinal;
   if (Categories* categories = split->GetCategories()) {
     for (int32_t i = 0; i < categories->GetCount(); ++i) {
       Category* category = categories->GetAt(i);
-      if (category->GetCode() != 0) split->AddGroup(category);
+      if (category->GetCode() != 0 && (!ordinal || category->HasValue())) split->AddGroup(category);
     }
   }
   AddFactor(split);

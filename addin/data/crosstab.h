@@ -28,7 +28,8 @@ class Crosstab : public Criteria {
   void Update() override;
 
   void AddFactor(SplitBy* split);
-  // A new split over the variable with every category (but the missing one) selected.
+  // A new split over the variable with every category selected but the missing one and, in
+  // an ordinal column, those without a value (which read as missing).
   void AddFactorForVariable(Variable* variable);
   int32_t GetFactorCount() const { return m_factors.GetSize(); }
   SplitBy* GetFactor(int32_t i) const { return static_cast<SplitBy*>(m_factors.GetAt(i)); }

@@ -69,7 +69,9 @@ void CStdException::ThrowIdV(uint32_t id, int32_t code, const char* argFormat, v
 
 void CStdException::Throw(const char* text, int32_t code) { Raise<CStdException>(CStr(text), code); }
 
-void XlException::ThrowId(uint32_t id, int16_t excelError) { Raise<XlException>(CStr::Load(id), excelError); }
+void XlException::ThrowId(uint32_t id, int16_t excelError) { Throw(CStr::Load(id), excelError); }
+
+void XlException::Throw(const CStr& message, int16_t excelError) { Raise<XlException>(message, excelError); }
 
 // ---- reports --------------------------------------------------------------------------
 

@@ -48,6 +48,8 @@ class XlException : public CStdException {
 
   // Raises a new XlException with the text of string id and the Excel error code.
   [[noreturn]] static void ThrowId(uint32_t id, int16_t excelError);
+  // The same with the message given.
+  [[noreturn]] static void Throw(const CStr& message, int16_t excelError);
 
  private:
   int16_t m_excelError;

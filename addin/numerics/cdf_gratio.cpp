@@ -128,6 +128,19 @@ const double d4[6] = {.784039221720067e-03, -.299072480303190e-03, -.14638452578
 const double d5[4] = {-.697281375836586e-04, .277275324495939e-03, -.199325705161888e-03, .679778047793721e-04};
 const double d6[2] = {-.592166437353694e-03, .270878209671804e-03};
 
+// The expansion's terms to u^7 with each coefficient's polynomial in z cut short, as the
+// 14-digit case takes it for l = 1 and for a tiny s.
+double ShortTemmeSeries(double z, double u, double third) {
+  const double c0 = Polynomial(d0, 7, z) * z - third;
+  const double c1 = Polynomial(d1, 6, z) * z + d10;
+  const double c2 = Polynomial(d2, 5, z) * z + d20;
+  const double c3 = Polynomial(d3, 4, z) * z + d30;
+  const double c4 = Polynomial(d4, 2, z) * z + d40;
+  const double c5 = Polynomial(d5, 2, z) * z + d50;
+  const double c6 = d6[0] * z + d60;
+  return ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
+}
+
 }  // namespace
 
 void gratio(double* a, double* x, double* ans, double* qans, int* ind) {
@@ -282,14 +295,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind) {
       if (l < 1.0e0) z = -z;
       double t;
       if (iop == 1) {
-        const double c0 = Polynomial(d0, 7, z) * z - third;
-        const double c1 = Polynomial(d1, 6, z) * z + d10;
-        const double c2 = Polynomial(d2, 5, z) * z + d20;
-        const double c3 = Polynomial(d3, 4, z) * z + d30;
-        const double c4 = Polynomial(d4, 2, z) * z + d40;
-        const double c5 = Polynomial(d5, 2, z) * z + d50;
-        const double c6 = d6[0] * z + d60;
-        t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
+        t = ShortTemmeSeries(z, u, third);
       } else if (iop == 2) {
         const double c0 = (d0[1] * z + d0[0]) * z - third;
         const double c1 = d1[0] * z + d10;
@@ -319,14 +325,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind) {
       if (iop == 1) {
         // The full expansion unless s is tiny, where the l = 1 form serves.
         if (std::fabs(s) <= 1.e-3) {
-          const double c0 = Polynomial(d0, 7, z) * z - third;
-          const double c1 = Polynomial(d1, 6, z) * z + d10;
-          const double c2 = Polynomial(d2, 5, z) * z + d20;
-          const double c3 = Polynomial(d3, 4, z) * z + d30;
-          const double c4 = Polynomial(d4, 2, z) * z + d40;
-          const double c5 = Polynomial(d5, 2, z) * z + d50;
-          const double c6 = d6[0] * z + d60;
-          t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
+          t = ShortTemmeSeries(z, u, third);
         } else {
           const double c0 = Polynomial(d0, 13, z) * z - third;
           const double c1 = Polynomial(d1, 12, z) * z + d10;

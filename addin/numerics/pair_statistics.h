@@ -1,11 +1,13 @@
 // Statistics over every pair of values, found without forming the pairs: the k-th smallest of
-// the differences of two samples (the Mann-Whitney estimate and interval) and Kendall's pair
+// the differences of two samples (the Mann-Whitney estimate and interval) or of any pairs laid
+// out as a sorted matrix (the Walsh averages of the signed-rank test), and Kendall's pair
 // counts. Time O(n log n), memory linear in n, where the pairs number n^2.
 //
 // A poll (may be null) is called once per pass over the data; it may throw to interrupt.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +18,8 @@ using PairPoll = void (*)();
 // The k-th smallest (0-based) of the values of a matrix whose rows hold the columns
 // first(i) .. columns - 1, each row ascending along the row and each column ascending down the
 // rows, as value(i, j) gives them (first(i) must not fall as i grows). The answer is one of the
-// values exactly as value(i, j) forms it; missing when k is outside the values.
+// values exactly as value(i, j) forms it; missing when k is outside the values, or when a
+// pivot is NaN (a value that orders with nothing).
 //
 // A pivot drawn among the candidates left splits them by counting, per row, the values below
 // it and not above it, each count in one sweep because the boundaries fall as i grows.
@@ -43,6 +46,8 @@ double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value va
       }
       pick -= width;
     }
+    // A NaN orders with nothing: no split would make progress.
+    if (std::isnan(pivot)) return theMissingValue;
     int64_t countBelow = 0, countNotAbove = 0;
     int32_t jBelow = columns, jNotAbove = columns;
     for (int32_t i = 0; i < rows; ++i) {

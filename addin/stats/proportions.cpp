@@ -30,8 +30,6 @@ Parameter theRowFactorParameter(5013, 0x0403);
 Parameter theColumnFactorParameter(5014, 0x0403);
 Parameter theCategoricalListParameter(5015, 0x2403);
 
-double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
-
 // n from the table.
 void CopyN(N& n, ContingencyTable* table) {
   const ContingencyN counted = table->GetN();
@@ -130,7 +128,7 @@ void BinomialTest::Calculate() {
   const double total = table->GetGrandTotal();
   observed = x / total;
   ci.method = kMethodExact;
-  ci.Set(BinomialProportionInterval(AlphaOf(ci), total, observed, p.GetTails()));
+  ci.Set(BinomialProportionInterval(AlphaOfLevel(ci.level), total, observed, p.GetTails()));
   p.SetMethod(kMethodExact);
   if (p.GetTails() == 0 && proportion != 0.5) {
     p.flags |= P::kDoubleOneTailed;
@@ -170,7 +168,7 @@ void FisherExactTest::Calculate() {
     n.n = static_cast<int32_t>(total);
   }
   const int32_t tails = p.GetTails();
-  const double alpha = AlphaOf(ci);
+  const double alpha = AlphaOfLevel(ci.level);
   estimate.value = theMissingValue;
   if (estimate.kind == PointEstimate::Difference && a + c != 0 && b + d != 0) {
     const double p1 = a / (a + c);
@@ -233,8 +231,8 @@ void McNemarTest::Calculate() {
   const int32_t tails = p.GetTails();
   const double discordant = b + c;
   ci.method = kMethodExact;
-  Interval limits{AlphaOf(ci), theMissingValue, theMissingValue};
-  if (discordant > 0) limits = BinomialProportionInterval(AlphaOf(ci), discordant, c / discordant, tails);
+  Interval limits{AlphaOfLevel(ci.level), theMissingValue, theMissingValue};
+  if (discordant > 0) limits = BinomialProportionInterval(AlphaOfLevel(ci.level), discordant, c / discordant, tails);
   Interval interval = limits;
   if (estimate.kind == PointEstimate::OddsRatio) {
     estimate.value = b != 0 ? c / b : (c != 0 ? kInfinity : theMissingValue);

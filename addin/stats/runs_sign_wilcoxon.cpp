@@ -9,6 +9,7 @@
 #include "data/variable.h"
 #include "foundation/stdexception.h"
 #include "numerics/exact.h"
+#include "numerics/pair_statistics.h"
 #include "stats/descriptives.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
@@ -29,8 +30,6 @@ bool Validating() {
   Parameters* set = Parameters::Current();
   return set != nullptr && set->IsMode(Parameters::ModeValidate);
 }
-
-double AlphaOf(const CI& ci) { return 1 - ci.level * 0.01f; }
 
 bool IsDoubleType(const Variable* variable) { return (variable->GetType() & ~0x60) == TypeContinuous; }
 
@@ -81,50 +80,11 @@ WilcoxonSignedRanksTestinfo theWilcoxonSignedRanksTestinfo;
 // ---- Walsh averages --------------------------------------------------------------------
 
 double WalshOrderStatistic(const double* sorted, int32_t n, int64_t k) {
-  // Row i holds the averages with columns j = i .. n - 1, ascending along the row and down
-  // each column. Candidates of row i are the columns lo[i] .. hi[i] - 1; a pivot drawn
-  // among the candidates splits them by counting, per row, the averages below and not
-  // above it, each count in one linear sweep because the boundaries fall as i grows.
-  std::vector<int32_t> lo(static_cast<size_t>(n)), hi(static_cast<size_t>(n), n), below(static_cast<size_t>(n)),
-      notAbove(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) lo[size_t(i)] = i;
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  for (;;) {
-    XlCheckCancelKey();
-    int64_t candidates = 0;
-    for (int32_t i = 0; i < n; ++i) candidates += hi[size_t(i)] - lo[size_t(i)];
-    if (candidates <= 0) return theMissingValue;
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    int64_t pick = static_cast<int64_t>((state >> 11) % static_cast<uint64_t>(candidates));
-    double pivot = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const int64_t width = hi[size_t(i)] - lo[size_t(i)];
-      if (pick < width) {
-        pivot = WalshAverage(sorted[i], sorted[lo[size_t(i)] + pick]);
-        break;
-      }
-      pick -= width;
-    }
-    // A NaN orders with nothing: no split would make progress.
-    if (std::isnan(pivot)) return theMissingValue;
-    int64_t countBelow = 0, countNotAbove = 0;
-    int32_t jBelow = n, jNotAbove = n;
-    for (int32_t i = 0; i < n; ++i) {
-      while (jBelow > i && WalshAverage(sorted[i], sorted[jBelow - 1]) >= pivot) --jBelow;
-      while (jNotAbove > i && WalshAverage(sorted[i], sorted[jNotAbove - 1]) > pivot) --jNotAbove;
-      below[size_t(i)] = jBelow > i ? jBelow : i;
-      notAbove[size_t(i)] = jNotAbove > i ? jNotAbove : i;
-      countBelow += below[size_t(i)] - i;
-      countNotAbove += notAbove[size_t(i)] - i;
-    }
-    if (k < countBelow) {
-      for (int32_t i = 0; i < n; ++i) hi[size_t(i)] = std::min(hi[size_t(i)], below[size_t(i)]);
-    } else if (k < countNotAbove) {
-      return pivot;
-    } else {
-      for (int32_t i = 0; i < n; ++i) lo[size_t(i)] = std::max(lo[size_t(i)], notAbove[size_t(i)]);
-    }
-  }
+  // Row i holds the averages of sorted[i] with sorted[i .. n - 1]: ascending along the row
+  // and down each column.
+  return MatrixOrderStatistic(
+      n, n, [](int32_t i) { return i; },
+      [sorted](int32_t i, int32_t j) { return WalshAverage(sorted[i], sorted[j]); }, k, &XlCheckCancelKey);
 }
 
 double WalshMedian(const double* sorted, int32_t n) {
@@ -260,7 +220,7 @@ void SignTest::Calculate() {
     Descriptives* descriptives = ContinuousDescriptivesFor(d, kDescCounts);
     difference = descriptives != nullptr ? descriptives->Percentile(50, 0, 0) : theMissingValue;
     ci.method = kMethodExact;
-    Interval interval = MedianInterval(AlphaOf(ci), n.n, p.GetTails());
+    Interval interval = MedianInterval(AlphaOfLevel(ci.level), n.n, p.GetTails());
     CRefPtr<Variable> ascending = d->Sorted();
     CI::PositionsToValues(ascending, interval);
     ci.Set(interval);
@@ -331,7 +291,7 @@ void WilcoxonSignedRanksTest::Calculate() {
     const int32_t size = static_cast<int32_t>(sorted.size());
     difference = WalshMedian(sorted.data(), size);
     ci.method = method;
-    Interval interval = WilcoxonSignedRankInterval(AlphaOf(ci), n.n, p.GetTails(), method);
+    Interval interval = WilcoxonSignedRankInterval(AlphaOfLevel(ci.level), n.n, p.GetTails(), method);
     WalshPositionsToValues(sorted.data(), size, interval);
     ci.Set(interval);
   }

@@ -152,15 +152,7 @@ void ExchangeOneVariable(Parameter* descriptor, CRefPtr<Variable>& member, int32
 }
 
 void CheckObservations(const Variables& list, int32_t minimum) {
-  if (!Validating()) return;
-  for (int32_t i = 0; i < list.GetSize(); ++i) {
-    Variable* variable = list[i];
-    variable->Refresh();
-    if (variable->GetCount() >= minimum) continue;
-    CStr name = variable->GetName();
-    CStr range = FormatRangeText(minimum, 0);
-    CStdException::ThrowId(kMessageObservations, "%s%s", name.c_str(), range.c_str());
-  }
+  CheckMinObservations(kMessageObservations, list, minimum);
 }
 
 bool CheckCategoryCount(Variable* variable, int32_t minimum, int32_t maximum, Parameter* descriptor,

@@ -89,7 +89,7 @@ CStr Test::Info::RequirementMessage() {
   return CStr::FormatMessage(static_cast<uint32_t>(m_requirementId), "%s", GetText().c_str());
 }
 
-void Test::Info::RaiseRequirement() { throw new CStdException(RequirementMessage(), GetCommandId()); }
+void Test::Info::RaiseRequirement() { CStdException::Throw(RequirementMessage().c_str(), GetCommandId()); }
 
 // ---- FloatingPointScope ------------------------------------------------------------------
 

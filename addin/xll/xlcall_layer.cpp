@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "foundation/stdexception.h"
 #include "xll/xlservices.h"
@@ -71,16 +70,6 @@ int CallExcel(int function, XlOper* result, int32_t count, XlOper* args[], int32
   return rc;
 }
 
-[[noreturn]] void ThrowXlException(const CStr& message) {
-  XlException* e = nullptr;
-  try {
-    e = new XlException(message, xlerrNA);
-  } catch (const std::bad_alloc&) {
-    ThrowMemoryException();
-  }
-  throw e;
-}
-
 }  // namespace
 
 int XlCallvNoThrow(int function, XlOper* result, int32_t count, XlOper* args[]) {
@@ -113,7 +102,7 @@ void XlCallFailed(int function, const XlOper* result, int32_t count, XlOper* con
     message += " rv = ";
     message += result->GetText();
   }
-  ThrowXlException(message);
+  XlException::Throw(message, xlerrNA);
 }
 
 int32_t XlTruncateToInt32(double value) {

@@ -43,15 +43,8 @@ std::string TextAt(const simexcel::Sheet& sheet, int32_t row, int32_t col) {
 constexpr double kExact = 1e-10;
 constexpr double kNumerics = 1e-8;
 
-class AnovaCorrelationReports : public scenario::ExcelScenario {
+class AnovaCorrelationReports : public scenario::AddinScenario {
  protected:
-  void SetUp() override {
-    scenario::ExcelScenario::SetUp();
-    if (IsSkipped()) return;
-    StartExcel(8);
-    OpenAddin();
-  }
-
   // The script run as the user; the report sheet it filed, or null. No message box: the
   // examples hold their datasets, and every answer fits.
   const simexcel::Sheet* Make(const std::string& script, const std::string& sheet) {

@@ -15,7 +15,6 @@ const char kMessage96[] = "Contingency table cell [chisq.xls]Data!$B$5 contains 
 
 class BadCountTest : public scenario::ExcelScenario {
  protected:
-  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
   // The chi-square test of Region by Blood group, from a cell of the counts.
   void ChiSquare() {
     Run("select [chisq.xls]Data!C6\ndialog choose 5013 2\ndialog choose 5014 3\ndialog ok\n"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,35 +11,18 @@
 
 namespace {
 
-// The Mann-Whitney test on a copy of the example of two independent groups in C:\Data,
-// its new dataset set up as the dialog proposes it.
-constexpr const char* kReport = R"(
-open "C:\\Data\\2indep.xls"
-select Data!B4
-answer ok
-dialog ok
-dialog choose 5031 2
-dialog choose 5032 3
-dialog ok
-menu Quorvex Non-parametric "Mann Whitney..."
-)";
-
 class ClosedDatasetWorkbook : public scenario::ExcelScenario {
  protected:
   void SetUp() override {
     scenario::ExcelScenario::SetUp();
     if (IsSkipped()) return;
-    const std::filesystem::path folder = std::filesystem::path(m_machine.path()) / "C" / "Data";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/2indep.xls",
-                               folder / "2indep.xls");
+    CopyExampleToData("2indep.xls");
     StartExcel(8);
     OpenAddin();
-    Run(kReport);
+    Run(scenario::kMannWhitneyOnDataCopy);
     qvwin::ClearMessageBoxes();  // "New dataset found."
   }
 
-  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
   // The user saves the data and closes it.
   void CloseData() { Run("save 2indep.xls \"C:\\\\Data\\\\2indep.xls\"\nclose 2indep.xls\n"); }
 

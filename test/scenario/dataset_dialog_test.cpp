@@ -13,17 +13,8 @@ namespace {
 using scenario::LabelText;
 using scenario::RowOf;
 
-class DatasetDialogScenario : public scenario::ExcelScenario {
+class DatasetDialogScenario : public scenario::AddinScenario {
  protected:
-  void SetUp() override {
-    scenario::ExcelScenario::SetUp();
-    if (IsSkipped()) return;
-    StartExcel(8);
-    OpenAddin();
-  }
-
-  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
-
   // The dataset records of the sheet.
   static std::vector<std::string> DatasetRecords(const simexcel::Sheet& sheet) {
     std::vector<std::string> out;

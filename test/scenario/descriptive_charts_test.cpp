@@ -12,14 +12,8 @@ namespace {
 
 using scenario::QuorvexMenu;
 
-class DescriptiveChartsTest : public scenario::ExcelScenario {
+class DescriptiveChartsTest : public scenario::AddinScenario {
  protected:
-  void SetUp() override {
-    scenario::ExcelScenario::SetUp();
-    if (IsSkipped()) return;
-    StartExcel(8);
-    OpenAddin();
-  }
   std::vector<double> Series(const simexcel::Sheet& sheet, const simexcel::Chart& chart, bool y) const {
     const simexcel::ChartSeries& series = chart.series.at(0);
     return scenario::SeriesNumbers(sheet, y ? series.y : series.x);

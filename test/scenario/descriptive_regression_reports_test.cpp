@@ -65,15 +65,8 @@ std::vector<double> CountsInBins(const std::vector<double>& values, const std::v
   return counts;
 }
 
-class DescriptiveRegressionReports : public scenario::ExcelScenario {
+class DescriptiveRegressionReports : public scenario::AddinScenario {
  protected:
-  void SetUp() override {
-    scenario::ExcelScenario::SetUp();
-    if (IsSkipped()) return;
-    StartExcel(8);
-    OpenAddin();
-  }
-
   const simexcel::Sheet* DataOf(const std::string& example) const {
     const simexcel::Workbook* book = m_host->model().FindWorkbook(example);
     return book ? book->FindSheet("Data") : nullptr;

@@ -36,7 +36,6 @@ class ReportBarTest : public scenario::ExcelScenario {
   }
 
   // Runs script lines as the user; the dialogs and message boxes take the answers queued.
-  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
   // The Mann-Whitney test on the example's groups; the first time the new dataset is set
   // up (message 34, the dataset dialog).
   void RunTest(bool first) {

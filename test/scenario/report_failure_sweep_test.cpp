@@ -34,7 +34,6 @@ class ReportFailureSweepTest : public scenario::ExcelScenario {
     ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
     qvwin::ClearMessageBoxes();
   }
-  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
 
   // Every workbook with its sheets and names, the sheets with their names and what they
   // show; a sheet's name stands as "SHEET" inside its own print. Sheet ids are left out:

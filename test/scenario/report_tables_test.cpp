@@ -19,14 +19,8 @@ using scenario::OpenExample;
 using scenario::QuorvexMenu;
 using Texts = std::vector<std::string>;
 
-class ReportTablesTest : public scenario::ExcelScenario {
+class ReportTablesTest : public scenario::AddinScenario {
  protected:
-  void SetUp() override {
-    scenario::ExcelScenario::SetUp();
-    if (IsSkipped()) return;
-    StartExcel(8);
-    OpenAddin();
-  }
   // What the user reads in a row of cells from a column (from 0): texts without the
   // writer's padding, numbers as %g.
   static Texts Cells(const simexcel::Sheet& sheet, int32_t row, int32_t first, int32_t count) {

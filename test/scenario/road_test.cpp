@@ -14,22 +14,6 @@
 
 namespace {
 
-// The example of two independent groups: Control in B4:B9, Treated in C4:C8.
-const std::string kExample = std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/2indep.xls";
-
-// The first run from the menu: message 34 (new dataset) answered OK, the dataset dialog
-// taken as offered, the two groups chosen in the parameters dialog, the rest as offered.
-constexpr const char* kFirstReport = R"(
-open "C:\\Data\\2indep.xls"
-select Data!B4
-answer ok
-dialog ok
-dialog choose 5031 2
-dialog choose 5032 3
-dialog ok
-menu Quorvex Non-parametric "Mann Whitney..."
-)";
-
 // What a Mann-Whitney report shows, frozen from R (the calls beside each value in the tests).
 struct MannWhitney {
   const char* what;
@@ -46,8 +30,7 @@ class RoadTest : public scenario::ExcelScenario {
   void SetUp() override {
     scenario::ExcelScenario::SetUp();
     if (IsSkipped()) return;
-    std::filesystem::create_directories(DataFolder());
-    std::filesystem::copy_file(kExample, DataFolder() / "2indep.xls");
+    CopyExampleToData("2indep.xls");
     Start();
   }
 
@@ -62,8 +45,6 @@ class RoadTest : public scenario::ExcelScenario {
     Start();
   }
 
-  // The host folder of C:\Data.
-  std::filesystem::path DataFolder() const { return std::filesystem::path(m_machine.path()) / "C" / "Data"; }
 
   static ::testing::AssertionResult Shows(const simexcel::Sheet* sheet, const MannWhitney& r) {
     if (sheet == nullptr) return ::testing::AssertionFailure() << "no report sheet";
@@ -116,7 +97,7 @@ const MannWhitney kTreatedFirstEdited = {
 // its name and its place.
 TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
   host().app().userName = "Road Tester";
-  ASSERT_EQ(RunScript(kFirstReport), "");
+  ASSERT_EQ(RunScript(scenario::kMannWhitneyOnDataCopy), "");
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n"
                                      "\x95 To cancel running the test , click Cancel."});
@@ -150,7 +131,7 @@ TEST_F(RoadTest, AReportFromTheMenuFollowsEditedDataAndEditedParameters) {
 // Two reports of one workbook, one at 90%: after an edit of the data, "update all" from
 // either brings both to what R gives, each with its own parameters.
 TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
-  ASSERT_EQ(RunScript(kFirstReport), "");
+  ASSERT_EQ(RunScript(scenario::kMannWhitneyOnDataCopy), "");
   ASSERT_EQ(RunScript("select [2indep.xls]Data!C5\n"
                       "dialog choose 5031 2\n"
                       "dialog choose 5032 3\n"
@@ -178,7 +159,7 @@ TEST_F(RoadTest, UpdateAllBringsEveryReportOfTheWorkbookUpToDate) {
 // Back in place, the report moves into its dataset's workbook, updates there, and is
 // discarded.
 TEST_F(RoadTest, ASavedReportUpdatesAfterARestartMovesToItsDataAndIsDiscarded) {
-  ASSERT_EQ(RunScript(kFirstReport), "");
+  ASSERT_EQ(RunScript(scenario::kMannWhitneyOnDataCopy), "");
   // Closing the data in the same session: the update opens it again.
   ASSERT_EQ(RunScript("save 2indep.xls \"C:\\\\Data\\\\2indep.xls\"\n"
                       "close 2indep.xls\n"

@@ -162,6 +162,16 @@ class ExcelScenario : public testing::Test {
     if (windows().UnusedAnswers() != 0) return "answers left unused";
     return "";
   }
+  // The same, failing the test with what Excel's windows printed when a line does not run.
+  void Run(const std::string& script) { ASSERT_EQ(RunScript(script), "") << m_printed.str(); }
+
+  // The host folder of C:\Data, and a copy there of an example of system/Examples.
+  std::filesystem::path DataFolder() const { return std::filesystem::path(m_machine.path()) / "C" / "Data"; }
+  void CopyExampleToData(const std::string& example) {
+    std::filesystem::create_directories(DataFolder());
+    std::filesystem::copy_file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/" + example,
+                               DataFolder() / example);
+  }
 
   // The workbook whose window is titled "Unfiled reports", and a report sheet of it.
   simexcel::Workbook* UnfiledReports() const {
@@ -179,6 +189,32 @@ class ExcelScenario : public testing::Test {
   std::unique_ptr<simexcel::Host> m_host;
   std::unique_ptr<simexcel::windows::ExcelWindows> m_windows;
 };
+
+// Excel 8 started with the add-in open before each test.
+class AddinScenario : public ExcelScenario {
+ protected:
+  void SetUp() override {
+    ExcelScenario::SetUp();
+    if (IsSkipped()) return;
+    StartExcel(8);
+    OpenAddin();
+  }
+};
+
+// The Mann-Whitney test from the menu on the copy of the example of two independent groups
+// (Control in B4:B9, Treated in C4:C8) in C:\Data (CopyExampleToData("2indep.xls")): message
+// 34 (new dataset) answered OK, the dataset dialog taken as offered, the two groups chosen in
+// the parameters dialog, the rest as offered.
+constexpr const char* kMannWhitneyOnDataCopy = R"(
+open "C:\\Data\\2indep.xls"
+select Data!B4
+answer ok
+dialog ok
+dialog choose 5031 2
+dialog choose 5032 3
+dialog ok
+menu Quorvex Non-parametric "Mann Whitney..."
+)";
 
 // The script lines that open an example of system/Examples and select a cell of its data.
 inline std::string OpenExample(const std::string& example, const std::string& cell) {

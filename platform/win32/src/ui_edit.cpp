@@ -9,6 +9,21 @@
 #include "ui_internal.h"
 
 namespace qvui {
+
+TextSelection SelectionOfSetSel(WPARAM wp, LPARAM lp, size_t length, size_t caret) {
+  const auto start = static_cast<int32_t>(wp), end = static_cast<int32_t>(lp);
+  if (start == -1) return {caret, caret};
+  return {start < 0 ? length : std::min(static_cast<size_t>(start), length),
+          end < 0 ? length : std::min(static_cast<size_t>(end), length)};
+}
+
+LRESULT AnswerGetSel(size_t start, size_t end, WPARAM wp, LPARAM lp) {
+  const auto first = static_cast<DWORD>(start), last = static_cast<DWORD>(end);
+  if (wp != 0) *reinterpret_cast<DWORD*>(wp) = first;
+  if (lp != 0) *reinterpret_cast<DWORD*>(lp) = last;
+  return (first > 0xFFFF || last > 0xFFFF) ? -1 : MAKELONG(first, last);
+}
+
 namespace {
 
 constexpr size_t kNoLimit = 0x7FFFFFFE;  // EM_LIMITTEXT 0, as on Windows NT
@@ -246,23 +261,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Notify(hwnd, EN_CHANGE);
       return TRUE;
     }
-    case EM_GETSEL: {
-      DWORD start = static_cast<DWORD>(SelStart(*s)), end = static_cast<DWORD>(SelEnd(*s));
-      if (wp != 0) *reinterpret_cast<DWORD*>(wp) = start;
-      if (lp != 0) *reinterpret_cast<DWORD*>(lp) = end;
-      return (start > 0xFFFF || end > 0xFFFF) ? -1 : MAKELONG(start, end);
-    }
+    case EM_GETSEL:
+      return AnswerGetSel(SelStart(*s), SelEnd(*s), wp, lp);
     case EM_SETSEL: {
-      // (0, -1) selects everything; a start of -1 only removes the selection.
-      auto start = static_cast<int32_t>(wp), end = static_cast<int32_t>(lp);
-      size_t length = w->text.size();
-      if (start == -1) {
-        SetSelection(hwnd, *s, s->caret, s->caret);
-        return 0;
-      }
-      size_t from = start < 0 ? length : static_cast<size_t>(start);
-      size_t to = end < 0 ? length : static_cast<size_t>(end);
-      SetSelection(hwnd, *s, from, to);
+      const TextSelection selection = SelectionOfSetSel(wp, lp, w->text.size(), s->caret);
+      SetSelection(hwnd, *s, selection.anchor, selection.caret);
       return 0;
     }
     case EM_REPLACESEL:

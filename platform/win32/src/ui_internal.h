@@ -170,6 +170,18 @@ RECT ClientRectOf(const Window& w);  // in the window's own client coordinates
 POINT ClientOriginOnScreen(const Window& w);
 RECT WindowRectOnScreen(const Window& w);
 
+// The selection messages the edit and rich edit controls share (ui_edit.cpp). EM_SETSEL's
+// (wp, lp) over a text of length: (0, -1) selects everything, a negative position is the
+// end of the text, and a start of -1 only removes the selection, at the caret.
+struct TextSelection {
+  size_t anchor = 0;
+  size_t caret = 0;
+};
+TextSelection SelectionOfSetSel(WPARAM wp, LPARAM lp, size_t length, size_t caret);
+// EM_GETSEL's answer for the selection start .. end, stored where wp and lp point when
+// not null: MAKELONG(start, end), -1 when either is beyond 0xFFFF.
+LRESULT AnswerGetSel(size_t start, size_t end, WPARAM wp, LPARAM lp);
+
 // A predefined class; each control source registers its own through a static
 // SystemClass object. cursor: an IDC_ number; background: COLOR_ index + 1, or 0.
 struct SystemClassInfo {

@@ -233,23 +233,12 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case EM_STREAMIN:
       return StreamIn(hwnd, *s, wp, reinterpret_cast<EDITSTREAM*>(lp));
-    case EM_GETSEL: {
-      DWORD start = static_cast<DWORD>(std::min(s->anchor, s->caret));
-      DWORD end = static_cast<DWORD>(std::max(s->anchor, s->caret));
-      if (wp != 0) *reinterpret_cast<DWORD*>(wp) = start;
-      if (lp != 0) *reinterpret_cast<DWORD*>(lp) = end;
-      return (start > 0xFFFF || end > 0xFFFF) ? -1 : MAKELONG(start, end);
-    }
+    case EM_GETSEL:
+      return AnswerGetSel(std::min(s->anchor, s->caret), std::max(s->anchor, s->caret), wp, lp);
     case EM_SETSEL: {
-      // (0, -1) selects everything; a start of -1 only removes the selection.
-      auto start = static_cast<int32_t>(wp), end = static_cast<int32_t>(lp);
-      size_t length = w->text.size();
-      if (start == -1) {
-        s->anchor = s->caret;
-      } else {
-        s->anchor = start < 0 ? length : std::min(static_cast<size_t>(start), length);
-        s->caret = end < 0 ? length : std::min(static_cast<size_t>(end), length);
-      }
+      const TextSelection selection = SelectionOfSetSel(wp, lp, w->text.size(), s->caret);
+      s->anchor = selection.anchor;
+      s->caret = selection.caret;
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }

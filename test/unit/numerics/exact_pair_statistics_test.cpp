@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -41,6 +42,13 @@ TEST(PairStatistics, EveryDifferenceOrderStatisticIsThatOfTheFormedDifferences) 
     EXPECT_TRUE(IsMissing(DifferenceOrderStatistic(x.data(), nx, y.data(), ny, int64_t(formed.size()), nullptr)));
     EXPECT_TRUE(IsMissing(DifferenceOrderStatistic(x.data(), nx, y.data(), ny, -1, nullptr)));
   }
+}
+
+TEST(PairStatistics, AnInfiniteMinusAnInfiniteEndsTheSearchAsMissing) {
+  // inf - inf is NaN, which orders with nothing: a pivot of it can split nothing off.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double x[] = {inf}, y[] = {inf};
+  EXPECT_TRUE(IsMissing(DifferenceOrderStatistic(x, 1, y, 1, 0, nullptr)));
 }
 
 TEST(PairStatistics, KendallCountsAreThoseOfThePairLoop) {

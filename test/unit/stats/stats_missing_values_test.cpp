@@ -10,6 +10,7 @@
 #include "data/value.h"
 #include "stats/correlation.h"
 #include "stats/friedman.h"
+#include "stats/proportions.h"
 #include "stats/runs_sign_wilcoxon.h"
 #include "stats_support.h"
 
@@ -18,7 +19,15 @@ namespace {
 using stats_test::Near;
 using stats_test::StatsTest;
 
-enum : int32_t { kX = 5009, kY = 5010, kVariable1 = 5011, kVariable2 = 5012, kList = 5015 };
+enum : int32_t {
+  kX = 5009,
+  kY = 5010,
+  kVariable1 = 5011,
+  kVariable2 = 5012,
+  kRows = 5013,
+  kColumns = 5014,
+  kList = 5015
+};
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -131,6 +140,31 @@ TEST_F(MissingValuesTest, FriedmanLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) 
   EXPECT_EQ(f->n.excludedMissing, 1);
   EXPECT_TRUE(Near(f->fr, 3, 1e-12));
   EXPECT_TRUE(Near(f->p.p, 0.22313016014842982, 1e-9));
+}
+
+TEST_F(MissingValuesTest, AContingencyTableLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) {
+  // The table without the first row: m <- matrix(c(8, 4, 2, 3, 6, 7), 3); chisq.test(m):
+  // X-squared 5.3409090909090899, p 0.06922075417818617; expected row by row 5.1333 5.8667 /
+  // 4.6667 5.3333 / 4.2 4.8
+  const int counts[3][2] = {{8, 3}, {4, 6}, {2, 7}};
+  Rows rows = {{"X", "Y"}, {"3", "1"}};
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y)
+      for (int i = 0; i < counts[x][y]; ++i) rows.push_back({std::to_string(x + 1), std::to_string(y + 1)});
+  OrdinalDataset(rows, false, 2, 1, "x");
+  Create(1059);
+  Choose(kRows, {Var("X")});
+  Choose(kColumns, {Var("Y")});
+  const stats_test::Raised raised = Run();
+  ASSERT_EQ(raised.code, 0) << raised.text;
+  auto* chi = static_cast<ChiSquareTest*>(test.Get());
+  EXPECT_EQ(chi->n.n, 30);
+  EXPECT_EQ(chi->n.excludedMissing, 1);
+  ASSERT_EQ(chi->table->GetRowCount(), 3);
+  const double expected[] = {5.1333333333333337, 5.8666666666666667, 4.666666666666667, 5.333333333333333, 4.2, 4.8};
+  for (int32_t cell = 0; cell < 6; ++cell) EXPECT_TRUE(Near(chi->table->GetExpectedAt(cell), expected[cell], 1e-12));
+  EXPECT_TRUE(Near(chi->x2, 5.3409090909090899, 1e-12));
+  EXPECT_TRUE(Near(chi->p.p, 0.06922075417818617, 1e-9));
 }
 
 }  // namespace
