@@ -520,7 +520,6 @@ void Criteria::BuildLists() {
   }
 }
 
-namespace {
 // The sort keys of every position, read once before sorting so that a comparison reads
 // two arrays per key. Key k of position p is at k * positions + p: its value (a
 // category's display position for a categorical key) and whether it is missing or
@@ -544,7 +543,7 @@ class SortKeyTable {
     m_states[key * m_positions + position] = state;
   }
 
-  // As Criteria::CompareRows, for two positions.
+  // Compares the positions at indexes a and b of the table, key by key.
   int32_t Compare(int32_t a, int32_t b) const {
     const double* values = m_values.GetData();
     const uint8_t* states = m_states.GetData();
@@ -570,6 +569,7 @@ class SortKeyTable {
   CDynArrayOf<uint8_t> m_states;
 };
 
+namespace {
 // Sorts entry[first..last] (inclusive) by keys.
 void SortEntries(const SortKeyTable& keys, int32_t* entry, int32_t first, int32_t last) {
   auto swap = [&](int32_t a, int32_t b) {
@@ -617,13 +617,8 @@ void SortEntries(const SortKeyTable& keys, int32_t* entry, int32_t first, int32_
 }
 }  // namespace
 
-void Criteria::SortRows(int32_t first, int32_t last) {
-  if (!m_sortOrder) return;
-  const int32_t positions = m_sortOrder->GetSize();
-  CDynArrayOf<int32_t> rows;
-  rows.SetSize(positions);
-  for (int32_t p = 0; p < positions; ++p) rows[p] = MapRow(m_base, p);
-  SortKeyTable keys(positions);
+SortKeyTable Criteria::ReadSortKeys(const int32_t* positions, int32_t count) const {
+  SortKeyTable keys(count);
   for (int32_t k = 0; m_sort && k < m_sort->GetSize() && k < m_keyCaches.GetSize(); ++k) {
     const DataCache* cache = static_cast<DataCache*>(m_keyCaches.GetAt(k));
     if (cache == nullptr) continue;
@@ -632,8 +627,8 @@ void Criteria::SortRows(int32_t first, int32_t last) {
     const int32_t type = cache->GetElementType().GetBase();
     const bool numeric = type == TypeContinuous || type == TypeFloat || type == TypeLong;
     const bool absolute = (flags & SortBy::Absolute) != 0;
-    for (int32_t p = 0; p < positions; ++p) {
-      const int32_t row = rows[p];
+    for (int32_t p = 0; p < count; ++p) {
+      const int32_t row = MapRow(m_base, positions[p]);
       if (row < 0 || row >= cache->GetTotal()) {
         keys.Set(key, p, 0, SortKeyTable::kOutside);
       } else if (numeric) {
@@ -645,6 +640,17 @@ void Criteria::SortRows(int32_t first, int32_t last) {
       }
     }
   }
+  return keys;
+}
+
+void Criteria::SortRows(int32_t first, int32_t last) {
+  if (!m_sortOrder) return;
+  const int32_t positions = m_sortOrder->GetSize();
+  CDynArrayOf<int32_t> all;
+  all.SetSize(positions);
+  for (int32_t p = 0; p < positions; ++p) all[p] = p;
+  // The table's index of a position is the position itself.
+  const SortKeyTable keys = ReadSortKeys(all.GetData(), positions);
   SortEntries(keys, m_sortOrder->Positions().GetData(), first, last);
 }
 
@@ -666,36 +672,6 @@ double Criteria::KeyDouble(const DataCache* cache, int32_t row, bool absolute) c
 }
 
 int32_t Criteria::CompareRows(int32_t a, int32_t b) {
-  if (!m_sort) return 0;
-  const int32_t rowA = MapRow(m_base, a);
-  const int32_t rowB = MapRow(m_base, b);
-  for (int32_t k = 0; k < m_sort->GetSize() && k < m_keyCaches.GetSize(); ++k) {
-    const SortBy::Key& key = m_sort->GetAt(k);
-    const DataCache* cache = static_cast<DataCache*>(m_keyCaches.GetAt(k));
-    if (cache == nullptr) continue;
-    const bool ascending = (key.flags & SortBy::Ascending) != 0;
-    const int32_t x = ascending ? rowA : rowB;
-    const int32_t y = ascending ? rowB : rowA;
-    if (x < 0 || y < 0 || x >= cache->GetTotal() || y >= cache->GetTotal()) continue;
-    const int32_t type = cache->GetElementType().GetBase();
-    if (type == TypeContinuous || type == TypeFloat || type == TypeLong) {
-      const bool absolute = (key.flags & SortBy::Absolute) != 0;
-      const double u = KeyDouble(cache, x, absolute);
-      const double v = KeyDouble(cache, y, absolute);
-      const bool missingU = IsMissing(u);
-      const bool missingV = IsMissing(v);
-      if (missingU && missingV) return 0;  // later keys are not consulted
-      if (missingU) return -1;
-      if (missingV) return 1;
-      if (u < v) return -1;
-      if (u > v) return 1;
-    } else {
-      const Category* cu = cache->GetCategoryAt(x);
-      const Category* cv = cache->GetCategoryAt(y);
-      const int32_t pu = cu ? cu->GetPosition() : -1;
-      const int32_t pv = cv ? cv->GetPosition() : -1;
-      if (pu != pv) return pu < pv ? -1 : 1;
-    }
-  }
-  return 0;
+  const int32_t both[2] = {a, b};
+  return ReadSortKeys(both, 2).Compare(0, 1);
 }
