@@ -520,9 +520,58 @@ void Criteria::BuildLists() {
   }
 }
 
-void Criteria::SortRows(int32_t first, int32_t last) {
-  if (!m_sortOrder) return;
-  int32_t* entry = m_sortOrder->Positions().GetData();
+// The sort keys of every position, read once before sorting so that a comparison reads
+// two arrays per key. Key k of position p is at k * positions + p: its value (a
+// category's display position for a categorical key) and whether it is missing or
+// outside the key's column.
+class SortKeyTable {
+ public:
+  enum : uint8_t { kValue, kMissing, kOutside };
+
+  explicit SortKeyTable(int32_t positions) : m_positions(positions) {}
+
+  // Room for one more key; answers its index.
+  int32_t AddKey(bool ascending) {
+    const int32_t key = m_ascending.GetSize();
+    m_ascending.Add(ascending ? 1 : 0);
+    m_values.SetSize((key + 1) * m_positions);
+    m_states.SetSize((key + 1) * m_positions);
+    return key;
+  }
+  void Set(int32_t key, int32_t position, double value, uint8_t state) {
+    m_values[key * m_positions + position] = value;
+    m_states[key * m_positions + position] = state;
+  }
+
+  // Compares the positions at indexes a and b of the table, key by key.
+  int32_t Compare(int32_t a, int32_t b) const {
+    const double* values = m_values.GetData();
+    const uint8_t* states = m_states.GetData();
+    for (int32_t key = 0; key < m_ascending.GetSize(); ++key, values += m_positions, states += m_positions) {
+      const int32_t x = m_ascending[key] ? a : b;
+      const int32_t y = m_ascending[key] ? b : a;
+      const uint8_t stateX = states[x];
+      const uint8_t stateY = states[y];
+      if (stateX == kOutside || stateY == kOutside) continue;
+      if (stateX == kMissing && stateY == kMissing) return 0;  // later keys are not consulted
+      if (stateX == kMissing) return -1;
+      if (stateY == kMissing) return 1;
+      if (values[x] < values[y]) return -1;
+      if (values[x] > values[y]) return 1;
+    }
+    return 0;
+  }
+
+ private:
+  int32_t m_positions;
+  CDynArrayOf<uint8_t> m_ascending;
+  CDynArrayOf<double> m_values;
+  CDynArrayOf<uint8_t> m_states;
+};
+
+namespace {
+// Sorts entry[first..last] (inclusive) by keys.
+void SortEntries(const SortKeyTable& keys, int32_t* entry, int32_t first, int32_t last) {
   auto swap = [&](int32_t a, int32_t b) {
     const int32_t t = entry[a];
     entry[a] = entry[b];
@@ -531,17 +580,17 @@ void Criteria::SortRows(int32_t first, int32_t last) {
   while (last - first + 1 >= 8) {
     if (last - first >= kPollRows) XlCheckCancelKey();  // once per long partition
     swap((first + last) / 2, first + 1);
-    if (CompareRows(entry[first + 1], entry[last]) > 0) swap(first + 1, last);
-    if (CompareRows(entry[first], entry[last]) > 0) swap(first, last);
-    if (CompareRows(entry[first + 1], entry[first]) > 0) swap(first + 1, first);
+    if (keys.Compare(entry[first + 1], entry[last]) > 0) swap(first + 1, last);
+    if (keys.Compare(entry[first], entry[last]) > 0) swap(first, last);
+    if (keys.Compare(entry[first + 1], entry[first]) > 0) swap(first + 1, first);
     const int32_t pivot = entry[first];
     int32_t i = first + 1;
     int32_t j = last;
     for (;;) {
       do ++i;
-      while (CompareRows(entry[i], pivot) < 0);
+      while (keys.Compare(entry[i], pivot) < 0);
       do --j;
-      while (CompareRows(entry[j], pivot) > 0);
+      while (keys.Compare(entry[j], pivot) > 0);
       if (j < i) break;
       swap(i, j);
     }
@@ -549,22 +598,60 @@ void Criteria::SortRows(int32_t first, int32_t last) {
     entry[j] = pivot;
     // The smaller part by recursion, the larger by the loop.
     if (j - first < last - i) {
-      SortRows(first, j - 1);
+      SortEntries(keys, entry, first, j - 1);
       first = i;
     } else {
-      SortRows(i, last);
+      SortEntries(keys, entry, i, last);
       last = j - 1;
     }
   }
   for (int32_t k = first + 1; k <= last; ++k) {
     const int32_t moving = entry[k];
     int32_t at = k - 1;
-    while (at >= first && CompareRows(entry[at], moving) > 0) {
+    while (at >= first && keys.Compare(entry[at], moving) > 0) {
       entry[at + 1] = entry[at];
       --at;
     }
     entry[at + 1] = moving;
   }
+}
+}  // namespace
+
+SortKeyTable Criteria::ReadSortKeys(const int32_t* positions, int32_t count) const {
+  SortKeyTable keys(count);
+  for (int32_t k = 0; m_sort && k < m_sort->GetSize() && k < m_keyCaches.GetSize(); ++k) {
+    const DataCache* cache = static_cast<DataCache*>(m_keyCaches.GetAt(k));
+    if (cache == nullptr) continue;
+    const uint32_t flags = m_sort->GetAt(k).flags;
+    const int32_t key = keys.AddKey((flags & SortBy::Ascending) != 0);
+    const int32_t type = cache->GetElementType().GetBase();
+    const bool numeric = type == TypeContinuous || type == TypeFloat || type == TypeLong;
+    const bool absolute = (flags & SortBy::Absolute) != 0;
+    for (int32_t p = 0; p < count; ++p) {
+      const int32_t row = MapRow(m_base, positions[p]);
+      if (row < 0 || row >= cache->GetTotal()) {
+        keys.Set(key, p, 0, SortKeyTable::kOutside);
+      } else if (numeric) {
+        const double value = KeyDouble(cache, row, absolute);
+        keys.Set(key, p, value, IsMissing(value) ? SortKeyTable::kMissing : SortKeyTable::kValue);
+      } else {
+        const Category* category = cache->GetCategoryAt(row);
+        keys.Set(key, p, category ? category->GetPosition() : -1, SortKeyTable::kValue);
+      }
+    }
+  }
+  return keys;
+}
+
+void Criteria::SortRows(int32_t first, int32_t last) {
+  if (!m_sortOrder) return;
+  const int32_t positions = m_sortOrder->GetSize();
+  CDynArrayOf<int32_t> all;
+  all.SetSize(positions);
+  for (int32_t p = 0; p < positions; ++p) all[p] = p;
+  // The table's index of a position is the position itself.
+  const SortKeyTable keys = ReadSortKeys(all.GetData(), positions);
+  SortEntries(keys, m_sortOrder->Positions().GetData(), first, last);
 }
 
 double Criteria::KeyDouble(const DataCache* cache, int32_t row, bool absolute) const {
@@ -585,36 +672,6 @@ double Criteria::KeyDouble(const DataCache* cache, int32_t row, bool absolute) c
 }
 
 int32_t Criteria::CompareRows(int32_t a, int32_t b) {
-  if (!m_sort) return 0;
-  const int32_t rowA = MapRow(m_base, a);
-  const int32_t rowB = MapRow(m_base, b);
-  for (int32_t k = 0; k < m_sort->GetSize() && k < m_keyCaches.GetSize(); ++k) {
-    const SortBy::Key& key = m_sort->GetAt(k);
-    const DataCache* cache = static_cast<DataCache*>(m_keyCaches.GetAt(k));
-    if (cache == nullptr) continue;
-    const bool ascending = (key.flags & SortBy::Ascending) != 0;
-    const int32_t x = ascending ? rowA : rowB;
-    const int32_t y = ascending ? rowB : rowA;
-    if (x < 0 || y < 0 || x >= cache->GetTotal() || y >= cache->GetTotal()) continue;
-    const int32_t type = cache->GetElementType().GetBase();
-    if (type == TypeContinuous || type == TypeFloat || type == TypeLong) {
-      const bool absolute = (key.flags & SortBy::Absolute) != 0;
-      const double u = KeyDouble(cache, x, absolute);
-      const double v = KeyDouble(cache, y, absolute);
-      const bool missingU = IsMissing(u);
-      const bool missingV = IsMissing(v);
-      if (missingU && missingV) return 0;  // later keys are not consulted
-      if (missingU) return -1;
-      if (missingV) return 1;
-      if (u < v) return -1;
-      if (u > v) return 1;
-    } else {
-      const Category* cu = cache->GetCategoryAt(x);
-      const Category* cv = cache->GetCategoryAt(y);
-      const int32_t pu = cu ? cu->GetPosition() : -1;
-      const int32_t pv = cv ? cv->GetPosition() : -1;
-      if (pu != pv) return pu < pv ? -1 : 1;
-    }
-  }
-  return 0;
+  const int32_t both[2] = {a, b};
+  return ReadSortKeys(both, 2).Compare(0, 1);
 }

@@ -25,6 +25,7 @@
 #include "foundation/refcount.h"
 
 class DataCache;
+class SortKeyTable;
 
 // A list of 32-bit positions.
 class CriteriaInclude : public CRefCounted, public CTrackChange {
@@ -207,10 +208,13 @@ class Criteria : public CRefCounted, public CTrackChange {
 
   // Update's work: the split, pairing, sort and outlier lists.
   void BuildLists();
-  // Sorts the sort order's entries first to last (inclusive).
+  // Sorts the sort order's entries first to last (inclusive); the keys of every position
+  // are read once beforehand, so a comparison reads arrays only.
   void SortRows(int32_t first, int32_t last);
-  // Compares two positions by the sort keys.
+  // Compares two positions by the sort keys, by the same rule as the sort.
   int32_t CompareRows(int32_t a, int32_t b);
+  // The sort keys of the given positions, index for index.
+  SortKeyTable ReadSortKeys(const int32_t* positions, int32_t count) const;
 
   int32_t GetMissingCount() const { return m_missingCount; }
   int32_t GetZeroCount() const { return m_zeroCount; }
@@ -235,7 +239,7 @@ class Criteria : public CRefCounted, public CTrackChange {
   Criteria(SortBy* sort, SplitBy* split, PairWith* pair, Outliers* outliers);
   // The number of rows of the data (the first key cache's total).
   int32_t DataRows() const;
-  // The physical row of a sorted position through the base criteria.
+  // A numeric key's value at a physical row, its magnitude when absolute.
   double KeyDouble(const DataCache* cache, int32_t row, bool absolute) const;
 
   int32_t m_missingCount = 0;

@@ -201,6 +201,54 @@ TEST_F(CriteriaTest, SortRowsOrdersManyTiedValuesAsASortWould) {
   EXPECT_TRUE(std::equal(sorted.begin() + 1, sorted.end(), expected.begin() + 1));
 }
 
+// Ties on every key keep the places this quicksort has always given them (later passes
+// read tied rows in that order), across a split, a categorical key, a descending absolute
+// key and missing values, which end the comparison when both rows lack them.
+TEST_F(CriteriaTest, TiedRowsKeepTheirPlacesUnderKeysOfEveryKind) {
+  static const char* const diets[] = {"Low", "High", "Mid"};
+  static const double doses[] = {-1, 1, 0, M};
+  std::mt19937 random(11);  // the raw engine output is fixed by the standard
+  std::vector<const char*> diet, grade;
+  Numbers dose, time;
+  for (int i = 0; i < 48; ++i) {
+    diet.push_back(diets[random() % 3]);
+    grade.push_back(random() % 2 ? "a" : "b");
+    dose.push_back(doses[random() % 4]);
+    time.push_back(random() % 3 ? 1 : M);
+  }
+  MemoryColumn* dietColumn = Factor("Diet", diet);
+  MemoryColumn* gradeColumn = Factor("Grade", grade);
+  MemoryColumn* doseColumn = Column("Dose", dose);
+  MemoryColumn* timeColumn = Column("Time", time);
+  Categories* dietGroups = dietColumn->GetCategories();
+  CRefPtr<Criteria::SplitBy> split =
+      new Criteria::SplitBy(dietColumn, dietGroups->FindByLabel("Low"), dietGroups->FindByLabel("Mid"));
+  CRefPtr<Criteria::SortBy> keys = new Criteria::SortBy();
+  keys->Add(gradeColumn);
+  keys->Add(doseColumn, Criteria::SortBy::Descending | Criteria::SortBy::Absolute);
+  keys->Add(timeColumn, Criteria::SortBy::Ascending);
+  CRefPtr<Criteria> criteria = Criteria::Create(keys, split, nullptr, nullptr);
+  criteria->Update();
+
+  const int32_t n = criteria->GetSortOrder()->GetSize();
+  std::vector<int32_t> order, rows;
+  for (int32_t i = 0; i < n; ++i) {
+    order.push_back((*criteria->GetSortOrder())[i]);
+    rows.push_back(Criteria::MapRow(criteria, i));
+  }
+  std::vector<int32_t> positions = order;
+  std::sort(positions.begin(), positions.end());
+  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(positions[i], i);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    EXPECT_LE(criteria->CompareRows(order[i], order[i + 1]), 0) << "at " << i;
+  }
+  // The physical rows in the order the sort gave them when each comparison still read
+  // the key columns itself.
+  const std::vector<int32_t> frozen = {1,  43, 21, 10, 42, 22, 46, 20, 0,  6,  4,  34, 16, 38, 41, 8,  7,  47,
+                                       12, 3,  5,  45, 37, 31, 26, 14, 27, 32, 30, 44, 9,  40, 35, 29, 13, 15};
+  EXPECT_EQ(rows, frozen);
+}
+
 TEST_F(CriteriaTest, ExclusionListsCountBeforeKeptPositions) {
   CRefPtr<Criteria::Exclude> list = new Criteria::Exclude();
   for (int32_t position : {0, 1, 4, 7, 8}) list->Positions().Add(position);
