@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 namespace {
 // CStr::FormatMessage under a name that Windows' FormatMessage macro leaves alone.

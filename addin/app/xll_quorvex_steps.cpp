@@ -8,7 +8,7 @@
 #include "app/splash.h"
 #include "app/xll_quorvex.h"
 #include "stats/remembered.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "ui/ui_dialog.h"
 
 namespace {

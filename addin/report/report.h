@@ -20,7 +20,7 @@
 #include "stats/parameters.h"
 #include "stats/results.h"
 #include "stats/string_array.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "ui/ui_listdata.h"
 #include "xll/xlname.h"
 #include "xll/xlref.h"

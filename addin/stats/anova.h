@@ -11,7 +11,7 @@
 #include "stats/parameters.h"
 #include "stats/result_tables.h"
 #include "stats/string_array.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 class Variable;

@@ -14,7 +14,7 @@
 #include "stats/chart_data.h"
 #include "stats/descriptives.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/normality.h"
 #include "stats/value_records.h"
 

@@ -24,7 +24,7 @@
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
 #include "stats/results.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 // Request bits of Descriptives.
 enum : int32_t {

@@ -4,7 +4,7 @@
 
 #include "foundation/refcount.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 class TieCounts;

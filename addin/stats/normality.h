@@ -9,7 +9,7 @@
 #include "foundation/refcount.h"
 #include "stats/chart_data.h"
 #include "stats/descriptives.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 class Variable;
 

@@ -7,7 +7,7 @@
 #include "data/dataset.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "data/crosstab.h"
 #include "foundation/refcount.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 class Variable;

@@ -14,7 +14,7 @@
 #include "numerics/missing.h"
 #include "stats/chart_data.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/anova.h"
 #include "stats/value_records.h"
 

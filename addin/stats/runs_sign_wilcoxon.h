@@ -8,7 +8,7 @@
 #include "foundation/refcount.h"
 #include "numerics/distributions.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 class Variable;

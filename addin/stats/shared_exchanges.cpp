@@ -10,7 +10,7 @@
 #include "data/variable.h"
 #include "foundation/stdexception.h"
 #include "stats/string_array.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "data/categories.h"
 #include "foundation/stdexception.h"
 #include "numerics/missing.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_field.h"
 #include "ui/ui_hypothesis.h"

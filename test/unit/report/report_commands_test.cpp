@@ -14,7 +14,7 @@
 #include "data/variable.h"
 #include "report/report.h"
 #include "support_layer.h"
-#include "stats/test_independent_groups.h"
+#include "stats/independent_groups.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlsheetkind.h"
 #include "xll/xlstatus.h"

@@ -11,7 +11,7 @@
 #include "simexcel/model.h"
 #include "report/report.h"
 #include "support_layer.h"
-#include "stats/test_independent_groups.h"
+#include "stats/independent_groups.h"
 #include "xll/xlcall_layer.h"
 
 #undef GetObject

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support_data.h"
-#include "stats/test_independent_groups.h"
+#include "stats/independent_groups.h"
 
 namespace {
 

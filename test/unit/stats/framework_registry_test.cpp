@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/stdexception.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "xll/xlstatus.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "support_walker.h"
 #include "stats/descriptives.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 namespace {

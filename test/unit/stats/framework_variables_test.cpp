@@ -7,7 +7,7 @@
 
 #include "data/criteria.h"
 #include "foundation/stdexception.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "data/value.h"
 #include "support_data.h"
 #include "support_values.h"

@@ -10,7 +10,7 @@
 #include "support_data.h"
 #include "support_values.h"
 #include "stats/parameters.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "sheet_support.h"
 #include "support_controls.h"
 #include "stats/shared_exchanges.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/value.h"
-#include "stats/test_independent_groups.h"
+#include "stats/independent_groups.h"
 #include "stats_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "data/variable.h"
 #include "sheet_support.h"
 #include "stats/parameters.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 namespace stats_test {
 

@@ -13,7 +13,7 @@
 #include "foundation/stdexception.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/value_records.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_hypothesis.h"

@@ -1,5 +1,5 @@
 // Mann-Whitney, Kruskal-Wallis and median tests.
-#include "stats/test_independent_groups.h"
+#include "stats/independent_groups.h"
 
 #include <algorithm>
 #include <cmath>

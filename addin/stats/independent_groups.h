@@ -14,7 +14,7 @@
 #include "numerics/exact.h"
 #include "stats/parameters.h"
 #include "stats/result_tables.h"
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 #include "stats/proportions.h"
 #include "stats/value_records.h"
 

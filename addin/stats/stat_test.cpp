@@ -1,5 +1,5 @@
 // Test registry, modules and the Test base.
-#include "stats/test_base.h"
+#include "stats/stat_test.h"
 
 #include <cmath>
 
