@@ -6,19 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "file_names.h"
 #include "inf_access.h"
 #include "setup_globals.h"
 
 namespace {
-
-// Windows-1252 upper case, as the registry compares names.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-  }
-  return text;
-}
 
 // The whole value, whatever its length; false when there is none.
 bool ReadValue(HKEY key, const char* name, std::string* text) {
