@@ -68,14 +68,23 @@ void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPat
   RegCloseKey(key);
 }
 
-void RegisterExcelAddIns(const std::string& section, bool add) {
+std::set<std::string> ExcelAddInPaths(const std::string& section) {
+  std::set<std::string> paths;
+  for (DWORD line = 0; !section.empty(); ++line) {
+    if (theInf.GetField(section.c_str(), line, 1).empty()) break;
+    paths.insert(UpperCase(theInf.GetField(section.c_str(), line, 2)));
+  }
+  return paths;
+}
+
+void RegisterExcelAddIns(const std::string& section, bool add, const std::set<std::string>& keep) {
   if (section.empty()) return;
   for (DWORD line = 0;; ++line) {
     std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
     if (settingsKey.empty()) break;
     std::string path = UpperCase(theInf.GetField(section.c_str(), line, 2));
     // An empty path is found in every value and would empty the list.
-    if (path.empty()) continue;
+    if (path.empty() || (!add && keep.count(path) != 0)) continue;
     bool startup = add && theInf.GetIntField(section.c_str(), line, 3) != 0;
     UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
     HKEY manager = nullptr;

@@ -1,8 +1,12 @@
 // Entering the add-in in Excel's start-up list and Add-in Manager list, and taking it out.
 #pragma once
 
+#include <set>
 #include <string>
 
-void RegisterExcelAddIns(const std::string& section, bool add);
+// `keep`: add-in paths (upper case) that stay registered: removing skips their lines.
+void RegisterExcelAddIns(const std::string& section, bool add, const std::set<std::string>& keep = {});
+// The add-in paths (upper case) of the section's lines, with the directory ids as set.
+std::set<std::string> ExcelAddInPaths(const std::string& section);
 void UpdateExcelOpenList(const std::string& key, const std::string& upperPath, bool add);
 const char* OpenValueName(int index);  // "OPEN", "OPEN1", ... (a shared buffer)

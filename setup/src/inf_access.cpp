@@ -153,12 +153,13 @@ class EarlierCopyWatch : public QueueWatch {
   std::set<std::string> m_current;
 };
 
-// Takes the earlier install's entries out of Excel's lists: the section's paths are made
-// from the folder as the earlier install spelt it.
-void UnregisterExcelAt(const std::string& folder) {
+// Takes the earlier install's entries out of Excel's lists, with its paths made from the
+// folder as it spelt it; an entry of the same path as one this install made stays.
+void UnregisterEarlierExcel(const std::string& folder) {
   const std::string current = theInf.DirectoryOf(kDirInstallFolder);
+  std::set<std::string> installed = ExcelAddInPaths(theInf.GetKeyField("InstallFull", "AddExcel", 1));
   if (theInf.SetDirectoryId(kDirInstallFolder, folder))
-    RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false);
+    RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false, installed);
   if (!current.empty()) theInf.SetDirectoryId(kDirInstallFolder, current);
 }
 
@@ -170,6 +171,7 @@ void RemoveEarlierCopy(const std::string& folder, const InstallRecord& record, c
                        HWND owner) {
   const std::string installFolder = theInf.DirectoryOf(kDirInstallFolder);
   EarlierCopyWatch watch(record, current);
+  UnregisterEarlierExcel(folder);
   try {
     if (theInf.SetDirectoryId(kDirInstallFolder, folder)) {
       {
@@ -177,7 +179,6 @@ void RemoveEarlierCopy(const std::string& folder, const InstallRecord& record, c
         queue.AddSection("UninstallFull", 0);
         queue.Commit(owner, &watch);
       }
-      RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false);
       RemoveDestinationDirs();
       RemoveDirectoryA(folder.c_str());
     }
@@ -415,10 +416,10 @@ void RunInstall(const std::string& installFolder, HWND owner) {
     // Installed elsewhere: the earlier copy goes, or Excel would start both and no
     // uninstall would know it.
     RemoveEarlierCopy(earlier, record, copies, owner);
-  } else if (!earlier.empty() && UpperCase(earlier) != UpperCase(installFolder)) {
-    // The same folder spelt another way: Excel's entries in the earlier spelling would
-    // start the add-in a second time.
-    UnregisterExcelAt(earlier);
+  } else if (!earlier.empty()) {
+    // The same folder, perhaps spelt another way: Excel's entries in the earlier spelling
+    // would start the add-in a second time.
+    UnregisterEarlierExcel(earlier);
   }
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
