@@ -29,6 +29,36 @@ void WriteString(HKEY key, const char* name, const std::string& text) {
                  static_cast<DWORD>(text.size() + 1));
 }
 
+// Excel makes its settings keys "Microsoft Excel" and "Add-in Manager" at its first
+// start: whether any version the section names has made them.
+bool ExcelHasStarted(const std::string& section) {
+  for (DWORD line = 0;; ++line) {
+    std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
+    if (settingsKey.empty()) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (settingsKey + "\\Microsoft Excel").c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return true;
+    }
+  }
+}
+
+// Makes the settings keys of every version the section names, as Excel's first start
+// would: which version is installed cannot be told before it has started.
+void MakeExcelKeys(const std::string& section) {
+  for (DWORD line = 0;; ++line) {
+    std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
+    if (settingsKey.empty()) return;
+    for (const char* list : {"\\Microsoft Excel", "\\Add-in Manager"}) {
+      HKEY key = nullptr;
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, (settingsKey + list).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) == ERROR_SUCCESS)
+        RegCloseKey(key);
+    }
+  }
+}
+
 }  // namespace
 
 const char* OpenValueName(int index) {
@@ -38,9 +68,9 @@ const char* OpenValueName(int index) {
   return name;
 }
 
-void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
+bool UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> kept, namesRead;
   // The list ends at the first number under which neither spelling can be read.
   for (int k = 0;; ++k) {
@@ -66,6 +96,7 @@ void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPat
     if (!rewritten) RegDeleteValueA(key, name.c_str());
   }
   RegCloseKey(key);
+  return true;
 }
 
 std::set<std::string> ExcelAddInPaths(const std::string& section) {
@@ -77,8 +108,10 @@ std::set<std::string> ExcelAddInPaths(const std::string& section) {
   return paths;
 }
 
-void RegisterExcelAddIns(const std::string& section, bool add, const std::set<std::string>& keep) {
-  if (section.empty()) return;
+bool RegisterExcelAddIns(const std::string& section, bool add, const std::set<std::string>& keep) {
+  if (section.empty()) return true;
+  if (add && !ExcelHasStarted(section)) MakeExcelKeys(section);
+  bool asked = false, entered = false;
   for (DWORD line = 0;; ++line) {
     std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
     if (settingsKey.empty()) break;
@@ -86,7 +119,9 @@ void RegisterExcelAddIns(const std::string& section, bool add, const std::set<st
     // An empty path is found in every value and would empty the list.
     if (path.empty() || (!add && keep.count(path) != 0)) continue;
     bool startup = add && theInf.GetIntField(section.c_str(), line, 3) != 0;
-    UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
+    bool listed = UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
+    asked = asked || startup;
+    entered = entered || (startup && listed);
     HKEY manager = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, (settingsKey + "\\Add-in Manager").c_str(), 0, KEY_ALL_ACCESS, &manager) !=
         ERROR_SUCCESS)
@@ -97,4 +132,5 @@ void RegisterExcelAddIns(const std::string& section, bool add, const std::set<st
       RegDeleteValueA(manager, path.c_str());
     RegCloseKey(manager);
   }
+  return !asked || entered;
 }

@@ -363,7 +363,15 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 
 void InstallInfSection(HWND owner, const char* section, UINT flags) {
   if (flags == 0xF0000000u || (flags & 0x1F) == 0x1F) {
-    RegisterExcelAddIns(theInf.GetKeyField(section, "AddExcel", 1), true);
+    const std::string addSection = theInf.GetKeyField(section, "AddExcel", 1);
+    if (!RegisterExcelAddIns(addSection, true)) {
+      // The install itself is complete; the user is told how to start the add-in.
+      std::string text = "Setup could not enter Quorvex in Excel's list of add-ins to start. To start Quorvex, "
+                         "choose Add-Ins on Excel's Tools menu, click Browse and choose the file " +
+                         theInf.GetField(addSection.c_str(), 0, 2) + ".";
+      MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    }
     RegisterExcelAddIns(theInf.GetKeyField(section, "DelExcel", 1), false);
   }
   if ((flags & 0x1F) == 0) return;

@@ -608,3 +608,68 @@ TEST_F(EngineTest, AMoveRemovesOnlyTheEarlierFilesStillAsInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Excel makes its settings keys at its first start. Where no version has made them, the
+// install makes them as Excel would and enters the add-in; where the registry refuses,
+// the user is told plainly how to start the add-in.
+TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
+  const char* const kExcel7 = "Software\\Microsoft\\Excel\\7.0";
+  const std::string refused = "S\\" + std::string(256, 'k');  // a key name the registry refuses
+  struct Case {
+    const char* what;
+    bool excel8Started;
+    std::string versions;  // the registration section's lines
+    std::vector<const char*> registered, notMade;
+    bool told;
+  } const cases[] = {
+      {"never started", false,
+       "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
+       "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
+       {kExcel7, kExcel8}, {}, false},
+      {"Excel 8 started before", true,
+       "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
+       "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
+       {kExcel8}, {kExcel7}, false},
+      {"the registry refuses the keys", false, "\"" + refused + "\",\"%32768%\\quorvex.xll\",1\n", {}, {kExcel8},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string inf = kInf;
+    inf.replace(inf.find("[Excel]\n") + 8, std::string::npos, c.versions);
+    NewMachine(inf);
+    if (!c.excel8Started) {
+      // An empty machine: no Excel settings at all.
+      for (const std::string& key :
+           {std::string(kExcel8) + "\\Microsoft Excel", std::string(kExcel8) + "\\Add-in Manager", std::string(kExcel8),
+            std::string("Software\\Microsoft\\Office\\8.0"), std::string("Software\\Microsoft\\Office"),
+            std::string("Software\\Microsoft")})
+        ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS) << key;
+    }
+    RunInstall("C:\\Program Files\\Quorvex", nullptr);
+    for (const char* version : c.registered) {
+      SCOPED_TRACE(version);
+      char value[MAX_PATH] = "";
+      EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, (std::string(version) + "\\Microsoft Excel").c_str(), "OPEN",
+                                     value, sizeof value));
+      EXPECT_EQ(std::string(value), "/R \"" + std::string(kXll) + "\"");
+      EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, (std::string(version) + "\\Add-in Manager").c_str(), kXll,
+                                     value, sizeof value));
+    }
+    for (const char* version : c.notMade) {
+      HKEY key;
+      EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, version, 0, KEY_READ, &key), ERROR_SUCCESS) << version;
+    }
+    auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_NE(boxes[0].text.find("could not enter Quorvex"), std::string::npos) << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find("C:\\Program Files\\Quorvex\\quorvex.xll"), std::string::npos) << boxes[0].text;
+    }
+    EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\quorvex.xll"), "add-in");
+  }
+}
+
+}  // namespace
