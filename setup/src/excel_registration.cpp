@@ -52,8 +52,8 @@ void MakeExcelKeys(const std::string& section) {
     if (settingsKey.empty()) return;
     for (const char* list : {"\\Microsoft Excel", "\\Add-in Manager"}) {
       HKEY key = nullptr;
-      if (RegCreateKeyExA(HKEY_CURRENT_USER, (settingsKey + list).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                          nullptr) == ERROR_SUCCESS)
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, (settingsKey + list).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS)
         RegCloseKey(key);
     }
   }

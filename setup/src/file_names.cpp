@@ -40,9 +40,7 @@ std::string LongPathOf(const std::string& path) {
       WIN32_FIND_DATAA found;
       HANDLE search = FindFirstFileA((out + part).c_str(), &found);
       exists = search != INVALID_HANDLE_VALUE;
-      // A name with wildcards would list other entries: it names nothing that exists.
-    if (part.find_first_of("*?") != std::string::npos) exists = false;
-    if (exists) {
+      if (exists) {
         FindClose(search);
         part = found.cFileName;
       }

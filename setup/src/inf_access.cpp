@@ -117,8 +117,8 @@ void WriteInstallRecord(const CopyJournal& copies, const InstallRecord& earlier)
       if (found == earlier.end() || !(found->second == stamp)) continue;
     }
     unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
-    unsigned long long time =
-        (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) | stamp.written.dwLowDateTime;
+    unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
+                              stamp.written.dwLowDateTime;
     char line[MAX_PATH + 64];
     std::snprintf(line, sizeof line, "%llu,%016llx,%s", size, time, target.path.c_str());
     std::string valueName = std::to_string(index++);
@@ -187,8 +187,9 @@ void RemoveEarlierCopy(const std::string& folder, const InstallRecord& record, c
   }
   if (!installFolder.empty()) theInf.SetDirectoryId(kDirInstallFolder, installFolder);
   if (watch.kept.empty()) return;
-  std::string text = "Quorvex is now installed in " + installFolder + ". These files in the folder it was installed in before, " +
-                     folder + ", were changed after Setup installed them, or were not installed by Setup, and were kept:";
+  std::string text = "Quorvex is now installed in " + installFolder +
+                     ". These files in the folder it was installed in before, " + folder +
+                     ", were changed after Setup installed them, or were not installed by Setup, and were kept:";
   for (const std::string& file : watch.kept) text += "\n" + file;
   MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
               MB_OK | MB_ICONINFORMATION);
@@ -366,9 +367,10 @@ void InstallInfSection(HWND owner, const char* section, UINT flags) {
     const std::string addSection = theInf.GetKeyField(section, "AddExcel", 1);
     if (!RegisterExcelAddIns(addSection, true)) {
       // The install itself is complete; the user is told how to start the add-in.
-      std::string text = "Setup could not enter Quorvex in Excel's list of add-ins to start. To start Quorvex, "
-                         "choose Add-Ins on Excel's Tools menu, click Browse and choose the file " +
-                         theInf.GetField(addSection.c_str(), 0, 2) + ".";
+      std::string text =
+          "Setup could not enter Quorvex in Excel's list of add-ins to start. To start Quorvex, "
+          "choose Add-Ins on Excel's Tools menu, click Browse and choose the file " +
+          theInf.GetField(addSection.c_str(), 0, 2) + ".";
       MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
                   MB_OK | MB_ICONEXCLAMATION);
     }

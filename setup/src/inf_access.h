@@ -123,8 +123,7 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 bool InstallPathsFit(const char* section, const std::string& installFolder);
 
 // `copies`, when given, sees the copy and is settled once it succeeded.
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner,
-                   CopyJournal* copies = nullptr);
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, CopyJournal* copies = nullptr);
 // Installs into the folder and records the files it put there with their sizes and times
 // (the install record, beside the recorded "Path"). A failure after the copy takes back
 // what the copy wrote. An install into another folder than the recorded one takes the

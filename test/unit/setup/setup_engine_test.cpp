@@ -469,8 +469,8 @@ TEST_F(EngineTest, ReinstallingIntoOneFolderSpeltAnotherWayKeepsTheInstall) {
        "C:\\PROGRA~1\\QUORVE~1\\QUORVEX.XLL"},
       {"long names after an alias", "C:\\PROGRA~1\\Quorvex", "C:\\Program Files\\Quorvex",
        "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},
-      {"accented capitals", "C:\\Donn\xE9" "es\\Quorvex", "C:\\DONN\xC9" "ES\\Quorvex",
-       "C:\\DONN\xC9" "ES\\QUORVEX\\QUORVEX.XLL"},
+      {"accented capitals", "C:\\Fran\xE7ois\\Quorvex", "C:\\FRAN\xC7OIS\\Quorvex",
+       "C:\\FRAN\xC7OIS\\QUORVEX\\QUORVEX.XLL"},
       {"s caron, oe, z caron, y diaeresis", "C:\\\x9A\x9C\x9E\xFF\\Quorvex", "C:\\\x8A\x8C\x8E\x9F\\Quorvex",
        "C:\\\x8A\x8C\x8E\x9F\\QUORVEX\\QUORVEX.XLL"},
       {"case", "C:\\Program Files\\Quorvex", "c:\\program files\\quorvex", "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},
@@ -624,15 +624,25 @@ TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
     std::vector<const char*> registered, notMade;
     bool told;
   } const cases[] = {
-      {"never started", false,
+      {"never started",
+       false,
        "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
        "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
-       {kExcel7, kExcel8}, {}, false},
-      {"Excel 8 started before", true,
+       {kExcel7, kExcel8},
+       {},
+       false},
+      {"Excel 8 started before",
+       true,
        "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
        "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
-       {kExcel8}, {kExcel7}, false},
-      {"the registry refuses the keys", false, "\"" + refused + "\",\"%32768%\\quorvex.xll\",1\n", {}, {kExcel8},
+       {kExcel8},
+       {kExcel7},
+       false},
+      {"the registry refuses the keys",
+       false,
+       "\"" + refused + "\",\"%32768%\\quorvex.xll\",1\n",
+       {},
+       {kExcel8},
        true},
   };
   for (const Case& c : cases) {
@@ -643,9 +653,9 @@ TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
     if (!c.excel8Started) {
       // An empty machine: no Excel settings at all.
       for (const std::string& key :
-           {std::string(kExcel8) + "\\Microsoft Excel", std::string(kExcel8) + "\\Add-in Manager", std::string(kExcel8),
-            std::string("Software\\Microsoft\\Office\\8.0"), std::string("Software\\Microsoft\\Office"),
-            std::string("Software\\Microsoft")})
+           {std::string(kExcel8) + "\\Microsoft Excel", std::string(kExcel8) + "\\Add-in Manager",
+            std::string(kExcel8), std::string("Software\\Microsoft\\Office\\8.0"),
+            std::string("Software\\Microsoft\\Office"), std::string("Software\\Microsoft")})
         ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS) << key;
     }
     RunInstall("C:\\Program Files\\Quorvex", nullptr);

@@ -185,9 +185,9 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
 TEST_F(PackageTest, AnInstallWhereExcelNeverStartedIsStartedByExcel) {
   RunSetup((kPackage / "setup").string(), "", "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n");
   ASSERT_TRUE(Exists("C:\\Program Files\\Quorvex\\quorvex.xll")) << systemOutput();
-  EXPECT_EQ(ExcelLists(), (std::vector<std::string>{
-                              "Add-in Manager: C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL=",
-                              "Microsoft Excel: OPEN=/R \"C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL\""}));
+  EXPECT_EQ(ExcelLists(),
+            (std::vector<std::string>{"Add-in Manager: C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL=",
+                                      "Microsoft Excel: OPEN=/R \"C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL\""}));
 #ifdef QUORVEX_SIMEXCEL_PATH
   std::string excel = RunExcel("help print\n");
   EXPECT_NE(excel.find("help window welcome \"Welcome to Quorvex\""), std::string::npos) << excel;
