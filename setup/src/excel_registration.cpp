@@ -6,19 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "file_names.h"
 #include "inf_access.h"
 #include "setup_globals.h"
 
 namespace {
-
-// Windows-1252 upper case, as the registry compares names.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-  }
-  return text;
-}
 
 // The whole value, whatever its length; false when there is none.
 bool ReadValue(HKEY key, const char* name, std::string* text) {
@@ -37,6 +29,36 @@ void WriteString(HKEY key, const char* name, const std::string& text) {
                  static_cast<DWORD>(text.size() + 1));
 }
 
+// Excel makes its settings keys "Microsoft Excel" and "Add-in Manager" at its first
+// start: whether any version the section names has made them.
+bool ExcelHasStarted(const std::string& section) {
+  for (DWORD line = 0;; ++line) {
+    std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
+    if (settingsKey.empty()) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (settingsKey + "\\Microsoft Excel").c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return true;
+    }
+  }
+}
+
+// Makes the settings keys of every version the section names, as Excel's first start
+// would: which version is installed cannot be told before it has started.
+void MakeExcelKeys(const std::string& section) {
+  for (DWORD line = 0;; ++line) {
+    std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
+    if (settingsKey.empty()) return;
+    for (const char* list : {"\\Microsoft Excel", "\\Add-in Manager"}) {
+      HKEY key = nullptr;
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, (settingsKey + list).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS)
+        RegCloseKey(key);
+    }
+  }
+}
+
 }  // namespace
 
 const char* OpenValueName(int index) {
@@ -46,9 +68,9 @@ const char* OpenValueName(int index) {
   return name;
 }
 
-void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
+bool UpdateExcelOpenList(const std::string& keyName, const std::string& upperPath, bool add) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   std::vector<std::string> kept, namesRead;
   // The list ends at the first number under which neither spelling can be read.
   for (int k = 0;; ++k) {
@@ -74,18 +96,32 @@ void UpdateExcelOpenList(const std::string& keyName, const std::string& upperPat
     if (!rewritten) RegDeleteValueA(key, name.c_str());
   }
   RegCloseKey(key);
+  return true;
 }
 
-void RegisterExcelAddIns(const std::string& section, bool add) {
-  if (section.empty()) return;
+std::set<std::string> ExcelAddInPaths(const std::string& section) {
+  std::set<std::string> paths;
+  for (DWORD line = 0; !section.empty(); ++line) {
+    if (theInf.GetField(section.c_str(), line, 1).empty()) break;
+    paths.insert(UpperCase(theInf.GetField(section.c_str(), line, 2)));
+  }
+  return paths;
+}
+
+bool RegisterExcelAddIns(const std::string& section, bool add, const std::set<std::string>& keep) {
+  if (section.empty()) return true;
+  if (add && !ExcelHasStarted(section)) MakeExcelKeys(section);
+  bool asked = false, entered = false;
   for (DWORD line = 0;; ++line) {
     std::string settingsKey = theInf.GetField(section.c_str(), line, 1);
     if (settingsKey.empty()) break;
     std::string path = UpperCase(theInf.GetField(section.c_str(), line, 2));
     // An empty path is found in every value and would empty the list.
-    if (path.empty()) continue;
+    if (path.empty() || (!add && keep.count(path) != 0)) continue;
     bool startup = add && theInf.GetIntField(section.c_str(), line, 3) != 0;
-    UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
+    bool listed = UpdateExcelOpenList(settingsKey + "\\Microsoft Excel", path, startup);
+    asked = asked || startup;
+    entered = entered || (startup && listed);
     HKEY manager = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, (settingsKey + "\\Add-in Manager").c_str(), 0, KEY_ALL_ACCESS, &manager) !=
         ERROR_SUCCESS)
@@ -96,4 +132,5 @@ void RegisterExcelAddIns(const std::string& section, bool add) {
       RegDeleteValueA(manager, path.c_str());
     RegCloseKey(manager);
   }
+  return !asked || entered;
 }

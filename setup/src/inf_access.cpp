@@ -4,10 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "excel_registration.h"
+#include "file_names.h"
 #include "install_folder.h"
 #include "framework/exception.h"
 #include "setup_globals.h"
@@ -54,36 +58,157 @@ bool ExcelFieldsFit(const std::string& section) {
   }
 }
 
-// Folders compare without regard to case or a trailing backslash, as Windows names them.
-bool SameFolder(std::string a, std::string b) {
-  for (std::string* folder : {&a, &b}) {
-    while (!folder->empty() && folder->back() == '\\') folder->pop_back();
-    for (char& c : *folder)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return a == b;
+// The install record: every file an install put in place with its size and time, one
+// value "size,time,path" each under this subkey of the recorded "Path"'s key, so that a
+// later move can tell the files still as installed from those changed or replaced since.
+constexpr const char* kRecordKey = "Installed Files";
+
+using InstallRecord = std::map<std::string, FileStamp>;  // by PathKey
+
+std::string RecordKeyName() {
+  std::string appKey = theInf.GetString("Strings", "AppKey");
+  return appKey.empty() ? std::string() : appKey + "\\" + kRecordKey;
 }
 
-// Takes an installed copy in the folder away as its uninstall would, but for the install
-// record: its files, its entries in Excel's lists and its emptied folders. The user's own
-// files stay. A failure has been shown to the user and ends only this removal.
-void RemoveCopy(const std::string& folder, HWND owner) {
+InstallRecord ReadInstallRecord() {
+  InstallRecord record;
+  std::string name = RecordKeyName();
+  HKEY key = nullptr;
+  if (name.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return record;
+  for (DWORD i = 0;; ++i) {
+    char valueName[32], data[MAX_PATH + 64];
+    DWORD nameSize = sizeof valueName, dataSize = sizeof data - 1, type = 0;
+    LONG rc = RegEnumValueA(key, i, valueName, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
+    data[dataSize] = '\0';
+    unsigned long long size = 0, time = 0;
+    int used = 0;
+    if (std::sscanf(data, "%llu,%llx,%n", &size, &time, &used) < 2 || used == 0) continue;
+    FileStamp stamp;
+    stamp.sizeHigh = static_cast<DWORD>(size >> 32);
+    stamp.sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    stamp.written.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    stamp.written.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
+    record[PathKey(data + used)] = stamp;
+  }
+  RegCloseKey(key);
+  return record;
+}
+
+// Records the files this install put in place: those its copy wrote, and those it left
+// that are still as the earlier record has them (a reinstall over the same files). A
+// file the copy left because it was newer is the user's and is not recorded.
+void WriteInstallRecord(const CopyJournal& copies, const InstallRecord& earlier) {
+  std::string name = RecordKeyName();
+  if (name.empty()) return;
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, name.c_str());
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  int index = 0;
+  for (const CopyJournal::Target& target : copies.Targets()) {
+    FileStamp stamp;
+    if (!StampOf(target.path, &stamp)) continue;
+    if (!target.written) {
+      auto found = earlier.find(PathKey(target.path));
+      if (found == earlier.end() || !(found->second == stamp)) continue;
+    }
+    unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
+    unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
+                              stamp.written.dwLowDateTime;
+    char line[MAX_PATH + 64];
+    std::snprintf(line, sizeof line, "%llu,%016llx,%s", size, time, target.path.c_str());
+    std::string valueName = std::to_string(index++);
+    RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(line),
+                   static_cast<DWORD>(std::strlen(line) + 1));
+  }
+  RegCloseKey(key);
+}
+
+// The earlier copy's deletions: only files still as the earlier install recorded them go;
+// a file this install has in place is never touched, and the others are kept and noted.
+class EarlierCopyWatch : public QueueWatch {
+ public:
+  EarlierCopyWatch(const InstallRecord& record, const CopyJournal& current) : m_record(record) {
+    for (const CopyJournal::Target& target : current.Targets()) m_current.insert(PathKey(target.path));
+  }
+  UINT BeforeFile(UINT notification, const std::string& target) override {
+    if (notification != SPFILENOTIFY_STARTDELETE) return FILEOP_DOIT;
+    std::string key = PathKey(target);
+    if (m_current.count(key) != 0) return FILEOP_SKIP;
+    FileStamp stamp;
+    if (!StampOf(target, &stamp)) return FILEOP_DOIT;  // nothing there to delete
+    auto found = m_record.find(key);
+    if (found != m_record.end() && found->second == stamp) return FILEOP_DOIT;
+    kept.push_back(target);
+    return FILEOP_SKIP;
+  }
+  std::vector<std::string> kept;
+
+ private:
+  const InstallRecord& m_record;
+  std::set<std::string> m_current;
+};
+
+// Takes the earlier install's entries out of Excel's lists, with its paths made from the
+// folder as it spelt it; an entry of the same path as one this install made stays.
+void UnregisterEarlierExcel(const std::string& folder) {
   const std::string current = theInf.DirectoryOf(kDirInstallFolder);
+  std::set<std::string> installed = ExcelAddInPaths(theInf.GetKeyField("InstallFull", "AddExcel", 1));
+  if (theInf.SetDirectoryId(kDirInstallFolder, folder))
+    RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false, installed);
+  if (!current.empty()) theInf.SetDirectoryId(kDirInstallFolder, current);
+}
+
+// Takes the earlier copy in another folder away as its uninstall would, but for the install
+// record and for the files that are no longer as it put them: its files, its entries in
+// Excel's lists and its emptied folders. The user is told which files stayed. A failure
+// has been shown to the user and ends only this removal.
+void RemoveEarlierCopy(const std::string& folder, const InstallRecord& record, const CopyJournal& current,
+                       HWND owner) {
+  const std::string installFolder = theInf.DirectoryOf(kDirInstallFolder);
+  EarlierCopyWatch watch(record, current);
+  UnregisterEarlierExcel(folder);
   try {
     if (theInf.SetDirectoryId(kDirInstallFolder, folder)) {
       {
         FileQueue queue;
         queue.AddSection("UninstallFull", 0);
-        queue.Commit(owner);
+        queue.Commit(owner, &watch);
       }
-      RegisterExcelAddIns(theInf.GetKeyField("UninstallFull", "DelExcel", 1), false);
       RemoveDestinationDirs();
       RemoveDirectoryA(folder.c_str());
     }
   } catch (CException* e) {
     e->Delete();
   }
-  if (!current.empty()) theInf.SetDirectoryId(kDirInstallFolder, current);
+  if (!installFolder.empty()) theInf.SetDirectoryId(kDirInstallFolder, installFolder);
+  if (watch.kept.empty()) return;
+  std::string text = "Quorvex is now installed in " + installFolder +
+                     ". These files in the folder it was installed in before, " + folder +
+                     ", were changed after Setup installed them, or were not installed by Setup, and were kept:";
+  for (const std::string& file : watch.kept) text += "\n" + file;
+  MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
+              MB_OK | MB_ICONINFORMATION);
+}
+
+// The context of a watched commit: the default callback's and the watch.
+struct WatchedCommit {
+  PVOID defaultContext;
+  QueueWatch* watch;
+};
+
+UINT CALLBACK WatchedQueueCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2) {
+  auto* commit = static_cast<WatchedCommit*>(context);
+  if (notification == SPFILENOTIFY_STARTCOPY || notification == SPFILENOTIFY_STARTDELETE) {
+    const auto* paths = reinterpret_cast<const FILEPATHS_A*>(param1);
+    UINT answer = commit->watch->BeforeFile(notification, paths->Target);
+    if (answer != FILEOP_DOIT) return answer;
+  }
+  return QueueProgressCallback(commit->defaultContext, notification, param1, param2);
 }
 
 }  // namespace
@@ -201,9 +326,11 @@ void FileQueue::AddSection(const char* section, UINT copyStyle) {
     ReportLastError();
 }
 
-void FileQueue::Commit(HWND owner) {
+void FileQueue::Commit(HWND owner, QueueWatch* watch) {
   PVOID context = SetupInitDefaultQueueCallback(owner);
-  BOOL ok = SetupCommitFileQueueA(owner, m_queue, QueueProgressCallback, context);
+  WatchedCommit watched{context, watch};
+  BOOL ok = watch != nullptr ? SetupCommitFileQueueA(owner, m_queue, WatchedQueueCallback, &watched)
+                             : SetupCommitFileQueueA(owner, m_queue, QueueProgressCallback, context);
   DWORD error = GetLastError();
   SetupTermDefaultQueueCallback(context);
   if (!ok) {
@@ -237,7 +364,16 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 
 void InstallInfSection(HWND owner, const char* section, UINT flags) {
   if (flags == 0xF0000000u || (flags & 0x1F) == 0x1F) {
-    RegisterExcelAddIns(theInf.GetKeyField(section, "AddExcel", 1), true);
+    const std::string addSection = theInf.GetKeyField(section, "AddExcel", 1);
+    if (!RegisterExcelAddIns(addSection, true)) {
+      // The install itself is complete; the user is told how to start the add-in.
+      std::string text =
+          "Setup could not enter Quorvex in Excel's list of add-ins to start. To start Quorvex, "
+          "choose Add-Ins on Excel's Tools menu, click Browse and choose the file " +
+          theInf.GetField(addSection.c_str(), 0, 2) + ".";
+      MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    }
     RegisterExcelAddIns(theInf.GetKeyField(section, "DelExcel", 1), false);
   }
   if ((flags & 0x1F) == 0) return;
@@ -250,8 +386,7 @@ void InstallInfSection(HWND owner, const char* section, UINT flags) {
   }
 }
 
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner, bool* filesCopied) {
-  if (filesCopied != nullptr) *filesCopied = false;
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, CopyJournal* copies) {
   FileQueue queue;
   if (!installFolder.empty()) {
     // Every path is measured, the folder put in, before the first file is copied.
@@ -260,8 +395,8 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
       ThrowUserException();
     }
     queue.AddSection(section, SP_COPY_NEWER | SP_COPY_NOSKIP | SP_COPY_NOBROWSE);
-    queue.Commit(owner);
-    if (filesCopied != nullptr) *filesCopied = true;
+    queue.Commit(owner, copies);
+    if (copies != nullptr) copies->Settle();
     char shortPath[MAX_PATH];
     DWORD got = GetShortPathNameA(installFolder.c_str(), shortPath, sizeof shortPath);
     theInf.SetDirectoryId(kDirInstallFolderShort, got > 0 && got < sizeof shortPath ? shortPath : installFolder);
@@ -276,20 +411,26 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
 
 void RunInstall(const std::string& installFolder, HWND owner) {
   const std::string earlier = InstalledFolder();
-  const bool moved = !earlier.empty() && !SameFolder(earlier, installFolder);
-  bool filesCopied = false;
+  const InstallRecord record = ReadInstallRecord();
+  // One folder however it is spelt: a short alias or another case is no move.
+  const bool moved = !earlier.empty() && !SamePath(earlier, installFolder);
+  CopyJournal copies;
   try {
-    RunInfSection("InstallFull", installFolder, owner, &filesCopied);
+    RunInfSection("InstallFull", installFolder, owner, &copies);
   } catch (CException*) {
-    // Nothing would record files copied by an install that failed later, so nothing
-    // could uninstall them: they go again. Files that replaced a recorded install in the
-    // same folder stay for its uninstall.
-    if (filesCopied && (earlier.empty() || moved)) RemoveCopy(installFolder, owner);
+    copies.TakeBack();
     throw;
   }
-  // Installed elsewhere: the earlier copy goes, or Excel would start both and no
-  // uninstall would know it.
-  if (moved) RemoveCopy(earlier, owner);
+  WriteInstallRecord(copies, record);
+  if (moved) {
+    // Installed elsewhere: the earlier copy goes, or Excel would start both and no
+    // uninstall would know it.
+    RemoveEarlierCopy(earlier, record, copies, owner);
+  } else if (!earlier.empty()) {
+    // The same folder, perhaps spelt another way: Excel's entries in the earlier spelling
+    // would start the add-in a second time.
+    UnregisterEarlierExcel(earlier);
+  }
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
   for (const char* font : {"\\FONTS\\VERDANA.TTF", "\\FONTS\\VERDANAB.TTF"})
@@ -319,4 +460,82 @@ void RemoveDestinationDirs() {
     if (id < 32768 || folder.empty() || comma == nullptr || comma[1] == '\0') continue;
     RemoveDirectoryA((folder + "\\" + (comma + 1)).c_str());
   }
+}
+
+bool FileStamp::operator==(const FileStamp& other) const {
+  return sizeHigh == other.sizeHigh && sizeLow == other.sizeLow &&
+         written.dwHighDateTime == other.written.dwHighDateTime &&
+         written.dwLowDateTime == other.written.dwLowDateTime;
+}
+
+bool StampOf(const std::string& path, FileStamp* stamp) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  stamp->sizeHigh = found.nFileSizeHigh;
+  stamp->sizeLow = found.nFileSizeLow;
+  stamp->written = found.ftLastWriteTime;
+  return true;
+}
+
+CopyJournal::~CopyJournal() {
+  for (const Target& target : m_targets)
+    if (!target.backup.empty()) DeleteFileA(target.backup.c_str());
+}
+
+UINT CopyJournal::BeforeFile(UINT notification, const std::string& path) {
+  if (notification != SPFILENOTIFY_STARTCOPY) return FILEOP_DOIT;
+  Target target;
+  target.path = path;
+  target.existed = StampOf(path, &target.before);
+  if (target.existed) {
+    char folder[MAX_PATH], backup[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    // A file that could not be restored is not replaced: the copy ends there, and the
+    // queue takes back what it did.
+    if (GetTempFileNameA(folder, "qsr", 0, backup) == 0) return FILEOP_ABORT;
+    if (!CopyFileA(path.c_str(), backup, FALSE)) {
+      DeleteFileA(backup);
+      return FILEOP_ABORT;
+    }
+    target.backup = backup;
+  }
+  // The folders the copy will make for it, deepest last.
+  std::vector<std::string> missing;
+  for (std::string folder = path.substr(0, path.find_last_of('\\'));
+       folder.size() > 3 && GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+       folder.resize(folder.find_last_of('\\')))
+    missing.insert(missing.begin(), folder);
+  for (const std::string& folder : missing)
+    if (std::find(m_madeFolders.begin(), m_madeFolders.end(), folder) == m_madeFolders.end())
+      m_madeFolders.push_back(folder);
+  m_targets.push_back(std::move(target));
+  return FILEOP_DOIT;
+}
+
+void CopyJournal::Settle() {
+  m_settled = true;
+  for (Target& target : m_targets) {
+    FileStamp now;
+    bool exists = StampOf(target.path, &now);
+    target.written = exists && (!target.existed || !(now == target.before));
+  }
+}
+
+void CopyJournal::TakeBack() {
+  if (!m_settled) return;
+  // In the reverse order of the copy, so that a target copied twice ends as it was first.
+  for (auto target = m_targets.rbegin(); target != m_targets.rend(); ++target) {
+    if (!target->written) continue;
+    SetFileAttributesA(target->path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (target->existed)
+      CopyFileA(target->backup.c_str(), target->path.c_str(), FALSE);
+    else
+      DeleteFileA(target->path.c_str());
+  }
+  for (auto folder = m_madeFolders.rbegin(); folder != m_madeFolders.rend(); ++folder)
+    RemoveDirectoryA(folder->c_str());
+  m_settled = false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "setupapi.h"
 
@@ -50,15 +51,68 @@ bool ReadRegistryString(HKEY root, const char* subkey, const char* valueName, ch
 // HKEY_LOCAL_MACHINE); empty when there is none.
 std::string InstalledFolder();
 
+// Sees each file of a commit before the queue copies or deletes it.
+class QueueWatch {
+ public:
+  virtual ~QueueWatch() = default;
+  // `notification` is SPFILENOTIFY_STARTCOPY or SPFILENOTIFY_STARTDELETE; answers
+  // FILEOP_DOIT, FILEOP_SKIP to leave the target as it is, or FILEOP_ABORT to end the
+  // commit (the queue takes back what it did).
+  virtual UINT BeforeFile(UINT notification, const std::string& target) = 0;
+};
+
 class FileQueue {
  public:
   FileQueue();
   ~FileQueue();
   void AddSection(const char* section, UINT copyStyle);
-  void Commit(HWND owner);
+  void Commit(HWND owner, QueueWatch* watch = nullptr);
 
  private:
   HSPFILEQ m_queue;
+};
+
+// A file's size and time of last change, as its folder lists them.
+struct FileStamp {
+  DWORD sizeHigh = 0, sizeLow = 0;
+  FILETIME written{};
+  bool operator==(const FileStamp& other) const;
+};
+// False when there is no such file.
+bool StampOf(const std::string& path, FileStamp* stamp);
+
+// What one install's copy did to each of its targets. An existing target is kept in a
+// temporary copy until the install is through, so that a failure after the copy can take
+// back exactly what this run wrote: the files it made go, the files it replaced come back,
+// files it left alone (a newer one, say) stay as they are.
+class CopyJournal : public QueueWatch {
+ public:
+  CopyJournal() = default;
+  CopyJournal(const CopyJournal&) = delete;
+  CopyJournal& operator=(const CopyJournal&) = delete;
+  ~CopyJournal() override;  // the temporary copies go
+
+  UINT BeforeFile(UINT notification, const std::string& target) override;
+  // After a commit that succeeded: marks the targets the copy made or changed.
+  void Settle();
+  // Deletes the files made, restores the files replaced, removes the folders made when
+  // they are empty. Nothing when the commit did not succeed (the queue took its own work
+  // back).
+  void TakeBack();
+
+  struct Target {
+    std::string path;
+    bool existed = false;
+    FileStamp before;
+    std::string backup;    // the temporary copy of an existing target
+    bool written = false;  // set by Settle
+  };
+  const std::vector<Target>& Targets() const { return m_targets; }
+
+ private:
+  std::vector<Target> m_targets;
+  std::vector<std::string> m_madeFolders;
+  bool m_settled = false;
 };
 
 UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2);
@@ -68,11 +122,13 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 // file's target. Sets the folder as the install folder id when it can.
 bool InstallPathsFit(const char* section, const std::string& installFolder);
 
-// *filesCopied, when given, tells whether the run got as far as copying its files.
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner,
-                   bool* filesCopied = nullptr);
-// Installs into the folder. A failure after the files were copied takes them away again;
-// an install into another folder than the recorded one takes the earlier copy away.
+// `copies`, when given, sees the copy and is settled once it succeeded.
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, CopyJournal* copies = nullptr);
+// Installs into the folder and records the files it put there with their sizes and times
+// (the install record, beside the recorded "Path"). A failure after the copy takes back
+// what the copy wrote. An install into another folder than the recorded one takes the
+// earlier copy away: of its files only those still as the earlier install recorded them,
+// never one this install has in place; the others are kept and named to the user.
 void RunInstall(const std::string& installFolder, HWND owner);
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);

@@ -43,6 +43,12 @@ void ArrangeSelfDeletion(const std::string& program) {
 class SetupApp : public CWinApp {
  public:
   BOOL InitInstance() override;
+  // 0 when the install or uninstall ran to its end (or a clean-up pass ran), 1 when it
+  // failed or the user cancelled, so that a script or another installer can tell.
+  int ExitInstance() override { return m_exitCode; }
+
+ private:
+  int m_exitCode = 1;
 };
 
 SetupApp theApp;
@@ -57,6 +63,7 @@ BOOL SetupApp::InitInstance() {
 
   if (info.cleanup) {
     if (!info.m_strFileName.empty()) RunCleanupPass(info.m_strFileName);
+    m_exitCode = 0;
     return FALSE;
   }
   theUninstallMode = info.uninstall ? 1 : 0;
@@ -92,6 +99,7 @@ BOOL SetupApp::InitInstance() {
   m_pMainWnd = &wizard;
   wizard.DoModal();
   m_pMainWnd = nullptr;
+  if (wizard.Succeeded()) m_exitCode = 0;
   if (theUninstallMode) {
     if (theInstallFolder.empty()) {
       std::string text = theInf.GetString(theDialogSection.c_str(), "1000");

@@ -172,10 +172,9 @@ int AfxWinMain() {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
   qvwin::UseScriptFromEnvironment();  // a program's user may come from a script file
-  if (!app->StartModule(::GetModuleHandleA(nullptr))) {
-    app->EndModule();
-    return -1;
-  }
+  // A program whose work is done in InitInstance (a wizard, say) answers FALSE there; its
+  // exit code is then what ExitInstance answers, as after the message loop.
+  if (!app->StartModule(::GetModuleHandleA(nullptr))) return app->EndModule();
   return app->Run();
 }
 

@@ -128,7 +128,7 @@ TEST_F(FrameworkTest, AProgramStartsItsApplicationAndRunsItsLoop) {
   {
     ProgramApp refusing;
     refusing.refuse = true;
-    EXPECT_EQ(AfxWinMain(), -1);
+    EXPECT_EQ(AfxWinMain(), 7);  // what ExitInstance answers, as after the loop
     EXPECT_EQ(refusing.exits, 1);
   }
   EXPECT_EQ(AfxGetApp(), &theTestApp);

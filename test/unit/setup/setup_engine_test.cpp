@@ -1,6 +1,8 @@
 // The installer's engine: install and uninstall sequences over a package folder, the
 // Excel registration with its start-up list, the command line and the clean-up pass.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cctype>
 #include <cstring>
 
@@ -35,6 +37,10 @@ class EngineTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    PreparePackage();
+  }
+  // The package beside setup, Excel, and the machine's SOFTWARE key.
+  void PreparePackage() {
     Write("C:\\pkg\\setup", "setup program");
     Write("C:\\pkg\\quorvex.xll", "add-in");
     Write("C:\\pkg\\book.xls", "book");
@@ -56,6 +62,20 @@ class EngineTest : public MachineTest {
                       &key, nullptr);
       RegCloseKey(key);
     }
+  }
+  // A fresh machine folder for one case of a table, prepared as SetUp does.
+  void NewMachine(const std::string& inf) {
+    theInf.Close();
+    std::filesystem::remove_all(root_ / "machine");
+    qvwin::SetMachineFolder((root_ / "machine").string());
+    qvwin::ClearMessageBoxes();
+    PreparePackage();
+    OpenInf(inf);
+  }
+  // Sets a file's time of last change `days` from now.
+  static void Age(const std::string& windowsPath, int days) {
+    std::filesystem::last_write_time(Host(windowsPath),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(24 * days));
   }
   void OpenInf(const std::string& text) {
     Write("C:\\pkg\\quorvex.inf", text);
@@ -409,6 +429,256 @@ TEST_F(EngineTest, LongFoldersRegisterWithExcelOrAreRefusedBeforeAnyCopy) {
     EXPECT_FALSE(CheckInstallFolder(typed));
     ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
     EXPECT_EQ(qvwin::MessageBoxes()[0].text, FolderTooLongText(folder));
+  }
+}
+
+}  // namespace
+
+#include "file_names.h"
+
+namespace {
+
+// The Excel entries of the add-in: the start-up list and the Add-in Manager's values.
+std::vector<std::string> AddInManager() {
+  std::vector<std::string> names;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + "\\Add-in Manager").c_str(), 0, KEY_READ, &key))
+    return names;
+  char name[MAX_PATH];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr)) break;
+    names.push_back(name);
+  }
+  RegCloseKey(key);
+  return names;
+}
+
+// Installing again into the folder of the install, in whatever spelling, is no move: the
+// files just installed stay and Excel has one entry, in the new spelling. Only another
+// folder is a move, which takes the earlier copy away.
+TEST_F(EngineTest, ReinstallingIntoOneFolderSpeltAnotherWayKeepsTheInstall) {
+  struct Case {
+    const char* what;
+    const char* first;
+    const char* second;
+    const char* entry;  // the add-in's path in Excel's lists afterwards
+  } const cases[] = {
+      {"short alias", "C:\\Program Files\\Quorvex", "C:\\PROGRA~1\\Quorvex", "C:\\PROGRA~1\\QUORVEX\\QUORVEX.XLL"},
+      {"short aliases back to long names", "C:\\Program Files\\Quorvex Stats", "C:\\PROGRA~1\\QUORVE~1",
+       "C:\\PROGRA~1\\QUORVE~1\\QUORVEX.XLL"},
+      {"long names after an alias", "C:\\PROGRA~1\\Quorvex", "C:\\Program Files\\Quorvex",
+       "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},
+      {"accented capitals", "C:\\Fran\xE7ois\\Quorvex", "C:\\FRAN\xC7OIS\\Quorvex",
+       "C:\\FRAN\xC7OIS\\QUORVEX\\QUORVEX.XLL"},
+      {"s caron, oe, z caron, y diaeresis", "C:\\\x9A\x9C\x9E\xFF\\Quorvex", "C:\\\x8A\x8C\x8E\x9F\\Quorvex",
+       "C:\\\x8A\x8C\x8E\x9F\\QUORVEX\\QUORVEX.XLL"},
+      {"case", "C:\\Program Files\\Quorvex", "c:\\program files\\quorvex", "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},
+      {"trailing backslash", "C:\\Program Files\\Quorvex", "C:\\Program Files\\Quorvex\\",
+       "C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL"},  // the Setup API drops it
+      {"doubled backslash", "C:\\Program Files\\Quorvex", "C:\\Program Files\\\\Quorvex",
+       "C:\\PROGRAM FILES\\\\QUORVEX\\QUORVEX.XLL"},
+      {"trailing dot and blank", "C:\\Program Files\\Quorvex", "C:\\Program Files\\Quorvex. ",
+       "C:\\PROGRAM FILES\\QUORVEX. \\QUORVEX.XLL"},
+      {"a .\\ part", "C:\\Program Files\\Quorvex", "C:\\Program Files\\.\\Quorvex",
+       "C:\\PROGRAM FILES\\.\\QUORVEX\\QUORVEX.XLL"},
+      {"another folder: a move", "C:\\Program Files\\Quorvex", "C:\\Program Files\\Quorvex2",
+       "C:\\PROGRAM FILES\\QUORVEX2\\QUORVEX.XLL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    RunInstall(c.first, nullptr);
+    RunInstall(c.second, nullptr);
+    EXPECT_EQ(Read(std::string(c.second) + "\\quorvex.xll"), "add-in");
+    EXPECT_EQ(Read(std::string(c.second) + "\\Data\\book.xls"), "book");
+    EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + std::string(c.entry) + "\""});
+    EXPECT_EQ(AddInManager(), std::vector<std::string>{c.entry});
+    if (SamePath(c.first, c.second)) continue;
+    EXPECT_FALSE(Exists(std::string(c.first) + "\\quorvex.xll"));
+    EXPECT_FALSE(Exists(c.first));
+  }
+}
+
+// A failed install takes back what its copy wrote and nothing else: a newer file the copy
+// kept stays, an older one it replaced comes back, the user's own files stay.
+TEST_F(EngineTest, AFailedInstallTakesBackExactlyWhatItsCopyWrote) {
+  // The registry refuses a key name of more than 255 characters: the install fails after
+  // its copy.
+  std::string inf = std::string(kInf) + "[BadReg]\nHKLM,\"SOFTWARE\\" + std::string(300, 'k') + "\",Path,,x\n";
+  inf.replace(inf.find("AddReg=Reg"), 10, "AddReg=BadReg");
+  struct File {
+    const char* path;
+    const char* content;
+    int days;  // its time of last change, from now
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> before;
+  } const cases[] = {
+      {"nothing there", {}},
+      {"a newer book the copy keeps", {{"C:\\Tools\\Data\\book.xls", "the user's newer book", 1}}},
+      {"an older add-in the copy replaces", {{"C:\\Tools\\quorvex.xll", "older add-in", -1}}},
+      {"both, beside a file of the user's",
+       {{"C:\\Tools\\Data\\book.xls", "the user's newer book", 1},
+        {"C:\\Tools\\quorvex.xll", "older add-in", -1},
+        {"C:\\Tools\\Data\\mine.xls", "mine", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(inf);
+    for (const File& f : c.before) {
+      Write(f.path, f.content);
+      Age(f.path, f.days);
+    }
+    auto before = Snapshot();
+    bool thrown = false;
+    try {
+      RunInstall("C:\\Tools", nullptr);
+    } catch (CException* e) {
+      e->Delete();
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// Moving the install takes from the earlier folder only the files still as the earlier
+// install put them; the others are kept, and the user is told which.
+TEST_F(EngineTest, AMoveRemovesOnlyTheEarlierFilesStillAsInstalled) {
+  const std::string first = "C:\\First\\Quorvex";
+  const std::string book = first + "\\Data\\book.xls", setup = first + "\\setup", xll = first + "\\quorvex.xll";
+  struct Case {
+    const char* what;
+    std::function<void()> beforeFirst, afterFirst;
+    std::vector<std::string> kept;
+  } const cases[] = {
+      {"unchanged", [] {}, [] {}, {}},
+      {"the book edited by the user", [] {}, [&] { Write(book, "my notes"); }, {book}},
+      {"the same size, another time", [] {}, [&] { Age(book, -3); }, {book}},
+      {"the folder emptied and reused by another program",
+       [] {},
+       [&] {
+         std::filesystem::remove_all(Host(first));
+         Write(setup, "another program's setup");
+       },
+       {setup}},
+      {"a newer book of the user's that the first install left",
+       [&] {
+         Write(book, "the user's newer book");
+         Age(book, 1);
+       },
+       [] {},
+       {book}},
+      {"no record of the first install",
+       [] {},
+       [] { RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Files"); },
+       {book, xll, setup}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    c.beforeFirst();
+    RunInstall(first, nullptr);
+    c.afterFirst();
+    std::map<std::string, std::string> keptContent;
+    for (const std::string& file : c.kept) keptContent[file] = Read(file);
+    qvwin::ClearMessageBoxes();
+    RunInstall("C:\\Second\\Quorvex", nullptr);
+
+    EXPECT_EQ(Read("C:\\Second\\Quorvex\\Data\\book.xls"), "book");
+    for (const std::string& file : {book, setup, xll}) {
+      auto kept = keptContent.find(file);
+      if (kept == keptContent.end())
+        EXPECT_FALSE(Exists(file)) << file;
+      else
+        EXPECT_EQ(Read(file), kept->second) << file;
+    }
+    auto boxes = qvwin::MessageBoxes();
+    if (c.kept.empty()) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_FALSE(Exists(first));
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const std::string& file : c.kept) EXPECT_NE(boxes[0].text.find("\n" + file), std::string::npos) << file;
+    EXPECT_EQ(std::count(boxes[0].text.begin(), boxes[0].text.end(), '\n'), static_cast<long>(c.kept.size()));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Excel makes its settings keys at its first start. Where no version has made them, the
+// install makes them as Excel would and enters the add-in; where the registry refuses,
+// the user is told plainly how to start the add-in.
+TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
+  const char* const kExcel7 = "Software\\Microsoft\\Excel\\7.0";
+  const std::string refused = "S\\" + std::string(256, 'k');  // a key name the registry refuses
+  struct Case {
+    const char* what;
+    bool excel8Started;
+    std::string versions;  // the registration section's lines
+    std::vector<const char*> registered, notMade;
+    bool told;
+  } const cases[] = {
+      {"never started",
+       false,
+       "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
+       "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
+       {kExcel7, kExcel8},
+       {},
+       false},
+      {"Excel 8 started before",
+       true,
+       "\"Software\\Microsoft\\Excel\\7.0\",\"%32768%\\quorvex.xll\",1\n"
+       "\"Software\\Microsoft\\Office\\8.0\\Excel\",\"%32768%\\quorvex.xll\",1\n",
+       {kExcel8},
+       {kExcel7},
+       false},
+      {"the registry refuses the keys",
+       false,
+       "\"" + refused + "\",\"%32768%\\quorvex.xll\",1\n",
+       {},
+       {kExcel8},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string inf = kInf;
+    inf.replace(inf.find("[Excel]\n") + 8, std::string::npos, c.versions);
+    NewMachine(inf);
+    if (!c.excel8Started) {
+      // An empty machine: no Excel settings at all.
+      for (const std::string& key :
+           {std::string(kExcel8) + "\\Microsoft Excel", std::string(kExcel8) + "\\Add-in Manager",
+            std::string(kExcel8), std::string("Software\\Microsoft\\Office\\8.0"),
+            std::string("Software\\Microsoft\\Office"), std::string("Software\\Microsoft")})
+        ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS) << key;
+    }
+    RunInstall("C:\\Program Files\\Quorvex", nullptr);
+    for (const char* version : c.registered) {
+      SCOPED_TRACE(version);
+      char value[MAX_PATH] = "";
+      EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, (std::string(version) + "\\Microsoft Excel").c_str(), "OPEN",
+                                     value, sizeof value));
+      EXPECT_EQ(std::string(value), "/R \"" + std::string(kXll) + "\"");
+      EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, (std::string(version) + "\\Add-in Manager").c_str(), kXll,
+                                     value, sizeof value));
+    }
+    for (const char* version : c.notMade) {
+      HKEY key;
+      EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, version, 0, KEY_READ, &key), ERROR_SUCCESS) << version;
+    }
+    auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_NE(boxes[0].text.find("could not enter Quorvex"), std::string::npos) << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find("C:\\Program Files\\Quorvex\\quorvex.xll"), std::string::npos) << boxes[0].text;
+    }
+    EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\quorvex.xll"), "add-in");
   }
 }
 

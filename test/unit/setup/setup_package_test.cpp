@@ -55,7 +55,7 @@ class PackageTest : public MachineTest {
     std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "answers.txt").string() + "' QUORVEX_MACHINE_DIR='" +
                           (root_ / "machine").string() + "' '" + program + "' " + args + " >'" +
                           (root_ / "out.txt").string() + "' 2>&1";
-    std::system(command.c_str());  // setup always ends with -1: its initialisation answers false
+    std::system(command.c_str());
   }
   // The restart comes after the temporary copy has ended (it removes its own file then).
   void WaitForTemporaryCopyToEnd() {
@@ -178,6 +178,21 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
   WaitForTemporaryCopyToEnd();
   qvwin::RestartMachine();  // removes the temporary copy
   EXPECT_EQ(Snapshot(), before);
+}
+
+// On a machine where Excel has never started (an empty machine folder, as in the README's
+// "Try it by hand") the install enters the add-in, and Excel's first start opens it.
+TEST_F(PackageTest, AnInstallWhereExcelNeverStartedIsStartedByExcel) {
+  RunSetup((kPackage / "setup").string(), "", "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n");
+  ASSERT_TRUE(Exists("C:\\Program Files\\Quorvex\\quorvex.xll")) << systemOutput();
+  EXPECT_EQ(ExcelLists(),
+            (std::vector<std::string>{"Add-in Manager: C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL=",
+                                      "Microsoft Excel: OPEN=/R \"C:\\PROGRAM FILES\\QUORVEX\\QUORVEX.XLL\""}));
+#ifdef QUORVEX_SIMEXCEL_PATH
+  std::string excel = RunExcel("help print\n");
+  EXPECT_NE(excel.find("help window welcome \"Welcome to Quorvex\""), std::string::npos) << excel;
+  EXPECT_EQ(excel.find("alert"), std::string::npos) << excel;
+#endif
 }
 
 #ifdef QUORVEX_SIMEXCEL_PATH

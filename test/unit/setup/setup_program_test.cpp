@@ -1,5 +1,6 @@
 // The setup program run as a user would: an uninstall that fails keeps the program, one
 // that succeeds has its temporary copy take it away.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,7 +21,8 @@ const char* const kInf =
 class ProgramTest : public MachineTest {
  protected:
   // Runs setup /U on the machine folder; the message boxes take their default buttons.
-  void Uninstall(const char* unregSection) {
+  // Answers the program's exit status.
+  int Uninstall(const char* unregSection) {
     Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=" + unregSection + "\n");
     HKEY key;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
@@ -32,8 +34,9 @@ class ProgramTest : public MachineTest {
                                std::filesystem::copy_options::overwrite_existing);
     std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
                           "' /U 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
-    std::system(command.c_str());
+    return ExitStatus(std::system(command.c_str()));
   }
+  static int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
   bool TemporaryCopyMade() {
     for (const auto& [name, content] : Snapshot())
       if (name.rfind("C/WINDOWS/TEMP/QSU", 0) == 0 || name.rfind("C/WINDOWS/TEMP/qsu", 0) == 0) return true;
@@ -41,14 +44,15 @@ class ProgramTest : public MachineTest {
   }
 };
 
+// The exit status tells a script whether the uninstall ran to its end.
 TEST_F(ProgramTest, AFailedUninstallKeepsTheProgram) {
-  Uninstall("Bad");
+  EXPECT_NE(Uninstall("Bad"), 0);
   EXPECT_FALSE(TemporaryCopyMade());
   EXPECT_FALSE(Exists("C:\\WINDOWS\\WININIT.INI"));
 }
 
 TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
-  Uninstall("Good");
+  EXPECT_EQ(Uninstall("Good"), 0);
   EXPECT_TRUE(TemporaryCopyMade());
   for (int i = 0; i < 400 && Exists("C:\\pkg\\setup"); ++i) usleep(50000);
   EXPECT_FALSE(Exists("C:\\pkg\\setup"));  // removed by the temporary copy once this run ended
@@ -101,12 +105,48 @@ TEST_F(ProgramTest, AnUninstallAnsweredNoChangesNothing) {
   std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
                         (root_ / "machine").string() + "' '" + program + "' -u 'C:\\pkg\\quorvex.inf' >'" +
                         (root_ / "out.txt").string() + "' 2>&1";
-  std::system(command.c_str());
+  EXPECT_NE(ExitStatus(std::system(command.c_str())), 0);  // answered No: nothing was uninstalled
   EXPECT_EQ(Snapshot(), before);
   std::ifstream out(root_ / "out.txt");
   std::stringstream text;
   text << out.rdbuf();
   EXPECT_EQ(text.str(), "message box \"Remove\": Remove it?\n  -> no\n");
+}
+
+}  // namespace
+
+namespace {
+
+// setup answers 0 when the install ran to its end, and not 0 when the user cancelled it or
+// it failed, so that a script or another installer can tell.
+TEST_F(ProgramTest, TheExitStatusOfAnInstallSaysWhetherItCompleted) {
+  const std::string inf =
+      "[Version]\nSignature=$Chicago$\n[Directories]\nDefault=\"C:\\Q\"\n"
+      "[InstallFull]\nAddReg=%Reg%\n[Good]\nHKLM,\"SOFTWARE\\Q\",Path,,x\n[Bad]\nHKCR,\"Q\"\n";
+  const char* const installed = "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n";
+  struct Case {
+    const char* what;
+    const char* reg;
+    const char* script;
+    bool completed;
+  } const cases[] = {
+      {"completed", "Good", installed, true},
+      {"cancelled on the welcome page", "Good", "click 2\n", false},
+      {"failed at the registry step", "Bad", installed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("C:\\pkg\\quorvex.inf", inf + "[Strings]\nReg=" + c.reg + "\n");
+    std::ofstream(root_ / "script.txt") << c.script;
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+    std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                          (root_ / "machine").string() + "' '" + program + "' 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
+    int status = ExitStatus(std::system(command.c_str()));
+    if (c.completed)
+      EXPECT_EQ(status, 0);
+    else
+      EXPECT_NE(status, 0);
+  }
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ BOOL AfxDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
                                                                  LPVOID reserved) {                \
     return AfxDllMain(instance, reason, reserved);                                                 \
   }
-// A program: starts its CWinApp, ends it, answers the exit code (-1 when InitInstance
-// refused).
+// A program: starts its CWinApp, runs its loop unless InitInstance answered FALSE, ends
+// it, and answers the exit code ExitInstance gives (-1 without an application).
 int AfxWinMain();
 // The same, with the program's arguments for ParseCommandLine (argv[0] is the program).
 int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,20 @@
+// Names of files and folders as Windows compares them: one upper-case rule for the file
+// system and the registry, and whether two spellings name one file or folder.
+#pragma once
+
+#include <string>
+
+// Windows-1252 upper case, as the file system and the registry compare names (a-z, the
+// accented letters 0xE0-0xFE but 0xF7, and the pairs 0x9A, 0x9C, 0x9E, 0xFF).
+std::string UpperCase(std::string text);
+
+// The full form of a path ("." and ".." resolved, doubled backslashes, trailing dots and
+// blanks of a name and a trailing backslash dropped) with each component that exists
+// written as its folder lists it, so that a short alias ("PROGRA~1") becomes its long
+// name; components from the first missing one on stay as written.
+std::string LongPathOf(const std::string& path);
+
+// One key per file or folder, however it is spelt: the long full form in upper case.
+std::string PathKey(const std::string& path);
+
+inline bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
