@@ -282,8 +282,14 @@ Dataset* ReportExcel::GetDataset() {
 
 void ReportExcel::ShowOpenedWorkbooks() {
   for (int32_t i = 0; i < m_openedWorkbooks.GetSize(); ++i) {
-    XlWindow window(m_openedWorkbooks[i].c_str());
-    window.Unhide();
+    // The window is found through its workbook: a workbook saved or copied under another
+    // name keeps the window title it was saved with.
+    CStr title;
+    {
+      XlWindowGuard guard(XlWorkbook(m_openedWorkbooks[i]).GetSheet(1), false);
+      title = XlCallString(xlfGetWindow, XlOper::FromNumber(1));
+    }
+    XlWindow(title.c_str()).Unhide();
   }
   m_openedWorkbooks.SetSize(0);
 }

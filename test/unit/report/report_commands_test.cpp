@@ -586,4 +586,44 @@ TEST_F(ReportCommandTest, AReportFollowsItsDataSavedIntoADeepFolderAfterIt) {
   std::filesystem::remove_all(top);
 }
 
+// A workbook saved under another name keeps the window title it was saved with: the
+// report that opened it hidden to reach its data shows it through its workbook (as Move
+// To Dataset Workbook does), and it stays open.
+TEST_F(ReportCommandTest, AWorkbookOpenedHiddenIsShownWhateverItsWindowIsTitled) {
+  WindowsPaths(host());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_report_titled";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "Scores.xls").string();
+  std::filesystem::copy_file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/2indep.xls", path);
+  m_example = XlWorkbook::Open(path.c_str(), true, nullptr);
+  XlRect cell;
+  cell.Set(3, 1, 1, 1);
+  FindDataset(m_source, XlRef(cell, m_example.GetSheet(1)), 6, -1, -1, true, true);
+  ASSERT_TRUE(m_source);
+  ASSERT_TRUE(ReportExcel::RunNew(1043, m_source->GetDataset()));
+  ASSERT_TRUE(host().SaveWorkbook(host().model().FindWorkbook("Scores.xls"), path));
+  m_source = nullptr;
+  m_example.Close(false);
+
+  CRefPtr<ReportExcel> report(new ReportExcel(Report("Mann-Whitney 1"), true));
+  XlSheet datasetSheet(0u);
+  report->GetDatasetSheet(datasetSheet);
+  const simexcel::Workbook* data = host().model().FindWorkbook("Scores.xls");
+  ASSERT_NE(data, nullptr);
+  const simexcel::Window* window = data->Windows().front();
+  EXPECT_EQ(window->Title(), "2indep.xls");
+  EXPECT_TRUE(window->hidden);
+  try {
+    report->ShowOpenedWorkbooks();
+  } catch (CException* e) {
+    e->Delete();
+    ADD_FAILURE() << "the window was not found";
+  }
+  EXPECT_FALSE(window->hidden);
+  report = nullptr;
+  EXPECT_NE(host().model().FindWorkbook("Scores.xls"), nullptr);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
