@@ -247,7 +247,7 @@ void ReportExcel::ReadDatasetLink() {
     book = m_sheet.GetWorkbookName();
     text = "'" + XlQuoteSheetName(("[" + book + "]" + sheet).c_str()) + "'!" + reference;
   }
-  if (!XlWorkbook(book).IsOpen()) {
+  if (!book.IsEmpty() && !XlWorkbook(book).IsOpen()) {
     try {
       XlWorkbook opened = XlWorkbook::Open(book.c_str(), false, nullptr);
       m_openedWorkbooks.Add(opened.GetName());
