@@ -186,7 +186,7 @@ TEST_F(NamesTest, AReferenceIntoTheSameWorkbookIsLocal) {
       {"='[Book1]Sheet2'!$A$1", "=Sheet2!$A$1"},
       {"=[book1]Sheet2!A1+[Book1]Sheet3!B2", "=Sheet2!A1+Sheet3!B2"},
       {"='[Book1]Sheet2'!__sm_DR_1a", "=Sheet2!__sm_DR_1a"},
-      {"='[Book2]Sheet1'!$A$1", "='[Book2]Sheet1'!$A$1"},  // another workbook
+      {"='[Book2]Sheet1'!$A$1", "='[Book2]Sheet1'!$A$1"},                      // another workbook
       {"='C:\\Data\\[Book1]Sheet2'!$A$1", "='C:\\Data\\[Book1]Sheet2'!$A$1"},  // another file, never saved here
       {"=Sheet2!$A$1", "=Sheet2!$A$1"},
   };
