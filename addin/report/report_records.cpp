@@ -1,6 +1,7 @@
 // The records of a report in hidden names of its sheet: the test record ('T'), the
 // dataset link ('E') and one record per parameter ('V'). Each is an array of one column
 // held by the value twin of the name.
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -155,6 +156,36 @@ CStr LinkWithFolder(const XlName& record) {
 // date but answers at most 255 characters of it; the pieces stand in when it was cut.
 constexpr int32_t kLinkHeadRows = 3;
 
+// Whether text starts with start, ASCII letters compared without regard to case (as
+// Windows compares folders).
+bool StartsWithNoCase(const CStr& text, const CStr& start) {
+  if (text.GetLength() < start.GetLength()) return false;
+  for (int32_t i = 0; i < start.GetLength(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(start[i]);
+    if (a != b && !(a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b))) return false;
+  }
+  return true;
+}
+
+// The whole link behind a definition that Excel answered cut (its first 255 characters,
+// without the "="), from the link the record kept when the report was written. The kept
+// link counts only where it agrees with the cut one: the data may have moved since (saved
+// into another folder, then closed), and Excel moved the definition with them. Then the
+// cut link gives the workbook and sheet, when it holds them whole, and the kept one the
+// name that follows, the dataset's range name, which never changes. Empty when the link
+// cannot be made whole.
+CStr WholeLink(const CStr& cut, const XlOper& record) {
+  int32_t row = kLinkHeadRows;
+  CStr kept;
+  if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return CStr();
+  if (StartsWithNoCase(kept, cut)) return kept;
+  CStr cutBook, cutSheet, cutName, keptBook, keptSheet, keptName;
+  if (!XlSplitRefText(cut.c_str(), cutBook, cutSheet, cutName) ||
+      !XlSplitRefText(kept.c_str(), keptBook, keptSheet, keptName) || !StartsWithNoCase(keptName, cutName))
+    return CStr();
+  return cut.Left(cut.GetLength() - cutName.GetLength()) + keptName;
+}
+
 }  // namespace
 
 void ReportExcel::WriteDatasetLink() {
@@ -196,12 +227,26 @@ void ReportExcel::ReadDatasetLink() {
     text = text.Mid(1, text.GetLength() - 2);
   if (text.GetLength() > 0 && text[0] == '=') text = text.Mid(1);
   // A definition as long as Excel answers may have been cut: the link kept whole in the
-  // record (written since) stands in.
-  int32_t row = kLinkHeadRows;
-  CStr whole;
-  if (linkText.GetLength() >= kPieceLength && ReadTextPieces(link, row, whole) && !whole.IsEmpty()) text = whole;
+  // record stands in, where it agrees.
+  if (linkText.GetLength() >= kPieceLength) {
+    const CStr whole = WholeLink(text, link);
+    if (whole.IsEmpty()) {
+      const CStr shown = text.GetLength() > 0 && text[0] == '\'' ? text.Mid(1) : text;
+      CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", shown.c_str(), display.c_str());
+    }
+    text = whole;
+  }
   CStr book, sheet, reference;
-  if (!XlSplitRefText(text.c_str(), book, sheet, reference)) RaiseInvalid();
+  if (!XlSplitRefText(text.c_str(), book, sheet, reference)) {
+    // A link into the report's own workbook is local ("Data!__sm_DR_1"), as Excel keeps a
+    // reference into the same workbook: a report moved into its dataset's workbook, saved
+    // and reopened, or a copy of that file, reads the data beside it. Without a book the
+    // split answers the whole sheet part as the book.
+    if (book.IsEmpty() || reference.IsEmpty()) RaiseInvalid();
+    sheet = book;
+    book = m_sheet.GetWorkbookName();
+    text = "'" + XlQuoteSheetName(("[" + book + "]" + sheet).c_str()) + "'!" + reference;
+  }
   if (!book.IsEmpty() && !XlWorkbook(book).IsOpen()) {
     try {
       XlWorkbook opened = XlWorkbook::Open(book.c_str(), false, nullptr);
@@ -237,8 +282,14 @@ Dataset* ReportExcel::GetDataset() {
 
 void ReportExcel::ShowOpenedWorkbooks() {
   for (int32_t i = 0; i < m_openedWorkbooks.GetSize(); ++i) {
-    XlWindow window(m_openedWorkbooks[i].c_str());
-    window.Unhide();
+    // The window is found through its workbook: a workbook saved or copied under another
+    // name keeps the window title it was saved with.
+    CStr title;
+    {
+      XlWindowGuard guard(XlWorkbook(m_openedWorkbooks[i]).GetSheet(1), false);
+      title = XlCallString(xlfGetWindow, XlOper::FromNumber(1));
+    }
+    XlWindow(title.c_str()).Unhide();
   }
   m_openedWorkbooks.SetSize(0);
 }

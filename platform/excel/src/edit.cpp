@@ -457,6 +457,19 @@ std::string FolderPrefix(const std::string& folder, const std::string& book, con
 
 }  // namespace
 
+namespace {
+
+// Whether a book part as written ("Book.xls", or "C:\\Data\\Book.xls" with the folder of its
+// file) names the workbook.
+bool NamesWorkbook(const Model& model, std::string_view bookPart, const Workbook& book) {
+  const std::string_view fileName = BookFileName(bookPart);
+  if (!EqualsNoCase(fileName, book.name())) return false;
+  const std::string_view folder = bookPart.substr(0, bookPart.size() - fileName.size());
+  return folder.empty() || EqualsNoCase(folder, LinkFolder(model, book));
+}
+
+}  // namespace
+
 void KeepLinkFolders(Model& model, const Workbook& book) {
   const std::string folder = LinkFolder(model, book);
   if (folder.empty()) return;
@@ -478,9 +491,10 @@ void DropLinkFolders(Model& model) {
       PrefixParts parts;
       if (!SplitPrefix(WithoutBang(prefix), parts)) return false;
       const std::string_view fileName = BookFileName(parts.book);
-      if (fileName.size() == parts.book.size()) return false;  // no folder
       const Workbook* linked = model.FindWorkbook(fileName);
       if (!linked) return false;
+      // Without a folder only a link of a workbook into itself changes: it is local.
+      if (fileName.size() == parts.book.size() && linked != contextBook) return false;
       prefix = SheetPrefix(linked == contextBook ? std::string() : linked->name(), parts.sheet);
       return true;
     });
@@ -498,6 +512,42 @@ std::string FormulaWithLinkFolders(const Model& model, const std::string& formul
     prefix = FolderPrefix(folder, linked->name(), parts.sheet);
     return true;
   });
+}
+
+std::string FormulaLocalTo(const Model& model, const Workbook& home, const std::string& formula) {
+  return RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+    PrefixParts parts;
+    if (!SplitPrefix(WithoutBang(prefix), parts) || parts.book.empty() || parts.sheet.empty()) return false;
+    if (!NamesWorkbook(model, parts.book, home)) return false;
+    prefix = SheetPrefix({}, parts.sheet);
+    return true;
+  });
+}
+
+void FollowMovedSheetsOwnLinks(Model& model, Sheet& sheet, const std::string& oldName, const Workbook& from) {
+  const Workbook* to = sheet.workbook();
+  if (!to || to == &from) return;
+  auto follow = [&](std::string& formula) {
+    formula = RewriteFormulaPrefixes(formula, model.LastRow(), [&](std::string& prefix) {
+      PrefixParts parts;
+      if (!SplitPrefix(WithoutBang(prefix), parts) || parts.sheet.empty()) return false;
+      if (!parts.book.empty()) {
+        if (!NamesWorkbook(model, parts.book, *to)) return false;
+        prefix = SheetPrefix({}, parts.sheet);
+      } else if (EqualsNoCase(parts.sheet, oldName)) {
+        if (sheet.name() == oldName) return false;
+        prefix = SheetPrefix({}, sheet.name());  // renamed on the move: "Name (2)"
+      } else {
+        if (!from.FindSheet(parts.sheet)) return false;
+        prefix = SheetPrefix(from.name(), parts.sheet);
+      }
+      return true;
+    });
+  };
+  for (NameDef& n : sheet.names())
+    if (n.kind == NameDef::kFormula) follow(n.formula);
+  for (auto& [key, cell] : sheet.cells())
+    if (!cell.formula.empty()) follow(cell.formula);
 }
 
 }  // namespace simexcel

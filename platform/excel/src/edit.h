@@ -47,9 +47,20 @@ void DropLinkFolders(Model& model);
 // A formula as a file keeps it: links that name an open workbook with a file carry its folder.
 std::string FormulaWithLinkFolders(const Model& model, const std::string& formula);
 
+// A reference into the workbook that holds the formula is local: Excel keeps no book part
+// for it. The formula as `home` keeps it: a sheet prefix that names `home` (by its name,
+// or by the folder of its file and its name) loses its book part.
+std::string FormulaLocalTo(const Model& model, const Workbook& home, const std::string& formula);
+// After `sheet` moved from `from` into another workbook, its own formulas (cells and
+// sheet-level names) point at what they pointed at: a reference to the sheet itself names
+// it as it is called now, one to another sheet of `from` names that workbook, and one into
+// the workbook it is in now is local.
+void FollowMovedSheetsOwnLinks(Model& model, Sheet& sheet, const std::string& oldName, const Workbook& from);
+
 // What Excel makes of a text entered into a cell (by FORMULA, or typed by the user): a
 // formula when it starts with "=", else a number, a percentage (formatted "0%"), TRUE or
-// FALSE, an error, or a text ("'" in front keeps a number as text); "" empties it.
+// FALSE, an error, or a text ("'" in front keeps a number as text); "" empties it. A
+// formula keeps references into the sheet's own workbook local.
 void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text);
 
 }  // namespace simexcel

@@ -18,7 +18,7 @@ namespace simexcel {
 void EnterText(Sheet& sheet, int32_t row, int32_t col, const std::string& text) {
   Cell& cell = sheet.CellAt(row, col);
   if (!text.empty() && text[0] == '=' && text.size() > 1) {
-    cell.formula = text;
+    cell.formula = sheet.workbook() ? FormulaLocalTo(sheet.model(), *sheet.workbook(), text) : text;
     cell.value = Value();
     return;
   }

@@ -482,7 +482,9 @@ void Model::MoveSheet(Sheet* sheet, Workbook* to, int position) {
     if (w->activeSheet() == sheet) w->SetActiveSheet(from->SheetAt(std::min(index, from->SheetCount() - 1)));
   from->dirty = true;
   to->dirty = true;
-  // Formulas that named the sheet in its old book name it where it is now.
+  // The sheet's own formulas, and those that named the sheet in its old book, point
+  // where they pointed.
+  if (from != to) FollowMovedSheetsOwnLinks(*this, *sheet, oldName, *from);
   if (from != to) FollowSheetRename(*this, *sheet, oldName, from->name());
   if (from != to && from->SheetCount() == 0) CloseWorkbook(from);
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "edit.h"
 #include "formula.h"
 #include "handler_util.h"
 #include "refs.h"
@@ -197,6 +198,7 @@ int DefineNameHandler(CallContext& ctx) {
   } else if (!DefinitionFromValue(ctx.Arg(1), active, def)) {
     return xlretFailed;
   }
+  if (def.kind == NameDef::kFormula) def.formula = FormulaLocalTo(model, *active->workbook(), def.formula);
   if (def.kind == NameDef::kReference) {
     for (const Area& a : def.value.areas())
       if (a.rowLast > host.LastRow()) return xlretFailed;

@@ -208,6 +208,38 @@ TEST_F(FileTest, LinksIntoAnotherWorkbookKeepItsFolderWhileItIsClosed) {
   EXPECT_EQ(model().FindWorkbook("report.xls")->SheetAt(0)->FindCell(1, 0)->formula, "=[Book9]Sheet1!A1");
 }
 
+// A sheet moved into the workbook its link names links there locally, so the saved file
+// names no file for it: a copy of the file under another name and folder reads its own
+// sheet, whether or not the original is open.
+TEST_F(FileTest, ACopiedWorkbookReadsItsOwnSheetThroughItsLink) {
+  Workbook* data = model().ActiveWorkbook();
+  data->SheetAt(0)->SetName("Data");
+  data->SheetAt(0)->SetValue(0, 0, N(7));
+  Call(xlcDefineName, {T("__sm_DR_1a"), Ref(*data->SheetAt(0), "A1"), M(), M(), B(false), M(), B(true)});
+  ASSERT_TRUE(host().SaveWorkbook(data, PathOf("data.xls")));
+  Call(xlcNew, {N(1)});
+  Call(xlcDefineName, {T("__sm_EV_0"), T("='[data.xls]Data'!__sm_DR_1a"), M(), M(), B(false), M(), B(true)});
+  Call(xlcWorkbookMove, {T("Sheet1"), T("data.xls"), N(2)});
+  ASSERT_TRUE(host().SaveWorkbook(data, PathOf("data.xls")));
+  EXPECT_NE(ReadAll(PathOf("data.xls")).find("name __sm_EV_0 formula \"=Data!__sm_DR_1a\""), std::string::npos)
+      << ReadAll(PathOf("data.xls"));
+
+  fs::create_directories(folder_ / "copies");
+  fs::copy_file(PathOf("data.xls"), folder_ / "copies" / "other.xls");
+  for (bool originalOpen : {true, false}) {
+    SCOPED_TRACE(originalOpen ? "original open" : "original closed");
+    Start();
+    if (originalOpen) {
+      ASSERT_NE(host().OpenFile(PathOf("data.xls")), nullptr);
+    }
+    Workbook* copy = host().OpenFile((folder_ / "copies" / "other.xls").string());
+    ASSERT_NE(copy, nullptr);
+    copy->SheetAt(0)->SetValue(0, 0, N(9));
+    EXPECT_EQ(Call(xlfGetName, {T("'[other.xls]Sheet1'!__sm_EV_0")}), T("=Data!__sm_DR_1a"));
+    EXPECT_EQ(Call(xlfEvaluate, {T("'[other.xls]Sheet1'!__sm_EV_0")}), Ref(*copy->SheetAt(0), "A1"));
+  }
+}
+
 TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
   const struct {
     const char* text;

@@ -173,6 +173,57 @@ TEST_F(NamesTest, LinksFollowASheetMovedToAnotherWorkbook) {
   EXPECT_EQ(Call(xlfEvaluate, {T(link->formula)}), Ref(*moved, "A1:B3"));
 }
 
+// A reference into the workbook that holds it is local: a name or a cell formula that
+// names its own workbook keeps no book part, as Excel keeps it; one into another workbook
+// keeps its book.
+TEST_F(NamesTest, AReferenceIntoTheSameWorkbookIsLocal) {
+  Call(xlcNew, {N(1)});  // Book2, active
+  Call(xlcActivate, {T("Book1")});
+  const struct {
+    const char* refersTo;
+    const char* definition;
+  } cases[] = {
+      {"='[Book1]Sheet2'!$A$1", "=Sheet2!$A$1"},
+      {"=[book1]Sheet2!A1+[Book1]Sheet3!B2", "=Sheet2!A1+Sheet3!B2"},
+      {"='[Book1]Sheet2'!__sm_DR_1a", "=Sheet2!__sm_DR_1a"},
+      {"='[Book2]Sheet1'!$A$1", "='[Book2]Sheet1'!$A$1"},                      // another workbook
+      {"='C:\\Data\\[Book1]Sheet2'!$A$1", "='C:\\Data\\[Book1]Sheet2'!$A$1"},  // another file, never saved here
+      {"=Sheet2!$A$1", "=Sheet2!$A$1"},
+  };
+  for (const auto& c : cases) {
+    Define("link", T(c.refersTo));
+    EXPECT_EQ(Call(xlfGetName, {T("link")}), T(c.definition)) << c.refersTo;
+  }
+  Define("__sm_DR_1a", Ref(sheet(1), "A1:B3"));
+  Define("link", T("='[Book1]Sheet1'!__sm_DR_1a"));
+  EXPECT_EQ(Call(xlfEvaluate, {T("link")}), Ref(sheet(1), "A1:B3"));
+  // A cell formula likewise.
+  EXPECT_EQ(Call(xlcFormula, {T("=[Book1]Sheet2!B2*2+[Book2]Sheet1!A1"), Ref(sheet(), "C3")}), B(true));
+  EXPECT_EQ(sheet().FindCell(2, 2)->formula, "=Sheet2!B2*2+[Book2]Sheet1!A1");
+}
+
+// A sheet moved into the workbook its links name links there locally; its links to
+// the sheets it left behind name their workbook, and those to itself its new name.
+TEST_F(NamesTest, ASheetMovedIntoTheWorkbookItLinksToLinksLocally) {
+  Call(xlcNew, {N(1)});  // Book2: Sheet1
+  Workbook* book2 = model().ActiveWorkbook();
+  Call(xlcDefineName, {T("__sm_DR_1a"), Ref(*book2->SheetAt(0), "A1:B3"), M(), M(), B(false), M(), B(true)});
+  Call(xlcActivate, {T("Book1")});
+  Define("__sm_EV_0", T("='[Book2]Sheet1'!__sm_DR_1a"));
+  Define("__sm_QV_0", T("=Sheet1!__sm_ZV_0"));  // the sheet itself, renamed on the move
+  Define("__sm_ZV_0", Col({N(1), N(2)}));
+  sheet().CellAt(0, 0).formula = "=Sheet2!A1+[Book2]Sheet1!B2";
+  Call(xlcWorkbookMove, {T("Sheet1"), T("Book2"), N(2)});
+  Sheet* moved = book2->SheetAt(1);
+  ASSERT_EQ(moved->name(), "Sheet1 (2)");
+  EXPECT_EQ(moved->FindName("__sm_EV_0")->formula, "=Sheet1!__sm_DR_1a");
+  EXPECT_EQ(moved->FindName("__sm_QV_0")->formula, "='Sheet1 (2)'!__sm_ZV_0");
+  EXPECT_EQ(moved->FindCell(0, 0)->formula, "=[Book1]Sheet2!A1+Sheet1!B2");
+  Call(xlcActivate, {T("Book2")});
+  EXPECT_EQ(Call(xlfEvaluate, {T("'[Book2]Sheet1 (2)'!__sm_EV_0")}), Ref(*book2->SheetAt(0), "A1:B3"));
+  EXPECT_EQ(Call(xlfEvaluate, {T("'[Book2]Sheet1 (2)'!__sm_QV_0")}), Col({N(1), N(2)}));
+}
+
 // Where a name of the range A2:B5 on Sheet1 goes when cells move.
 TEST_F(NamesTest, ReferencesInNamesFollowInsertAndDelete) {
   const struct {

@@ -462,4 +462,168 @@ TEST_F(ReportCommandTest, AReportFindsItsClosedDataInADeepFolder) {
   std::filesystem::remove_all(top);
 }
 
+// Excel spells paths to others with backslashes, as on Windows.
+void WindowsPaths(simexcel::Host& host) {
+  host.SetPathForm([](const std::string& path) {
+    std::string windows = path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+  });
+}
+
+// A report moved into its dataset's workbook links to the data beside it (a local link):
+// once the workbook is saved and reopened the report updates from it, and a copy of the
+// file under another name and folder updates from its own data, not the original's.
+TEST_F(ReportCommandTest, AMovedReportUpdatesFromTheDataBesideItAfterSavingAndInACopy) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  WindowsPaths(host());
+  ASSERT_TRUE(ReportExcel::RunNew(1043, dataset));
+  Report("Mann-Whitney 1").MoveToWorkbook("2indep.xls");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_report_moved";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "copies");
+  simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(host().SaveWorkbook(data, (folder / "2indep.xls").string()));
+  m_source = nullptr;
+  XlWorkbook("2indep.xls").Close(false);
+  std::filesystem::copy_file(folder / "2indep.xls", folder / "copies" / "Scores 2.xls");
+
+  // The first Control score edited in each file: 12.9 in the original, 0.5 in the copy.
+  // U = 6 * 5 - wilcox.test(c(x, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8))$statistic
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    const char* book;
+    double first;
+    double u;
+  } cases[] = {{"reopened", folder / "2indep.xls", "2indep.xls", 12.9, 1},
+               {"a copy, the original open beside it", folder / "copies" / "Scores 2.xls", "Scores 2.xls", 0.5, 6}};
+  for (int32_t cycle = 0; cycle < 2; ++cycle) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", cycle " + std::to_string(cycle));
+      const XlWorkbook book = XlWorkbook::Open(c.path.string().c_str(), true, nullptr);
+      ASSERT_EQ(book.GetName(), CStr(c.book));
+      XlRect cell;
+      cell.Set(3, 1, 1, 1);
+      XlRef(cell, book.GetSheet(1)).SetValue(XlOper::FromNumber(c.first));
+      theMessages.clear();
+      {
+        CRefPtr<ReportExcel> old(new ReportExcel(book.GetSheetByName("Mann-Whitney 1"), true));
+        CRefPtr<ReportExcel> updated;
+        EXPECT_TRUE(old->Update(updated, false, false));
+        EXPECT_TRUE(theMessages.empty()) << theMessages.front();
+        ASSERT_TRUE(updated);
+        EXPECT_EQ(Number(updated->GetSheet(), 11, 1), c.u);
+      }
+      ASSERT_TRUE(host().SaveWorkbook(host().model().FindWorkbook(c.book), c.path.string()));
+    }
+    XlWorkbook("Scores 2.xls").Close(false);
+    XlWorkbook("2indep.xls").Close(false);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The data saved into another folder after the report was made, so deep that the link's
+// definition passes 255 characters once the data are closed: the link the record kept
+// names the old folder, and the update finds the data where they are now.
+TEST_F(ReportCommandTest, AReportFollowsItsDataSavedIntoADeepFolderAfterIt) {
+  Dataset* dataset = OpenExample();
+  ASSERT_NE(dataset, nullptr);
+  WindowsPaths(host());
+  const std::filesystem::path top = std::filesystem::temp_directory_path() / "qv_report_deep_after";
+  // Folders of 230 characters: the definition passes 255 characters in the name after
+  // the sheet.
+  const size_t part = (229 - top.string().size()) / 3;
+  std::filesystem::path deep = top;
+  for (char c : {'a', 'b', 'c'}) deep /= std::string(part, c);
+  std::filesystem::path deeper = top;
+  for (char c : {'d', 'e', 'f'}) deeper /= std::string(part, c);
+  ASSERT_GE(deep.string().size(), 227u);
+  struct Case {
+    const char* what;
+    std::filesystem::path made, moved;
+  } cases[] = {{"from a short folder", top, deep}, {"from one deep folder to another", deep, deeper}};
+  simexcel::Workbook* data = host().model().FindWorkbook("2indep.xls");
+  ASSERT_NE(data, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(c.made);
+    std::filesystem::create_directories(c.moved);
+    ASSERT_TRUE(host().SaveWorkbook(data, (c.made / "2indep.xls").string()));
+    theReportSheetCounter = 1;
+    ASSERT_TRUE(ReportExcel::RunNew(1043, dataset));
+    const XlSheet sheet = Report("Mann-Whitney 1");
+    // Saved into the other folder with the records the report made, then closed.
+    ASSERT_TRUE(host().SaveWorkbook(data, (c.moved / "2indep.xls").string()));
+    m_source = nullptr;
+    XlWorkbook("2indep.xls").Close(false);
+    CStr definition;
+    ASSERT_TRUE(XlName(sheet, 'E', 0).GetValueText(definition));
+    EXPECT_EQ(definition.GetLength(), 255);  // cut by Excel
+
+    theMessages.clear();
+    {
+      CRefPtr<ReportExcel> old(new ReportExcel(sheet, true));
+      CRefPtr<ReportExcel> updated;
+      EXPECT_TRUE(old->Update(updated, false, false));
+      EXPECT_TRUE(theMessages.empty()) << theMessages.front();
+      ASSERT_TRUE(updated);
+      EXPECT_EQ(Number(updated->GetSheet(), 11, 1), 4);
+      updated->GetSheet().Delete();
+    }
+    // The data open again for the next case.
+    XlWorkbook::Open((c.moved / "2indep.xls").string().c_str(), true, nullptr);
+    data = host().model().FindWorkbook("2indep.xls");
+    ASSERT_NE(data, nullptr);
+    XlRect cell;
+    cell.Set(3, 1, 1, 1);
+    FindDataset(m_source, XlRef(cell, XlWorkbook("2indep.xls").GetSheet(1)), 6, -1, -1, true, true);
+    ASSERT_TRUE(m_source);
+    dataset = m_source->GetDataset();
+  }
+  std::filesystem::remove_all(top);
+}
+
+// A workbook saved under another name keeps the window title it was saved with: the
+// report that opened it hidden to reach its data shows it through its workbook (as Move
+// To Dataset Workbook does), and it stays open.
+TEST_F(ReportCommandTest, AWorkbookOpenedHiddenIsShownWhateverItsWindowIsTitled) {
+  WindowsPaths(host());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_report_titled";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "Scores.xls").string();
+  std::filesystem::copy_file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/2indep.xls", path);
+  m_example = XlWorkbook::Open(path.c_str(), true, nullptr);
+  XlRect cell;
+  cell.Set(3, 1, 1, 1);
+  FindDataset(m_source, XlRef(cell, m_example.GetSheet(1)), 6, -1, -1, true, true);
+  ASSERT_TRUE(m_source);
+  ASSERT_TRUE(ReportExcel::RunNew(1043, m_source->GetDataset()));
+  ASSERT_TRUE(host().SaveWorkbook(host().model().FindWorkbook("Scores.xls"), path));
+  m_source = nullptr;
+  m_example.Close(false);
+
+  CRefPtr<ReportExcel> report(new ReportExcel(Report("Mann-Whitney 1"), true));
+  XlSheet datasetSheet(0u);
+  report->GetDatasetSheet(datasetSheet);
+  const simexcel::Workbook* data = host().model().FindWorkbook("Scores.xls");
+  ASSERT_NE(data, nullptr);
+  const simexcel::Window* window = data->Windows().front();
+  EXPECT_EQ(window->Title(), "2indep.xls");
+  EXPECT_TRUE(window->hidden);
+  try {
+    report->ShowOpenedWorkbooks();
+  } catch (CException* e) {
+    e->Delete();
+    ADD_FAILURE() << "the window was not found";
+  }
+  EXPECT_FALSE(window->hidden);
+  report = nullptr;
+  EXPECT_NE(host().model().FindWorkbook("Scores.xls"), nullptr);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
