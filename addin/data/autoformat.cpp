@@ -1,8 +1,9 @@
 // Dataset AutoFormat: header labels centred, a label that spans columns (a group's, or one
-// of a layout read run by run) written once across them, the top one of each column bold,
+// of a layout read run by run) centred across them, the top one of each column bold,
 // header shading, the lines between header and data and around repeated-measures groups,
-// and Arial 10 over the whole dataset. Every step sets its format outright, so formatting
-// twice gives the same cells.
+// and Arial 10 over the whole dataset. Only formats change: every cell keeps its value, so
+// the dataset reads back as it was under any layout. Every step sets its format outright,
+// so formatting twice gives the same cells.
 #include <algorithm>
 #include <vector>
 
@@ -96,13 +97,13 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
       for (int32_t r = 0; r < rows; ++r) runs.emplace_back(header, headerColumns, r);
       const XlRect headerArea = header.GetRange().GetArea(0);
       // A list reads its header cell by cell: its names, and the level labels under a
-      // repeated-measures group. Equal neighbours among them form one run, yet each keeps its
-      // text; only a group's label is written once across the group's columns. The other
+      // repeated-measures group. Equal neighbours among them form one run, yet each is centred
+      // in its own cell; only a group's label is centred across the group's columns. The other
       // layouts read their header rows run by run, each run a label over the columns it spans.
       const bool list = dataset->GetLayoutCode() == Dataset::LayoutList;
       const std::vector<ListColumn> listColumns =
           list ? ListColumns(*this, headerArea.colFirst, headerArea.GetColumnCount()) : std::vector<ListColumn>();
-      auto writtenOnceAcross = [&](int32_t row, const XlRunIterator& run) {
+      auto centredAcross = [&](int32_t row, const XlRunIterator& run) {
         if (run.GetRunLast() <= run.GetRunFirst()) return false;
         if (!list) return true;
         if (row == rows - 1) return false;
@@ -134,14 +135,11 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
           highest = r;
           if (run.GetRunFirst() != column) continue;
           labelStartsHere = true;
-          if (writtenOnceAcross(r, run)) {
-            // A label over several columns: written once in its first cell and centred
-            // across the others.
-            XlOper label;
-            label.CopyFrom(run.GetRunValue());
-            cells.ClearValues();
+          if (centredAcross(r, run)) {
+            // A label over several columns, centred across them. Formatting never touches a
+            // value: a cell of the run that repeats the label keeps it, and centring across
+            // a selection spreads a label only over the empty cells after it.
             if (Excel8()) cells.UnMerge();
-            XlRef(cells, 0, 0, 1, 1).SetValue(label);
             cells.SetAlignment(kCentreAcross);
           } else {
             cells.SetAlignment(kCentre);

@@ -404,12 +404,15 @@ VariableSourceExcel* DatasetSourceExcel::FindVariableAt(const XlOper& reference)
   XlRef ref;
   ref.CopyFrom(reference);
   ref.MakeRef();
+  // A variable's own cells first: the whole range of an independent layout's body variable
+  // takes in the header rows and the label column, whose lines are its factors' own data.
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
-    if (!source) continue;
-    if (source->GetWholeRange().Overlaps(ref) || source->GetOwnDataRange().Overlaps(ref) ||
-        source->GetOwnLabelRange().Overlaps(ref))
-      return source;
+    if (source && (source->GetOwnDataRange().Overlaps(ref) || source->GetOwnLabelRange().Overlaps(ref))) return source;
+  }
+  for (int32_t i = 0; i < GetSourceCount(); ++i) {
+    VariableSourceExcel* source = GetExcelSource(i);
+    if (source && source->GetWholeRange().Overlaps(ref)) return source;
   }
   return nullptr;
 }

@@ -90,7 +90,8 @@ class DatasetSourceExcel : public DatasetSource {
   // record read. The records in and next to the dataset stay until the new source's
   // SaveProperties replaces them, under the old dataset record's name (reports link to it).
   static CRefPtr<DatasetSourceExcel> Redetect(CRefPtr<DatasetSourceExcel>& source);
-  // The source whose whole, data or label range intersects the reference; null when none.
+  // The source whose data or label range intersects the reference, else the one whose whole
+  // range does; null when none.
   VariableSourceExcel* FindVariableAt(const XlOper& reference) const;
   // 1: the header-rows header; otherwise the label-column header.
   XlRangeHeader& GetHeader(int32_t which) { return which == 1 ? m_headerRows : m_labelColumns; }

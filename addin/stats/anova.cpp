@@ -44,6 +44,7 @@ enum : int32_t {
   kMessageNoInteraction = 161,
   kMessageTooSmall = 162,
   kMessageReplicates = 6005,
+  kMessageVariableType = 6000,
   kTextBy = 25,
   kStateVisible = Parameters::StateVisible,
   kStateDisabled = Parameters::StateDisabled,
@@ -298,6 +299,16 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     ExchangeBool(&theInteractionParameter, &include, kStateVisible);
     if (interaction) *interaction = include;
     if (!Validating() || data == nullptr || data->IsEmpty() || factorA == nullptr || factorB == nullptr) return;
+    // The data of an independent two-way dataset come without a selector, so no selector
+    // checked their type: they must be continuous all the same, as replicate columns are.
+    if (independent) {
+      for (int32_t i = 0; i < data->GetSize(); ++i) {
+        if (theDataReplicatesParameter.Accepts(data->GetAt(i))) continue;
+        const CStr requirement = theDataReplicatesParameter.RequirementText();
+        CStdException::ThrowId(kMessageVariableType, "%s%s", theDataReplicatesParameter.GetText().c_str(),
+                               requirement.c_str());
+      }
+    }
     // The replicates and both factors paired, so that a row missing any of them is left
     // out of all.
     Variables all(*data);

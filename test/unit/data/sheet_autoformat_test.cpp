@@ -17,20 +17,22 @@ namespace {
 // The automation link's ActiveCell.UnMerge, done on the model.
 class UnMergeServices : public XlServices {
  public:
-  explicit UnMergeServices(simexcel::Host& host) : m_host(host) {}
-  int32_t GetExcelVersion() override { return m_host.version(); }
+  explicit UnMergeServices(simexcel::Host& host) : m_host(&host) {}
+  // Excel was started again.
+  void SetHost(simexcel::Host& host) { m_host = &host; }
+  int32_t GetExcelVersion() override { return m_host->version(); }
   HWND GetExcelHwnd() override { return nullptr; }
   bool HasAutomationLink() override { return true; }
   void SetCommandBarEnabled(const char*, bool) override {}
   void UnMergeActiveCell() override {
-    simexcel::Sheet* sheet = m_host.model().ActiveSheet();
+    simexcel::Sheet* sheet = m_host->model().ActiveSheet();
     if (const simexcel::Area* area = sheet->MergedAreaAt(sheet->selection.activeRow, sheet->selection.activeCol))
       sheet->UnMerge(*area);
   }
   void ExecuteExcel4Macro(const char*, VARIANT*) override {}
 
  private:
-  simexcel::Host& m_host;
+  simexcel::Host* m_host;
 };
 
 class AutoFormatTest : public DatasetTest {
@@ -43,6 +45,11 @@ class AutoFormatTest : public DatasetTest {
   void TearDown() override {
     SetXlServices(m_previous);
     DatasetTest::TearDown();
+  }
+  // Excel of another version, a fresh workbook.
+  void Restart(int version) {
+    Start(version);
+    m_services->SetHost(host());
   }
   const simexcel::CellFormat& F(const char* a1) {
     const simexcel::Area a = AreaOf(a1);
@@ -185,10 +192,90 @@ TEST_F(AutoFormatTest, CellsReadOneByOneKeepTheirTextAndTheDatasetReadsBackTheSa
       ADD_FAILURE() << "no dataset found again";
     }
   }
-  // The group labels Pre and Post, each written once across its two members.
-  EXPECT_TRUE(data().ValueAt(0, 1).IsNil());
-  EXPECT_TRUE(data().ValueAt(0, 3).IsNil());
+  // The group labels Pre and Post, typed over each member, keep every cell and are
+  // centred across the group's columns.
+  EXPECT_EQ(data().ValueAt(0, 1).DebugText(), simexcel::Value::Text("Pre").DebugText());
+  EXPECT_EQ(data().ValueAt(0, 3).DebugText(), simexcel::Value::Text("Post").DebugText());
   for (const char* cell : {"A1", "B1", "C1", "D1"}) EXPECT_EQ(F(cell).horizontal, 7) << cell;
+}
+
+// AutoFormat changes formats only. Whatever layout the user chooses for the cells, equal
+// neighbours in a row read as labels (one run of a label) keep their values in every cell,
+// and so do the label column and the data: choosing another layout afterwards finds the
+// same cells. Under Excel 7 and 8 (where the runs are unmerged first).
+struct LayoutOverEqualNeighbours {
+  const char* what;
+  int32_t layout;  // 1 independent groups, 2 list
+  int32_t contingency;
+  int32_t labelColumns;
+  int32_t headerRows;
+  std::vector<std::vector<std::string>> cells;
+};
+
+TEST_F(AutoFormatTest, EveryLayoutKeepsTheValueOfEveryCell) {
+  const LayoutOverEqualNeighbours cases[] = {
+      {"independent groups, one factor",
+       1,
+       0,
+       0,
+       2,
+       {{"A", "B", "C", "D"}, {"5", "5", "5", "7"}, {"6", "6", "8", "8"}, {"1", "2", "3", "4"}}},
+      {"independent groups, two factors",
+       1,
+       0,
+       1,
+       2,
+       {{"A", "B", "B", "D"},
+        {"5", "5", "5", "7"},
+        {"5", "6", "8", "8"},
+        {"5", "2", "3", "4"},
+        {"6", "1", "1", "1"}}},
+      {"contingency table",
+       1,
+       1,
+       1,
+       2,
+       {{"A", "B", "B", "D"},
+        {"5", "5", "5", "7"},
+        {"5", "6", "8", "8"},
+        {"5", "2", "3", "4"},
+        {"6", "1", "1", "1"}}},
+      {"list with one header row", 2, 0, 0, 1, {{"A", "A", "B", "B"}, {"5", "5", "5", "7"}, {"6", "6", "8", "8"}}},
+      {"list with a group label typed over its members",
+       2,
+       0,
+       0,
+       2,
+       {{"Time", "Time", "Time", "Time"}, {"1", "1", "2", "2"}, {"5", "5", "5", "7"}, {"6", "6", "8", "8"}}},
+  };
+  for (int version : {7, 8}) {
+    for (const LayoutOverEqualNeighbours& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", Excel " + std::to_string(version));
+      Restart(version);
+      Fill("A1", c.cells);
+      const int32_t rows = static_cast<int32_t>(c.cells.size());
+      const int32_t columns = static_cast<int32_t>(c.cells[0].size());
+      std::vector<std::string> before;
+      for (int32_t r = 0; r < rows; ++r)
+        for (int32_t col = 0; col < columns; ++col) before.push_back(data().ValueAt(r, col).DebugText());
+
+      CRefPtr<DatasetSourceExcel> source = Find("B3");
+      ASSERT_TRUE(source);
+      const XlRef range(source->GetCurrentRange(), 0, 0, 0, 0);
+      source->ReadLayout(range, c.contingency, c.layout, c.labelColumns, c.headerRows, false, true);
+      ASSERT_EQ(source->GetDataset()->GetLayoutCode(), c.layout);
+      const Strings read = Sources(*source);
+      source->Format(false);
+
+      std::vector<std::string> after;
+      for (int32_t r = 0; r < rows; ++r)
+        for (int32_t col = 0; col < columns; ++col) after.push_back(data().ValueAt(r, col).DebugText());
+      EXPECT_EQ(after, before);
+      // The same layout reads the same variables from the formatted cells.
+      source->ReadLayout(range, c.contingency, c.layout, c.labelColumns, c.headerRows, false, true);
+      EXPECT_EQ(Sources(*source), read);
+    }
+  }
 }
 
 TEST_F(AutoFormatTest, ALabelColumnIsRuledRightAlignedAndItsCornerBold) {
