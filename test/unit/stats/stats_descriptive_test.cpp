@@ -238,7 +238,7 @@ TEST_F(DescriptivesTest, EqualValuesAreDescribedWithoutWhatNeedsASpread) {
       EXPECT_TRUE(IsMissing(t->kurtosis.value) && IsMissing(t->kurtosis.coefficient) && IsMissing(t->kurtosis.p));
       EXPECT_TRUE(IsMissing(t->normalityTest.t));
       // One bin holds them all, with no normal curve over it.
-      EXPECT_EQ(t->histogram.binCount, 1);
+      ASSERT_EQ(t->histogram.binCount, 1);
       EXPECT_EQ(t->histogram.counts[0], c.count);
       EXPECT_EQ(t->histogram.fittedY.GetSize(), 0);
     }
