@@ -45,7 +45,8 @@ const Results::Field* const* Descriptives::Moment::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, Results::GetFields(), [this] {
     static Field valueField(Field::Double(kLabelValue, this, value, kRequestAll, 0x10A | kStyleUnitless));
-    static Field coefficientField(Field::Double(kLabelCoefficient, this, coefficient, kRequestAll, 0x0A | kStyleUnitless));
+    static Field coefficientField(
+        Field::Double(kLabelCoefficient, this, coefficient, kRequestAll, 0x0A | kStyleUnitless));
     static Field pField(Field::Double(kLabelP, this, p, kRequestAll, 0));
   });
 }

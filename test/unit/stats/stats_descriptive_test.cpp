@@ -218,8 +218,8 @@ TEST_F(DescriptivesTest, EqualValuesAreDescribedWithoutWhatNeedsASpread) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     for (int32_t method : {NormalityTest::ShapiroWilk, NormalityTest::AndersonDarling}) {
-      SummaryDescriptives* t =
-          RunSummary(std::vector<double>(static_cast<size_t>(c.count), c.value), 95, SummaryDescriptives::Plot95, method);
+      SummaryDescriptives* t = RunSummary(std::vector<double>(static_cast<size_t>(c.count), c.value), 95,
+                                          SummaryDescriptives::Plot95, method);
       EXPECT_EQ(t->n.n, c.count);
       EXPECT_EQ(t->sum, RoundSignificant(c.count * c.value, 14));
       EXPECT_EQ(t->mean.value, c.value);
@@ -466,8 +466,8 @@ TEST_F(ComparativeTest, SeveralVariablesSideBySide) {
 
 TEST_F(ComparativeTest, AConstantGroupIsDescribedAndAShortOneRefused) {
   // F <- c(5.5, 5.5): mean 5.5, sd 0, no t interval; M <- c(6.1, 7.3)
-  ComparativeDescriptives* t =
-      RunComparative({{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex");
+  ComparativeDescriptives* t = RunComparative(
+      {{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex");
   ASSERT_EQ(t->data->GetSize(), 2);
   EXPECT_EQ(t->means[0], 5.5);
   EXPECT_EQ(t->sd[0], 0);
@@ -487,9 +487,8 @@ TEST_F(ComparativeTest, AConstantGroupIsDescribedAndAShortOneRefused) {
 // stops at the group's ends) shows none. Achieved coverage of the whole sample of n:
 // 1 - 2 * 0.5^n, 93.75% for 5 values, 96.875% for 6.
 TEST_F(ComparativeTest, AMedianIntervalBelowTheAskedLevelIsNotShown) {
-  const Rows rows = {{"Yield", "Plot"}, {"28.08", "A"}, {"55.1", "A"}, {"101.88", "A"}, {"47.3", "A"},
-                     {"60.2", "A"},     {"12.5", "B"},  {"14.1", "B"}, {"13.2", "B"},   {"15.8", "B"},
-                     {"11.9", "B"},     {"16.4", "B"}};
+  const Rows rows = {{"Yield", "Plot"}, {"28.08", "A"}, {"55.1", "A"}, {"101.88", "A"}, {"47.3", "A"}, {"60.2", "A"},
+                     {"12.5", "B"},     {"14.1", "B"},  {"13.2", "B"}, {"15.8", "B"},   {"11.9", "B"}, {"16.4", "B"}};
   const struct {
     double level;
     bool fiveShown;
