@@ -273,6 +273,11 @@ bool ResultElementValue(int32_t base, const void* element, XlOper& out);
 
 // Inserts n decimals into every section of an Excel number format ("General" is 0.00 first).
 CStr AddDecimals(const CStr& format, int32_t n);
+// The number format of a figure whose field has the style, made from the data's format with
+// n more decimals: a value of the data takes it as it is (a date or time without decimals),
+// a spread (kStyleSpread) a plain number format in place of a date or time, a figure without
+// the data's unit (kStyleUnitless) a plain number format in place of any but an ordinary one.
+CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t n);
 
 
 // ---- commands (report_commands.cpp) ---------------------------------------------------------

@@ -279,7 +279,7 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
   const int32_t nibble = static_cast<int32_t>(style & kStyleFormatMask);
   if (numeric && context != nullptr && context->GetSize() > 0 && style != 0) {
     if (nibble == 5 || nibble == 6) {
-      CStr f = AddDecimals(NumberFormatOf((*context)[0]), 1);
+      CStr f = FigureFormat(NumberFormatOf((*context)[0]), style, 1);
       const int32_t cut = f.Find(';');
       if (cut >= 0) f = f.Left(cut);
       const CStr to = "\"to \"" + f + ";\"to \"-" + f + ";\"to \"0";
@@ -290,12 +290,12 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
         range.SetNumberFormat(to.c_str());
       }
     } else if (nibble == 7) {
-      range.SetNumberFormat(AddDecimals(NumberFormatOf((*context)[0]), 1).c_str());
+      range.SetNumberFormat(FigureFormat(NumberFormatOf((*context)[0]), style, 1).c_str());
     } else if (nibble == 0 || nibble >= 8) {
       const XlRect area = range.GetArea(0);
       const int32_t length = sForm ? area.GetRowCount() : area.GetColumnCount();
       for (int32_t v = 0; v < context->GetSize() && v < length; ++v) {
-        const CStr f = AddDecimals(NumberFormatOf((*context)[v]), nibble == 0 ? 0 : nibble - 8);
+        const CStr f = FigureFormat(NumberFormatOf((*context)[v]), style, nibble == 0 ? 0 : nibble - 8);
         const int32_t cells = context->GetSize() == 1 ? length : length - v;
         XlRef(range, sForm ? v : 0, sForm ? 0 : v, sForm ? cells : area.GetRowCount(),
               sForm ? area.GetColumnCount() : cells)
@@ -451,6 +451,82 @@ void ReportExcel::DeleteMarkerNames() {
 }
 
 // ---- number formats ------------------------------------------------------------------------
+
+namespace {
+
+// Walks a number format's codes, skipping quoted texts, escaped characters, the characters
+// after "_" and "*", and bracketed parts; each visit sees the code and whether a skipped
+// literal or currency came before it. Bracketed parts are visited whole (their text).
+template <typename Visit>
+void WalkFormatCodes(const CStr& format, Visit visit) {
+  const int32_t length = format.GetLength();
+  for (int32_t k = 0; k < length; ++k) {
+    const char c = format[k];
+    if (c == '"') {
+      const int32_t end = format.Find('"', k + 1);
+      visit('"', CStr());
+      if (end < 0) return;
+      k = end;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      visit(c, CStr());
+      ++k;
+    } else if (c == '[') {
+      const int32_t end = format.Find(']', k + 1);
+      if (end < 0) return;
+      visit('[', format.Mid(k + 1, end - k - 1));
+      k = end;
+    } else {
+      visit(c, CStr());
+    }
+  }
+}
+
+// Whether the format shows dates or times (day, month, year, hour, minute or second codes).
+bool IsDateTimeFormat(const CStr& format) {
+  if (strcasecmp(format.c_str(), "General") == 0) return false;
+  bool dateTime = false;
+  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+    if (c == '[') {
+      // Elapsed hours, minutes and seconds: [h], [mm], [ss].
+      const char first = bracket.GetLength() > 0 ? static_cast<char>(std::tolower(bracket[0])) : 0;
+      if (first == 'h' || first == 'm' || first == 's') dateTime = true;
+      return;
+    }
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 's') dateTime = true;
+  });
+  return dateTime;
+}
+
+// Whether the format shows plain numbers: "General", or digit placeholders with separators,
+// an exponent, fractions and colours, without a percent sign, a currency, a date or time,
+// or any literal text (a unit).
+bool IsOrdinaryNumberFormat(const CStr& format) {
+  if (strcasecmp(format.c_str(), "General") == 0) return true;
+  bool ordinary = true;
+  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+    if (c == '[') {
+      if (bracket.GetLength() > 0 && bracket[0] == '$') ordinary = false;  // a currency
+      return;
+    }
+    if (std::strchr("0#?.,;Ee+-()/ _", c) == nullptr) ordinary = false;
+  });
+  return ordinary;
+}
+
+}  // namespace
+
+CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t decimals) {
+  const bool dateTime = IsDateTimeFormat(dataFormat);
+  if (style & kStyleUnitless) {
+    if (!IsOrdinaryNumberFormat(dataFormat)) return AddDecimals("General", decimals);
+  } else if (style & kStyleSpread) {
+    if (dateTime) return AddDecimals("General", decimals);
+  } else if (dateTime) {
+    return dataFormat;  // a date or time as the data show it; decimals would read as part of it
+  }
+  return AddDecimals(dataFormat, decimals);
+}
 
 CStr AddDecimals(const CStr& format, int32_t n) {
   if (n <= 0) return format;

@@ -114,15 +114,15 @@ const Results::Field* const* TableANOVA::GetFields() const {
   static FieldTable fields;
   return BuildFieldTable(fields, Results::GetFields(), [this] {
     static Field namesField(Field::StringArray(kLabelGroup, this, &names, kRequestAll, 0));
-    static Field ssField(Field::DoubleArray(kLabelSS, this, &SS, kRequestAll, 9));
+    static Field ssField(Field::DoubleArray(kLabelSS, this, &SS, kRequestAll, 9 | kStyleUnitless));
     static Field dfField(Field::LongArray(kLabelDF, this, &DF, kRequestAll, 0));
-    static Field msField(Field::DoubleArray(kLabelMS, this, &MS, kRequestAll, 9));
+    static Field msField(Field::DoubleArray(kLabelMS, this, &MS, kRequestAll, 9 | kStyleUnitless));
     static Field fField(Field::DoubleArray(kLabelF, this, &F, kRequestAll, 0));
     static Field pField(Field::DoubleArray(kLabelP, this, &p, kRequestAll, 0));
-    static Field ssWithinField(Field::Double(kLabelSSwithin, this, SSwithin, kRequestAll, 9));
+    static Field ssWithinField(Field::Double(kLabelSSwithin, this, SSwithin, kRequestAll, 9 | kStyleUnitless));
     static Field dfWithinField(Field::Long(kLabelDFwithin, this, DFwithin, kRequestAll, 0));
-    static Field msWithinField(Field::Double(kLabelMSwithin, this, MSwithin, kRequestAll, 9));
-    static Field ssTotalField(Field::Double(kLabelSStotal, this, SStotal, kRequestAll, 9));
+    static Field msWithinField(Field::Double(kLabelMSwithin, this, MSwithin, kRequestAll, 9 | kStyleUnitless));
+    static Field ssTotalField(Field::Double(kLabelSStotal, this, SStotal, kRequestAll, 9 | kStyleUnitless));
     static Field dfTotalField(Field::Long(kLabelDFtotal, this, DFtotal, kRequestAll, 0));
   });
 }

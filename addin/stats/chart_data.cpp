@@ -131,16 +131,26 @@ double BinsIn(double span, double width) {
   return std::fabs(bins - whole) < kEdgeFuzz ? whole : bins;
 }
 
-// The start of bin i as the decimal it stands for: first + i x width at 15 significant digits,
-// when that moves it by no more than the fuzz (0.30000000000000004 is 0.3), and 0 where the sum
-// cancels to its rounding noise (-0.3 + 6 x 0.05 is 5.55e-17).
+// An edge as the decimal it stands for: x at 15 significant digits when that moves it by no
+// more than the fuzz of the width (0.30000000000000004 is 0.3), or by no more than its own
+// rounding noise (a few units in the last place, while they are a small part of the width:
+// 1000000000000.2999 is 1000000000000.3 for a width of 0.1), so that fine widths over large
+// starts keep distinct edges.
+double DecimalEdge(double x, double width) {
+  if (!std::isfinite(x)) return x;
+  const double decimal = RoundSignificant(x, 15);
+  const double noise = std::min(4 * std::fabs(std::nextafter(x, HUGE_VAL) - x), 0.01 * width);
+  return std::fabs(decimal - x) <= std::max(kEdgeFuzz * width, noise) ? decimal : x;
+}
+
+// The start of bin i: first + i x width as a decimal edge, and 0 where the sum cancels to its
+// rounding noise (-0.3 + 6 x 0.05 is 5.55e-17).
 double BinStart(double first, int32_t i, double width) {
   if (i == 0) return first;
   const double step = i * width;
   const double start = first + step;
   if (std::fabs(start) < 1e-14 * std::max(std::fabs(first), std::fabs(step))) return 0;
-  const double decimal = RoundSignificant(start, 15);
-  return std::fabs(decimal - start) <= kEdgeFuzz * width ? decimal : start;
+  return DecimalEdge(start, width);
 }
 
 }  // namespace
@@ -181,8 +191,10 @@ void FrequencyHistogram::ComputeBins(double start, double end, double width) {
       for (double candidate : nice) {
         if (std::fabs(candidate - scaled) <= std::fabs(best - scaled)) best = candidate;  // a later one wins a tie
       }
-      binWidth = best * scale;
-      firstStart = RoundDownToMultiple(x0, binWidth);
+      // The nice width and the multiple of it below the data as the decimals they are
+      // (0.2 x 0.1 is 0.020000000000000004, and 50 of it 1.0000000000000002).
+      binWidth = RoundSignificant(best * scale, 15);
+      firstStart = DecimalEdge(RoundDownToMultiple(x0, binWidth), binWidth);
       binCount = static_cast<int32_t>(std::ceil(BinsIn(RoundedDifference(values->maximum, firstStart), binWidth)));
     }
   }
@@ -192,6 +204,8 @@ void FrequencyHistogram::ComputeBins(double start, double end, double width) {
   counts.SetSizeZeroed(0);
   counts.SetSizeZeroed(binCount);
 }
+
+double FrequencyHistogram::UpperEdge() const { return BinStart(firstStart, binCount, binWidth); }
 
 void FrequencyHistogram::SetData(Descriptives* descriptives, double start, double end, double width, bool rotated) {
   leaveXAxis = 1;
@@ -222,9 +236,10 @@ void FrequencyHistogram::SetData(Descriptives* descriptives, double start, doubl
   }
 
   values->Update(kDescCounts | kDescMean | kDescSD);
-  if (IsMissing(values->sd)) return;
+  // Equal values (or a spread that overflowed) have no normal curve.
+  if (IsMissing(values->sd) || !(values->sd > 0)) return;
   for (int32_t j = 0; j <= binCount; ++j) {
-    const double edge = j < binCount ? binStarts[j] : binStarts[binCount - 1] + binWidth;
+    const double edge = j < binCount ? binStarts[j] : UpperEdge();
     const double fitted = NormalDensity(edge, values->mean, values->sd) * values->n * binWidth;
     const double position = rotated ? j : j + 0.5;
     fittedX.Add(rotated ? fitted : position);

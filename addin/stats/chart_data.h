@@ -115,6 +115,8 @@ class FrequencyHistogram : public Chart {
   void SetData(Descriptives* values, double start, double end, double width, bool rotated);
   // The bins alone.
   void ComputeBins(double start, double end, double width);
+  // The end of the last bin, as the decimal it stands for like the bin starts.
+  double UpperEdge() const;
 
   CRefPtr<Variable> variable;
   CRefPtr<Descriptives> values;

@@ -15,8 +15,6 @@
 namespace {
 
 enum : int32_t {
-  kTextSD = 2029,
-  kTextSE = 2030,
   kStateVisible = Parameters::StateVisible,
   kFactorSlot = 2,  // where the comparative exchange keeps its factor
 };
@@ -60,8 +58,19 @@ void NoteIncomplete() {
 
 double AlphaOf(float level) { return 1 - level / 100.0; }
 
+// How far an achieved non-coverage may pass the asked alpha and still count as reaching
+// the level (alpha comes from a single-precision level).
+constexpr double kLevelTolerance = 1e-6;
+
 // Q3 - Q1 of the empirical percentiles.
 double InterquartileRange(Descriptives* d) { return d->Percentile(75, 0, 0) - d->Percentile(25, 0, 0); }
+
+// The t interval of the mean; none without a spread (equal values) or with one that
+// overflowed.
+Interval MeanInterval(double alpha, const Descriptives& d) {
+  if (!(d.se > 0) || !std::isfinite(d.se) || !std::isfinite(d.mean)) return {alpha, theMissingValue, theMissingValue};
+  return StudentTInterval(alpha, d.mean, d.se, d.n - 1, TwoSided);
+}
 
 // A category's label, or its value when it has none.
 CStr LabelOf(const Category* category) {
@@ -92,24 +101,24 @@ const Results::Field* const* SummaryDescriptives::GetFields() const {
   return BuildFieldTable(table, Test::GetFields(), [this] {
     static Field variableField(Field::Unlabelled(this, &variable));
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field sumField(Field::Double(2019, this, sum, kRequestAll, 8));
-    static Field ssField(Field::Double(2020, this, ss, kRequestAll, 8));
+    static Field sumField(Field::Double(2019, this, sum, kRequestAll, 8 | kStyleSpread));
+    static Field ssField(Field::Double(2020, this, ss, kRequestAll, 8 | kStyleUnitless));
     static Field meanField(Field::Nested(2021, this, mean, kRequestAll, 9));
-    static Field seField(Field::Double(2030, this, se, kRequestAll, 10));
-    static Field varianceField(Field::Double(2028, this, variance, kRequestAll, 10));
-    static Field sdField(Field::Double(2029, this, sd, kRequestAll, 10));
+    static Field seField(Field::Double(2030, this, se, kRequestAll, 10 | kStyleSpread));
+    static Field varianceField(Field::Double(2028, this, variance, kRequestAll, 10 | kStyleUnitless));
+    static Field sdField(Field::Double(2029, this, sd, kRequestAll, 10 | kStyleSpread));
     static Field cvField(Field::Double(2031, this, cv, kRequestAll, 0));
     static Field skewnessField(Field::Nested(2032, this, skewness, kRequestAll, 0));
     static Field kurtosisField(Field::Nested(2033, this, kurtosis, kRequestAll, 0));
-    static Field deviationField(Field::Double(2026, this, meanDeviation, kRequestAll, 10));
+    static Field deviationField(Field::Double(2026, this, meanDeviation, kRequestAll, 10 | kStyleSpread));
     static Field rmsField(Field::Double(2024, this, rootMeanSquare, kRequestAll, 0));
     static Field geometricField(Field::Double(2022, this, geometricMean, kRequestAll, 0));
     static Field harmonicField(Field::Double(2023, this, harmonicMean, kRequestAll, 0));
     static Field medianField(Field::Nested(2081, this, median, kRequestAll, 9));
     static Field triMeanField(Field::Double(2085, this, triMean, kRequestAll, 0));
-    static Field iqrField(Field::Double(2090, this, iqr, kRequestAll, 8));
+    static Field iqrField(Field::Double(2090, this, iqr, kRequestAll, 8 | kStyleSpread));
     static Field modeField(Field::Double(2086, this, mode, kRequestAll, 0));
-    static Field rangeField(Field::Double(2083, this, range, kRequestAll, 8));
+    static Field rangeField(Field::Double(2083, this, range, kRequestAll, 8 | kStyleSpread));
     static Field percentileField(Field::DoubleArray(2084, this, &percentiles, kRequestAll, 9));
     static Field levelField(Field::FloatArray(2041, this, &percentileLevels, kRequestAll, 0));
     static Field blank(Field::Blank());
@@ -154,10 +163,11 @@ void SummaryDescriptives::Calculate() {
   triMean = d->triMean;
   mode = d->mode;
   iqr = InterquartileRange(d);
-  CheckDivisorOf(se, kTextSE, Variables(variable));
 
+  // Equal values are described as well: what needs a spread (the mean's interval, the
+  // moments, the normality statistic) shows as missing.
   const double alpha = AlphaOf(level);
-  mean.ci.Set(StudentTInterval(alpha, d->mean, se, d->n - 1, TwoSided));
+  mean.ci.Set(MeanInterval(alpha, *d));
   median.ci.Set(d->PercentileInterval(50, level, 0));
 
   const double p = PlotPercent(percentilePlot);
@@ -190,14 +200,17 @@ void SummaryDescriptives::FormatCharts() {
   if (histogramChart == nullptr) return;
   const double lo = histogram.firstStart;
   const double width = histogram.binWidth;
-  const double hi = lo + histogram.binCount * width;
+  const double hi = histogram.UpperEdge();
+  // Equal values give the bins no width, and values near the largest double an end that
+  // overflows: Excel takes no such scale, so those plots keep the one it chose.
+  const bool binsScale = std::isfinite(lo) && std::isfinite(hi) && std::isfinite(width) && width > 0 && hi > lo;
   double left = theMissingValue;
   histogramChart->GetPlotArea(&left, nullptr, nullptr, nullptr);
   histogramChart->SetPlotArea(left, theMissingValue, kHistogramWidth, kHistogramHeight);
 
   const XlChart* plotChart = percentilePlotChart.GetHandle();
   if (plotChart != nullptr) {
-    plotChart->SetAxisScale(2, lo, hi, width, true);
+    if (binsScale) plotChart->SetAxisScale(2, lo, hi, width, true);
     plotChart->SetPlotArea(left, theMissingValue, kHistogramWidth, theMissingValue);
   }
   bool probabilityPlotShown = false;
@@ -206,8 +219,11 @@ void SummaryDescriptives::FormatCharts() {
     if (normality == NormalityTest::None) {
       probabilityChart->Delete();
     } else {
-      probabilityChart->SetAxisScale(2, lo, hi, width, false);
-      probabilityChart->SetAxisScale(1, std::floor(probability.lowest), std::ceil(probability.highest), 1, true);
+      if (binsScale) probabilityChart->SetAxisScale(2, lo, hi, width, false);
+      const double bottom = std::floor(probability.lowest);
+      const double top = std::ceil(probability.highest);
+      if (std::isfinite(bottom) && std::isfinite(top) && top > bottom)
+        probabilityChart->SetAxisScale(1, bottom, top, 1, true);
       probabilityChart->SetPlotArea(left, theMissingValue, kProbabilityPlotWidth, kHistogramHeight);
       probabilityPlotShown = true;
     }
@@ -277,12 +293,12 @@ const Results::Field* const* ComparativeDescriptives::GetFields() const {
     static Field nField(Field::LongArray(2017, this, &n, kRequestAll, 0));
     static Field meanField(Field::DoubleArray(2021, this, &means, kRequestAll, 9));
     static Field meanCIField(Field::Nested(2064, this, meanIntervals, kRequestAll, 0));
-    static Field seField(Field::DoubleArray(2030, this, &se, kRequestAll, 10));
-    static Field sdField(Field::DoubleArray(2029, this, &sd, kRequestAll, 10));
+    static Field seField(Field::DoubleArray(2030, this, &se, kRequestAll, 10 | kStyleSpread));
+    static Field sdField(Field::DoubleArray(2029, this, &sd, kRequestAll, 10 | kStyleSpread));
     static Field tableField(Field::Nested(2224, this, table, kRequestAll, 0));
     static Field medianField(Field::DoubleArray(2081, this, &medians, kRequestAll, 9));
     static Field medianCIField(Field::Nested(2065, this, medianIntervals, kRequestAll, 0));
-    static Field iqrField(Field::DoubleArray(2090, this, &iqr, kRequestAll, 9));
+    static Field iqrField(Field::DoubleArray(2090, this, &iqr, kRequestAll, 9 | kStyleSpread));
     static Field rangeField(Field::DoubleArray(2083, this, &range, kRequestAll, 0));
     static Field blank(Field::Blank());
     static Field chartField(Field::Chart(2503, this, boxPlots, kRequestAll, 0));
@@ -328,20 +344,22 @@ void ComparativeDescriptives::Calculate() {
     Variable* group = (*data)[i];
     Descriptives* d = ContinuousDescriptivesFor(group, kRequestAll);
     if (d == nullptr) continue;
-    CheckDivisorOf(d->sd, kTextSD, Variables(group));
     n[i] = d->n;
     se[i] = d->se;
     sd[i] = d->sd;
     means[i] = d->mean;
     medians[i] = d->median;
     range[i] = d->range;
-    const Interval meanInterval = StudentTInterval(alpha, d->mean, d->se, d->n - 1, TwoSided);
+    const Interval meanInterval = MeanInterval(alpha, *d);
     meanIntervals.lower[i] = meanInterval.lower;
     meanIntervals.upper[i] = meanInterval.upper;
     iqr[i] = InterquartileRange(d);
+    // The table's heading states the asked level; an interval of a small group that stops
+    // at the group's ends covers less than that, so none is shown.
     const Interval medianInterval = d->PercentileInterval(50, level, 0);
-    medianIntervals.lower[i] = medianInterval.lower;
-    medianIntervals.upper[i] = medianInterval.upper;
+    const bool reachesLevel = medianInterval.alpha <= AlphaOfLevel(level) + kLevelTolerance;
+    medianIntervals.lower[i] = reachesLevel ? medianInterval.lower : theMissingValue;
+    medianIntervals.upper[i] = reachesLevel ? medianInterval.upper : theMissingValue;
   }
 
   boxPlots.SetData(*data, level, 95);

@@ -44,8 +44,9 @@ void DescriptivesGeneral::Calculate() {
 const Results::Field* const* Descriptives::Moment::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, Results::GetFields(), [this] {
-    static Field valueField(Field::Double(kLabelValue, this, value, kRequestAll, 0x10A));
-    static Field coefficientField(Field::Double(kLabelCoefficient, this, coefficient, kRequestAll, 0x0A));
+    static Field valueField(Field::Double(kLabelValue, this, value, kRequestAll, 0x10A | kStyleUnitless));
+    static Field coefficientField(
+        Field::Double(kLabelCoefficient, this, coefficient, kRequestAll, 0x0A | kStyleUnitless));
     static Field pField(Field::Double(kLabelP, this, p, kRequestAll, 0));
   });
 }
@@ -72,6 +73,9 @@ void Descriptives::Setup() {
   }
   if (m_requested & kDescSums) {
     m_rawSum = m_rawSumSquares = 0;
+    m_scaledSum = CompensatedSum();
+    m_firstValue = theMissingValue;
+    m_allEqual = true;
     Request(0x3803);
   }
   if (m_requested & kDescCounts) {
@@ -101,6 +105,9 @@ void Descriptives::Pass() {
     if (requested & kDescSums) {
       m_rawSum += value;
       m_rawSumSquares += value * value;
+      m_scaledSum.Add(std::ldexp(value, -kSumScaleExponent));
+      if (IsMissing(m_firstValue)) m_firstValue = value;
+      if (value != m_firstValue) m_allEqual = false;
     } else if (requested & kDescSpread) {
       const double d = value - mean;
       sumAbsDeviations += std::fabs(d);
@@ -142,8 +149,15 @@ void Descriptives::Pass() {
     MarkComputed(kDescHarmonic);
   }
   if (requested & kDescSums) {
-    mean = n > 1 ? m_rawSum / n : theMissingValue;
-    sum = RoundSignificant(m_rawSum, 14);
+    // A running sum of finite values (an infinite cell counts as missing) can overflow where
+    // their sum and mean do not: the values come in ascending order, so the large negative
+    // ones add up first. The scaled, compensated sum then gives them.
+    const double total = std::isfinite(m_rawSum) ? m_rawSum : std::ldexp(m_scaledSum.Total(), kSumScaleExponent);
+    mean = n > 1 ? (std::isfinite(total) ? total / n : std::ldexp(m_scaledSum.Total() / n, kSumScaleExponent))
+                 : theMissingValue;
+    // Equal values have exactly their value as mean, so that nothing spreads around it.
+    if (n > 1 && m_allEqual) mean = m_firstValue;
+    sum = RoundSignificant(total, 14);
     sumSquares = RoundSignificant(m_rawSumSquares, 14);
     rootMeanSquare = n > 1 ? std::sqrt(m_rawSumSquares / n) : theMissingValue;
     MarkComputed(kDescSums);

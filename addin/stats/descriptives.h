@@ -17,6 +17,7 @@
 //   0x0040 minimum, median, maximum, range, tri-mean (from the percentiles, no pass)
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/dynarray.h"
@@ -176,12 +177,34 @@ class Descriptives : public DescriptivesGeneral {
   // The value at a logical row of the sorted values.
   double ValueAt(int32_t row);
 
+  // A sum that keeps what each addition rounds off (Neumaier's form of Kahan's sum).
+  class CompensatedSum {
+   public:
+    void Add(double x) {
+      const double t = m_sum + x;
+      m_carry += std::fabs(m_sum) >= std::fabs(x) ? (m_sum - t) + x : (x - t) + m_sum;
+      m_sum = t;
+    }
+    double Total() const { return m_sum + m_carry; }
+
+   private:
+    double m_sum = 0;
+    double m_carry = 0;
+  };
+  // The values are summed a second time scaled by 2^-32, so that no partial sum of as many
+  // values as a column holds can overflow.
+  static constexpr int kSumScaleExponent = 32;
+
   int32_t m_passes = 0;
   // Accumulators of the current stage.
   double m_logSum = 0;
   double m_reciprocalSum = 0;
   double m_rawSum = 0;
   double m_rawSumSquares = 0;
+  CompensatedSum m_scaledSum;
+  // The first value of the sums pass, and whether every value equals it.
+  double m_firstValue = theMissingValue;
+  bool m_allEqual = true;
 };
 
 // Counts per category of a nominal or ordinal variable, and the modal category.

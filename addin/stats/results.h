@@ -56,6 +56,13 @@ enum : uint32_t {
   kStyleAcross = 0x200,
   kStyleChart = 0x400,
   kStyleSeries = 0x800,
+  // What a figure formatted from the data's number format is to the data's unit (above the
+  // chart-data options; a figure with neither is a value of the data, such as a mean): a
+  // spread or difference in the data's unit (an SD; a date format does not fit it), or a
+  // figure without that unit or in its square (a skewness, a variance), which takes only an
+  // ordinary number format.
+  kStyleSpread = 0x100000,
+  kStyleUnitless = 0x200000,
 };
 
 class Results {

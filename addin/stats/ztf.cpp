@@ -96,7 +96,7 @@ const Results::Field* const* TTest::GetFields() const {
     static Field variableField(Field::Unlabelled(this, &variable));
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
     static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
-    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9));
+    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
     static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
     static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
     static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
@@ -216,8 +216,8 @@ const Results::Field* const* ZTest1::GetFields() const {
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
     static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
     static Field meanField(Field::Double(2039, this, hypothesisedMean, kRequestAll, 9));
-    static Field sdField(Field::Double(2036, this, populationSD, kRequestAll, 9));
-    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9));
+    static Field sdField(Field::Double(2036, this, populationSD, kRequestAll, 9 | kStyleSpread));
+    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
     static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
     static Field zField(Field::Double(2114, this, z, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
@@ -241,6 +241,11 @@ void ZTest1::Calculate() {
   table.SetFromVariables(Variables(variable), 0);
   difference = d->mean - hypothesisedMean;
   se = populationSD / std::sqrt(static_cast<double>(d->n));
+  if (!IsFiniteStatistic(difference, se)) {
+    ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
+    z = p.p = theMissingValue;
+    return;
+  }
   ci.Set(NormalInterval(AlphaOfLevel(ci.level), difference, se, p.GetTails()));
   z = difference / se;
   p.p = NormalP(z, 0, 1, p.GetTails());

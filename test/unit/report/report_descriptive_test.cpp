@@ -143,4 +143,84 @@ TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
   EXPECT_NO_THROW(XlChart(sheet, 2503));
 }
 
+// The figures of a summary take the data's number format only where it fits them: values of
+// the data (mean, median) take it, a date or time without decimals added; spreads in the
+// data's unit (SD, SE) take a percent but not a date or time; figures without the data's unit
+// or in its square (skewness, kurtosis, variance, SS) only an ordinary number format. A format
+// without one ("0.00") keeps the decimals added as before.
+TEST_F(DescriptiveReportTest, FiguresTakeTheDataFormatOnlyWhereItFits) {
+  struct Row {
+    const char* label;
+    const char* format;
+  };
+  struct Case {
+    const char* dataFormat;
+    std::vector<double> values;
+    std::vector<Row> rows;
+  };
+  const std::vector<double> dates = {45000, 45006, 45012, 45018, 45024, 45030};
+  const Case cases[] = {
+      {"0%",
+       {0.25, 0.31, 0.28, 0.35, 0.22, 0.3},
+       {{"Mean", "0.0%"},
+        {"SD", "0.00%"},
+        {"SE", "0.00%"},
+        {"Variance", "0.0000"},
+        {"SS", "General"},
+        {"Skewness", "0.0000"},
+        {"Kurtosis", "0.0000"},
+        {"Median", "0.0%"}}},
+      {"dd-mmm-yy",
+       dates,
+       {{"Mean", "dd-mmm-yy"},
+        {"SD", "0.0000"},
+        {"Variance", "0.0000"},
+        {"Skewness", "0.0000"},
+        {"Range", "General"},
+        {"Median", "dd-mmm-yy"}}},
+      {"hh:mm", {0.25, 0.3, 0.35, 0.375, 0.4, 0.5}, {{"Mean", "hh:mm"}, {"SD", "0.0000"}, {"Skewness", "0.0000"}}},
+      {"0.00",
+       {0.25, 0.31, 0.28, 0.35, 0.22, 0.3},
+       {{"Mean", "0.000"}, {"SD", "0.0000"}, {"Variance", "0.0000"}, {"SS", "0.00"}, {"Skewness", "0.0000"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataFormat);
+    data().SetValue(1, 1, simexcel::Value::Text("Weight"));
+    data().CellAt(1, 1).format.font.bold = true;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      const int32_t row = 2 + static_cast<int32_t>(i);
+      data().SetValue(row, 1, simexcel::Value::Number(c.values[i]));
+      data().CellAt(row, 1).format.numberFormat = c.dataFormat;
+    }
+    XlRect corner;
+    corner.Set(3, 1, 1, 1);
+    FindDataset(source, XlRef(corner, Data()), 6, -1, -1, true, true);
+    ASSERT_NE(source, nullptr);
+    CRefPtr<SummaryDescriptives> test(new SummaryDescriptives);
+    test->variable = source->GetDataset()->GetVariable(0);
+    test->level = 95;
+    test->percentilePlot = SummaryDescriptives::Plot95;
+    test->normality = NormalityTest::ShapiroWilk;
+    const XlSheet sheet = OpenTemplate("dscrptv");
+    ASSERT_TRUE(Write(test, sheet));
+    const simexcel::Sheet* report = model().FindSheet(sheet.GetId());
+    ASSERT_NE(report, nullptr);
+    for (const Row& r : c.rows) {
+      SCOPED_TRACE(r.label);
+      int32_t found = -1;
+      for (int32_t row = 0; row < 60 && found < 0; ++row) {
+        std::string label = CellText(sheet, row, 0);
+        while (!label.empty() && (label.back() == ' ' || label.back() == '\xA0')) label.pop_back();
+        while (!label.empty() && (label.front() == ' ' || label.front() == '\xA0')) label.erase(0, 1);
+        if (label == r.label) found = row;
+      }
+      ASSERT_GE(found, 0);
+      const simexcel::Cell* cell = report->FindCell(found, 1);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->format.numberFormat, r.format);
+    }
+    source = nullptr;
+  }
+}
+
 }  // namespace

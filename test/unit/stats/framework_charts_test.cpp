@@ -160,6 +160,35 @@ TEST(Histogram, ValuesOnDecimalEdgesCountInTheBinTheyStart) {
   }
 }
 
+// The first start, the width and the end of the last bin are the decimals they stand for,
+// like the other starts: a nice width of 0.2 x 0.1 is 0.020000000000000004 and 50 of it
+// 1.0000000000000002, and a start near 1e12 lands a few units in the last place off its
+// decimal. Each x is the double a typed decimal reads as.
+TEST(Histogram, TheFirstStartTheWidthAndTheEndAreDecimals) {
+  struct Case {
+    std::vector<double> x;
+    double firstStart, binWidth, upperEdge;
+  };
+  const Case cases[] = {
+      {{1, 1.01, 1.02, 1.03, 1.04, 1.05}, 1, 0.02, 1.06},
+      {{1000000000000.3, 1000000000000.4, 1000000000000.5, 1000000000000.6, 1000000000000.7, 1000000000000.8,
+        1000000000000.9},
+       1000000000000.2,
+       0.2,
+       1000000000001},
+      {{-0.73, -0.7, -0.66, -0.61, -0.6, -0.52, -0.5}, -0.75, 0.05, -0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstStart);
+    FrequencyHistogram chart;
+    chart.SetData(Values(c.x), NA, NA, NA, false);
+    EXPECT_EQ(chart.firstStart, c.firstStart);
+    EXPECT_EQ(chart.binWidth, c.binWidth);
+    EXPECT_EQ(chart.UpperEdge(), c.upperEdge);
+    EXPECT_EQ(std::accumulate(chart.counts.begin(), chart.counts.end(), 0), static_cast<int32_t>(c.x.size()));
+  }
+}
+
 // Missing cells have no bin, and data or widths that give no range make one bin of every
 // value instead of integers made of NaN or log10(0).
 TEST(Histogram, MissingCellsAreSkippedAndDegenerateRangesMakeOneBin) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/value.h"
+#include "numerics/numeric_utils.h"
 #include "simexcel/model.h"
 #include "stats_support.h"
 #include "stats/descriptive.h"
@@ -198,22 +199,49 @@ TEST_F(DescriptivesTest, TheHistogramChoosesItsBinsAndTheProbabilityPlotFollowsT
   EXPECT_EQ(t->normalityTest.plot.quantile->GetCount(), 14);
 }
 
-TEST_F(DescriptivesTest, TooFewOrEqualValuesAreRefused) {
-  struct {
-    std::vector<double> values;
-    int32_t code;
-    const char* named;
-  } const cases[] = {
-      {{4.5, 5.5, theMissingValue}, 6030, "Weight"},
-      {{7, 7, 7, 7}, 144, "SE"},
-      {{1000000000000.4, 1000000000000.4, 1000000000000.4}, 144, "SE"},
-  };
+TEST_F(DescriptivesTest, TooFewValuesAreRefused) {
+  stats_test::Raised raised;
+  RunSummary({4.5, 5.5, theMissingValue}, 95, SummaryDescriptives::Plot95, NormalityTest::ShapiroWilk, &raised);
+  EXPECT_EQ(raised.code, 6030) << raised.text;
+  EXPECT_NE(raised.text.find("Weight"), std::string::npos) << raised.text;
+}
+
+// Equal values are described: what is defined has its value (x <- rep(5, 5): sum(x) 25,
+// mean(x) 5, sd(x) 0, sd(x) / mean(x) 0, median(x) 5, IQR(x) 0, diff(range(x)) 0), what
+// needs a spread is missing (t.test(x) fails: "data are essentially constant"; the moments
+// divide by the SD; shapiro.test(x) fails: "all 'x' values are identical").
+TEST_F(DescriptivesTest, EqualValuesAreDescribedWithoutWhatNeedsASpread) {
+  const struct {
+    double value;
+    int32_t count;
+  } cases[] = {{5, 5}, {1000000000000.4, 3}, {0.1, 7}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    stats_test::Raised raised;
-    RunSummary(c.values, 95, SummaryDescriptives::Plot95, NormalityTest::ShapiroWilk, &raised);
-    EXPECT_EQ(raised.code, c.code) << raised.text;
-    EXPECT_NE(raised.text.find(c.named), std::string::npos) << raised.text;
+    SCOPED_TRACE(c.value);
+    for (int32_t method : {NormalityTest::ShapiroWilk, NormalityTest::AndersonDarling}) {
+      SummaryDescriptives* t = RunSummary(std::vector<double>(static_cast<size_t>(c.count), c.value), 95,
+                                          SummaryDescriptives::Plot95, method);
+      EXPECT_EQ(t->n.n, c.count);
+      EXPECT_EQ(t->sum, RoundSignificant(c.count * c.value, 14));
+      EXPECT_EQ(t->mean.value, c.value);
+      EXPECT_EQ(t->sd, 0);
+      EXPECT_EQ(t->se, 0);
+      EXPECT_EQ(t->variance, 0);
+      EXPECT_EQ(t->cv, 0);
+      EXPECT_EQ(t->median.value, c.value);
+      EXPECT_EQ(t->iqr, 0);
+      EXPECT_EQ(t->range, 0);
+      EXPECT_EQ(t->mode, c.value);
+      EXPECT_EQ(t->minimum, c.value);
+      EXPECT_EQ(t->maximum, c.value);
+      EXPECT_TRUE(IsMissing(t->mean.ci.Lower()) && IsMissing(t->mean.ci.Upper()));
+      EXPECT_TRUE(IsMissing(t->skewness.value) && IsMissing(t->skewness.coefficient) && IsMissing(t->skewness.p));
+      EXPECT_TRUE(IsMissing(t->kurtosis.value) && IsMissing(t->kurtosis.coefficient) && IsMissing(t->kurtosis.p));
+      EXPECT_TRUE(IsMissing(t->normalityTest.t));
+      // One bin holds them all, with no normal curve over it.
+      ASSERT_EQ(t->histogram.binCount, 1);
+      EXPECT_EQ(t->histogram.counts[0], c.count);
+      EXPECT_EQ(t->histogram.fittedY.GetSize(), 0);
+    }
   }
 }
 
@@ -436,15 +464,57 @@ TEST_F(ComparativeTest, SeveralVariablesSideBySide) {
   EXPECT_STREQ(t->boxPlots.yTitle, "");  // no common name
 }
 
-TEST_F(ComparativeTest, AConstantOrShortGroupIsRefused) {
+TEST_F(ComparativeTest, AConstantGroupIsDescribedAndAShortOneRefused) {
+  // F <- c(5.5, 5.5): mean 5.5, sd 0, no t interval; M <- c(6.1, 7.3)
+  ComparativeDescriptives* t = RunComparative(
+      {{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex");
+  ASSERT_EQ(t->data->GetSize(), 2);
+  EXPECT_EQ(t->means[0], 5.5);
+  EXPECT_EQ(t->sd[0], 0);
+  EXPECT_EQ(t->se[0], 0);
+  EXPECT_EQ(t->range[0], 0);
+  EXPECT_TRUE(IsMissing(t->meanIntervals.lower[0]) && IsMissing(t->meanIntervals.upper[0]));
+  // t.test(M)$conf.int: -0.923722841704818, 14.323722841704818
+  EXPECT_TRUE(Near(t->meanIntervals.lower[1], -0.923722841704818, 1e-9));
+  EXPECT_TRUE(Near(t->meanIntervals.upper[1], 14.323722841704818, 1e-9));
+
   stats_test::Raised raised;
-  RunComparative({{"Weight", "Sex"}, {"5.5", "F"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex",
-                 &raised);
-  EXPECT_EQ(raised.code, 144);
-  EXPECT_NE(raised.text.find("SD"), std::string::npos) << raised.text;
-  EXPECT_NE(raised.text.find("F"), std::string::npos) << raised.text;
   RunComparative({{"Weight", "Sex"}, {"5.5", "F"}, {"6.1", "M"}, {"7.3", "M"}}, {"Weight"}, "Sex", &raised);
   EXPECT_EQ(raised.code, 6030) << raised.text;
+}
+
+// The table's heading states the asked level, so a median interval that covers less (it
+// stops at the group's ends) shows none. Achieved coverage of the whole sample of n:
+// 1 - 2 * 0.5^n, 93.75% for 5 values, 96.875% for 6.
+TEST_F(ComparativeTest, AMedianIntervalBelowTheAskedLevelIsNotShown) {
+  const Rows rows = {{"Yield", "Plot"}, {"28.08", "A"}, {"55.1", "A"}, {"101.88", "A"}, {"47.3", "A"}, {"60.2", "A"},
+                     {"12.5", "B"},     {"14.1", "B"},  {"13.2", "B"}, {"15.8", "B"},   {"11.9", "B"}, {"16.4", "B"}};
+  const struct {
+    double level;
+    bool fiveShown;
+  } cases[] = {{95, false}, {90, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    Dataset(rows);
+    SetType("Yield", TypeContinuous);
+    SetType("Plot", TypeNominal);
+    Create(1013);
+    Choose(kList, {Var("Yield")});
+    Choose(kFactor, {Var("Plot")});
+    Number(kLevel, c.level);
+    ASSERT_EQ(Run().code, 0);
+    auto* t = static_cast<ComparativeDescriptives*>(test.Get());
+    ASSERT_EQ(t->n[0], 5);
+    ASSERT_EQ(t->n[1], 6);
+    if (c.fiveShown) {
+      EXPECT_EQ(t->medianIntervals.lower[0], 28.08);
+      EXPECT_EQ(t->medianIntervals.upper[0], 101.88);
+    } else {
+      EXPECT_TRUE(IsMissing(t->medianIntervals.lower[0]) && IsMissing(t->medianIntervals.upper[0]));
+    }
+    EXPECT_EQ(t->medianIntervals.lower[1], 11.9);
+    EXPECT_EQ(t->medianIntervals.upper[1], 16.4);
+  }
 }
 
 TEST_F(ComparativeTest, TheBoxPlotsWidenWithTheGroupsUpTo480) {

@@ -186,6 +186,47 @@ TEST_F(ZTFTest, OneSampleZUsesThePopulationSD) {
   }
 }
 
+TEST_F(ZTFTest, OneSampleZOfValuesNearTheLargestDouble) {
+  using Rows = std::vector<std::vector<std::string>>;
+  struct {
+    Rows rows;
+    double hypothesised;
+    double z, p, lower, upper;  // missing where the difference overflows
+  } const cases[] = {
+      // x <- c(9e307, -9e307, 9e307, -9e307, 1): a running sum overflows, the mean is 0.2.
+      // z <- (sum(x) / 5 - 0) / (1 / sqrt(5)) = 0.44721359549995798, 2 * pnorm(-abs(z)) =
+      // 0.65472084601857705; limits sum(x) / 5 -/+ qnorm(0.975) / sqrt(5)
+      {{{"Length"}, {"9e307"}, {"-9e307"}, {"9e307"}, {"-9e307"}, {"1"}},
+       0,
+       0.44721359549995798,
+       0.65472084601857705,
+       -0.67652254057658134,
+       1.07652254057658125},
+      // mean 1.5e308 against -1e308: the difference overflows, so no z, p or limits.
+      {{{"Length"}, {"1.5e308"}, {"1.7e308"}, {"1.6e308"}, {"1.2e308"}},
+       -1e308,
+       theMissingValue,
+       theMissingValue,
+       theMissingValue,
+       theMissingValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hypothesised);
+    Dataset(c.rows);
+    Create(1024);
+    Choose(kData, {Var("Length")});
+    Number(kMean, c.hypothesised);
+    Number(kPopulationSD, 1);
+    Number(kLevel, 95);
+    ASSERT_EQ(Run().code, 0);
+    auto* z = static_cast<ZTest1*>(test.Get());
+    EXPECT_TRUE(Near(z->z, c.z, 1e-12)) << z->z;
+    EXPECT_TRUE(Near(z->p.p, c.p, 1e-12)) << z->p.p;
+    EXPECT_TRUE(Near(z->ci.Lower(), c.lower, 1e-6)) << z->ci.Lower();  // alpha from a float level
+    EXPECT_TRUE(Near(z->ci.Upper(), c.upper, 1e-6)) << z->ci.Upper();
+  }
+}
+
 TEST_F(ZTFTest, FTestAgainstRKeepsTheGroupsInOrder) {
   // r <- var.test(a, b, alternative = alt)
   const Expected cases[] = {
