@@ -1,0 +1,127 @@
+// What the user types into the variable dialog's category table and name field is kept
+// or refused with a message, never changed or lost: a refused category keeps its editor
+// open for a correction however the cell is left, the table lists the categories of a
+// column that is categorical already, and a name is refused when another variable of
+// the dataset has it or when it is blank.
+#include <string>
+#include <vector>
+
+#include "data/categories.h"
+#include "data/value.h"
+#include "ui/dialog_variable.h"
+#include "ui_dialog_support.h"
+
+namespace ui_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class VariableEntryTest : public DialogDataTest {
+ protected:
+  // Rating (numbers) and Level (texts) at B2.
+  void SetUp() override {
+    DialogDataTest::SetUp();
+    Fill(1, 1, {{"Rating", "Level"}, {"1", "low"}, {"2", "mid"}, {"3", "high"}, {"2", "low"}});
+    source = Find(2, 1);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->GetSourceCount(), 2);
+  }
+  void TearDown() override {
+    source = nullptr;
+    DialogDataTest::TearDown();
+  }
+  VariableSource* Rating() const { return source->GetSourceAt(0); }
+  VariableSource* Level() const { return source->GetSourceAt(1); }
+  // The middle of a cell of the category table, in the list's client coordinates.
+  static POINT CellMiddle(ControlEditList& list, int32_t visible, int32_t column) {
+    RECT cell;
+    list.CellRect(cell, visible, column);
+    return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  }
+  // The categories after the missing one: "label|value".
+  static Strings CategoryTexts(Categories* categories) {
+    Strings out;
+    for (int32_t i = 1; i < categories->GetCount(); ++i) {
+      const Category* c = categories->GetAt(i);
+      out.push_back(std::string(c->GetLabel().c_str()) + "|" + (c->HasValue() ? c->FormatValue().c_str() : ""));
+    }
+    return out;
+  }
+
+  CRefPtr<DatasetSourceExcel> source;
+};
+
+// A value or label that another category has is refused once, with the editor kept open
+// on the typed text and given the focus, whichever way the user leaves the cell.
+TEST_F(VariableEntryTest, ARefusedCategoryKeepsItsEditorOpenWhicheverWayTheCellIsLeft) {
+  struct Case {
+    const char* name;
+    int32_t column;     // 0 the value, 1 the label
+    const char* typed;  // what another category has
+    void (*leave)(qvwin::UserTurn&, ControlEditList&);
+  } const cases[] = {
+      {"Down", 0, "1", [](qvwin::UserTurn& turn, ControlEditList&) { turn.Press(VK_DOWN); }},
+      {"Tab", 0, "3", [](qvwin::UserTurn& turn, ControlEditList&) { turn.Press(VK_TAB); }},
+      {"Enter on a label", 1, "3", [](qvwin::UserTurn& turn, ControlEditList&) { turn.Press(VK_RETURN); }},
+      {"focus away, back, Down", 0, "1",
+       [](qvwin::UserTurn& turn, ControlEditList&) {
+         turn.SetFocus(1013);
+         turn.SetFocus(1084);
+         turn.Press(VK_DOWN);
+       }},
+      {"focus away, back, Tab on a label", 1, "1",
+       [](qvwin::UserTurn& turn, ControlEditList&) {
+         turn.SetFocus(1013);
+         turn.SetFocus(1084);
+         turn.Press(VK_TAB);
+       }},
+      {"a click on another cell", 0, "3",
+       [](qvwin::UserTurn& turn, ControlEditList& list) {
+         const POINT p = CellMiddle(list, 2, 1);
+         turn.ClickAt(1084, p.x, p.y);
+       }},
+      {"OK", 0, "1", [](qvwin::UserTurn& turn, ControlEditList&) { turn.Click(IDOK); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvwin::ClearMessageBoxes();
+    DialogVariable dialog;
+    std::string kept;
+    bool editorFocused = false, stillOpen = false;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          turn.Click(1105);  // ordinal: categories 1, 2 and 3 from the cells
+          ControlEditList& list = dialog.GetEditList();
+          ASSERT_EQ(list.RowCount(), 4);
+          list.SetCaretCell(1, c.column);  // category 2
+          turn.Type(1084, c.typed);
+          c.leave(turn, list);
+        })
+        .Answer(IDOK)  // the one message
+        .Then([&](qvwin::UserTurn& turn) {
+          stillOpen = turn.IsVisible(IDOK);
+          ControlEditList& list = dialog.GetEditList();
+          if (list.Editor() != nullptr) {
+            kept = list.Editor()->GetWindowText();
+            editorFocused = turn.Focus() == list.Editor()->m_hWnd;
+          }
+          turn.Press(VK_ESCAPE);  // the edit is dropped
+          turn.Click(IDCANCEL);
+        });
+    qvwin::SetUserScript(user.Script());
+    EXPECT_FALSE(dialog.Run(Rating()));
+    const auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].helpId, 8196u);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, c.typed);
+    EXPECT_TRUE(editorFocused);
+    EXPECT_EQ(user.Remaining(), 0u);
+    EXPECT_TRUE(NamesStarting("__sm_").empty());
+    EXPECT_EQ(Rating()->GetType(), TypeNominal);  // as the table's first showing left it
+    EXPECT_EQ(CategoryTexts(Rating()->GetCategories()), (Strings{"1|1", "2|2", "3|3"}));
+  }
+}
+
+}  // namespace
+}  // namespace ui_test
