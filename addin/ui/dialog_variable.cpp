@@ -1,5 +1,6 @@
 #include "ui/dialog_variable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/dataset_excel.h"
@@ -17,6 +18,7 @@ constexpr int kListId = 1084;
 constexpr int kNameLength = 255;
 constexpr int kLabelLength = 40;
 constexpr int kValueDigits = 10;
+constexpr int32_t kCellBlock = 256;
 
 // Shows and deletes a framework exception.
 void ShowAndDelete(CException* e) {
@@ -42,6 +44,35 @@ XlRef NameCell(const VariableSource& source) {
   }
   return XlRef();
 }
+// The distinct texts of a column's data cells (of every level of a repeated-measures
+// group, which share their categories): the labels by which text cells find their
+// category. Read one column and at most 256 rows a call.
+std::vector<CStr> CellTexts(const VariableSource& source) {
+  std::vector<CStr> texts;
+  const auto* excel = dynamic_cast<const VariableSourceExcel*>(&source);
+  if (excel == nullptr || source.GetKind() != VariableSource::KindColumn) return texts;
+  const XlRef range = excel->GetDataRange();
+  if (!range.IsReference()) return texts;
+  const XlSheet sheet = range.GetSheet();
+  for (int32_t a = 0; a < range.GetAreaCount(); ++a) {
+    const XlRect area = range.GetArea(a);
+    for (int32_t column = 0; column < area.GetColumnCount(); ++column) {
+      for (int32_t row = 0; row < area.GetRowCount(); row += kCellBlock) {
+        XlRect block;
+        block.Set(area.rwFirst + row, area.colFirst + column, std::min(kCellBlock, area.GetRowCount() - row), 1);
+        XlOper values;
+        XlRef(block, sheet).GetValues(values);
+        for (int32_t i = 0; i < values.GetElementCount(); ++i) {
+          const XLOPER& cell = values.Element(i);
+          if ((cell.xltype & 0x0FFF) != xltypeStr) continue;
+          const CStr text = XlArrayElement::GetString(&cell);
+          if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+        }
+      }
+    }
+  }
+  return texts;
+}
 }  // namespace
 
 // ---- the category list ----------------------------------------------------------------------
@@ -55,6 +86,10 @@ void DialogVariable::CategoryList::Load(const Categories& categories) {
     m_flags.Add(0);
     ItemAt(GetCount() - 1).Reset();
   }
+}
+
+bool DialogVariable::CategoryList::HoldsText(const CStr& label) const {
+  return std::find(m_cellTexts.begin(), m_cellTexts.end(), label) != m_cellTexts.end();
 }
 
 Category* DialogVariable::CategoryList::CategoryOf(int32_t item) const {
@@ -101,6 +136,10 @@ bool DialogVariable::CategoryList::StoreEdit(int32_t item, int32_t column, CWnd*
     if (column == 1) {
       const CStr label(editor->GetWindowText().c_str());
       if (category != nullptr) {
+        // Text cells find their category by its label: under another label they would
+        // be read as a new category, or as missing values on an ordinal scale.
+        if (label != category->GetLabel() && HoldsText(category->GetLabel()))
+          CStdException::ThrowId(IDS_LABEL_IN_CELLS, "%s", category->GetText().c_str());
         category->SetLabel(label, false);
       } else {
         m_copy->Add(new Category(label, false, Category::ValueNone, 0.0, false), true);
@@ -191,12 +230,17 @@ void DialogVariable::UpdateLayout() {
     try {
       if (!m_categoriesLoaded) {
         // A categorical type first, so that the column's categories exist.
-        if (!CValueType::IsCategorical(m_source->GetType())) {
-          m_source->SetType(TypeNominal);
-          // The column is read again, which gives it the categories of its cells.
-          if (Variable* variable = m_source->GetVariable()) variable->Refresh();
+        if (!CValueType::IsCategorical(m_source->GetType())) m_source->SetType(TypeNominal);
+        // The cells give the categories that no record holds; a column categorical
+        // already may not have been read yet. The levels of a repeated-measures group
+        // share their categories: every level's cells count.
+        if (WithinSubject* group = m_source->GetGroup()) {
+          for (int32_t i = 0; i < group->GetMemberCount(); ++i)
+            if (Variable* variable = group->GetMember(i)->GetVariable()) variable->Refresh();
         }
+        if (Variable* variable = m_source->GetVariable()) variable->Refresh();
         m_categories.Load(*m_source->GetCategories());
+        m_categories.SetCellTexts(CellTexts(*m_source));
         m_categoriesLoaded = true;
       }
       m_list.Attach(&m_categories, 0xFF);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "data/categories.h"
 #include "data/variable.h"
@@ -30,6 +32,8 @@ class DialogVariable : public Dialog {
     // Takes a copy of the categories; the items follow it.
     void Load(const Categories& categories);
     Categories* GetCopy() const { return m_copy; }
+    // The texts the column's cells hold: a category they name keeps its label.
+    void SetCellTexts(std::vector<CStr> texts) { m_cellTexts = std::move(texts); }
 
     bool GetItemText(int32_t item, int32_t column, CStr& out) override;
     CWnd* CreateEditor(int32_t item, int32_t column, CWnd* parent, const RECT& cell) override;
@@ -40,9 +44,11 @@ class DialogVariable : public Dialog {
    private:
     // The category an item stands for; null for the new-category row.
     Category* CategoryOf(int32_t item) const;
+    bool HoldsText(const CStr& label) const;
 
     CDynArrayOf<uint32_t> m_flags;
     CRefPtr<Categories> m_copy;
+    std::vector<CStr> m_cellTexts;
   };
 
   explicit DialogVariable(CWnd* parent = nullptr);
@@ -88,4 +94,7 @@ enum : uint32_t {
   IDS_COLUMN_ID = 32,
   IDS_COLUMN_NAME = 33,
   IDS_VARIABLE_COUNTS = 102,
+  IDS_LABEL_IN_CELLS = 103,
+  IDS_VARIABLE_NAME_REQUIRED = 104,
+  IDS_VARIABLE_NAME_TAKEN = 105,
 };

@@ -123,5 +123,95 @@ TEST_F(VariableEntryTest, ARefusedCategoryKeepsItsEditorOpenWhicheverWayTheCellI
   }
 }
 
+// A column that is categorical already (set up earlier, or read from a workbook's records)
+// lists the categories of its cells, and the ordinal scale without values is refused.
+TEST_F(VariableEntryTest, TheTableListsTheCategoriesOfAColumnCategoricalAlready) {
+  qvwin::ScriptedUser first;
+  first.Click(1104).Click(IDOK);  // Level made nominal and stored
+  qvwin::SetUserScript(first.Script());
+  DialogVariable setUp;
+  ASSERT_TRUE(setUp.Run(Level()));
+  ASSERT_FALSE(NamesStarting("__sm_V").empty());
+
+  source = Find(2, 1);  // the next command finds the dataset again
+  ASSERT_TRUE(source);
+  ASSERT_EQ(Level()->GetType(), TypeNominal);
+  DialogVariable again;
+  Strings listed;
+  bool stillOpen = false;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        ControlEditList& list = again.GetEditList();
+        for (int32_t row = 0; row < list.RowCount(); ++row) {
+          CStr label;
+          again.GetCategoryList().GetItemText(row, 1, label);
+          listed.push_back(label.c_str());
+        }
+        turn.Click(1105);
+        turn.Click(IDOK);
+      })
+      .Answer(IDOK)
+      .Then([&](qvwin::UserTurn& turn) {
+        stillOpen = turn.IsVisible(IDOK);
+        turn.Click(IDCANCEL);
+      });
+  qvwin::SetUserScript(user.Script());
+  EXPECT_FALSE(again.Run(Level()));
+  EXPECT_EQ(listed, (Strings{"high", "low", "mid", ""}));  // and the row for a new one
+  const auto boxes = qvwin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "All categories must have or be assigned ordinal values.");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(Level()->GetType(), TypeNominal);
+}
+
+// Text cells find their category by its label, so a label the cells hold is refused with
+// a word (the cells would otherwise become missing values or a new category); a label of
+// a category found by its value, and a label left as it was, are taken.
+TEST_F(VariableEntryTest, ALabelThatTextCellsHoldIsKeptAndSaysWhy) {
+  struct Case {
+    const char* name;
+    bool texts;          // Level (texts), else Rating (numbers)
+    int32_t visible;     // the category's row
+    const char* typed;   // the new label
+    size_t messages;
+    Strings categories;  // after OK
+  } const cases[] = {
+      {"a text's category relabelled", true, 1, "poor", 1, {"high|", "low|", "mid|"}},
+      {"a text's label typed again", true, 1, "low", 0, {"high|", "low|", "mid|"}},
+      {"a number's category relabelled", false, 0, "one", 0, {"one|1", "2|2", "3|3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvwin::ClearMessageBoxes();
+    VariableSource* variable = c.texts ? Level() : Rating();
+    DialogVariable dialog;
+    std::string kept;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+      turn.Click(1104);  // nominal
+      ControlEditList& list = dialog.GetEditList();
+      list.SetCaretCell(c.visible, 1);
+      turn.Type(1084, std::string(c.typed) + "\t");
+      if (c.messages == 0) return;
+      if (list.Editor() != nullptr) kept = list.Editor()->GetWindowText();
+      turn.Press(VK_ESCAPE);
+    });
+    if (c.messages != 0) user.Answer(IDOK).Then([](qvwin::UserTurn&) {});
+    user.Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    ASSERT_TRUE(dialog.Run(variable));
+    const auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), c.messages);
+    if (c.messages != 0) {
+      EXPECT_EQ(boxes[0].text,
+                "The label of category ''low'' is read from the variable's cells and cannot be changed here.  To "
+                "rename the category, change the cells that hold it.");
+      EXPECT_EQ(kept, c.typed);
+    }
+    EXPECT_EQ(CategoryTexts(variable->GetCategories()), c.categories);
+  }
+}
+
 }  // namespace
 }  // namespace ui_test
