@@ -213,5 +213,35 @@ TEST_F(VariableEntryTest, ALabelThatTextCellsHoldIsKeptAndSaysWhy) {
   }
 }
 
+// A category's value is a whole, non-negative number: a point or a minus sign typed into
+// it beeps, so that 1.5 showing as 15 is not taken for what was typed.
+TEST_F(VariableEntryTest, APointOrMinusTypedIntoAValueBeeps) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    size_t beeps;
+  } const cases[] = {{"1.5", "15", 1}, {"-1", "1", 1}, {"12", "12", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    qvwin::ClearBeeps();
+    DialogVariable dialog;
+    std::string shown;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          turn.Click(1105);
+          ControlEditList& list = dialog.GetEditList();
+          list.SetCaretCell(3, 0);  // the row for a new category
+          turn.Type(1084, c.typed);
+          if (list.Editor() != nullptr) shown = list.Editor()->GetWindowText();
+          turn.Press(VK_ESCAPE);
+        })
+        .Click(IDCANCEL);
+    qvwin::SetUserScript(user.Script());
+    EXPECT_FALSE(dialog.Run(Rating()));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(qvwin::Beeps().size(), c.beeps);
+  }
+}
+
 }  // namespace
 }  // namespace ui_test
