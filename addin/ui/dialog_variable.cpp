@@ -273,6 +273,21 @@ void DialogVariable::UpdateLayout() {
   ::InvalidateRect(m_hWnd, &band, TRUE);
 }
 
+void DialogVariable::CheckName() const {
+  if (!m_nameCell.IsReference() || m_name == m_source->GetName()) return;
+  // Reports and records find a variable by its name: it must name this one alone.
+  const char* text = m_name.c_str();
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '\0') CStdException::ThrowId(IDS_VARIABLE_NAME_REQUIRED);
+  const DatasetSource* owner = m_source->GetOwner();
+  for (int32_t i = 0; owner != nullptr && i < owner->GetSourceCount(); ++i) {
+    const VariableSource* other = owner->GetSourceAt(i);
+    if (other == m_source) continue;
+    if (CompareLabels(other->GetName(), m_name) == 0 || CompareLabels(other->GetGroupName(), m_name) == 0)
+      CStdException::ThrowId(IDS_VARIABLE_NAME_TAKEN, "%s", m_name.c_str());
+  }
+}
+
 void DialogVariable::OnFormat() {
   // What was typed or chosen is shown again after Excel's dialog.
   if (!m_list.EndEdit(true)) return;
@@ -286,13 +301,14 @@ void DialogVariable::OnOK() {
   const int32_t type = GetVariableType(m_scale);
   const bool categorical = IsCategorical(m_scale) && m_categoriesLoaded;
   try {
+    CheckName();
     if (categorical) {
       Categories* copy = m_categories.GetCopy();
       copy->SetType(type);
       m_source->GetCategories()->Assign(*copy, true);
     }
     m_source->SetType(type);
-    if (!m_name.IsEmpty() && m_name != m_source->GetName() && m_nameCell.IsReference()) {
+    if (m_name != m_source->GetName() && m_nameCell.IsReference()) {
       // Every command reads the name from the cell again.
       m_nameCell.SetValue(XlOper(m_name));
       m_source->SetName(m_name, false);

@@ -73,6 +73,9 @@ class DialogVariable : public Dialog {
 
  private:
   static bool IsCategorical(int scale) { return scale == kScaleNominal || scale == kScaleOrdinal; }
+  // A new name must not be blank nor name another variable of the dataset (messages 104
+  // and 105).
+  void CheckName() const;
 
   CRefPtr<VariableSource> m_source;
   CStr m_name;

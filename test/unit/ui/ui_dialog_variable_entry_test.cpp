@@ -243,5 +243,53 @@ TEST_F(VariableEntryTest, APointOrMinusTypedIntoAValueBeeps) {
   }
 }
 
+// A name is refused when it is blank or another variable of the dataset has it (case
+// aside): the message, the dialog kept open, nothing renamed.
+TEST_F(VariableEntryTest, ABlankOrTakenNameIsRefusedAndNothingRenamed) {
+  struct Case {
+    const char* typed;
+    const char* message;  // "" when the name is taken
+  } const cases[] = {
+      {"\b", "A variable name is required."},  // the name cleared
+      {"   ", "A variable name is required."},
+      {"Level", "The dataset already has a variable named 'Level'.  Choose another name."},
+      {"LEVEL", "The dataset already has a variable named 'LEVEL'.  Choose another name."},
+      {"Score", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    qvwin::ClearMessageBoxes();
+    const bool refused = *c.message != '\0';
+    bool stillOpen = false;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+      turn.Type(1013, c.typed);
+      turn.Click(IDOK);
+    });
+    if (refused) {
+      user.Answer(IDOK).Then([&](qvwin::UserTurn& turn) {
+        stillOpen = turn.IsVisible(IDOK);
+        turn.Click(IDCANCEL);
+      });
+    }
+    qvwin::SetUserScript(user.Script());
+    DialogVariable dialog;
+    EXPECT_EQ(dialog.Run(Rating()), !refused);
+    const auto boxes = qvwin::MessageBoxes();
+    EXPECT_EQ(boxes.size(), refused ? 1u : 0u);
+    if (boxes.size() != (refused ? 1u : 0u)) continue;
+    if (!refused) {
+      EXPECT_EQ(sheet->ValueAt(1, 1).str(), "Score");
+      EXPECT_EQ(Rating()->GetName(), CStr("Score"));
+      continue;
+    }
+    EXPECT_EQ(boxes[0].text, c.message);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(sheet->ValueAt(1, 1).str(), "Rating");
+    EXPECT_EQ(Rating()->GetName(), CStr("Rating"));
+    EXPECT_TRUE(NamesStarting("__sm_").empty());
+  }
+}
+
 }  // namespace
 }  // namespace ui_test
