@@ -120,12 +120,14 @@ CWnd* DialogVariable::CategoryList::CreateEditor(int32_t item, int32_t column, C
   if (column == 1) {
     auto* field = new ControlFieldString;
     field->CreateInPlace(parent, cell, kLabelLength, category ? category->GetLabel().c_str() : "");
+    m_editorText = field->GetWindowText();
     return field;
   }
   auto* field = new ControlFieldNumeric;
   const double value = category && category->GetValueKind() == Category::ValueNumber ? category->GetValue()
                                                                                      : theMissingValue;
   field->CreateInPlace(parent, cell, kValueDigits, 0, false, value);
+  m_editorText = field->GetWindowText();
   return field;
 }
 
@@ -133,6 +135,9 @@ bool DialogVariable::CategoryList::StoreEdit(int32_t item, int32_t column, CWnd*
   if (!m_copy) return false;
   try {
     Category* category = CategoryOf(item);
+    // A cell passed through unchanged keeps what it holds: the whole-number editor
+    // shows 2.5 as 2 and a boolean value not at all.
+    if (category != nullptr && editor->GetWindowText() == m_editorText) return true;
     if (column == 1) {
       const CStr label(editor->GetWindowText().c_str());
       if (category != nullptr) {
@@ -227,6 +232,7 @@ void DialogVariable::UpdateLayout() {
   UpdateData(TRUE);
   bool categorical = IsCategorical(m_scale);
   if (categorical && !m_listAttached) {
+    const int32_t typeBefore = m_source->GetType();
     try {
       if (!m_categoriesLoaded) {
         // A categorical type first, so that the column's categories exist.
@@ -247,6 +253,10 @@ void DialogVariable::UpdateLayout() {
       m_listAttached = true;
     } catch (CException* e) {
       ShowAndDelete(e);
+      // The column keeps the type it had (reading too many categories makes it
+      // continuous, which a text column is not).
+      if (!m_categoriesLoaded && m_source->GetType() != typeBefore)
+        XlIgnoreFailure([&] { m_source->SetType(typeBefore); });
       m_scale = CValueType(m_source->GetType()).ListIndex();
       if (m_scale > kScaleInformation) m_scale = kScaleContinuous;
       UpdateData(FALSE);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@ class DialogVariable : public Dialog {
     CDynArrayOf<uint32_t> m_flags;
     CRefPtr<Categories> m_copy;
     std::vector<CStr> m_cellTexts;
+    std::string m_editorText;  // what the open editor showed when it was made
   };
 
   explicit DialogVariable(CWnd* parent = nullptr);

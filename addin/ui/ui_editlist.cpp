@@ -232,7 +232,9 @@ LRESULT ControlEditList::OnEditKeyDown(WPARAM key, LPARAM data) {
 }
 
 LRESULT ControlEditList::OnEditChar(WPARAM ch, LPARAM data) {
-  if (ch < '!' || ch > '~') return 0;
+  // Printable ASCII and the Windows-1252 letters and signs above it (an accented
+  // capital begins a label as any letter does).
+  if (ch < '!' || ch == 0x7F || ch > 0xFF) return 0;
   BeginEdit();
   if (m_editor != nullptr) m_editor->SendMessage(WM_CHAR, ch, data);
   return 0;

@@ -291,5 +291,127 @@ TEST_F(VariableEntryTest, ABlankOrTakenNameIsRefusedAndNothingRenamed) {
   }
 }
 
+// The labels the table lists, the row for a new category included.
+Strings ListedLabels(DialogVariable& dialog) {
+  Strings listed;
+  for (int32_t row = 0; row < dialog.GetEditList().RowCount(); ++row) {
+    CStr label;
+    dialog.GetCategoryList().GetItemText(row, 1, label);
+    listed.push_back(label.c_str());
+  }
+  return listed;
+}
+
+// A label may begin with any Windows-1252 letter: typing starts the edit with it.
+TEST_F(VariableEntryTest, ALabelTypedWithAnAccentedCapitalKeepsIt) {
+  DialogVariable dialog;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        turn.Click(1104);
+        dialog.GetEditList().SetCaretCell(3, 1);  // the row for a new category
+        turn.Type(1084, "\xC9lev\xE9\n");
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  ASSERT_TRUE(dialog.Run(Level()));
+  EXPECT_EQ(CategoryTexts(Level()->GetCategories()), (Strings{"high|", "low|", "mid|", "\xC9lev\xE9|"}));
+}
+
+// Passing through a value cell (F2, then Tab) keeps a value the whole-number editor
+// cannot show: 2.5 is neither rounded nor taken for the category 2.
+TEST_F(VariableEntryTest, AValueCellPassedThroughKeepsItsValue) {
+  struct Case {
+    std::vector<std::string> doses;
+    int32_t visible;  // the row of the fractional value
+    Strings categories;
+  } const cases[] = {
+      {{"2.5", "2", "1"}, 2, {"1|1", "2|2", "2.5|2.5"}},
+      {{"3.5", "1"}, 1, {"1|1", "3.5|3.5"}},
+  };
+  int32_t column = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doses[0]);
+    qvwin::ClearMessageBoxes();
+    std::vector<std::vector<std::string>> rows = {{"Dose"}};
+    for (const std::string& dose : c.doses) rows.push_back({dose});
+    column += 2;  // a dataset of its own
+    Fill(10, column, rows);
+    CRefPtr<DatasetSourceExcel> doses = Find(11, column);
+    ASSERT_TRUE(doses);
+    DialogVariable dialog;
+    qvwin::ScriptedUser user;
+    user.Then([&](qvwin::UserTurn& turn) {
+          turn.Click(1105);
+          turn.SetFocus(1084);
+          dialog.GetEditList().SetCaretCell(c.visible, 0);
+          turn.Press(VK_F2);
+          turn.Press(VK_TAB);
+          turn.Press(VK_ESCAPE);
+        })
+        .Click(IDOK);
+    qvwin::SetUserScript(user.Script());
+    ASSERT_TRUE(dialog.Run(doses->GetSourceAt(0)));
+    EXPECT_TRUE(qvwin::MessageBoxes().empty());
+    EXPECT_EQ(doses->GetSourceAt(0)->GetType(), TypeOrdinal);
+    EXPECT_EQ(CategoryTexts(doses->GetSourceAt(0)->GetCategories()), c.categories);
+  }
+}
+
+// A text column with more than 256 categories is refused the categorical scales with
+// message 100 and stays a text column: OK does not make it continuous.
+TEST_F(VariableEntryTest, ATextColumnWithTooManyCategoriesStaysText) {
+  std::vector<std::vector<std::string>> rows = {{"Code"}};
+  for (int i = 0; i < 300; ++i) rows.push_back({"k" + std::to_string(i)});
+  Fill(10, 1, rows);
+  CRefPtr<DatasetSourceExcel> codes = Find(11, 1);
+  ASSERT_TRUE(codes);
+  VariableSource* code = codes->GetSourceAt(0);
+  ASSERT_EQ(code->GetType(), TypeString);
+  bool informationTicked = false;
+  qvwin::ScriptedUser user;
+  user.Click(1104)
+      .Answer(IDOK)
+      .Then([&](qvwin::UserTurn& turn) {
+        informationTicked = turn.IsChecked(1107);
+        turn.Click(IDOK);
+      });
+  qvwin::SetUserScript(user.Script());
+  DialogVariable dialog;
+  ASSERT_TRUE(dialog.Run(code));
+  const auto boxes = qvwin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, 41), "Too many categories in variable Code.  Ma");
+  EXPECT_TRUE(informationTicked);
+  EXPECT_EQ(code->GetType(), TypeString);
+}
+
+// The levels of a repeated-measures group share their categories: the table lists the
+// labels of every level, so a label found in another level only is kept.
+TEST_F(VariableEntryTest, ALevelOfARepeatedGroupListsTheLabelsOfEveryLevel) {
+  Fill(10, 1, {{"Visit", ""}, {"First", "Second"}, {"a", "b"}, {"c", "a"}}, 1, 1);
+  CRefPtr<DatasetSourceExcel> visits = Find(12, 1);
+  ASSERT_TRUE(visits);
+  VariableSource* first = nullptr;
+  VariableSource* second = nullptr;
+  for (int32_t i = 0; i < visits->GetSourceCount(); ++i) {
+    if (visits->GetSourceAt(i)->GetName() == "Visit - First") first = visits->GetSourceAt(i);
+    if (visits->GetSourceAt(i)->GetName() == "Visit - Second") second = visits->GetSourceAt(i);
+  }
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  DialogVariable dialog;
+  Strings listed;
+  qvwin::ScriptedUser user;
+  user.Then([&](qvwin::UserTurn& turn) {
+        turn.Click(1104);
+        listed = ListedLabels(dialog);
+      })
+      .Click(IDOK);
+  qvwin::SetUserScript(user.Script());
+  ASSERT_TRUE(dialog.Run(first));
+  EXPECT_EQ(listed, (Strings{"a", "b", "c", ""}));
+  EXPECT_EQ(CategoryTexts(second->GetCategories()), (Strings{"a|", "b|", "c|"}));
+}
+
 }  // namespace
 }  // namespace ui_test
