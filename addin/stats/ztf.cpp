@@ -61,7 +61,7 @@ class TTest1info : public Test::Info {
 };
 class TTestIndependentinfo : public Test::Info {
  public:
-  TTestIndependentinfo() : Info(&ModuleGeneral, 1026, 1505, "ttesti") {}
+  TTestIndependentinfo() : Info(&ModuleGeneral, 1026, 1506, "ttesti") {}
   Test* CreateTest() override { return new TTestIndependent; }
 };
 class TTestPairedinfo : public Test::Info {
@@ -76,7 +76,7 @@ class ZTest1info : public Test::Info {
 };
 class FTestinfo : public Test::Info {
  public:
-  FTestinfo() : Info(&ModuleGeneral, 1028, 1505, "ftest") {}
+  FTestinfo() : Info(&ModuleGeneral, 1028, 1506, "ftest") {}
   Test* CreateTest() override { return new FTest; }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/dialog_variable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/dataset_excel.h"
@@ -17,6 +18,7 @@ constexpr int kListId = 1084;
 constexpr int kNameLength = 255;
 constexpr int kLabelLength = 40;
 constexpr int kValueDigits = 10;
+constexpr int32_t kCellBlock = 256;
 
 // Shows and deletes a framework exception.
 void ShowAndDelete(CException* e) {
@@ -42,6 +44,35 @@ XlRef NameCell(const VariableSource& source) {
   }
   return XlRef();
 }
+// The distinct texts of a column's data cells (of every level of a repeated-measures
+// group, which share their categories): the labels by which text cells find their
+// category. Read one column and at most 256 rows a call.
+std::vector<CStr> CellTexts(const VariableSource& source) {
+  std::vector<CStr> texts;
+  const auto* excel = dynamic_cast<const VariableSourceExcel*>(&source);
+  if (excel == nullptr || source.GetKind() != VariableSource::KindColumn) return texts;
+  const XlRef range = excel->GetDataRange();
+  if (!range.IsReference()) return texts;
+  const XlSheet sheet = range.GetSheet();
+  for (int32_t a = 0; a < range.GetAreaCount(); ++a) {
+    const XlRect area = range.GetArea(a);
+    for (int32_t column = 0; column < area.GetColumnCount(); ++column) {
+      for (int32_t row = 0; row < area.GetRowCount(); row += kCellBlock) {
+        XlRect block;
+        block.Set(area.rwFirst + row, area.colFirst + column, std::min(kCellBlock, area.GetRowCount() - row), 1);
+        XlOper values;
+        XlRef(block, sheet).GetValues(values);
+        for (int32_t i = 0; i < values.GetElementCount(); ++i) {
+          const XLOPER& cell = values.Element(i);
+          if ((cell.xltype & 0x0FFF) != xltypeStr) continue;
+          const CStr text = XlArrayElement::GetString(&cell);
+          if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+        }
+      }
+    }
+  }
+  return texts;
+}
 }  // namespace
 
 // ---- the category list ----------------------------------------------------------------------
@@ -55,6 +86,10 @@ void DialogVariable::CategoryList::Load(const Categories& categories) {
     m_flags.Add(0);
     ItemAt(GetCount() - 1).Reset();
   }
+}
+
+bool DialogVariable::CategoryList::HoldsText(const CStr& label) const {
+  return std::find(m_cellTexts.begin(), m_cellTexts.end(), label) != m_cellTexts.end();
 }
 
 Category* DialogVariable::CategoryList::CategoryOf(int32_t item) const {
@@ -85,12 +120,14 @@ CWnd* DialogVariable::CategoryList::CreateEditor(int32_t item, int32_t column, C
   if (column == 1) {
     auto* field = new ControlFieldString;
     field->CreateInPlace(parent, cell, kLabelLength, category ? category->GetLabel().c_str() : "");
+    m_editorText = field->GetWindowText();
     return field;
   }
   auto* field = new ControlFieldNumeric;
   const double value = category && category->GetValueKind() == Category::ValueNumber ? category->GetValue()
                                                                                      : theMissingValue;
   field->CreateInPlace(parent, cell, kValueDigits, 0, false, value);
+  m_editorText = field->GetWindowText();
   return field;
 }
 
@@ -98,9 +135,16 @@ bool DialogVariable::CategoryList::StoreEdit(int32_t item, int32_t column, CWnd*
   if (!m_copy) return false;
   try {
     Category* category = CategoryOf(item);
+    // A cell passed through unchanged keeps what it holds: the whole-number editor
+    // shows 2.5 as 2 and a boolean value not at all.
+    if (category != nullptr && editor->GetWindowText() == m_editorText) return true;
     if (column == 1) {
       const CStr label(editor->GetWindowText().c_str());
       if (category != nullptr) {
+        // Text cells find their category by its label: under another label they would
+        // be read as a new category, or as missing values on an ordinal scale.
+        if (label != category->GetLabel() && HoldsText(category->GetLabel()))
+          CStdException::ThrowId(IDS_LABEL_IN_CELLS, "%s", category->GetText().c_str());
         category->SetLabel(label, false);
       } else {
         m_copy->Add(new Category(label, false, Category::ValueNone, 0.0, false), true);
@@ -188,21 +232,31 @@ void DialogVariable::UpdateLayout() {
   UpdateData(TRUE);
   bool categorical = IsCategorical(m_scale);
   if (categorical && !m_listAttached) {
+    const int32_t typeBefore = m_source->GetType();
     try {
       if (!m_categoriesLoaded) {
         // A categorical type first, so that the column's categories exist.
-        if (!CValueType::IsCategorical(m_source->GetType())) {
-          m_source->SetType(TypeNominal);
-          // The column is read again, which gives it the categories of its cells.
-          if (Variable* variable = m_source->GetVariable()) variable->Refresh();
+        if (!CValueType::IsCategorical(m_source->GetType())) m_source->SetType(TypeNominal);
+        // The cells give the categories that no record holds; a column categorical
+        // already may not have been read yet. The levels of a repeated-measures group
+        // share their categories: every level's cells count.
+        if (WithinSubject* group = m_source->GetGroup()) {
+          for (int32_t i = 0; i < group->GetMemberCount(); ++i)
+            if (Variable* variable = group->GetMember(i)->GetVariable()) variable->Refresh();
         }
+        if (Variable* variable = m_source->GetVariable()) variable->Refresh();
         m_categories.Load(*m_source->GetCategories());
+        m_categories.SetCellTexts(CellTexts(*m_source));
         m_categoriesLoaded = true;
       }
       m_list.Attach(&m_categories, 0xFF);
       m_listAttached = true;
     } catch (CException* e) {
       ShowAndDelete(e);
+      // The column keeps the type it had (reading too many categories makes it
+      // continuous, which a text column is not).
+      if (!m_categoriesLoaded && m_source->GetType() != typeBefore)
+        XlIgnoreFailure([&] { m_source->SetType(typeBefore); });
       m_scale = CValueType(m_source->GetType()).ListIndex();
       if (m_scale > kScaleInformation) m_scale = kScaleContinuous;
       UpdateData(FALSE);
@@ -229,6 +283,21 @@ void DialogVariable::UpdateLayout() {
   ::InvalidateRect(m_hWnd, &band, TRUE);
 }
 
+void DialogVariable::CheckName() const {
+  if (!m_nameCell.IsReference() || m_name == m_source->GetName()) return;
+  // Reports and records find a variable by its name: it must name this one alone.
+  const char* text = m_name.c_str();
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '\0') CStdException::ThrowId(IDS_VARIABLE_NAME_REQUIRED);
+  const DatasetSource* owner = m_source->GetOwner();
+  for (int32_t i = 0; owner != nullptr && i < owner->GetSourceCount(); ++i) {
+    const VariableSource* other = owner->GetSourceAt(i);
+    if (other == m_source) continue;
+    if (CompareLabels(other->GetName(), m_name) == 0 || CompareLabels(other->GetGroupName(), m_name) == 0)
+      CStdException::ThrowId(IDS_VARIABLE_NAME_TAKEN, "%s", m_name.c_str());
+  }
+}
+
 void DialogVariable::OnFormat() {
   // What was typed or chosen is shown again after Excel's dialog.
   if (!m_list.EndEdit(true)) return;
@@ -242,13 +311,14 @@ void DialogVariable::OnOK() {
   const int32_t type = GetVariableType(m_scale);
   const bool categorical = IsCategorical(m_scale) && m_categoriesLoaded;
   try {
+    CheckName();
     if (categorical) {
       Categories* copy = m_categories.GetCopy();
       copy->SetType(type);
       m_source->GetCategories()->Assign(*copy, true);
     }
     m_source->SetType(type);
-    if (!m_name.IsEmpty() && m_name != m_source->GetName() && m_nameCell.IsReference()) {
+    if (m_name != m_source->GetName() && m_nameCell.IsReference()) {
       // Every command reads the name from the cell again.
       m_nameCell.SetValue(XlOper(m_name));
       m_source->SetName(m_name, false);

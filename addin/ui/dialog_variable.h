@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "data/categories.h"
 #include "data/variable.h"
@@ -30,6 +33,8 @@ class DialogVariable : public Dialog {
     // Takes a copy of the categories; the items follow it.
     void Load(const Categories& categories);
     Categories* GetCopy() const { return m_copy; }
+    // The texts the column's cells hold: a category they name keeps its label.
+    void SetCellTexts(std::vector<CStr> texts) { m_cellTexts = std::move(texts); }
 
     bool GetItemText(int32_t item, int32_t column, CStr& out) override;
     CWnd* CreateEditor(int32_t item, int32_t column, CWnd* parent, const RECT& cell) override;
@@ -40,9 +45,12 @@ class DialogVariable : public Dialog {
    private:
     // The category an item stands for; null for the new-category row.
     Category* CategoryOf(int32_t item) const;
+    bool HoldsText(const CStr& label) const;
 
     CDynArrayOf<uint32_t> m_flags;
     CRefPtr<Categories> m_copy;
+    std::vector<CStr> m_cellTexts;
+    std::string m_editorText;  // what the open editor showed when it was made
   };
 
   explicit DialogVariable(CWnd* parent = nullptr);
@@ -67,6 +75,9 @@ class DialogVariable : public Dialog {
 
  private:
   static bool IsCategorical(int scale) { return scale == kScaleNominal || scale == kScaleOrdinal; }
+  // A new name must not be blank nor name another variable of the dataset (messages 104
+  // and 105).
+  void CheckName() const;
 
   CRefPtr<VariableSource> m_source;
   CStr m_name;
@@ -88,4 +99,7 @@ enum : uint32_t {
   IDS_COLUMN_ID = 32,
   IDS_COLUMN_NAME = 33,
   IDS_VARIABLE_COUNTS = 102,
+  IDS_LABEL_IN_CELLS = 103,
+  IDS_VARIABLE_NAME_REQUIRED = 104,
+  IDS_VARIABLE_NAME_TAKEN = 105,
 };

@@ -21,6 +21,7 @@ ON_MESSAGE(WM_LBUTTONDOWN, OnEditLButtonDown)
 ON_MESSAGE(WM_LBUTTONDBLCLK, OnEditLButtonDblClk)
 ON_MESSAGE(WM_SETFOCUS, OnEditSetFocus)
 ON_MESSAGE(WM_KILLFOCUS, OnEditKillFocus)
+ON_MESSAGE(ControlEditList::kEndEditMessage, OnEndEditMessage)
 ON_NOTIFY(HDN_BEGINTRACK, ControlEditList::kHeaderId, OnHeaderBeginTrack)
 ON_NOTIFY(HDN_ENDTRACK, ControlEditList::kHeaderId, OnHeaderEndTrack)
 END_MESSAGE_MAP()
@@ -127,12 +128,32 @@ void ControlEditList::BeginEdit() {
 
 bool ControlEditList::EndEdit(bool store) {
   if (m_editor == nullptr) return true;
+  // The model may show a message while it stores, which takes the focus from the list:
+  // that end of the edit waits for the store under way, else each refusal's message
+  // would end the edit again and show the next one.
+  if (m_storing) return false;
   const int32_t row = VisibleToRow(m_caret);
   bool appended = false;
   if (store && row >= 0) {
     const bool emptyPlaceholder = IsPlaceholder(row) && m_editor->GetWindowTextLength() == 0;
     if (!emptyPlaceholder) {
-      if (!m_model->StoreEdit(m_rows[row].item, m_column, m_editor)) return false;
+      bool stored = false;
+      {
+        m_storing = true;
+        struct Done {
+          bool& storing;
+          ~Done() { storing = false; }
+        } done{m_storing};
+        stored = m_model->StoreEdit(m_rows[row].item, m_column, m_editor);
+      }
+      if (!stored) {
+        // The text stays in its editor for the user to correct.
+        if (m_editor != nullptr && ::IsWindow(m_editor->m_hWnd)) {
+          m_editor->SetFocus();
+          m_editor->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return false;
+      }
       appended = IsPlaceholder(row);
     }
   }
@@ -211,7 +232,9 @@ LRESULT ControlEditList::OnEditKeyDown(WPARAM key, LPARAM data) {
 }
 
 LRESULT ControlEditList::OnEditChar(WPARAM ch, LPARAM data) {
-  if (ch < '!' || ch > '~') return 0;
+  // Printable ASCII and the Windows-1252 letters and signs above it (an accented
+  // capital begins a label as any letter does).
+  if (ch < '!' || ch == 0x7F || ch > 0xFF) return 0;
   BeginEdit();
   if (m_editor != nullptr) m_editor->SendMessage(WM_CHAR, ch, data);
   return 0;
@@ -243,9 +266,21 @@ LRESULT ControlEditList::OnEditSetFocus(WPARAM, LPARAM) {
 
 LRESULT ControlEditList::OnEditKillFocus(WPARAM gaining, LPARAM) {
   m_style &= ~kHasFocus;
-  if (m_editor == nullptr || reinterpret_cast<HWND>(gaining) != m_editor->m_hWnd) EndEdit(true);
+  // The edit ends once the focus has moved: a refusal's message and the editor taking
+  // the focus back have no place inside the focus change.
+  if (m_editor != nullptr && reinterpret_cast<HWND>(gaining) != m_editor->m_hWnd)
+    ::PostMessageA(m_hWnd, kEndEditMessage, 0, 0);
   Redraw(nullptr, false);
   return Default();
+}
+
+LRESULT ControlEditList::OnEndEditMessage(WPARAM, LPARAM) {
+  // Nothing to do when the user came back to the list or its editor meanwhile.
+  if (m_editor == nullptr) return 0;
+  const HWND focus = ::GetFocus();
+  if (focus == m_hWnd || focus == m_editor->m_hWnd) return 0;
+  EndEdit(true);
+  return 0;
 }
 
 void ControlEditList::OnHeaderBeginTrack(NMHDR* header, LRESULT* result) {

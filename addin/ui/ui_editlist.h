@@ -12,6 +12,8 @@ class ControlEditList : public ControlList {
   // Style bits of this class (the rest keep their list meaning).
   static constexpr uint32_t kFillLastColumn = 1, kNewRow = 2, kDeleteRows = 4;
   static constexpr UINT kHeaderId = 4095;
+  // Posted to itself when it lost the focus with an edit open: ends the edit then.
+  static constexpr UINT kEndEditMessage = WM_APP + 0x84;
 
   ControlEditList();
   ~ControlEditList() override;
@@ -43,6 +45,7 @@ class ControlEditList : public ControlList {
   LRESULT OnEditLButtonDblClk(WPARAM keys, LPARAM point);
   LRESULT OnEditSetFocus(WPARAM, LPARAM);
   LRESULT OnEditKillFocus(WPARAM gaining, LPARAM);
+  LRESULT OnEndEditMessage(WPARAM, LPARAM);
   void OnHeaderBeginTrack(NMHDR* header, LRESULT* result);
   void OnHeaderEndTrack(NMHDR* header, LRESULT* result);
 
@@ -58,6 +61,7 @@ class ControlEditList : public ControlList {
   CWnd* m_editor = nullptr;
   bool m_lastSized = false;
   uint32_t m_editStyle = 0;
+  bool m_storing = false;  // the model is taking the editor's text
 
   DECLARE_MESSAGE_MAP()
 };

@@ -182,7 +182,11 @@ LRESULT ControlFieldNumeric::OnCharMessage(WPARAM ch, LPARAM) {
   } else if ((ch >= '0' && ch <= '9') || ch == kBackspace) {
     accept = AllowsEdit(static_cast<int>(ch));
   }
-  return accept ? Default() : 0;
+  if (accept) return Default();
+  // A typed character the field cannot take is refused audibly, so that no one reads
+  // the number it leaves (1.5 typed into a whole-number field shows 15) as the one typed.
+  if (ch >= ' ') ::MessageBeep(MB_OK);
+  return 0;
 }
 
 LRESULT ControlFieldNumeric::OnNumericKeyDownMessage(WPARAM key, LPARAM data) {

@@ -174,6 +174,9 @@ class ScriptedUser {
 // Message boxes shown so far, in order, with their answers.
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
+// The kinds of the beeps (MessageBeep) sounded so far, in order.
+std::vector<uint32_t> Beeps();
+void ClearBeeps();
 
 // Waits that could not end as asked (a script that made no progress, a dialog that
 // would not close, an idle loop with nothing to wait for), as texts.

@@ -126,6 +126,7 @@ struct UiState {
   int sendDepth = 0;
   uint64_t lastActivity = 0;  // clock time of the last message other than a timer
   std::vector<qvwin::MessageBoxRecord> boxes;
+  std::vector<UINT> beeps;  // MessageBeep kinds, in order
   std::vector<std::string> problems;
 };
 

@@ -292,4 +292,8 @@ std::vector<MessageBoxRecord> MessageBoxes() { return qvui::Ui().boxes; }
 
 void ClearMessageBoxes() { qvui::Ui().boxes.clear(); }
 
+std::vector<uint32_t> Beeps() { return std::vector<uint32_t>(qvui::Ui().beeps.begin(), qvui::Ui().beeps.end()); }
+
+void ClearBeeps() { qvui::Ui().beeps.clear(); }
+
 }  // namespace qvwin

@@ -188,4 +188,7 @@ SHORT WINAPI GetKeyState(int vk) {
 
 SHORT WINAPI GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
 
-BOOL WINAPI MessageBeep(UINT) { return TRUE; }
+BOOL WINAPI MessageBeep(UINT uType) {
+  Ui().beeps.push_back(uType);
+  return TRUE;
+}

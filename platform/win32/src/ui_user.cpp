@@ -454,6 +454,7 @@ void ResetUi() {
   ui.cursorPos = POINT{};
   ui.focus = ui.active = ui.capture = nullptr;
   ui.boxes.clear();
+  ui.beeps.clear();
   ui.problems.clear();
   ui.lastActivity = 0;
   DestroyAllMenus();

@@ -149,7 +149,7 @@ TEST_F(SharedExchangeTest, SelectorsCheckCountAndType) {
   Pass(Parameters::ModeApply);
   raised = Pass(Parameters::ModeValidate);
   EXPECT_EQ(raised.code, 6000);
-  EXPECT_EQ(raised.text, "Variable Variables must be continuous type.");
+  EXPECT_EQ(raised.text, "Variables must be continuous type.");
 }
 
 TEST_F(SharedExchangeTest, TwoGroupsFromAFactorOfThreeCategoriesRaise6021) {

@@ -90,21 +90,26 @@ class FieldTest : public UiTest {
   }
 };
 
+// A refused character beeps, so the text left is not taken for the number typed.
 TEST_F(FieldTest, TypedKeystrokesKeepOnlyWhatFits) {
   struct Case {
     const char* keys;
     const char* shown;
+    size_t beeps;
   } const cases[] = {
-      {"123", "12"}, {"1.25", "1.2"}, {"-4.5", "-4.5"}, {"4-", "4"}, {"..5", ".5"}, {"12\b\b7", "7"},
+      {"123", "12", 1},  {"1.25", "1.2", 1}, {"-4.5", "-4.5", 0}, {"4-", "4", 1},
+      {"..5", ".5", 1},  {"12\b\b7", "7", 0}, {"1x", "1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
+    qvwin::ClearBeeps();
     qvwin::ScriptedUser user;
     user.Type(kNumber, c.keys).Click(IDOK);
     qvwin::SetUserScript(user.Script());
     FieldDialog dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.typed, c.shown);
+    EXPECT_EQ(qvwin::Beeps().size(), c.beeps);
   }
 }
 
