@@ -195,6 +195,63 @@ void ReportExcel::WriteChart(int32_t item, Chart* chart, Variables* context) {
   }
 }
 
+// ---- chart places ---------------------------------------------------------------------------
+
+namespace {
+
+// The chart items of the tree: their field's label is the chart object's number.
+bool IsChartItem(const ReportItem& item) {
+  return item.field != nullptr && (item.field->GetStyle() & kStyleChart) && item.marker[0] != '\0';
+}
+
+XlName AnchorName(const XlSheet& sheet, const ReportItem& item) { return WithKind(item.Marker(sheet), 'P'); }
+
+// The cell under the object's top-left corner (GET.OBJECT 4 answers it as R1C1 text).
+XlRef ObjectTopLeft(int32_t objectNumber) {
+  return XlCallRef(xlfGetObject, Num(4), XlOper(CStr::Format("%ld", static_cast<long>(objectNumber))));
+}
+
+}  // namespace
+
+void ReportExcel::AnchorCharts() {
+  XlWindowGuard guard(m_sheet, false);
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    const ReportItem& item = Item(i);
+    if (!IsChartItem(item)) continue;
+    try {
+      AnchorName(m_sheet, item).Define(ObjectTopLeft(item.field->GetLabel()), false);
+    } catch (CException* e) {
+      // A template without this chart: nothing to place.
+      e->Delete();
+    }
+  }
+}
+
+void ReportExcel::PlaceCharts() {
+  XlWindowGuard guard(m_sheet, false);
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    const ReportItem& item = Item(i);
+    if (!IsChartItem(item)) continue;
+    try {
+      XlOper reference;
+      // The anchor's rows deleted: the chart stays.
+      if (!AnchorName(m_sheet, item).GetReference(reference)) continue;
+      const XlRef anchor(std::move(reference));
+      // A chart replaced by a text box is gone: GET.OBJECT fails and nothing moves.
+      const XlRect now = ObjectTopLeft(item.field->GetLabel()).GetArea(0);
+      const XlRect wanted = anchor.GetArea(0);
+      // Only down: rows deleted above a chart leave it where the template put it, which
+      // covers nothing.
+      if (wanted.rwFirst <= now.rwFirst) continue;
+      const XlChart chart(m_sheet, item.field->GetLabel());
+      if (!chart.SelectItem(chart.GetObjectName(), false)) continue;
+      XlCall(xlcFormatMove, Num(0), Num(0), anchor);
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+}
+
 void ReportExcel::ReplaceChartByTextBox(Chart& chart) {
   const XlChart& handle = *chart.GetHandle();
   {
