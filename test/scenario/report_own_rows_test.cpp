@@ -121,8 +121,8 @@ TEST_F(ReportOwnRowsTest, TheRegressionChartsStandBelowTheAnovaRows) {
 // The count rows of both paired reports read "Positive" and "Negative" (the sign of
 // variable 1 - variable 2) above "Zero": d = 2, 0, -1, 3.
 TEST_F(ReportOwnRowsTest, TheSignAndWilcoxonCountRowsAreNamed) {
-  const std::string data = Typed({{"Score", "Score"}, {"Before", "After"}, {"5", "3"}, {"4", "4"}, {"3", "4"},
-                                  {"7", "4"}});
+  const std::string data = Typed(
+      {{"Score", "Score"}, {"Before", "After"}, {"5", "3"}, {"4", "4"}, {"3", "4"}, {"7", "4"}});
   // The list offers "Score - After" first.
   const std::string choose = "dialog choose 5011 2\ndialog choose 5012 1\ndialog ok\n";
   ASSERT_EQ(RunScript(data + "select Sheet1!A3\nanswer ok\ndialog tick 1114\ndialog ok\n" + choose +
@@ -149,18 +149,17 @@ TEST_F(ReportOwnRowsTest, TheSignAndWilcoxonCountRowsAreNamed) {
 TEST_F(ReportOwnRowsTest, ABinomialOnOneCategoryNamesTheMissingOne) {
   std::vector<std::vector<std::string>> rows = {{"Coin"}};
   for (int i = 0; i < 20; ++i) rows.push_back({i == 19 ? "T" : "H"});
-  const std::string binomial = "select [Book1.xls]Sheet1!A2\ndialog choose 5008 1\ndialog type 5107 0.9\ndialog ok\n" +
-                               QuorvexMenu("Rates &+ Proportions", "&Binomial...");
-  ASSERT_EQ(RunScript(Typed(rows) + "select Sheet1!A2\nanswer ok\ndialog ok\ndialog tick 1104\ndialog ok\n"
-                                    "menu \"&Data\" \"&Variable...\"\n" +
-                      binomial),
-            "")
-      << m_printed.str();
+  const std::string select = "select [Book1.xls]Sheet1!A2\n";
+  const std::string choose = "dialog choose 5008 1\ndialog type 5107 0.9\ndialog ok\n";
+  const std::string binomial = QuorvexMenu("Rates &+ Proportions", "&Binomial...");
+  const std::string nominal = "answer ok\ndialog ok\ndialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n";
+  ASSERT_EQ(RunScript(Typed(rows) + select + nominal + select + choose + binomial), "") << m_printed.str();
   ASSERT_NE(Report("Binomial 1"), nullptr);
   const size_t before = Messages().size();
-  ASSERT_EQ(RunScript("type [Book1.xls]Sheet1!A21 H\nselect '[Unfiled reports]Binomial 1'!A1\nanswer ok\ndialog cancel\n"
-                      "button Report 4  # Update\n"),
-            "")
+  ASSERT_EQ(
+      RunScript("type [Book1.xls]Sheet1!A21 H\nselect '[Unfiled reports]Binomial 1'!A1\nanswer ok\ndialog cancel\n"
+                "button Report 4  # Update\n"),
+      "")
       << m_printed.str();
   const std::vector<std::string> messages = Messages();
   ASSERT_EQ(messages.size(), before + 1);
@@ -168,11 +167,8 @@ TEST_F(ReportOwnRowsTest, ABinomialOnOneCategoryNamesTheMissingOne) {
   EXPECT_NE(messages.back().find("All observations of Coin are H."), std::string::npos) << messages.back();
   EXPECT_NE(messages.back().find("second category"), std::string::npos) << messages.back();
 
-  ASSERT_EQ(RunScript("select [Book1.xls]Sheet1!A2\ndialog choose 5008 1\ndialog type 5107 0.9\ndialog ok\n"
-                      "answer ok\ndialog cancel\n" +
-                      QuorvexMenu("Rates &+ Proportions", "&Binomial...")),
-            "")
-      << m_printed.str();
+  // A new report: the message, then the parameters dialog again, cancelled.
+  ASSERT_EQ(RunScript(select + choose + "answer ok\ndialog cancel\n" + binomial), "") << m_printed.str();
   EXPECT_EQ(Report("Binomial 2"), nullptr);
   ASSERT_EQ(Messages().size(), before + 2);
   EXPECT_NE(Messages().back().find("All observations of Coin are H."), std::string::npos) << Messages().back();

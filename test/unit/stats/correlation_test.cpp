@@ -138,8 +138,8 @@ TEST_F(CorrelationTest, TiesShareIsOfBothVariablesValues) {
     EXPECT_NEAR(kendall->p.tiesPercent, c.percent, 1e-4);
     CStr note;
     kendall->p.FieldNote(note, *kendall->p.GetFields()[0]);
-    EXPECT_EQ(std::string(note.c_str()),
-              "(exact tables used, " + std::to_string(static_cast<int>(c.percent + 0.5)) + "% ties, corrected for ties)");
+    const std::string percent = std::to_string(static_cast<int>(c.percent + 0.5));
+    EXPECT_EQ(std::string(note.c_str()), "(exact tables used, " + percent + "% ties, corrected for ties)");
     CRefPtr<SpearmanCorrelation> spearman = new SpearmanCorrelation;
     ASSERT_EQ(Run(spearman), 0);
     EXPECT_NEAR(spearman->p.tiesPercent, c.percent, 1e-4);
