@@ -73,6 +73,22 @@ TEST_F(ReportOwnRowsTest, TheBoxPlotsStandBelowEveryGroupsRow) {
   EXPECT_EQ(boxes->at.rowLast, 35);
   EXPECT_EQ(boxes->at.colFirst, 0);
   EXPECT_GT(boxes->at.rowFirst, LastWrittenRow(*report));
+  EXPECT_EQ(CallsOf("FORMAT.MOVE").size(), 1u);
+}
+
+// The shipped example of three diets: its table (rows 10 to 12) leaves the box plot room,
+// which stays at A14:H32 where the template puts it.
+TEST_F(ReportOwnRowsTest, BoxPlotsWithRoomLeftKeepTheTemplatesPlace) {
+  ASSERT_EQ(RunScript(scenario::ReportScript(scenario::ReportCommandNamed("ComparativeDescriptives"))), "")
+      << m_printed.str();
+  const simexcel::Sheet* report = Report("Descriptives 1");
+  ASSERT_NE(report, nullptr);
+  const simexcel::DrawingObject* boxes = Object(*report, "2503");
+  ASSERT_NE(boxes, nullptr);
+  EXPECT_EQ(boxes->at.rowFirst, 13);
+  EXPECT_EQ(boxes->at.rowLast, 31);
+  EXPECT_GT(boxes->at.rowFirst, LastWrittenRow(*report));
+  EXPECT_TRUE(CallsOf("FORMAT.MOVE").empty());
 }
 
 // A linear regression on twelve X: the coefficients table grows by eleven rows (the ANOVA
