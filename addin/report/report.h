@@ -228,6 +228,13 @@ class ReportExcel : public Report, public ControlListData {
   void ClampChartData(int32_t firstSeries, int32_t offset, double minimum, double maximum);
   // Forgets which item first wrote each descriptor's chart data, over the subtree.
   void ResetFieldMarks(int32_t first);
+  // Before the write: each chart's top-left cell into a 'P' name on its item's path, which
+  // follows the rows the writer inserts and deletes. After it, when a chart above that
+  // cell would cover cells its report wrote above its template place (Excel moves an
+  // object with its cells; one that stays covers the rows inserted above it), every chart
+  // above its cell is moved down to it, keeping its size. Failures leave a chart in place.
+  void AnchorCharts();
+  void PlaceCharts();
 
  private:
   // A chart-content item's values as hidden names: 'Z' the data, 'M' {minimum; maximum},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "data/categories.h"
 #include "data/value.h"
@@ -192,6 +193,106 @@ void ReportExcel::WriteChart(int32_t item, Chart* chart, Variables* context) {
   } catch (CException* e) {
     // The chart keeps the state it reached; the rest of the report is written.
     e->Delete();
+  }
+}
+
+// ---- chart places ---------------------------------------------------------------------------
+
+namespace {
+
+// The chart items of the tree: their field's label is the chart object's number.
+bool IsChartItem(const ReportItem& item) {
+  return item.field != nullptr && (item.field->GetStyle() & kStyleChart) && item.marker[0] != '\0';
+}
+
+XlName AnchorName(const XlSheet& sheet, const ReportItem& item) { return WithKind(item.Marker(sheet), 'P'); }
+
+// The cell under the object's top-left corner (GET.OBJECT 4 answers it as R1C1 text).
+XlRef ObjectTopLeft(int32_t objectNumber) {
+  return XlCallRef(xlfGetObject, Num(4), XlOper(CStr::Format("%ld", static_cast<long>(objectNumber))));
+}
+
+}  // namespace
+
+void ReportExcel::AnchorCharts() {
+  XlWindowGuard guard(m_sheet, false);
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    const ReportItem& item = Item(i);
+    if (!IsChartItem(item)) continue;
+    try {
+      AnchorName(m_sheet, item).Define(ObjectTopLeft(item.field->GetLabel()), false);
+    } catch (CException* e) {
+      // A template without this chart: nothing to place.
+      e->Delete();
+    }
+  }
+}
+
+void ReportExcel::PlaceCharts() {
+  XlWindowGuard guard(m_sheet, false);
+  // The charts with rows inserted above them: where they are, where they belong.
+  struct Place {
+    int32_t number;
+    XlRef anchor;
+    XlRect now;
+    int32_t lastColumn;
+  };
+  std::vector<Place> below;
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    const ReportItem& item = Item(i);
+    if (!IsChartItem(item)) continue;
+    try {
+      XlOper reference;
+      // The anchor's rows deleted: the chart stays.
+      if (!AnchorName(m_sheet, item).GetReference(reference)) continue;
+      Place place{item.field->GetLabel(), XlRef(std::move(reference)), XlRect(), 0};
+      // A chart replaced by a text box is gone: GET.OBJECT fails and nothing moves.
+      const XlOper object(CStr::Format("%ld", static_cast<long>(place.number)));
+      place.now = ObjectTopLeft(place.number).GetArea(0);
+      // Only down: rows deleted above a chart leave it where the template put it.
+      if (place.anchor.GetArea(0).rwFirst <= place.now.rwFirst) continue;
+      // The columns it spans: up to the cell under its bottom-right corner, that cell's
+      // column left out when the corner lies on its left edge.
+      const XlRect corner = XlCallRef(xlfGetObject, Num(7), object).GetArea(0);
+      place.lastColumn = corner.colFirst > place.now.colFirst && XlCallNumber(xlfGetObject, Num(8), object) == 0
+                             ? corner.colFirst - 1
+                             : corner.colFirst;
+      below.push_back(std::move(place));
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  if (below.empty()) return;
+
+  // The charts move only when one of them would cover cells written above its place in
+  // the template, and then all of them with the rows, so that they keep their layout; a
+  // report whose charts have room left keeps them where the template put them.
+  bool covers = false;
+  for (int32_t j = 0; j < GetItemCount() && !covers; ++j) {
+    const ReportItem& other = Item(j);
+    if (other.field == nullptr || other.IsChartContent() || !(other.Kind() & (kItemRanged | kItemMerged))) continue;
+    try {
+      XlOper range;
+      if (!other.GetRangeName(m_sheet).GetReference(range)) continue;
+      const XlRect cells = XlRef(std::move(range)).GetArea(0);
+      for (const Place& place : below) {
+        const XlRect wanted = place.anchor.GetArea(0);
+        if (cells.rwFirst < wanted.rwFirst && cells.rwLast >= place.now.rwFirst &&
+            cells.colFirst <= place.lastColumn && cells.colLast >= place.now.colFirst)
+          covers = true;
+      }
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  if (!covers) return;
+  for (const Place& place : below) {
+    try {
+      const XlChart chart(m_sheet, place.number);
+      if (chart.SelectItem(chart.GetObjectName(), false)) XlCall(xlcFormatMove, Num(0), Num(0), place.anchor);
+    } catch (CException* e) {
+      e->Delete();
+    }
   }
 }
 

@@ -112,7 +112,9 @@ void ReportExcel::Output(Test* test) {
   LayOutItems(nullptr, 0);
   UpdateValues(nullptr, 0);
   status.SetMessage(IDS_OUTPUTTING);
+  AnchorCharts();
   WriteItems(&theReportHeader, 0, nullptr);
+  PlaceCharts();
 
   DeleteMarkerNames();
   XlCheckCancelKey();

@@ -69,8 +69,17 @@ std::vector<double> Ranks(Variable* variable, TieCounts& ties) {
   return values;
 }
 
+// The share of tied values among the values of both variables (2n of them), so that it
+// stays a percentage: the sum of the two variables' shares would reach 200%.
+double PercentTiedOfBoth(const TieCounts& tx, const TieCounts& ty) {
+  const double total = static_cast<double>(tx.total) + ty.total;
+  if (total == 0) return theMissingValue;
+  const double tied = static_cast<double>(tx.total - tx.untied) + (ty.total - ty.untied);
+  return tied / total * 100.0;
+}
+
 void SetTies(P& p, const TieCounts& tx, const TieCounts& ty) {
-  p.tiesPercent = static_cast<float>(tx.PercentTied() + ty.PercentTied());
+  p.tiesPercent = static_cast<float>(PercentTiedOfBoth(tx, ty));
   const bool tied = tx.sizes.GetSize() > 0 || ty.sizes.GetSize() > 0;
   p.flags = static_cast<uint16_t>(tied ? (p.flags | P::kTiesCorrected) : (p.flags & ~P::kTiesCorrected));
 }

@@ -20,6 +20,8 @@ enum : int32_t {
   kTextDifferenceOfProportions = 2053,
   kTextKindBase = 6096,
   kMessageMarginZero = 149,
+  kMessageTableSizeOne = 6023,
+  kMessageOneCategoryOnly = 6038,
   kStateVisible = Parameters::StateVisible,
 };
 
@@ -116,8 +118,22 @@ const Results::Field* const* BinomialTest::GetFields() const {
 Test::Info* BinomialTest::GetInfo() const { return &theBinomialTestinfo; }
 
 void BinomialTest::ExchangeParameters() {
-  ExchangeContingency(nullptr, &theCategoricalParameter, &theHypothesisedProportionParameter, false, table,
-                      &proportion, 1, 1, 2, 2, &p, kStateVisible);
+  try {
+    ExchangeContingency(nullptr, &theCategoricalParameter, &theHypothesisedProportionParameter, false, table,
+                        &proportion, 1, 1, 2, 2, &p, kStateVisible);
+  } catch (CStdException* e) {
+    // Every observation in one category, and the variable knows no other: a table of one
+    // cell means nothing to a user of a one-sample test, who is told which category is
+    // missing. With a second category known the table has two cells, one of them 0.
+    Criteria::SplitBy* factor = table != nullptr ? table->GetRowFactor() : nullptr;
+    if (e->GetCode() != kMessageTableSizeOne || factor == nullptr || factor->GetSelectedCount() != 1 ||
+        factor->GetSource() == nullptr)
+      throw;
+    const CStr name = factor->GetSource()->GetName();
+    const CStr only = factor->GetGroup(0)->GetLabel();
+    e->Delete();
+    CStdException::ThrowId(kMessageOneCategoryOnly, "%s%s", name.c_str(), only.c_str());
+  }
   ExchangeConfidenceLevel(&theConfidenceParameter, &ci.level, false, kStateVisible);
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 enum : int32_t {
   kTextDifference = 2048,
+  kTextPositive = 2166,
+  kTextNegative = 2167,
   kStateVisible = Parameters::StateVisible,
 };
 
@@ -32,6 +34,13 @@ bool Validating() {
 }
 
 bool IsDoubleType(const Variable* variable) { return (variable->GetType() & ~0x60) == TypeContinuous; }
+
+// The rows of the paired tables: the positive, then the negative differences of variable 1
+// - variable 2 (the zero count follows on its own row).
+void NameSignRows(TableNs& table) {
+  table.rowNames[0] = CStr::Load(kTextPositive);
+  table.rowNames[1] = CStr::Load(kTextNegative);
+}
 
 // 144 with "Difference" and the two variables' names.
 [[noreturn]] void RaiseAllZero(Variable* a, Variable* b) {
@@ -198,6 +207,7 @@ void SignTest::Calculate() {
   CRefPtr<Variable> d;
   MakeDifference(d, variable1, variable2, DifferencePlain, nullptr);
   table.SetSize(2);
+  NameSignRows(table);
   // The differences ascending: the interval's positions index them in this order.
   const std::vector<double> sorted = SortedValues(d);
   for (double value : sorted) {
@@ -253,6 +263,7 @@ void WilcoxonSignedRanksTest::Calculate() {
   int32_t zeros = 0;
   CRefPtr<Variable> nonZero = d->ExcludeZeros(&zeros);
   table.SetSize(2);
+  NameSignRows(table);
   table.zeroCount = zeros;
   TieCounts ties;
   CRefPtr<Variable> ranks;

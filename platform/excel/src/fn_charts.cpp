@@ -1,6 +1,7 @@
 // Embedded charts and drawing objects: entering a chart (ACTIVATE), selecting its items
-// (SELECT), and GET.OBJECT, CLEAR, SCALE, GET.CHART.ITEM, FORMAT.SIZE, FORMAT.MOVE and
-// the chart forms of FORMULA and PATTERNS.
+// (SELECT), and GET.OBJECT, CLEAR, SCALE, GET.CHART.ITEM, FORMAT.SIZE, FORMAT.MOVE (of the
+// plot area, or of a drawing object selected on the sheet) and the chart forms of FORMULA
+// and PATTERNS.
 #include <cmath>
 
 #include "charts.h"
@@ -232,11 +233,36 @@ int FormatPlot(CallContext& ctx, double PlotArea::*first, double PlotArea::*seco
   return ctx.AnswerBool(true);
 }
 
+// FORMAT.MOVE(x, y, reference) of a drawing object selected on the sheet: its top-left
+// corner goes to the reference's top-left cell, x and y points into it (only 0: objects
+// lie on whole cells here), and it keeps its size. Moving by points alone is not offered.
+int MoveSelectedObject(CallContext& ctx, Sheet& sheet, DrawingObject& object) {
+  Sheet* target;
+  std::vector<Area> areas;
+  if (!ctx.Has(2) || !ArgRef(ctx.host, ctx.Arg(2), target, areas) || target != &sheet || areas.size() != 1)
+    return xlretFailed;
+  for (int i = 0; i < 2; ++i) {
+    double offset;
+    if (ctx.Has(i) && (!FiniteNumber(ctx.Arg(i), offset) || offset != 0)) return xlretFailed;
+  }
+  const int32_t row = areas[0].rowFirst, col = areas[0].colFirst;
+  const int32_t lastRow = row + object.at.Rows() - 1, lastCol = col + object.at.Cols() - 1;
+  if (lastRow > ctx.host.LastRow() || lastCol > Model::kLastCol) return xlretFailed;
+  object.at = Area{row, lastRow, col, lastCol};
+  MarkDirty(sheet);
+  return ctx.AnswerBool(true);
+}
+
 int FormatSizeHandler(CallContext& ctx) { return FormatPlot(ctx, &PlotArea::width, &PlotArea::height, true); }
 int FormatMoveHandler(CallContext& ctx) {
   Sheet* sheet;
   if (Chart* chart = ChartWithSelected(ctx, ChartItem::kTrendlineLabel, &sheet))
     return MoveTrendlineLabel(ctx, *chart, *sheet);
+  Model& model = ctx.host.model();
+  sheet = model.ActiveSheet();
+  if (sheet && !EnteredChart(model) && !sheet->selection.object.empty())
+    if (DrawingObject* object = FindObject(*sheet, Value::Text(sheet->selection.object)))
+      return MoveSelectedObject(ctx, *sheet, *object);
   return FormatPlot(ctx, &PlotArea::left, &PlotArea::top, false);
 }
 

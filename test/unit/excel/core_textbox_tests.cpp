@@ -1,6 +1,6 @@
 // Text boxes: an object's corners (GET.OBJECT 4 to 9), CREATE.OBJECT of a text box in
-// their place, its border and alignment, the refusals, and text boxes in the file format
-// and in a printed sheet.
+// their place, its border and alignment, the refusals, FORMAT.MOVE of a selected object to
+// a cell, and text boxes in the file format and in a printed sheet.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +94,26 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// FORMAT.MOVE with a reference moves the selected object's top-left corner to that cell and
+// keeps its size; what it does not offer fails and leaves the object where it was.
+TEST_F(TextBoxTest, FormatMoveOfASelectedObjectTakesItToACell) {
+  DrawingObject& chart = sheet().objects.front();
+  EXPECT_EQ(ReturnCode(xlcFormatMove, {N(0), N(0), Ref(sheet(), "D30")}), xlretFailed);  // nothing selected
+  ASSERT_EQ(Call(xlcSelect, {T("2500")}), B(true));
+  const std::vector<Value> refused[] = {
+      {N(0), N(0)},
+      {N(3), N(0), Ref(sheet(), "D30")},
+      {N(0), N(0), Ref(sheet(1), "D30")},
+      {N(0), N(0), T("R30C4")},
+      {N(0), N(0), Ref(sheet(), "D65530")},
+  };
+  for (const auto& args : refused) EXPECT_EQ(ReturnCode(xlcFormatMove, args), xlretFailed);
+  EXPECT_EQ(chart.at, ParseA1("D2:J18"));
+  EXPECT_EQ(Call(xlcFormatMove, {N(0), N(0), Ref(sheet(), "B30:C31")}), B(true));
+  EXPECT_EQ(chart.at, ParseA1("B30:H46"));
+  EXPECT_EQ(Call(xlfGetObject, {N(4), T("2500")}), T("R30C2"));
 }
 
 TEST_F(TextBoxTest, TextBoxesRoundTripInFilesAndShowInPrintedSheets) {

@@ -119,6 +119,33 @@ TEST_F(CorrelationTest, KendallPairTiedInBothCountsInNeither) {
   EXPECT_NEAR(kendall->tau, 0.8, 1e-14);
 }
 
+// The ties share of the rank correlations is of the 2n values of X and Y together, so it
+// never passes 100%: the exact Kendall note shows it as "exact tables used, 86% ties".
+TEST_F(CorrelationTest, TiesShareIsOfBothVariablesValues) {
+  struct Case {
+    std::vector<double> x, y;
+    double percent;  // tied values of X and Y / 2n
+  } cases[] = {
+      {{1, 1, 1, 2, 2, 2, 3}, {1, 1, 2, 2, 3, 3, 4}, 100.0 * 12 / 14},  // 6 + 6 of 14
+      {{1, 1, 1, 1, 2, 2, 2}, {1, 1, 1, 2, 2, 2, 2}, 100},              // every value tied
+      {{1, 2, 3, 4, 5}, {1, 1, 2, 3, 4}, 20},                           // 0 + 2 of 10
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "percent " << c.percent);
+    Dataset(c.x, c.y);
+    CRefPtr<KendallCorrelation> kendall = new KendallCorrelation;
+    ASSERT_EQ(Run(kendall), 0);
+    EXPECT_NEAR(kendall->p.tiesPercent, c.percent, 1e-4);
+    CStr note;
+    kendall->p.FieldNote(note, *kendall->p.GetFields()[0]);
+    const std::string percent = std::to_string(static_cast<int>(c.percent + 0.5));
+    EXPECT_EQ(std::string(note.c_str()), "(exact tables used, " + percent + "% ties, corrected for ties)");
+    CRefPtr<SpearmanCorrelation> spearman = new SpearmanCorrelation;
+    ASSERT_EQ(Run(spearman), 0);
+    EXPECT_NEAR(spearman->p.tiesPercent, c.percent, 1e-4);
+  }
+}
+
 TEST_F(CorrelationTest, ConstantOrShortVariables) {
   std::string message;
   Dataset({1, 2, 3, 4}, {5, 5, 5, 5});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/categories.h"
 #include "data/dataset_excel.h"
 #include "data/value.h"
 #include "stats_support.h"
@@ -333,6 +334,62 @@ TEST_F(ProportionsTest, SevenOfTwentyFiveReadsAWholeLevel) {
   CStr label;
   b->ci.FieldLabel(label, *b->ci.GetFields()[0], "CI");
   EXPECT_STREQ(label, "95% CI");
+}
+
+// Every observation in one category. With the other category known to the variable (given
+// in its categories, as Data > Variable stores it) the table counts it 0 and the test runs;
+// with none known the user is told which second category is missing, not table cells.
+TEST_F(ProportionsTest, BinomialWithAllObservationsInOneCategory) {
+  // Two-sided at p0 = 0.9 the report doubles the smaller tail ("double 1-tailed p"):
+  // 2 * pbinom(19, 20, 0.9, lower.tail = FALSE) and 2 * pbinom(0, 20, 0.9); the limits are
+  // binom.test(20, 20, 0.9)$conf.int and binom.test(0, 20, 0.9)$conf.int. (binom.test's own
+  // two-sided p, which sums the outcomes no likelier than the one seen, is 0.2545 for 20 of 20.)
+  struct Case {
+    const char* seen;
+    double observed, p, lower, upper;
+  } cases[] = {
+      {"H", 1, 2 * 0.12157665459056929, 0.83156652901691464, 1},
+      {"T", 0, 2 * 1e-20, 0, 0.16843347098308536},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    Rows rows = {{"Coin"}};
+    for (int i = 0; i < 20; ++i) rows.push_back({c.seen});
+    Dataset(rows);
+    SetType("Coin", TypeNominal);
+    Categories* categories = Var("Coin")->GetSource()->GetCategories();
+    for (const char* label : {"H", "T"}) {
+      if (categories->FindByLabel(label) != nullptr) continue;
+      CRefPtr<Category> category = new Category(label, false, Category::ValueNone, 0.0, false);
+      category->SetUserDefined(true);
+      categories->Add(category, true);
+    }
+    Create(1056);
+    Choose(kData, {Var("Coin")});
+    Number(kProportion, 0.9);
+    const stats_test::Raised raised = Run();
+    ASSERT_EQ(raised.code, 0) << raised.text;
+    auto* b = static_cast<BinomialTest*>(test.Get());
+    EXPECT_EQ(b->n.n, 20);
+    EXPECT_EQ(b->observed, c.observed);
+    EXPECT_TRUE(Near(b->p.p, c.p, 1e-12));
+    EXPECT_NE(b->p.flags & P::kDoubleOneTailed, 0);
+    EXPECT_TRUE(Near(b->ci.Lower(), c.lower, 1e-6));
+    EXPECT_TRUE(Near(b->ci.Upper(), c.upper, 1e-6));
+  }
+
+  Rows rows = {{"Coin"}};
+  for (int i = 0; i < 20; ++i) rows.push_back({"H"});
+  Dataset(rows);
+  SetType("Coin", TypeNominal);
+  Create(1056);
+  Choose(kData, {Var("Coin")});
+  Number(kProportion, 0.9);
+  const stats_test::Raised raised = Run();
+  EXPECT_EQ(raised.code, 6038);
+  EXPECT_EQ(raised.text.find("contingency"), std::string::npos) << raised.text;
+  EXPECT_NE(raised.text.find("All observations of Coin are H."), std::string::npos) << raised.text;
+  EXPECT_NE(raised.text.find("second category"), std::string::npos) << raised.text;
 }
 
 TEST_F(ProportionsTest, BadInput) {

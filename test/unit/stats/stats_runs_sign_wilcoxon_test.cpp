@@ -266,6 +266,23 @@ TEST_F(PairedTest, SignTestCountsZerosApart) {
   EXPECT_EQ(s->p.p, 1);
 }
 
+// The two count rows of both paired tables are named by the sign of variable 1 - variable 2,
+// above the row of zero differences: d = 2, 0, -1, 3 has 2 positive and 1 negative.
+TEST_F(PairedTest, CountRowsAreNamedPositiveAndNegative) {
+  for (const int32_t command : {1041, 1042}) {
+    SCOPED_TRACE(command);
+    RunPaired(command, {5, 4, 3, 7}, {3, 4, 4, 4}, 0, 95);
+    auto* table = command == 1041 ? static_cast<TableNs*>(&static_cast<SignTest*>(test.Get())->table)
+                                  : static_cast<TableNs*>(&static_cast<WilcoxonSignedRanksTest*>(test.Get())->table);
+    ASSERT_EQ(table->rowNames.GetSize(), 2);
+    EXPECT_STREQ(table->rowNames[0], "Positive");
+    EXPECT_STREQ(table->rowNames[1], "Negative");
+    EXPECT_EQ(table->n[0], 2);
+    EXPECT_EQ(table->n[1], 1);
+    EXPECT_EQ(table->zeroCount, 1);
+  }
+}
+
 TEST_F(PairedTest, BadInput) {
   {
     SCOPED_TRACE("all differences zero");
