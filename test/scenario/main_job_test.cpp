@@ -44,7 +44,8 @@ TEST(MainJob, ALevelRememberedOnTheMachineChangesNothingItPrints) {
   std::ofstream(machine.path() + "/own.script") << own;
   std::ofstream(machine.path() + "/own_data.xls") << Read(kSource + "/test/data/excel/own_data.xls");
   const std::string addin = "--addin '" + std::string(QUORVEX_XLL_PATH) + "' ";
-  scenario::SimexcelRun run = scenario::RunSimexcel(machine.path(), addin + "--script '" + machine.path() + "/own.script'");
+  scenario::SimexcelRun run = scenario::RunSimexcel(machine.path(),
+                                                    addin + "--script '" + machine.path() + "/own.script'");
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("90% CI"), std::string::npos) << run.output;
   // The road run on that folder by hand offers the remembered level.
@@ -62,8 +63,9 @@ TEST(MainJob, ALevelRememberedOnTheMachineChangesNothingItPrints) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("97.0% CI                   -0.600"), std::string::npos) << output;
   EXPECT_EQ(output.find("91.8% CI"), std::string::npos) << output;
-  EXPECT_NE(output.find("main job: simexcel --addin " + bin + "/quorvex.xll --script test/data/excel/regression.script\n"),
-            std::string::npos)
+  EXPECT_NE(
+      output.find("main job: simexcel --addin " + bin + "/quorvex.xll --script test/data/excel/regression.script\n"),
+      std::string::npos)
       << output;
 }
 

@@ -295,13 +295,13 @@ TEST_F(FileTest, AnotherProgramsFileIsRefusedInOneLineOfItsOwn) {
 // mark the bytes are Windows-1252 as they stand.
 TEST_F(FileTest, AByteOrderMarkStartsAUtf8Text) {
   const std::string mark = "\xEF\xBB\xBF";
-  const std::string book = "workbook \"bom.xls\"\nsheet \"Gr\xC3\xB6\xC3\x9F" "e\"\ngrid A1\n";
+  const std::string book = "workbook \"bom.xls\"\nsheet \"Ma\xC3\x9F\"\ngrid A1\n";
   WriteAll(PathOf("bom.xls"), mark + book + "\xE2\x80\xA2 Weight\t\xE2\x82\xAC 5\nend\n");
   std::string error;
   Workbook* opened = host().OpenFile(PathOf("bom.xls"), &error);
   ASSERT_NE(opened, nullptr) << error;
   const Sheet* sheet = opened->SheetAt(0);
-  EXPECT_EQ(sheet->name(), "Gr\xF6\xDF" "e");
+  EXPECT_EQ(sheet->name(), "Ma\xDF");
   EXPECT_EQ(sheet->ValueAt(0, 0), T("\x95 Weight"));
   EXPECT_EQ(sheet->ValueAt(0, 1), T("\x80 5"));
   model().CloseWorkbook(opened);
@@ -317,8 +317,10 @@ TEST_F(FileTest, AByteOrderMarkStartsAUtf8Text) {
     const char* because;
   } refused[] = {
       {mark + book + "1 \xE2\x89\xA0 2\nend\n", "line 4 holds the character U+2260, which Windows-1252 lacks"},
-      {mark + "workbook \"x.xls\"\nsheet \"Gr\xF6\"\n", "line 2 is not UTF-8, as the byte-order mark says the file is"},
-      {mark + "workbook \"x.xls\"\nsheet \"\xC0\xAF\"\n", "line 2 is not UTF-8, as the byte-order mark says the file is"},
+      {mark + "workbook \"x.xls\"\nsheet \"Gr\xF6\"\n",
+       "line 2 is not UTF-8, as the byte-order mark says the file is"},
+      {mark + "workbook \"x.xls\"\nsheet \"\xC0\xAF\"\n",
+       "line 2 is not UTF-8, as the byte-order mark says the file is"},
   };
   for (const auto& c : refused) {
     WriteAll(PathOf("bad.xls"), c.text);

@@ -239,7 +239,8 @@ TEST_F(ScriptTest, AQuotedReferenceIsItsTextInEveryCommand) {
     EXPECT_EQ(host().model().ActiveSheet()->selection.areas, c.selected);
   }
   EXPECT_EQ(report->ValueAt(0, 2), N(5));
-  EXPECT_EQ(Run("select \"[Unfiled reports]Report 2!A1\"\n"), "test.script:1: no sheet [Unfiled reports]Report 2 is open");
+  EXPECT_EQ(Run("select \"[Unfiled reports]Report 2!A1\"\n"),
+            "test.script:1: no sheet [Unfiled reports]Report 2 is open");
 }
 
 // A script saved with a UTF-8 byte-order mark runs, its UTF-8 texts read as the
@@ -251,10 +252,11 @@ TEST_F(ScriptTest, AByteOrderMarkIsAcceptedAndABinaryFileRefused) {
   ASSERT_EQ(Run("\xEF\xBB\xBFprint \"\xC3\x89t\xC3\xA9\"\r\nselect \xC3\x89t\xC3\xA9!B2\r\n"), "");
   EXPECT_EQ(out_.str().rfind("sheet [" + book->name() + "]\xC9t\xE9\n", 0), 0u) << out_.str();
   EXPECT_EQ(book->SheetAt(0)->selection.areas, std::vector<Area>{Area::Cell(1, 1)});
-  EXPECT_EQ(Run(std::string("\x7F" "ELF\x02\x01\x01\0\0\0open x\n", 17)),
+  EXPECT_EQ(Run(std::string("\x7F\x45LF\x02\x01\x01\0\0\0open x\n", 17)),
             "test.script: not a script of user actions (it holds binary data)");
-  EXPECT_EQ(Run("\xEF\xBB\xBFprint\n\xFF\n"),
-            "test.script: not a script of user actions (line 2 is not UTF-8, as the byte-order mark says the file is)");
+  EXPECT_EQ(
+      Run("\xEF\xBB\xBFprint\n\xFF\n"),
+      "test.script: not a script of user actions (line 2 is not UTF-8, as the byte-order mark says the file is)");
 }
 
 TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
