@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,8 @@ namespace {
 const std::string kSource = QUORVEX_TEST_SOURCE_DIR;
 const std::string kWorkbook = kSource + "/test/data/excel/own_data.xls";
 const std::string kScript = kSource + "/test/data/excel/own_data.script";
+const std::string kPairedWorkbook = kSource + "/test/data/excel/own_paired.xls";
+const std::string kPairedScript = kSource + "/test/data/excel/own_paired.script";
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,6 +57,12 @@ TEST(OwnData, TheReadmeQuotesTheWorkbookAndTheScriptAsTheyAre) {
   EXPECT_NE(readme.find("```\n" + workbook + "```\n"), std::string::npos) << workbook;
   EXPECT_NE(readme.find("```\n" + script + "```\n"), std::string::npos) << script;
   EXPECT_NE(readme.find("--script test/data/excel/own_data.script\n"), std::string::npos);
+  // The two columns of a paired test under their two-row header, and the script.
+  const std::string paired = Read(kPairedWorkbook), pairedScript = Read(kPairedScript);
+  ASSERT_FALSE(paired.empty());
+  ASSERT_FALSE(pairedScript.empty());
+  EXPECT_NE(readme.find("```\n" + paired + "```\n"), std::string::npos) << paired;
+  EXPECT_NE(readme.find("```\n" + pairedScript + "```\n"), std::string::npos) << pairedScript;
 }
 
 // The script run as the README runs it: the one-sample t-test of the four weights
@@ -74,6 +83,76 @@ TEST(OwnData, TheScriptMakesTheTTestReport) {
   ASSERT_FALSE(p.empty()) << run.output;
   EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.46233102255102393, 1e-9);
   EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"3"});
+}
+
+// The paired example: the two measures under the common label of the two-row header are
+// the repeated measures of one variable, and the paired t-test compares them.
+TEST(OwnData, ThePairedExampleMakesThePairedTTestReport) {
+  scenario::MachineFolder machine;
+  const scenario::SimexcelRun run = scenario::RunSimexcel(
+      machine.path(), "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --script '" + kPairedScript + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_NE(run.output.find("sheet [Book2]t-test 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Weight - Before  \xB9  Weight - After\n"), std::string::npos) << run.output;
+  // t.test(c(61.2, 58.7, 64.1, 59.9), c(59.8, 58.1, 62.0, 59.5), paired = TRUE):
+  // t 2.8827995968731348, df 3, p 0.063384032994903042
+  const std::vector<std::string> t = RowWords(run.output, "t");
+  ASSERT_FALSE(t.empty()) << run.output;
+  EXPECT_NEAR(std::strtod(t[0].c_str(), nullptr), 2.8827995968731348, 1e-9);
+  const std::vector<std::string> p = RowWords(run.output, "2-tailed p");
+  ASSERT_FALSE(p.empty()) << run.output;
+  EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.063384032994903042, 1e-9);
+  EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"3"});
+}
+
+// The own data's reports as a user reads them under a UTF-8 locale: the hypothesis's
+// relation, an interval's infinite end and the two-way interaction's times sign are
+// characters in the Symbol font and print as the signs they show, never as the
+// Windows-1252 characters of their bytes.
+TEST(OwnData, ReportSignsPrintAsSignsUnderAUtf8Locale) {
+  const std::string script = Read(kScript);
+  auto withHypothesis = [&script](int item) {
+    std::string text = script;
+    const std::string typed = "dialog type 5104 60   # the t-test's dialog: the hypothesised mean\n";
+    const size_t at = text.find(typed);
+    if (at != std::string::npos) text.insert(at + typed.size(), "dialog choose 5024 " + std::to_string(item) + "\n");
+    return text;
+  };
+  std::string twoWay;
+  for (const scenario::ReportCommand& command : scenario::ReportCommands()) {
+    if (std::string(command.name) == "TwoWayANOVA")
+      twoWay = scenario::ReportScript(command, kSource + "/" + command.workbook) + "print active\n";
+  }
+  ASSERT_FALSE(twoWay.empty());
+  const struct {
+    const char* what;
+    std::string script;
+    std::vector<std::string> shown;  // parts of lines
+  } cases[] = {
+      {"two-sided", script, {"Weight  \u2260  60\n"}},
+      {"less", withHypothesis(2), {"Weight  \u2264  60\n", "  \u2212\u221E  "}},
+      {"greater", withHypothesis(3), {"Weight  \u2265  60\n", "  to +\u221E\n"}},
+      {"interaction", twoWay, {"Variety \u00D7 Watering  "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scenario::MachineFolder machine;
+    const std::string path = machine.path() + "/user.script";
+    std::ofstream(path) << c.script;
+    std::ofstream(machine.path() + "/own_data.xls") << Read(kWorkbook);
+    const std::string command = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 QUORVEX_MACHINE_DIR='" + machine.path() +
+                                "' '" + SIMEXCEL_PATH + "' --addin '" + QUORVEX_XLL_PATH + "' --script '" + path +
+                                "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    for (const std::string& part : c.shown) EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+    for (const char* byte : {"\xC2\xB9", "\xC2\xA3", "\xC2\xB3", "\xC2\xA5", "\xC2\xB4"})
+      EXPECT_EQ(output.find(byte), std::string::npos) << output;  // ¹ £ ³ ¥ ´
+  }
 }
 
 // `dialog print` queued in place of the t-test dialog's first answer prints the control

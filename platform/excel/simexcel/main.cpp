@@ -33,7 +33,8 @@ const char kUsage[] =
     "  --user NAME     the user's name as Excel knows it\n"
     "  --log           print every C API call to standard error at the end\n"
     "  --raw           print texts as their Windows-1252 bytes; without it they are\n"
-    "                  printed as UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) is UTF-8\n";
+    "                  printed as UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) is UTF-8,\n"
+    "                  characters in the Symbol font as the signs it shows\n";
 
 // Days from 1899-12-30 (serial date 0) to a civil date.
 long SerialDay(int year, int month, int day) {
@@ -195,6 +196,12 @@ int Run(int argc, char** argv) {
   }
   if (status == 0 && !script.empty()) {
     simexcel::shell::ScriptRunner runner(host, std::cout);
+    // A printed sheet shows a character in the Symbol font as the sign the font draws.
+    if (utf8Out) {
+      runner.SetSymbolTextWriter([&utf8Out](std::ostream&, std::string_view bytes) {
+        utf8Out->WriteUtf8(simexcel::terminal::Utf8FromSymbolFont(bytes));
+      });
+    }
     windows.Attach(runner);
     simexcel::help::AddHelpCommands(runner, std::cout);
     std::string error;

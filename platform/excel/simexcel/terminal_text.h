@@ -18,6 +18,11 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // The UTF-8 text of Windows-1252 bytes.
 std::string Utf8FromWindows1252(std::string_view bytes);
 
+// The UTF-8 text of bytes shown in the "Symbol" font: each byte the Unicode character
+// the font draws for it (0xB9 the sign not equal, 0xA5 infinity, 0x61 alpha); a byte the
+// font leaves empty as its Windows-1252 character.
+std::string Utf8FromSymbolFont(std::string_view bytes);
+
 // While it lives, what is written to the stream reaches its former buffer as UTF-8.
 class Utf8Output {
  public:
@@ -25,6 +30,9 @@ class Utf8Output {
   ~Utf8Output();
   Utf8Output(const Utf8Output&) = delete;
   Utf8Output& operator=(const Utf8Output&) = delete;
+
+  // Writes UTF-8 text as it is, in its place among what the stream was given.
+  void WriteUtf8(std::string_view text);
 
  private:
   class Buffer;

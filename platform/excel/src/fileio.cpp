@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,6 +144,93 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words) {
     }
     words.push_back(word);
   }
+  return true;
+}
+
+namespace {
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F (the rest of its upper half is
+// Latin-1); the five bytes it leaves unassigned stand for the C1 characters of their
+// codes, as Windows' conversion has them.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The Windows-1252 byte of a character; false when the code page has none.
+bool Windows1252Byte(char32_t code, char& byte) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+    byte = static_cast<char>(code);
+    return true;
+  }
+  for (size_t i = 0; i < std::size(kWindows1252High); ++i) {
+    if (kWindows1252High[i] == code) {
+      byte = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The next character of a UTF-8 text from `at` on, which moves past it; false for a
+// malformed or overlong sequence.
+bool NextUtf8(std::string_view text, size_t& at, char32_t& code) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t length = lead < 0x80             ? 1
+                  : (lead & 0xE0) == 0xC0 ? 2
+                  : (lead & 0xF0) == 0xE0 ? 3
+                  : (lead & 0xF8) == 0xF0 ? 4
+                                          : 0;
+  if (length == 0 || at + length > text.size()) return false;
+  code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  at += length;
+  return true;
+}
+
+}  // namespace
+
+bool TextOfFileBytes(std::string& text, std::string& reason) {
+  // Control bytes other than tab, the line ends and form feed never stand in a text
+  // file of the format (the writer escapes them): such bytes mean another program's
+  // file, an Excel .xls among them, whose bytes no message should repeat.
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') {
+      reason = "it holds binary data";
+      return false;
+    }
+  }
+  // An editor that saves UTF-8 may put a byte-order mark first: the text after it is
+  // UTF-8, and its characters become the Windows-1252 bytes every text here is.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) return true;
+  std::string bytes;
+  bytes.reserve(text.size());
+  int line = 1;
+  for (size_t at = kByteOrderMark.size(); at < text.size();) {
+    char32_t code = 0;
+    char byte = 0;
+    if (!NextUtf8(text, at, code)) {
+      reason = "line " + std::to_string(line) + " is not UTF-8, as the byte-order mark says the file is";
+      return false;
+    }
+    if (!Windows1252Byte(code, byte)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+      reason = "line " + std::to_string(line) + " holds the character " + hex + ", which Windows-1252 lacks";
+      return false;
+    }
+    if (byte == '\n') ++line;
+    bytes += byte;
+  }
+  text = std::move(bytes);
   return true;
 }
 
@@ -508,6 +596,15 @@ class Reader : public FileReadContext {
   std::vector<PendingName> pendingNames_;
 };
 
+// The keywords of the workbook's own lines (sections of registered readers aside).
+bool IsCoreKeyword(std::string_view keyword) {
+  static const char* const core[] = {"workbook", "template",       "sheet",           "cell",  "run",  "column",
+                                     "row",      "standard-width", "standard-height", "merge", "name", "selection",
+                                     "object",   "page-setup",     "window"};
+  return std::find_if(std::begin(core), std::end(core), [&](const char* k) { return keyword == k; }) !=
+         std::end(core);
+}
+
 bool Reader::Read(const std::string& text) {
   std::vector<FileLine> lines;
   {
@@ -520,6 +617,22 @@ bool Reader::Read(const std::string& text) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back({++number, line});
       start = end + 1;
+    }
+  }
+  // Another program's text (a CSV file, a note) fails at its first line: say that the
+  // file is none of this format's rather than what its first line lacks.
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const FileLine& line) { return !line.text.empty() && line.text[0] != '#'; });
+  if (first != lines.end()) {
+    std::vector<std::string> words;
+    const bool indented = first->text[0] == ' ' || first->text[0] == '\t';
+    if (indented || !SplitWords(first->text, words) ||
+        (!IsCoreKeyword(words[0]) && words[0] != "grid" && Readers().count(words[0]) == 0)) {
+      const std::string start = indented || words.empty() ? std::string() : words[0].substr(0, 24);
+      error_ = path_ + ": not a workbook in simexcel's text format (line " + std::to_string(first->number) +
+               (start.empty() ? " starts with no keyword" : " starts with \"" + start + "\", no keyword") +
+               " of the format)";
+      return false;
     }
   }
   for (size_t i = 0; i < lines.size() && error_.empty(); ++i) {
@@ -577,11 +690,7 @@ bool Reader::Read(const std::string& text) {
       i = j;
       continue;
     }
-    static const char* const core[] = {"workbook", "template",       "sheet",           "cell",  "run",  "column",
-                                       "row",      "standard-width", "standard-height", "merge", "name", "selection",
-                                       "object",   "page-setup",     "window"};
-    bool isCore = std::find_if(std::begin(core), std::end(core), [&](const char* k) { return keyword == k; }) !=
-                  std::end(core);
+    bool isCore = IsCoreKeyword(keyword);
     // The indented lines that belong to this keyword line.
     FileSection section{keyword, line, {}};
     size_t j = i + 1;
@@ -1094,8 +1203,12 @@ std::string BaseName(const std::string& fileName) {
 
 Workbook* Host::OpenFile(const std::string& path, std::string* error, bool hidden) {
   if (error) error->clear();
-  std::string text;
+  std::string text, reason;
   if (!ReadFile(path, text, error)) return nullptr;
+  if (!TextOfFileBytes(text, reason)) {
+    if (error) *error = path + ": not a workbook in simexcel's text format (" + reason + ")";
+    return nullptr;
+  }
   Reader reader(*this, path);
   if (!reader.Read(text)) {
     if (error) *error = reader.error();

@@ -61,6 +61,26 @@ std::string NameDefinition(const Sheet& sheet, const NameDef& name) {
 }
 
 
+// A cell's text as the grid shows it, with the characters that are in the Symbol font.
+struct ShownText {
+  std::string text;
+  std::vector<bool> symbol;  // one a character of the text
+};
+
+// Which characters of a cell's shown text are in the Symbol font: the cell's font gives
+// every character's, and a run of a text constant gives its own characters'.
+std::vector<bool> SymbolCharacters(const Cell& cell, const std::string& shown) {
+  auto isSymbol = [](const Font& font) { return EqualsNoCase(font.name, "Symbol"); };
+  std::vector<bool> symbol(shown.size(), isSymbol(cell.format.font));
+  if (cell.formula.empty() && cell.value.IsText() && cell.value.str() == shown) {
+    for (const FontRun& run : cell.format.runs) {
+      for (int i = std::max(run.first, 1); i < run.first + run.count && size_t(i) <= shown.size(); ++i)
+        symbol[size_t(i - 1)] = isSymbol(run.font);
+    }
+  }
+  return symbol;
+}
+
 // A workbook by its name or by the title of one of its windows ("Unfiled reports").
 Workbook* FindBookNamed(const Model& model, const std::string& name) {
   if (Workbook* book = model.FindWorkbook(name)) return book;
@@ -186,21 +206,25 @@ bool CloseCommand(Host& host, const std::vector<std::string>& words, std::string
 
 std::string ScriptWordText(const std::string& word) { return WordText(word); }
 
-void PrintSheet(const Sheet& sheet, std::ostream& out) {
+void PrintSheet(const Sheet& sheet, std::ostream& out, const SymbolTextWriter& symbols) {
   out << "sheet " << sheet.FullName() << "\n";
   // Only cells with content are kept, so that one far-away cell costs one line per
   // row, not a row-by-column table.
-  std::map<int32_t, std::map<int32_t, std::string>> rows;
+  std::map<int32_t, std::map<int32_t, ShownText>> rows;
   int32_t lastRow = -1, lastCol = -1;
   for (const auto& [key, cell] : sheet.cells()) {
     if (!cell.HasContent()) continue;
     auto [row, col] = key;
-    std::string text = sheet.DisplayText(row, col);
-    if (text.size() > kMaxColumnWidth) text.resize(kMaxColumnWidth);
+    ShownText shown{sheet.DisplayText(row, col), {}};
+    shown.symbol = SymbolCharacters(cell, shown.text);
+    if (shown.text.size() > kMaxColumnWidth) {
+      shown.text.resize(kMaxColumnWidth);
+      shown.symbol.resize(kMaxColumnWidth);
+    }
     // A line break or tab in a cell would break the grid's lines.
     std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    rows[row][col] = std::move(text);
+        shown.text.begin(), shown.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    rows[row][col] = std::move(shown);
     lastRow = std::max(lastRow, row);
     lastCol = std::max(lastCol, col);
   }
@@ -208,23 +232,37 @@ void PrintSheet(const Sheet& sheet, std::ostream& out) {
     std::vector<size_t> widths(static_cast<size_t>(lastCol) + 1);
     for (int32_t c = 0; c <= lastCol; ++c) widths[size_t(c)] = ColumnLetters(c).size();
     for (const auto& [row, cells] : rows) {
-      for (const auto& [col, text] : cells) widths[size_t(col)] = std::max(widths[size_t(col)], text.size());
+      for (const auto& [col, shown] : cells) widths[size_t(col)] = std::max(widths[size_t(col)], shown.text.size());
     }
     const size_t labelWidth = std::to_string(lastRow + 1).size();
     // Where each column's text starts on a line: two blanks after the column before.
     std::vector<size_t> starts(widths.size());
     for (size_t c = 0, at = labelWidth + 2; c < widths.size(); at += widths[c] + 2, ++c) starts[c] = at;
-    const std::map<int32_t, std::string> empty;
-    auto emit = [&](const std::string& label, const std::map<int32_t, std::string>& cells) {
-      std::string line = std::string(labelWidth - label.size(), ' ') + label;
-      for (const auto& [col, text] : cells) {
-        line.resize(starts[size_t(col)], ' ');
-        line += text;
+    const std::map<int32_t, ShownText> empty;
+    auto emit = [&](const std::string& label, const std::map<int32_t, ShownText>& cells) {
+      // Every character takes one column of the grid, a sign of the Symbol font too.
+      ShownText line{std::string(labelWidth - label.size(), ' ') + label, {}};
+      for (const auto& [col, shown] : cells) {
+        line.text.resize(starts[size_t(col)], ' ');
+        line.text += shown.text;
+        line.symbol.resize(starts[size_t(col)], false);
+        line.symbol.insert(line.symbol.end(), shown.symbol.begin(), shown.symbol.end());
       }
-      out << line << "\n";
+      line.symbol.resize(line.text.size(), false);
+      for (size_t at = 0; at < line.text.size();) {
+        size_t end = at;
+        while (end < line.text.size() && line.symbol[end] == line.symbol[at]) ++end;
+        const std::string_view part = std::string_view(line.text).substr(at, end - at);
+        if (line.symbol[at] && symbols)
+          symbols(out, part);
+        else
+          out << part;
+        at = end;
+      }
+      out << "\n";
     };
-    std::map<int32_t, std::string> letters;
-    for (int32_t c = 0; c <= lastCol; ++c) letters[c] = ColumnLetters(c);
+    std::map<int32_t, ShownText> letters;
+    for (int32_t c = 0; c <= lastCol; ++c) letters[c] = ShownText{ColumnLetters(c), {}};
     emit("", letters);
     for (int32_t r = 0; r <= lastRow; ++r) {
       auto found = rows.find(r);
@@ -264,6 +302,12 @@ bool ScriptRunner::RunFile(const std::string& path, std::string& error) {
 }
 
 bool ScriptRunner::RunText(const std::string& name, std::string_view text, std::string& error) {
+  std::string decoded(text), reason;
+  if (!TextOfFileBytes(decoded, reason)) {
+    error = name + ": not a script of user actions (" + reason + ")";
+    return false;
+  }
+  text = decoded;
   int number = 0;
   size_t at = 0;
   while (at <= text.size()) {
@@ -363,10 +407,17 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
       error = "usage: select REFERENCE | select object NAME";
       return false;
     }
-    // The reference is the rest of the line: a quoted sheet name may hold blanks.
-    std::string text(Trim(trimmed.substr(command.size())));
-    size_t hash = text.find(" #");
-    if (hash != std::string::npos) text = std::string(Trim(text.substr(0, hash)));
+    // A reference in double quotes is its text, as in every command; else the reference
+    // is the rest of the line, so that a sheet name in single quotes and a list of areas
+    // may hold blanks.
+    std::string text;
+    if (words.size() == 2 && words[1][0] == '"') {
+      text = WordText(words[1]);
+    } else {
+      text = std::string(Trim(trimmed.substr(command.size())));
+      size_t hash = text.find(" #");
+      if (hash != std::string::npos) text = std::string(Trim(text.substr(0, hash)));
+    }
     Sheet* sheet = nullptr;
     Selection selection;
     if (!ParseCells(model, text, sheet, selection, error)) return false;
@@ -415,7 +466,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
                                                         : "no sheet " + WordText(words[1]) + " is open";
       return false;
     }
-    PrintSheet(*sheet, out_);
+    PrintSheet(*sheet, out_, symbolText_);
     return true;
   }
 

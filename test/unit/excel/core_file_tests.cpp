@@ -290,6 +290,77 @@ TEST_F(FileTest, MalformedFilesAreRefusedNamingFileAndLine) {
   EXPECT_NE(error.find(":3:"), std::string::npos);
 }
 
+// A file of another program (an Excel .xls, any binary file, a text such as a CSV file)
+// is refused in one line that names it and says what it is not, repeating none of its
+// bytes; nothing opens.
+TEST_F(FileTest, AnotherProgramsFileIsRefusedInOneLineOfItsOwn) {
+  const std::string xls = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0') +
+                          std::string("W\0o\0r\0k\0b\0o\0o\0k\0\xFF\xFE\n\x01\x02", 21);
+  const struct {
+    const char* what;
+    std::string text;
+    const char* because;
+  } cases[] = {
+      {"an Excel workbook", xls, "it holds binary data"},
+      {"an image", "\x89PNG\r\n\x1A\nworkbook \"x.xls\"\n", "it holds binary data"},
+      {"a workbook with a control byte", "workbook \"x.xls\"\nsheet \"A\"\x07\n", "it holds binary data"},
+      {"a CSV file", "Name,Weight\nA,61.2\n", "line 1 starts with \"Name,Weight\", no keyword of the format"},
+      {"a note", "# notes\n\nDear user, this is", "line 3 starts with \"Dear\", no keyword of the format"},
+      {"an indented text", "\n   workbook \"x.xls\"\n", "line 2 starts with no keyword of the format"},
+      {"a long first word", std::string(300, 'x') + "\n",
+       "line 1 starts with \"xxxxxxxxxxxxxxxxxxxxxxxx\", no keyword of the format"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = PathOf("other.xls");
+    WriteAll(path, c.text);
+    std::string error;
+    EXPECT_EQ(host().OpenFile(path, &error), nullptr);
+    EXPECT_EQ(error, path + ": not a workbook in simexcel's text format (" + c.because + ")");
+    EXPECT_EQ(model().workbooks().size(), 1u);  // nothing opened
+  }
+}
+
+// An editor that saves UTF-8 may write a byte-order mark first: the file opens, its
+// UTF-8 texts become the Windows-1252 bytes the host keeps, and a character that
+// Windows-1252 lacks or a byte that is no UTF-8 is refused naming its line. Without the
+// mark the bytes are Windows-1252 as they stand.
+TEST_F(FileTest, AByteOrderMarkStartsAUtf8Text) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string book = "workbook \"bom.xls\"\nsheet \"Ma\xC3\x9F\"\ngrid A1\n";
+  WriteAll(PathOf("bom.xls"), mark + book + "\xE2\x80\xA2 Weight\t\xE2\x82\xAC 5\nend\n");
+  std::string error;
+  Workbook* opened = host().OpenFile(PathOf("bom.xls"), &error);
+  ASSERT_NE(opened, nullptr) << error;
+  const Sheet* sheet = opened->SheetAt(0);
+  EXPECT_EQ(sheet->name(), "Ma\xDF");
+  EXPECT_EQ(sheet->ValueAt(0, 0), T("\x95 Weight"));
+  EXPECT_EQ(sheet->ValueAt(0, 1), T("\x80 5"));
+  model().CloseWorkbook(opened);
+
+  WriteAll(PathOf("plain.xls"), "workbook \"plain.xls\"\nsheet \"Gr\xC3\xB6\"\n");
+  opened = host().OpenFile(PathOf("plain.xls"), &error);
+  ASSERT_NE(opened, nullptr) << error;
+  EXPECT_EQ(opened->SheetAt(0)->name(), "Gr\xC3\xB6");
+  model().CloseWorkbook(opened);
+
+  const struct {
+    std::string text;
+    const char* because;
+  } refused[] = {
+      {mark + book + "1 \xE2\x89\xA0 2\nend\n", "line 4 holds the character U+2260, which Windows-1252 lacks"},
+      {mark + "workbook \"x.xls\"\nsheet \"Gr\xF6\"\n",
+       "line 2 is not UTF-8, as the byte-order mark says the file is"},
+      {mark + "workbook \"x.xls\"\nsheet \"\xC0\xAF\"\n",
+       "line 2 is not UTF-8, as the byte-order mark says the file is"},
+  };
+  for (const auto& c : refused) {
+    WriteAll(PathOf("bad.xls"), c.text);
+    EXPECT_EQ(host().OpenFile(PathOf("bad.xls"), &error), nullptr);
+    EXPECT_EQ(error, PathOf("bad.xls") + ": not a workbook in simexcel's text format (" + c.because + ")");
+  }
+}
+
 // A well-formed file with every kind of line, changed at random (lines dropped, doubled
 // or swapped, bytes replaced, the file cut short): every version either opens, and then
 // saves and reads back byte for byte, or is refused with a message naming file and line

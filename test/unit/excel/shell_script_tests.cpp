@@ -210,6 +210,55 @@ TEST_F(ScriptTest, WorkbooksAreNamedByTheirWindowTitleAndClosedWithoutSaving) {
   EXPECT_EQ(host().model().ActiveSheet()->ValueAt(1, 1), N(12.5));
 }
 
+// A reference in double quotes stands for its text in every command that takes one, so
+// that a sheet name with blanks is written the same way in each; unquoted, "select"
+// takes the rest of its line.
+TEST_F(ScriptTest, AQuotedReferenceIsItsTextInEveryCommand) {
+  ASSERT_EQ(Run("open Weights.xls\n"), "");
+  Workbook* reports = host().model().NewWorkbook(kWorksheet, 1);
+  reports->Windows().front()->SetCustomTitle("Unfiled reports");
+  Sheet* report = reports->SheetAt(0);
+  report->SetName("Report 1");
+  const Sheet* data = host().model().FindSheetByName("[Weights.xls]Data");
+  const struct {
+    const char* line;
+    const Sheet* active;
+    std::vector<Area> selected;
+  } cases[] = {
+      {"select \"[Unfiled reports]Report 1!B2\"", report, {Area::Cell(1, 1)}},
+      {"select \"'Report 1'!A3\"", report, {Area::Cell(2, 0)}},
+      {"type \"[Unfiled reports]Report 1!C1\" 5", report, {Area::Cell(0, 2)}},
+      {"select \"[Weights.xls]Data!B2:B4, C5\"  # two areas", data, {Area{1, 3, 1, 1}, Area::Cell(4, 2)}},
+      {"select [Weights.xls]Data!A2, B3", data, {Area::Cell(1, 0), Area::Cell(2, 1)}},
+      {"select '[Unfiled reports]Report 1'!A1", report, {Area::Cell(0, 0)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(Run(std::string(c.line) + "\n"), "");
+    EXPECT_EQ(host().model().ActiveSheet(), c.active);
+    EXPECT_EQ(host().model().ActiveSheet()->selection.areas, c.selected);
+  }
+  EXPECT_EQ(report->ValueAt(0, 2), N(5));
+  EXPECT_EQ(Run("select \"[Unfiled reports]Report 2!A1\"\n"),
+            "test.script:1: no sheet [Unfiled reports]Report 2 is open");
+}
+
+// A script saved with a UTF-8 byte-order mark runs, its UTF-8 texts read as the
+// Windows-1252 bytes the workbooks hold; a binary file is no script, and the message
+// says so without its bytes.
+TEST_F(ScriptTest, AByteOrderMarkIsAcceptedAndABinaryFileRefused) {
+  Workbook* book = host().model().NewWorkbook(kWorksheet, 1);
+  book->SheetAt(0)->SetName("\xC9t\xE9");
+  ASSERT_EQ(Run("\xEF\xBB\xBFprint \"\xC3\x89t\xC3\xA9\"\r\nselect \xC3\x89t\xC3\xA9!B2\r\n"), "");
+  EXPECT_EQ(out_.str().rfind("sheet [" + book->name() + "]\xC9t\xE9\n", 0), 0u) << out_.str();
+  EXPECT_EQ(book->SheetAt(0)->selection.areas, std::vector<Area>{Area::Cell(1, 1)});
+  EXPECT_EQ(Run(std::string("\x7F\x45LF\x02\x01\x01\0\0\0open x\n", 17)),
+            "test.script: not a script of user actions (it holds binary data)");
+  EXPECT_EQ(
+      Run("\xEF\xBB\xBFprint\n\xFF\n"),
+      "test.script: not a script of user actions (line 2 is not UTF-8, as the byte-order mark says the file is)");
+}
+
 TEST_F(ScriptTest, BadLinesAreReportedWithTheirLineAndStopTheScript) {
   struct Case {
     const char* script;

@@ -85,6 +85,60 @@ TEST(SimexcelTest, TextsPrintAsUtf8UnderAUtf8Locale) {
   }
 }
 
+// A report shows mathematical signs as characters in the Symbol font (the hypothesis's
+// relation, infinity, the interaction's times sign): under a UTF-8 locale a printed
+// sheet shows the sign the font draws, each in one column of the grid; a byte in
+// another font stays its Windows-1252 character, and --raw prints the bytes.
+TEST(SimexcelTest, SymbolFontPrintsAsItsSignsUnderAUtf8Locale) {
+  TempFolder folder;
+  folder.Write("Signs.xls",
+               "workbook \"Signs.xls\"\nsheet \"Report\"\ngrid A1\n"
+               "\"mean  \xB9  60\"\t+\xA5\tx\n"
+               "\"mean  \xA3  60\"\t\"to +\xA5\"\n"
+               "\"mean  \xB3  60\"\t-\xA5\n"
+               "Diet \xB4 Dose\n"
+               "amsc\xB1\xD6\n"
+               "\xB9 plain\n"
+               "end\n"
+               "run A1 5 5 font=\"Symbol\"\nrun A2 5 5 font=\"Symbol\"\nrun A3 5 5 font=\"Symbol\"\n"
+               "cell B1 font=\"Symbol\"\nrun B2 5 1 font=\"Symbol\"\ncell B3 font=\"symbol\"\n"
+               "run A4 5 3 font=\"Symbol\"\ncell A5 font=\"Symbol\"\n");
+  const std::string script = folder.Write("signs.script", "open Signs.xls\nprint Report\n");
+  const std::string signs =
+      "sheet [Signs.xls]Report\n"
+      "   A            B      C\n"
+      "1  mean  \u2260  60  +\u221E     x\n"
+      "2  mean  \u2264  60  to +\u221E\n"
+      "3  mean  \u2265  60  \u2212\u221E\n"
+      "4  Diet \u00D7 Dose\n"
+      "5  \u03B1\u03BC\u03C3\u03C7\u00B1\u221A\n"
+      "6  \u00B9 plain\n";
+  const std::string bytes =
+      "sheet [Signs.xls]Report\n"
+      "   A            B      C\n"
+      "1  mean  \xB9  60  +\xA5     x\n"
+      "2  mean  \xA3  60  to +\xA5\n"
+      "3  mean  \xB3  60  -\xA5\n"
+      "4  Diet \xB4 Dose\n"
+      "5  amsc\xB1\xD6\n"
+      "6  \xB9 plain\n";
+  const struct {
+    const char* locale;
+    const char* options;
+    std::string printed;
+  } cases[] = {
+      {"LANG=C.UTF-8", "", signs},
+      {"LANG=C.UTF-8", "--raw ", bytes},
+      {"", "", bytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.options);
+    Outcome run = RunSimexcel(std::string(c.options) + "--script " + Quoted(script), "", c.locale);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed);
+  }
+}
+
 TEST(SimexcelTest, AddinMenuCommandRunsAndTheLogShowsItsCalls) {
   TempFolder folder;
   std::string script = folder.Write("run.script", "menu \"&Test\" \"&Run 7\"\n");
@@ -108,7 +162,13 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
        data + "/bad_line.script:3: unknown command \"choose\""},
       {"missing script", "--script /no/such.script", 2, "/no/such.script: cannot read the script"},
       {"missing workbook", Quoted(data + "/Missing.xls"), 2, data + "/Missing.xls"},
-      {"malformed workbook", Quoted(data + "/bad_line.script"), 2, data + "/bad_line.script:1: "},
+      {"a script given as a workbook", Quoted(data + "/bad_line.script"), 2,
+       data + "/bad_line.script: not a workbook in simexcel's text format (line 1 starts with \"open\", no keyword "
+              "of the format)"},
+      {"a binary file as a workbook", Quoted(QV_TEST_ADDIN), 2,
+       std::string(QV_TEST_ADDIN) + ": not a workbook in simexcel's text format (it holds binary data)\n"},
+      {"a binary file as a script", "--script " + Quoted(QV_TEST_ADDIN), 1,
+       std::string(QV_TEST_ADDIN) + ": not a script of user actions (it holds binary data)\n"},
       {"folder as workbook", Quoted(data), 2, data + " is a folder, not a file"},
       {"folder as script", "--script " + Quoted(data), 2, data + ": cannot read the script"},
       {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll"},
@@ -122,6 +182,11 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     EXPECT_EQ(run.err.rfind("simexcel: ", 0), 0u) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+    // A message given with its line end is all that standard error holds: one line of
+    // the program's own words, none of the file's bytes.
+    if (c.message.back() == '\n') {
+      EXPECT_EQ(run.err, "simexcel: " + c.message) << c.what;
+    }
   }
   // The lines before the bad one ran.
   Outcome run = RunSimexcel("--script " + Quoted(data + "/bad_line.script"));

@@ -85,6 +85,12 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words);
 std::string Quote(std::string_view text);
 // Undoes Quote for a word that starts with a quote; answers false when malformed.
 bool Unquote(std::string_view word, std::string& text);
+// Makes the bytes of a file (a workbook or a script) the text that is read: a leading
+// UTF-8 byte-order mark is dropped and the UTF-8 text after it turned into Windows-1252
+// bytes, the encoding of every text here. Answers false with the reason ("it holds
+// binary data", a line that is not UTF-8 or holds a character Windows-1252 lacks) when
+// the file cannot be such a text; the reason repeats none of its bytes.
+bool TextOfFileBytes(std::string& text, std::string& reason);
 // A value as a word: a number ("C" locale, exact), "text", TRUE/FALSE, #N/A...;
 // nil is the empty word. ParseValueWord undoes it; false for a malformed word.
 std::string ValueWord(const Value& v);

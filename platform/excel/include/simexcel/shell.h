@@ -447,6 +447,11 @@ class Shell {
 // open files, select cells or a drawing object, choose menu commands, click toolbar
 // buttons, print sheets and save workbooks. The language is described in
 // platform/excel/simexcel/README.md.
+// How a printed sheet writes a run of the characters its cells show in the "Symbol"
+// font (whose bytes stand for Greek letters and mathematical signs, not for the
+// Windows-1252 characters of those bytes). Without one they are written as their bytes.
+using SymbolTextWriter = std::function<void(std::ostream& out, std::string_view bytes)>;
+
 class ScriptRunner {
  public:
   // Printed output goes to `out`.
@@ -482,11 +487,15 @@ class ScriptRunner {
   using LineEnd = std::function<bool(std::string& error)>;
   void SetLineEnd(LineEnd lineEnd) { lineEnd_ = std::move(lineEnd); }
 
+  // How "print" writes the characters in the Symbol font (as bytes by default).
+  void SetSymbolTextWriter(SymbolTextWriter writer) { symbolText_ = std::move(writer); }
+
  private:
   std::string PathOf(const std::string& word) const;
 
   std::string baseFolder_;
   LineEnd lineEnd_;
+  SymbolTextWriter symbolText_;
   std::map<std::string, Command> commands_;
   Host& host_;
   std::ostream& out_;
@@ -506,6 +515,8 @@ bool PrintMenusCommand(Shell& shell, const std::vector<std::string>& words, std:
 // Prints a sheet as a grid of the texts its cells show, from A1 to the last cell
 // with content, followed by its sheet-level names and their definitions and by its
 // charts (their lines of the file format, each series with its number of points).
-void PrintSheet(const Sheet& sheet, std::ostream& out);
+// Characters in the Symbol font (the cell's font or a run of its text) go through
+// `symbols` when one is given.
+void PrintSheet(const Sheet& sheet, std::ostream& out, const SymbolTextWriter& symbols = nullptr);
 
 }  // namespace simexcel::shell
