@@ -367,7 +367,7 @@ bool PasteBlock(Host& host, const Sheet& from, const Area& source, Sheet& to, in
       if (what == 6) std::copy(kept, kept + 4, dest.format.borders);
     }
   }
-  to.Compact();
+  to.Compact({Area{row, row + rows - 1, col, col + cols - 1}});
   if (to.workbook()) to.workbook()->dirty = true;
   return true;
 }

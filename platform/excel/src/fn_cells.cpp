@@ -252,25 +252,14 @@ int CountValues(CallContext& ctx, bool all) {
       // The cells of each area (a cell in two areas counts twice), found through the
       // sorted cell map: a whole column of a long sheet is not a walk over every cell.
       const Sheet::CellMap& cells = sheet->cells();
-      for (const Area& a : v.areas()) {
-        for (auto it = cells.lower_bound({a.rowFirst, a.colFirst});
-             it != cells.end() && it->first.first <= a.rowLast;) {
-          const auto [row, col] = it->first;
-          if (col < a.colFirst) {
-            it = cells.lower_bound({row, a.colFirst});
-          } else if (col > a.colLast) {
-            it = cells.lower_bound({row + 1, a.colFirst});
-          } else {
-            if (it->second.HasContent()) {
-              if (it->second.formula.empty())
-                countValue(it->second.value, false);
-              else
-                countValue(sheet->ValueAt(row, col), false);
-            }
-            ++it;
-          }
+      for (const Area& a : v.areas())
+        for (auto it = Sheet::FirstInArea(cells, a); it != cells.end(); it = Sheet::SeekInArea(cells, std::next(it), a)) {
+          if (!it->second.HasContent()) continue;
+          if (it->second.formula.empty())
+            countValue(it->second.value, false);
+          else
+            countValue(sheet->ValueAt(it->first.first, it->first.second), false);
         }
-      }
     } else if (v.IsArray()) {
       for (const Value& e : v.elements()) countValue(e, false);
     } else {
@@ -558,8 +547,7 @@ int FontPropertiesHandler(CallContext& ctx) {
   bool characters = ctx.Has(12) || ctx.Has(13);
   if (characters && first == 0) first = 1;
   if (characters && !ctx.Has(13)) count = 255;
-  bool ok = ForEachCell(areas, [&](int32_t r, int32_t c) {
-    Cell& cell = sheet->CellAt(r, c);
+  bool ok = ForEachCell(*sheet, areas, [&](Cell& cell) {
     if (characters) {
       ApplyToCharacters(cell, first, count, change);
     } else {
@@ -569,7 +557,6 @@ int FontPropertiesHandler(CallContext& ctx) {
     }
   });
   if (!ok) return xlretFailed;
-  sheet->Compact();
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }
@@ -603,12 +590,11 @@ int BorderHandler(CallContext& ctx) {
     if (s >= 0) b.style = s;
     if (c >= 0) b.colour = c;
   };
-  bool ok = ForEachCell(areas, [&](int32_t r, int32_t c) {
-    Cell& cell = sheet->CellAt(r, c);
+  bool ok = ForEachCell(*sheet, areas, [&](Cell& cell) {
     for (int side = 0; side < 4; ++side) set(cell.format.borders[side], style[side], colour[side]);
   });
   if (!ok) return xlretFailed;
-  if (outline >= 0 || outlineColour >= 0)
+  if (outline >= 0 || outlineColour >= 0) {
     for (const Area& a : areas) {
       for (int32_t r = a.rowFirst; r <= a.rowLast; ++r) {
         set(sheet->CellAt(r, a.colFirst).format.borders[kSideLeft], outline, outlineColour);
@@ -619,7 +605,8 @@ int BorderHandler(CallContext& ctx) {
         set(sheet->CellAt(a.rowLast, c).format.borders[kSideBottom], outline, outlineColour);
       }
     }
-  sheet->Compact();
+    sheet->Compact(areas);
+  }
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }
@@ -637,14 +624,13 @@ int PatternsHandler(CallContext& ctx) {
   if (sheet && !sheet->selection.object.empty()) return ctx.AnswerBool(true);
   std::vector<Area> areas;
   if (!SelectedCells(host, sheet, areas)) return xlretFailed;
-  bool ok = ForEachCell(areas, [&](int32_t r, int32_t c) {
-    Pattern& p = sheet->CellAt(r, c).format.pattern;
+  bool ok = ForEachCell(*sheet, areas, [&](Cell& cell) {
+    Pattern& p = cell.format.pattern;
     if (pattern >= 0) p.pattern = pattern;
     if (fore >= 0) p.foreground = fore;
     if (back >= 0) p.background = back;
   });
   if (!ok) return xlretFailed;
-  sheet->Compact();
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }
@@ -659,14 +645,13 @@ int AlignmentHandler(CallContext& ctx) {
   Sheet* sheet;
   std::vector<Area> areas;
   if (!SelectedCells(host, sheet, areas)) return xlretFailed;
-  bool ok = ForEachCell(areas, [&](int32_t r, int32_t c) {
-    CellFormat& f = sheet->CellAt(r, c).format;
+  bool ok = ForEachCell(*sheet, areas, [&](Cell& cell) {
+    CellFormat& f = cell.format;
     if (horizontal > 0) f.horizontal = horizontal;
     if (hasWrap) f.wrap = wrap;
     if (vertical > 0) f.vertical = vertical;
   });
   if (!ok) return xlretFailed;
-  sheet->Compact();
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }
@@ -682,9 +667,8 @@ int FormatNumberHandler(CallContext& ctx) {
   Sheet* sheet;
   std::vector<Area> areas;
   if (!SelectedCells(ctx.host, sheet, areas)) return xlretFailed;
-  if (!ForEachCell(areas, [&](int32_t r, int32_t c) { sheet->CellAt(r, c).format.numberFormat = format; }))
+  if (!ForEachCell(*sheet, areas, [&](Cell& cell) { cell.format.numberFormat = format; }))
     return xlretFailed;
-  sheet->Compact();
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }

@@ -168,8 +168,9 @@ int SetHandler(CallContext& ctx) {
   if (!ctx.Has(1)) {
     // No value: the cells' contents are cleared, their formats stay.
     std::vector<std::pair<int32_t, int32_t>> keys;
-    for (auto& [key, cell] : sheet->cells())
-      if (a.Contains(key.first, key.second)) keys.push_back(key);
+    const Sheet::CellMap& cells = sheet->cells();
+    for (auto it = Sheet::FirstInArea(cells, a); it != cells.end(); it = Sheet::SeekInArea(cells, std::next(it), a))
+      keys.push_back(it->first);
     for (auto& key : keys) sheet->SetValue(key.first, key.second, Value());
   } else if (v.IsArray()) {
     if (a.CellCount() > 1'000'000) return xlretInvXloper;

@@ -135,13 +135,11 @@ bool SelectedCells(Host& host, Sheet*& sheet, std::vector<Area>& areas) {
   return !areas.empty();
 }
 
-bool ForEachCell(const std::vector<Area>& areas, const std::function<void(int32_t, int32_t)>& fn) {
+bool ForEachCell(Sheet& sheet, const std::vector<Area>& areas, const std::function<void(Cell&)>& fn) {
   int64_t total = 0;
   for (const Area& a : areas) total += a.CellCount();
   if (total > kMaxCellsAtOnce) return false;
-  for (const Area& a : areas)
-    for (int32_t r = a.rowFirst; r <= a.rowLast; ++r)
-      for (int32_t c = a.colFirst; c <= a.colLast; ++c) fn(r, c);
+  for (const Area& a : areas) sheet.ForEachCellIn(a, fn);
   return true;
 }
 

@@ -32,9 +32,9 @@ bool ArgRefSheet(Host& host, const Value& v, Sheet*& sheet);
 
 // The selected cells of the active sheet, or false when no cells are selected.
 bool SelectedCells(Host& host, Sheet*& sheet, std::vector<Area>& areas);
-// Calls fn(row, col) for every cell of the areas; false (and nothing called) when the
-// areas hold more cells than the host formats at once.
-bool ForEachCell(const std::vector<Area>& areas, const std::function<void(int32_t, int32_t)>& fn);
+// Calls fn for every cell of the areas (Sheet::ForEachCellIn); false (and nothing called)
+// when the areas hold more cells than the host formats at once.
+bool ForEachCell(Sheet& sheet, const std::vector<Area>& areas, const std::function<void(Cell&)>& fn);
 
 // The value of a number as the General format shows it.
 std::string GeneralText(double v);

@@ -73,9 +73,28 @@ std::string Sheet::DisplayText(int32_t row, int32_t col) const {
   return FormatValue(ValueAt(row, col), c->format.numberFormat);
 }
 
-void Sheet::Compact() {
+static bool IsBlankCell(const Cell& cell) {
   static const CellFormat plain;
-  std::erase_if(cells_, [](const auto& kv) { return !kv.second.HasContent() && kv.second.format == plain; });
+  return !cell.HasContent() && cell.format == plain;
+}
+
+void Sheet::ForEachCellIn(const Area& area, const std::function<void(Cell&)>& fn) {
+  auto it = cells_.lower_bound({area.rowFirst, area.colFirst});
+  for (int32_t row = area.rowFirst; row <= area.rowLast; ++row) {
+    it = SeekKey(cells_, it, {row, area.colFirst});
+    for (int32_t col = area.colFirst; col <= area.colLast; ++col) {
+      // `it` is the first cell at or after (row, col): the cell itself, or where it goes.
+      if (it == cells_.end() || it->first != std::pair{row, col}) it = cells_.emplace_hint(it, std::pair{row, col}, Cell());
+      fn(it->second);
+      it = IsBlankCell(it->second) ? cells_.erase(it) : std::next(it);
+    }
+  }
+}
+
+void Sheet::Compact(const std::vector<Area>& areas) {
+  for (const Area& a : areas)
+    for (auto it = FirstInArea(cells_, a); it != cells_.end();)
+      it = SeekInArea(cells_, IsBlankCell(it->second) ? cells_.erase(it) : std::next(it), a);
 }
 
 double Sheet::ColumnWidth(int32_t col) const {
@@ -170,24 +189,10 @@ bool Sheet::UsedArea(Area& out) const {
 
 // True when any cell of the rectangle (clipped to the sheet) has content.
 static bool AnyContent(const Sheet::CellMap& cells, int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t lastRow) {
-  r1 = std::max(r1, 0);
-  c1 = std::max(c1, 0);
-  r2 = std::min(r2, lastRow);
-  c2 = std::min(c2, Model::kLastCol);
-  if (r1 > r2 || c1 > c2) return false;
-  for (auto it = cells.lower_bound({r1, c1}); it != cells.end() && it->first.first <= r2;) {
-    int32_t row = it->first.first, col = it->first.second;
-    if (col < c1) {
-      it = cells.lower_bound({row, c1});
-      continue;
-    }
-    if (col > c2) {
-      it = cells.lower_bound({row + 1, c1});
-      continue;
-    }
+  const Area a{std::max(r1, 0), std::min(r2, lastRow), std::max(c1, 0), std::min(c2, Model::kLastCol)};
+  if (a.rowFirst > a.rowLast || a.colFirst > a.colLast) return false;
+  for (auto it = Sheet::FirstInArea(cells, a); it != cells.end(); it = Sheet::SeekInArea(cells, std::next(it), a))
     if (it->second.HasContent()) return true;
-    ++it;
-  }
   return false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -163,16 +164,49 @@ class Sheet {
   using CellMap = std::map<std::pair<int32_t, int32_t>, Cell>;
   const CellMap& cells() const { return cells_; }
   CellMap& cells() { return cells_; }
+  // The first cell at or after `it` (in row order) that lies inside the area, or end().
+  // A walk over an area costs its own cells and the few beside them on its rows, not the
+  // sheet's: a row is entered at the area's first column and left past its last one.
+  template <class Map, class Iterator>
+  static Iterator SeekInArea(Map& cells, Iterator it, const Area& area) {
+    while (it != cells.end() && it->first.first <= area.rowLast) {
+      const auto [row, col] = it->first;
+      if (col < area.colFirst)
+        it = SeekKey(cells, it, {row, area.colFirst});
+      else if (col > area.colLast)
+        it = SeekKey(cells, it, {row + 1, area.colFirst});
+      else
+        return it;
+    }
+    return cells.end();
+  }
+  template <class Map>
+  static auto FirstInArea(Map& cells, const Area& area) {
+    return SeekInArea(cells, cells.lower_bound({area.rowFirst, area.colFirst}), area);
+  }
+  // The first cell at or after `key`, found from `it`, which lies at or before it: a few
+  // steps along a narrow sheet's rows, a search of the map past them.
+  template <class Map, class Iterator>
+  static Iterator SeekKey(Map& cells, Iterator it, std::pair<int32_t, int32_t> key) {
+    for (int steps = 0; it != cells.end() && it->first < key; ++it, ++steps)
+      if (steps == kSeekSteps) return cells.lower_bound(key);
+    return it;
+  }
+  // Calls fn for every cell of the area in row order, making the missing ones; a cell that
+  // fn leaves with neither content nor a format of its own is dropped again.
+  void ForEachCellIn(const Area& area, const std::function<void(Cell&)>& fn);
   const Cell* FindCell(int32_t row, int32_t col) const;
   Cell& CellAt(int32_t row, int32_t col);  // created empty when missing
+  static constexpr int kSeekSteps = 16;
   // The value shown in the cell: the constant, or the formula's result; nil when empty.
   Value ValueAt(int32_t row, int32_t col) const;
   // Sets a constant (nil empties the cell's content but keeps its format).
   void SetValue(int32_t row, int32_t col, const Value& v);
   // The text as the cell shows it: the value formatted with the cell's number format.
   std::string DisplayText(int32_t row, int32_t col) const;
-  // Drops cells that hold neither content nor a format of their own.
-  void Compact();
+  // Drops the cells of the areas that hold neither content nor a format of their own
+  // (only the areas a call touched, so that its cost stays with its cells).
+  void Compact(const std::vector<Area>& areas);
 
   // Column widths in characters and row heights in points; 0 = hidden.
   double ColumnWidth(int32_t col) const;
