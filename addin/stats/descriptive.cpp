@@ -154,7 +154,7 @@ void SummaryDescriptives::Calculate() {
   triMean = d->triMean;
   mode = d->mode;
   iqr = InterquartileRange(d);
-  CheckDivisorOf(se, kTextSE, Variables(variable));
+  CheckSpreadOf(d, kTextSE, Variables(variable));
 
   const double alpha = AlphaOf(level);
   mean.ci.Set(StudentTInterval(alpha, d->mean, se, d->n - 1, TwoSided));
@@ -328,7 +328,7 @@ void ComparativeDescriptives::Calculate() {
     Variable* group = (*data)[i];
     Descriptives* d = ContinuousDescriptivesFor(group, kRequestAll);
     if (d == nullptr) continue;
-    CheckDivisorOf(d->sd, kTextSD, Variables(group));
+    CheckSpreadOf(d, kTextSD, Variables(group));
     n[i] = d->n;
     se[i] = d->se;
     sd[i] = d->sd;
