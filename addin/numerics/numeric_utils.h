@@ -20,7 +20,8 @@ double RoundHalfUp(double x);
 bool IsNearlyZero(double x);
 
 // Zero on the scale of the values x was formed from: |x| not above half an ulp of scale
-// (2^-53 |scale|), so exactly 0 when scale is 0. A missing x or scale is no zero. Unlike the
+// (2^-53 |scale|), so exactly 0 when scale is 0. A missing or infinite x (an SD whose squares
+// overflowed) and a missing scale are no zero. Unlike the
 // absolute test, the verdict is the same in every unit (metres or nanometres, mol or mmol).
 bool IsNearlyZero(double x, double scale);
 

@@ -142,9 +142,9 @@ class Test : public CShared, public CTrackChange, public Results {
   // own scale (SpreadScale of their mean, SD and count): an exact constant, whatever the
   // rounding of its mean. No descriptives count as zero.
   static void CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables);
-  // Throws message 144 when spread, an SD formed from count values of the groups or columns
-  // described (an SD pooled from groups, of differences taken from columns), is zero on the
-  // scale of the largest of them. Missing descriptives are left out.
+  // Throws message 144 when spread, an SD formed from count values of the groups described
+  // (an SD pooled from groups), is zero on the scale of the largest of them. Missing
+  // descriptives are left out.
   static void CheckSpreadOf(double spread, std::initializer_list<const Descriptives*> values, double count,
                             int32_t whatId, const Variables& variables);
 

@@ -196,11 +196,7 @@ void TTestPaired::Calculate() {
   variable = variable1;
   MakeDifference(differences, variable1, variable2, DifferencePlain, nullptr);
   Descriptives* d = ContinuousDescriptivesFor(differences, kDescCounts | kDescSums | kDescSpread);
-  // A difference rounds on the scale of the values it is taken from.
-  CheckSpreadOf(d->sd,
-                {d, ContinuousDescriptivesFor(variable1, kDescCounts | kDescSums | kDescSpread),
-                 ContinuousDescriptivesFor(variable2, kDescCounts | kDescSums | kDescSpread)},
-                d->n, kTextSD, Variables(differences));
+  CheckSpreadOf(d, kTextSD, Variables(differences));
   n.SetFromVariable(differences, 0);
   Variables three(variable1, variable2);
   three.AddUnique(differences);

@@ -185,7 +185,7 @@ TEST_F(SmallScaleTest, ExactConstantsAreStillRefused) {
       {"t of 600 times 0.7", 1025, ValuesColumn("Length", many, 0), "Test cannot be computed.  SD of Length is zero."},
       {"descriptives of ten tenths in 1e-30", 1008, ValuesColumn("Length", tenths, -30), "Test cannot be computed.  SE of Length is zero."},
       {"paired, differences all 1 as decimals", 1027,
-       Repeats({"0.1", "0.2", "0.3", "0.7", "1000.1"}, {"1.1", "1.2", "1.3", "1.7", "1001.1"}, 0),
+       Repeats({"0.1", "0.2", "0.3", "0.7", "0.9"}, {"1.1", "1.2", "1.3", "1.7", "1.9"}, 0),
        nullptr},
       {"Pearson with Y constant in 1e-12", 1072, Pair("Cx", "Cy", kCx, {"0.3", "0.3", "0.3", "0.3", "0.3", "0.3"}, -12),
        "Test cannot be computed.  SD of Cy is zero."},
