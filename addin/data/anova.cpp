@@ -78,8 +78,14 @@ double ANOVA::Term::GetLevelMean(int32_t level) const {
 
 double ANOVA::Term::GetF() const {
   const double residualMS = model->m_residualSS / model->m_residualDF;
-  if (IsNearlyZero(residualMS) || !std::isfinite(residualMS)) return theMissingValue;
-  return (SS / DF) / residualMS;
+  const double termMS = SS / DF;
+  // No F when the residual scatter is zero on the data's own scale (the rounding of n values
+  // around their mean), whatever the data's unit.
+  const double residualSD = std::sqrt(residualMS);
+  const double magnitude = std::fabs(model->GetGrandMean()) + std::sqrt(std::fabs(termMS)) + residualSD;
+  if (IsNearlyZero(residualSD, SpreadScale(magnitude, 0, model->m_n)) || !std::isfinite(residualMS))
+    return theMissingValue;
+  return termMS / residualMS;
 }
 
 double ANOVA::Term::GetP() const {

@@ -255,8 +255,11 @@ double StudentTQuantile(double p, double df, int tails) {
 }
 
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided) {
-  const double t = IsNearlyZero(se) ? theMissingValue
-                                    : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
+  // An SE that is zero on the estimate's own scale (within the rounding of a mean of df + 1
+  // values) gives no interval; a small SE of data in a small unit does.
+  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, df + 1))
+                       ? theMissingValue
+                       : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
   return SymmetricInterval(alpha, estimate, t, se, sided);
 }
 

@@ -82,6 +82,13 @@ double RoundHalfUp(double x) {
 
 bool IsNearlyZero(double x) { return std::fabs(x) < 1e-14; }
 
+bool IsNearlyZero(double x, double scale) {
+  const double magnitude = std::fabs(x);
+  return magnitude <= 0x1p-53 * std::fabs(scale) && magnitude < HUGE_VAL;
+}
+
+double SpreadScale(double mean, double sd, double count) { return (count + 20) * (std::fabs(mean) + std::fabs(sd)); }
+
 double RoundedDifference(double a, double b) {
   if (IsMissing(a) || IsMissing(b)) return theMissingValue;
   const double d = a - b;

@@ -16,8 +16,20 @@ double RoundDownToMultiple(double x, double step);
 // Integer part plus 1 when the fractional part is at least 0.5; negative x is truncated toward zero.
 double RoundHalfUp(double x);
 
-// |x| < 1e-14.
+// |x| < 1e-14: zero on an absolute scale, for figures whose unit is fixed.
 bool IsNearlyZero(double x);
+
+// Zero on the scale of the values x was formed from: |x| not above half an ulp of scale
+// (2^-53 |scale|), so exactly 0 when scale is 0. A missing or infinite x (an SD whose squares
+// overflowed) and a missing scale are no zero. Unlike the
+// absolute test, the verdict is the same in every unit (metres or nanometres, mol or mmol).
+bool IsNearlyZero(double x, double scale);
+
+// The scale on which a spread of count values is judged (their SD, or an SE or a variance,
+// which are zero with it): forming a mean of count values and the deviations from it rounds
+// by at most count + 20 half-ulps of their magnitude |mean| + sd, the most that an exact
+// constant can show; any spread above that is the data's own.
+double SpreadScale(double mean, double sd, double count);
 
 // a - b keeping only the digits that survive the cancellation, judged against the larger
 // magnitude (1 to 17 significant digits); 0 when a == b; missing when either is missing.

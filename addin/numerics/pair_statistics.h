@@ -18,14 +18,31 @@ using PairPoll = void (*)();
 // The k-th smallest (0-based) of the values of a matrix whose rows hold the columns
 // first(i) .. columns - 1, each row ascending along the row and each column ascending down the
 // rows, as value(i, j) gives them (first(i) must not fall as i grows). The answer is one of the
-// values exactly as value(i, j) forms it; missing when k is outside the values, or when a
-// pivot is NaN (a value that orders with nothing).
+// values exactly as value(i, j) forms it; missing when k is outside the values, or when any
+// value is NaN (a value that orders with nothing, so no k-th value exists).
+//
+// NaN values are found by one scan of the matrix's border up front (row 0, the last row and
+// each row's first and last value), which finds every NaN of a matrix formed from two sorted
+// samples, as the callers form theirs: a NaN sample value makes its whole row or column NaN,
+// and an infinite minus an infinite (or -inf + inf) arises only where the samples' infinite
+// ends meet, a block that holds a corner of the matrix.
 //
 // A pivot drawn among the candidates left splits them by counting, per row, the values below
 // it and not above it, each count in one sweep because the boundaries fall as i grows.
 template <class First, class Value>
 double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value value, int64_t k, PairPoll poll) {
   if (rows <= 0) return theMissingValue;
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t start = first(i);
+    if (start >= columns) continue;
+    if (i == 0 || i == rows - 1) {
+      for (int32_t j = start; j < columns; ++j) {
+        if (std::isnan(value(i, j))) return theMissingValue;
+      }
+    } else if (std::isnan(value(i, start)) || std::isnan(value(i, columns - 1))) {
+      return theMissingValue;
+    }
+  }
   const size_t size = static_cast<size_t>(rows);
   std::vector<int32_t> lo(size), hi(size, columns), below(size), notAbove(size);
   for (int32_t i = 0; i < rows; ++i) lo[size_t(i)] = first(i);
@@ -46,7 +63,7 @@ double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value va
       }
       pick -= width;
     }
-    // A NaN orders with nothing: no split would make progress.
+    // Kept as a guard: a NaN pivot could split nothing off, so the search would not end.
     if (std::isnan(pivot)) return theMissingValue;
     int64_t countBelow = 0, countNotAbove = 0;
     int32_t jBelow = columns, jNotAbove = columns;
@@ -70,7 +87,8 @@ double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value va
 }
 
 // The k-th smallest (0-based) of the nx x ny differences x[i] - y[j] of two ascending samples;
-// missing when k is outside 0 .. nx ny - 1.
+// missing when k is outside 0 .. nx ny - 1 or when a difference is NaN (a NaN in a sample, or
+// an infinity of one sign in both).
 double DifferenceOrderStatistic(const double* x, int32_t nx, const double* y, int32_t ny, int64_t k,
                                 PairPoll poll);
 

@@ -344,7 +344,8 @@ void BoxPlot::Compute(Descriptives* descriptives, float level, float percent) {
   }
 
   values->Update(kDescSpread);
-  if (!IsNearlyZero(values->se) && !IsMissing(values->se)) {
+  // No mean diamond for an SE that is zero on the values' own scale (a constant).
+  if (!IsNearlyZero(values->sd, SpreadScale(values->mean, values->sd, n)) && !IsMissing(values->se)) {
     meanCI.Set(StudentTInterval(1 - level * 0.01, values->mean, values->se, n - 1, TwoSided));
     meanCI.level = level;
     const double mean = values->mean;

@@ -114,8 +114,8 @@ void PearsonCorrelation::Calculate() {
   paired = CoDescriptivesFor(x, y, -1);
   const Descriptives* cx = ContinuousDescriptivesFor(x, -1);
   const Descriptives* cy = ContinuousDescriptivesFor(y, -1);
-  CheckDivisorOf(cx ? cx->sd : 0, kTextSD, Variables(x));
-  CheckDivisorOf(cy ? cy->sd : 0, kTextSD, Variables(y));
+  CheckSpreadOf(cx, kTextSD, Variables(x));
+  CheckSpreadOf(cy, kTextSD, Variables(y));
   r = paired->r;
   const float level = ci.level;
   ci.Set(CorrelationInterval(alpha, r, n.n, p.GetTails()));

@@ -136,7 +136,7 @@ void LinearRegression::Fit() {
   coefficients.ci.level = level;
   n.SetFromVariable(y, 0);
 
-  // Y and the design matrix, one row per case: 1, then the X values.
+  // Y and the design matrix, one row per case: 1, then the X values or the powers of z.
   Matrix Y;
   Matrix X;
   {
@@ -150,19 +150,19 @@ void LinearRegression::Fit() {
       for (int32_t j = 0; j < k; ++j) values.Add(xs[j]->GetDouble());
       ++rows;
     }
+    if (basisPowers) ChoosePowerBasis(values, rows);
     Y = Matrix(rows, 1);
     X = Matrix(rows, k + 1);
     for (int32_t i = 0; i < rows; ++i) {
       const double* row = values.GetData() + static_cast<size_t>(i) * (k + 1);
       Y(i, 0) = row[0];
-      X(i, 0) = 1;
-      for (int32_t j = 0; j < k; ++j) X(i, j + 1) = row[j + 1];
+      DesignRow(row + 1, &X(i, 0));
     }
   }
   const int32_t rows = Y.Rows();
   work = Y;
   Matrix betas;
-  if (!SolveLeastSquares(work, X, R, betas, b, kTolerance) || b.Rows() != k + 1) {
+  if (!SolveLeastSquares(work, X, R, betas, basisCoefficients, kTolerance) || basisCoefficients.Rows() != k + 1) {
     CStdException::ThrowId(kMessageDependent);
   }
   InvertUpperTriangular(R, Rinverse, kTolerance);
@@ -179,9 +179,15 @@ void LinearRegression::Fit() {
     RowCursor::ColumnList xs(&cursor, *x, DataMap::AccessRead, TypeContinuous);
     RowCursor::Column predictedOut(&cursor, predicted, DataMap::AccessWrite);
     RowCursor::Column residualOut(&cursor, residual, DataMap::AccessWrite);
+    CDynArrayOf<double> xValues;
+    CDynArrayOf<double> design;
+    xValues.SetSize(k);
+    design.SetSize(k + 1);
     while (cursor.Next()) {
-      double fitted = b(0, 0);
-      for (int32_t j = 0; j < k; ++j) fitted += b(j + 1, 0) * xs[j]->GetDouble();
+      for (int32_t j = 0; j < k; ++j) xValues[j] = xs[j]->GetDouble();
+      DesignRow(xValues.GetData(), design.GetData());
+      double fitted = basisCoefficients(0, 0) * design[0];
+      for (int32_t j = 1; j <= k; ++j) fitted += basisCoefficients(j, 0) * design[j];
       const double e = ys.GetDouble() - fitted;
       predictedOut.SetDouble(fitted);
       residualOut.SetDouble(e);
@@ -240,14 +246,31 @@ void LinearRegression::Fit() {
   R2 = FiniteOrMissing(ssr / sst);
   adjustedR2 = IsMissing(R2) ? theMissingValue : FiniteOrMissing((R2 * (rows - 1) - k) / dfWithin);
 
-  // C = Rinv Rinv', s_i = sqrt(C_ii).
+  // The coefficients in X's units, b = T a, and C = U U' with U = T Rinv (the covariance
+  // factor carried from the basis), s_i = sqrt(C_ii). On X as it is, T is the identity.
   const int32_t p = k + 1;
+  const bool transformed = basisPowers && (basisCentre != 0 || basisScale != 1);
+  Matrix U = Rinverse;
+  b = basisCoefficients;
+  if (transformed) {
+    const Matrix T = PowerBasisToX();
+    for (int32_t i = 0; i < p; ++i) {
+      double sum = 0;
+      for (int32_t j = i; j < p; ++j) sum += T(i, j) * basisCoefficients(j, 0);
+      b(i, 0) = sum;
+      for (int32_t l = 0; l < p; ++l) {
+        double u = 0;
+        for (int32_t j = i; j < p; ++j) u += T(i, j) * Rinverse(j, l);
+        U(i, l) = u;
+      }
+    }
+  }
   C = Matrix(p, p);
   s = Matrix(p, 1);
   for (int32_t i = 0; i < p; ++i) {
     for (int32_t j = 0; j < p; ++j) {
       double sum = 0;
-      for (int32_t l = 0; l < p; ++l) sum += Rinverse(i, l) * Rinverse(j, l);
+      for (int32_t l = 0; l < p; ++l) sum += U(i, l) * U(j, l);
       C(i, j) = sum;
     }
     s(i, 0) = std::sqrt(C(i, i));
@@ -273,6 +296,53 @@ void LinearRegression::Fit() {
     Interval interval = StudentTInterval(alpha, coefficient, se, dfWithin, TwoSided);
     coefficients.ci.At(i) = {interval.lower, interval.upper};
   }
+}
+
+void LinearRegression::DesignRow(const double* xValues, double* row) const {
+  row[0] = 1;
+  if (!basisPowers) {
+    for (int32_t j = 0; j < k; ++j) row[j + 1] = xValues[j];
+    return;
+  }
+  const double z = (xValues[0] - basisCentre) / basisScale;
+  double power = 1;
+  for (int32_t j = 1; j <= k; ++j) row[j] = power *= z;
+}
+
+void LinearRegression::ChoosePowerBasis(const CDynArrayOf<double>& values, int32_t rows) {
+  // X is the first value after Y in every row of k + 1 values.
+  CDynArrayOf<double> xs;
+  xs.SetSize(rows);
+  for (int32_t i = 0; i < rows; ++i) xs[i] = values[i * (k + 1) + 1];
+  std::sort(xs.GetData(), xs.GetData() + rows);
+  const int32_t distinct = static_cast<int32_t>(std::unique(xs.GetData(), xs.GetData() + rows) - xs.GetData());
+  // A polynomial of order k through fewer than k + 1 distinct X values is not determined.
+  if (distinct < k + 1) CStdException::ThrowId(kMessageDependent);
+  basisCentre = 0;
+  basisScale = 1;
+  if (k < 2) return;  // a straight line is fitted on X as the linear regression fits it
+  const double minimum = xs[0];
+  const double maximum = xs[distinct - 1];
+  // z runs from -1 to 1; halved first so that no sum overflows.
+  basisCentre = minimum / 2 + maximum / 2;
+  basisScale = maximum / 2 - minimum / 2;
+  if (!std::isfinite(basisCentre) || !std::isfinite(basisScale) || !(basisScale > 0))
+    CStdException::ThrowId(kMessageDependent);
+}
+
+Matrix LinearRegression::PowerBasisToX() const {
+  // z^j = ((X - c) / s)^j = sum over i <= j of binomial(j, i) (-c/s)^(j - i) X^i / s^i.
+  const int32_t p = k + 1;
+  const double shift = -basisCentre / basisScale;
+  Matrix T(p, p);
+  for (int32_t j = 0; j < p; ++j) {
+    double shiftPower = 1;  // shift^(j - i), from i = j down
+    for (int32_t i = j; i >= 0; --i) {
+      T(i, j) = BinomialCoefficient(j, i) * shiftPower / std::pow(basisScale, i);
+      shiftPower *= shift;
+    }
+  }
+  return T;
 }
 
 void LinearRegression::ClearCurve() {
@@ -302,12 +372,14 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   powers.SetSize(p);
   for (int32_t i = 0; i < kCurvePoints; ++i) {
     const double at = minimum + i * range * 0.01;
+    // In the basis of the fit, where the powers of z keep their digits.
+    const double z = (at - basisCentre) / basisScale;
     double power = 1;
     double fitted = 0;
     for (int32_t j = 0; j < p; ++j) {
       powers[j] = power;
-      fitted += b(j, 0) * power;
-      power *= at;
+      fitted += basisCoefficients(j, 0) * power;
+      power *= z;
     }
     // x'Cx as the squared norm of Rinv' x, which keeps its precision when C's entries
     // span many orders of magnitude.
@@ -406,6 +478,7 @@ void PolynomialRegression::Calculate() {
     list->AddUnique(power);
   }
   x = list;
+  basisPowers = true;
   Fit();
   lineFit.SetData(xVariable, y);
   residualPlot.SetData(xVariable, Variables(standardised), theMissingValue, theMissingValue, theMissingValue);

@@ -72,6 +72,14 @@ class LinearRegression : public Test {
   Matrix b;
   Matrix C;
   Matrix s;
+  // The basis the fit is solved in. The linear form solves on the X values as they are; the
+  // polynomial form on 1, z, z^2, ... with z = (X - basisCentre) / basisScale, whose columns
+  // stay far from dependent whatever X's offset and unit. R, Rinverse and basisCoefficients
+  // belong to the basis; b, C and s are in X's units.
+  bool basisPowers = false;
+  double basisCentre = 0;
+  double basisScale = 1;
+  Matrix basisCoefficients;
 
  protected:
   // Steps shared with the polynomial form: the least-squares fit of Y on the X
@@ -83,6 +91,15 @@ class LinearRegression : public Test {
   void ClearCurve();
   // The exchanges of Y and the confidence level that both forms share.
   void ExchangeConfidence();
+  // One row of the design matrix from a case's X values: 1, then the X values, or the powers
+  // z .. z^k of the first.
+  void DesignRow(const double* xValues, double* row) const;
+  // The power basis for the rows read (Y and the k X values per row): message 145 when X has
+  // fewer distinct values than the order needs; z from -1 to 1 over X's range from order 2
+  // on, z = X for a straight line.
+  void ChoosePowerBasis(const CDynArrayOf<double>& values, int32_t rows);
+  // T with b = T a: the coefficients of the powers of X from those of the powers of z.
+  Matrix PowerBasisToX() const;
 };
 
 class PolynomialRegression : public LinearRegression {

@@ -1,10 +1,13 @@
 // Test registry, modules and the Test base.
 #include "stats/stat_test.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/variable.h"
 #include "foundation/stdexception.h"
+#include "numerics/numeric_utils.h"
+#include "stats/descriptives.h"
 
 namespace {
 
@@ -147,4 +150,26 @@ void Test::RaiseDivisorZero(int32_t whatId, const char* names) {
 void Test::CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables) {
   if (!(std::fabs(divisor) < 1e-14)) return;
   CheckDivisor(divisor, whatId, variables.GetNamesText());
+}
+
+void Test::CheckDivisor(double divisor, double scale, int32_t whatId, const char* names) {
+  if (IsNearlyZero(divisor, scale)) RaiseDivisorZero(whatId, names);
+}
+
+void Test::CheckDivisorOf(double divisor, double scale, int32_t whatId, const Variables& variables) {
+  if (IsNearlyZero(divisor, scale)) RaiseDivisorZero(whatId, variables.GetNamesText());
+}
+
+void Test::CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables) {
+  if (values == nullptr) RaiseDivisorZero(whatId, variables.GetNamesText());
+  CheckDivisorOf(values->sd, SpreadScale(values->mean, values->sd, values->n), whatId, variables);
+}
+
+void Test::CheckSpreadOf(double spread, std::initializer_list<const Descriptives*> values, double count,
+                         int32_t whatId, const Variables& variables) {
+  double scale = 0;
+  for (const Descriptives* described : values) {
+    if (described != nullptr) scale = std::max(scale, SpreadScale(described->mean, described->sd, count));
+  }
+  CheckDivisorOf(spread, scale, whatId, variables);
 }

@@ -18,6 +18,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
@@ -26,6 +27,7 @@
 #include "stats/results.h"
 
 class Chart;
+class Descriptives;
 class Variables;
 
 class Module {
@@ -128,10 +130,23 @@ class Test : public CShared, public CTrackChange, public Results {
 
   // Throws message 144 (what of names is zero) when |divisor| < 1e-14.
   static void CheckDivisor(double divisor, int32_t whatId, const char* names);
+  // Throws message 144 when the divisor is zero on the scale of the values it was formed
+  // from (IsNearlyZero(divisor, scale)), so that data in any unit are computed.
+  static void CheckDivisor(double divisor, double scale, int32_t whatId, const char* names);
   // Throws message 144 (what of names is zero).
   [[noreturn]] static void RaiseDivisorZero(int32_t whatId, const char* names);
   // The same with the variables' joined names.
   static void CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables);
+  static void CheckDivisorOf(double divisor, double scale, int32_t whatId, const Variables& variables);
+  // Throws message 144 when the values' SD (and so their SE and variance) is zero on their
+  // own scale (SpreadScale of their mean, SD and count): an exact constant, whatever the
+  // rounding of its mean. No descriptives count as zero.
+  static void CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables);
+  // Throws message 144 when spread, an SD formed from count values of the groups described
+  // (an SD pooled from groups), is zero on the scale of the largest of them. Missing
+  // descriptives are left out.
+  static void CheckSpreadOf(double spread, std::initializer_list<const Descriptives*> values, double count,
+                            int32_t whatId, const Variables& variables);
 
   uint32_t GetComputed() const { return m_computed; }
   uint32_t GetRequested() const { return m_requested; }

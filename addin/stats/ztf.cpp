@@ -138,7 +138,7 @@ void TTest1::ExchangeParameters() {
 
 void TTest1::Calculate() {
   Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
-  CheckDivisorOf(d->se, kTextSD, Variables(variable));
+  CheckSpreadOf(d, kTextSD, Variables(variable));
   n.SetFromVariable(variable, 0);
   table.SetFromVariables(Variables(variable), 0);
   difference = d->mean - hypothesisedMean;
@@ -176,7 +176,7 @@ void TTestIndependent::Calculate() {
     se = std::sqrt((d1->sumDeviations2 + d2->sumDeviations2) / df * (1 / n1 + 1 / n2));
     p.SetMethod(kMethodNone);
   }
-  CheckDivisorOf(se, kTextSD, Variables(group1, group2));
+  CheckSpreadOf(se / std::sqrt(1 / n1 + 1 / n2), {d1, d2}, n1 + n2, kTextSD, Variables(group1, group2));
   difference = d1->mean - d2->mean;
   FinishCalculation();
 }
@@ -196,7 +196,7 @@ void TTestPaired::Calculate() {
   variable = variable1;
   MakeDifference(differences, variable1, variable2, DifferencePlain, nullptr);
   Descriptives* d = ContinuousDescriptivesFor(differences, kDescCounts | kDescSums | kDescSpread);
-  CheckDivisorOf(d->se, kTextSD, Variables(differences));
+  CheckSpreadOf(d, kTextSD, Variables(differences));
   n.SetFromVariable(differences, 0);
   Variables three(variable1, variable2);
   three.AddUnique(differences);
@@ -277,8 +277,8 @@ void FTest::ExchangeParameters() {
 void FTest::Calculate() {
   Descriptives* d1 = ContinuousDescriptivesFor(group1, kDescCounts | kDescSpread);
   Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSpread);
-  CheckDivisorOf(d1->variance, kTextVariance, Variables(group1));
-  CheckDivisorOf(d2->variance, kTextVariance, Variables(group2));
+  CheckSpreadOf(d1, kTextVariance, Variables(group1));
+  CheckSpreadOf(d2, kTextVariance, Variables(group2));
   SetTwoGroupsN(n, data, *d1, *d2);
   table.SetFromVariables(Variables(group1, group2), 0);
   f = d1->variance / d2->variance;

@@ -282,6 +282,9 @@ TEST(BoxPlot, MarksAppearOnlyWhenTheyCanBeDrawn) {
       {"all marks", Spread(20, 1, 20), 10, true, true, true},
       {"no percentile", Spread(20, 1, 20), 0, false, true, true},
       {"constant data: no diamond", {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, 10, true, false, true},
+      // The SE of values in a small unit is no zero; that of a constant whose mean rounds is.
+      {"values in 1e-15: a diamond", Spread(20, 1e-15, 20e-15), 10, true, true, true},
+      {"twelve tenths: no diamond", std::vector<double>(12, 0.1), 10, true, false, true},
       {"too few values for a median interval", {1, 2, 3}, 0, false, true, false},
   };
   for (const Case& c : cases) {

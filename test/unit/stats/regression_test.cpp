@@ -391,6 +391,132 @@ TEST_F(RegressionTest, TinyXAndACubicOnAHundredthMatchR) {
   }
 }
 
+// X with a large offset (dates, years, a count from 5000): the powers of X differ in their
+// last digits only, yet are not dependent. R fits them on its orthogonal polynomials; the
+// coefficients of X's powers follow from that fit (T the map from the powers of
+// z = (x - c)/s, c and s the midrange and half range, to those of x):
+// y <- c(-5.391, -1.396, 1.809, 3.777, 5.286, 5.583, 5.954, 5.611, 5.953, 6.001, 6.725, 7.465)
+// fp <- lm(y ~ poly(x, k)); sp <- summary(fp); z <- (x - c)/s; f <- lm(y ~ outer(z, 0:k, "^") - 1)
+// T[i+1, j+1] <- choose(j, i) * (-c/s)^(j-i) / s^i; b <- T %*% coef(f); se <- sqrt(diag(T %*% vcov(f) %*% t(T)))
+// nd <- data.frame(x = min(x) + c(0, 37, 99) * (max(x) - min(x)) * 0.01); p <- predict(fp, nd, se.fit=TRUE)
+// W <- sqrt((k+1) * qf(0.95, k+1, n-k-1)); bands p$fit - W p$se.fit, p$fit + W sqrt(p$se.fit^2 + sp$sigma^2)
+TEST_F(RegressionTest, PowersOfAnOffsetXAreFittedAsRFitsThem) {
+  const std::vector<double> y = {-5.391, -1.396, 1.809, 3.777, 5.286, 5.583, 5.954, 5.611, 5.953, 6.001, 6.725, 7.465};
+  struct Case {
+    double from;
+    int32_t order;
+    std::vector<double> coefficients, se, t, p;
+    double r2, adjustedR2, sigma, F;
+    double fit[3], confidenceLower[3], predictionUpper[3];
+  } const cases[] = {
+      {45000,  // twelve days as date serials; exactly y = -318794224.2 + 14166.00557 x - 0.1573708791 x^2
+       2,
+       {-318794224.18749261, 14166.005567682309, -0.15737087912087902},
+       {64694728.70202063, 2874.9699023830726, 0.031940206205098451},
+       {-4.9276692333905032, 4.9273578676215211, -4.9270464351529046},
+       {0.00081595147234056801, 0.00081630096832390939, 0.00081665070038740035},
+       0.92338568585365166,
+       0.90636028271001867,
+       1.1668744286606765,
+       54.235760414223968,
+       {-3.8615686813186771, 4.2212369321424665, 6.0774939717037659},
+       {-6.7985254998139704, 2.5803684241174718, 3.2506093221887893},
+       {1.0784116576532838, 8.5189269926693676, 10.952836751179579}},
+      {5000,
+       3,
+       {-4042770555.1154599, 2422208.8978292425, -483.7520661005658, 0.032204221704221679},
+       {202461209.26645741, 121343.30492201852, 24.242000244122313, 0.0016143575252305722},
+       {-19.968124115048653, 19.961619632709684, -19.955121740329812, 19.948630461905939},
+       {4.1253059349932142e-08, 4.1358810824658061e-08, 4.1464759160373771e-08, 4.1570904007550132e-08},
+       0.99849016443333694,
+       0.99792397609583827,
+       0.17374417397365613,
+       1763.53008054622,
+       {-5.4556776556776496, 5.1056709086426082, 7.4317883801780891},
+       {-6.0484504778628416, 4.7751311167917532, 6.8790958912685083},
+       {-4.5530186288163126, 5.8624207048432178, 8.3086479398282798}},
+      {10000,
+       3,
+       {-32273144409.803532, 9675046.186651526, -966.81539166389098, 0.032204221704221679},
+       {1617022407.2957106, 484840.11709055788, 48.457362889460391, 0.0016143575252305722},
+       {-19.958377981772536, 19.955127155545242, -19.951877981254651, 19.948630461905939},
+       {4.1411628001873267e-08, 4.1464670738345235e-08, 4.1517762754916425e-08, 4.1570904007550132e-08},
+       0.99849016443333694,
+       0.99792397609583827,
+       0.17374417397365613,
+       1763.53008054622,
+       {-5.4556776556776496, 5.1056709086426082, 7.4317883801768874},
+       {-6.0484504778628416, 4.7751311167917532, 6.8790958912676237},
+       {-4.5530186288163126, 5.8624207048432178, 8.3086479398268782}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::vector<double> x;
+    for (int i = 0; i < 12; ++i) x.push_back(c.from + i);
+    Dataset({"Day", "Y"}, {x, y});
+    CRefPtr<PolynomialRegression> test = new PolynomialRegression;
+    std::string message;
+    ASSERT_EQ(Run(test, c.order, 95, &message), 0) << message;
+    const TableCoefficients& table = test->coefficients;
+    ASSERT_EQ(table.terms.GetSize(), c.order + 1);
+    for (int32_t i = 0; i <= c.order; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(table.coefficients[i], c.coefficients[i], 1e-9));
+      EXPECT_TRUE(Near(table.se[i], c.se[i], 1e-9));
+      EXPECT_TRUE(Near(table.t[i], c.t[i], 1e-9));
+      EXPECT_TRUE(Near(table.p[i], c.p[i], 1e-7));
+      // The interval is the coefficient -+ qt(0.975, n - k - 1) SE: 2.2621571627982049 with 9 DF,
+      // 2.3060041352041658 with 8.
+      const double q = c.order == 2 ? 2.2621571627982049 : 2.3060041352041658;
+      EXPECT_NEAR(table.ci.lower[i], c.coefficients[i] - q * c.se[i], 1e-8 * c.se[i]);
+      EXPECT_NEAR(table.ci.upper[i], c.coefficients[i] + q * c.se[i], 1e-8 * c.se[i]);
+    }
+    EXPECT_TRUE(Near(test->R2, c.r2, 1e-12));
+    EXPECT_TRUE(Near(test->adjustedR2, c.adjustedR2, 1e-12));
+    EXPECT_TRUE(Near(test->SE, c.sigma, 1e-11));
+    EXPECT_TRUE(Near(test->anova.F[0], c.F, 1e-9));
+    const int32_t points[] = {0, 37, 99};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(points[i]);
+      EXPECT_TRUE(Near(test->lineFit.fittedY[points[i]], c.fit[i], 1e-10));
+      EXPECT_TRUE(Near(test->lineFit.confidenceLower[points[i]], c.confidenceLower[i], 1e-9));
+      EXPECT_TRUE(Near(test->lineFit.predictionUpper[points[i]], c.predictionUpper[i], 1e-9));
+    }
+    // The predicted values are those of the fit: residuals sum to zero on Y's scale.
+    double residualSum = 0;
+    for (double e : Values(test->residual)) residualSum += e;
+    EXPECT_NEAR(residualSum, 0, 1e-9);
+  }
+}
+
+// A polynomial of order k needs k + 1 distinct X values; fewer give message 145, whatever the
+// number of cases, and exactly k + 1 are fitted.
+TEST_F(RegressionTest, APolynomialNeedsOneMoreDistinctXThanItsOrder) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    int32_t order;
+    int32_t code;
+  } const cases[] = {
+      {"3 distinct X at order 3", {1, 1, 2, 2, 3, 3, 1, 2}, {1.2, 0.8, 3.1, 2.9, 2.2, 2.6, 1.1, 3.0}, 3, 145},
+      {"constant X at order 2", {45000, 45000, 45000, 45000, 45000}, {1.2, 0.8, 3.1, 2.9, 2.2}, 2, 145},
+      {"constant X at order 1", {7, 7, 7, 7}, {1.2, 0.8, 3.1, 2.9}, 1, 145},
+      {"2 distinct dates at order 2", {45000, 45001, 45000, 45001, 45000}, {1.2, 0.8, 3.1, 2.9, 2.2}, 2, 145},
+      {"3 distinct X at order 2", {1, 1, 2, 2, 3, 3}, {1.2, 0.8, 3.1, 2.9, 2.2, 2.6}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dataset({"X", "Y"}, {c.x, c.y});
+    CRefPtr<PolynomialRegression> test = new PolynomialRegression;
+    std::string message;
+    EXPECT_EQ(Run(test, c.order, 95, &message), c.code) << message;
+    if (c.code == 0) {
+      // xr <- c(1,1,2,2,3,3); yr <- c(1.2, 0.8, 3.1, 2.9, 2.2, 2.6); summary(lm(yr ~ poly(xr, 2)))$r.squared
+      EXPECT_TRUE(Near(test->R2, 0.95902883156297403, 1e-12));
+    }
+  }
+}
+
 // Date-times a minute apart differ in their eighth digit: an offset, not a dependence.
 TEST_F(RegressionTest, DateTimesAMinuteApartAreFittedAsRFitsThem) {
   // m <- 0:59; t <- 45000.375 + m / 1440; w <- c(-0.2, 0.1, 0.3, -0.1, 0)[((m * 7) %% 5) + 1]
