@@ -183,7 +183,6 @@ TEST_F(SmallScaleTest, ExactConstantsAreStillRefused) {
       {"t of a constant in 1e-20", 1025, ValuesColumn("Length", {"3", "3", "3"}, -20), "Test cannot be computed.  SD of Length is zero."},
       {"t of ten tenths", 1025, ValuesColumn("Length", tenths, 0), "Test cannot be computed.  SD of Length is zero."},
       {"t of 600 times 0.7", 1025, ValuesColumn("Length", many, 0), "Test cannot be computed.  SD of Length is zero."},
-      {"descriptives of ten tenths in 1e-30", 1008, ValuesColumn("Length", tenths, -30), "Test cannot be computed.  SE of Length is zero."},
       {"paired, differences all 1 as decimals", 1027,
        Repeats({"0.1", "0.2", "0.3", "0.7", "0.9"}, {"1.1", "1.2", "1.3", "1.7", "1.9"}, 0),
        nullptr},
@@ -210,6 +209,21 @@ TEST_F(SmallScaleTest, ExactConstantsAreStillRefused) {
     if (c.text != nullptr) {
       EXPECT_EQ(raised.text, c.text);
     }
+  }
+
+  // Descriptives describe a constant in any unit instead of refusing it: no spread, and
+  // no interval of the mean.
+  {
+    SCOPED_TRACE("descriptives of ten tenths in 1e-30");
+    Dataset(ValuesColumn("Length", tenths, -30));
+    Create(1008);
+    Choose(kData, {Var("Length")});
+    Number(kLevel, 95);
+    ASSERT_EQ(Run().code, 0);
+    auto* summary = static_cast<SummaryDescriptives*>(test.Get());
+    EXPECT_EQ(summary->sd, 0);
+    EXPECT_EQ(summary->se, 0);
+    EXPECT_TRUE(IsMissing(summary->mean.ci.Lower()));
   }
 
   // A constant group of the F test in 1e-9 (wavelengths in metres), and groups constant
