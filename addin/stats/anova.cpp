@@ -197,7 +197,7 @@ void Contrasts::Compute(const ANOVA& model, const ANOVA::Factor& factor, int32_t
   marks.SetSize(0);
   contrasts.SetSize(m);
   intervals.SetSize(m);
-  const double alpha = 1 - intervals.level / 100.0;
+  const double alpha = AlphaOfLevel(intervals.level, LevelPrecision::Double);
   const int32_t dfe = model.GetResidualDF();
   const double mse = model.GetResidualSS() / dfe;
   const double q = Critical(protection, alpha, k, m, dfe);

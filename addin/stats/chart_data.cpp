@@ -345,7 +345,7 @@ void BoxPlot::Compute(Descriptives* descriptives, float level, float percent) {
 
   values->Update(kDescSpread);
   if (!IsNearlyZero(values->se) && !IsMissing(values->se)) {
-    meanCI.Set(StudentTInterval(1 - level * 0.01, values->mean, values->se, n - 1, TwoSided));
+    meanCI.Set(StudentTInterval(AlphaOfLevel(level, LevelPrecision::Double), values->mean, values->se, n - 1, TwoSided));
     meanCI.level = level;
     const double mean = values->mean;
     meanLine.StartSegment(mean, 0.9);

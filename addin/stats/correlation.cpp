@@ -100,7 +100,7 @@ void PearsonCorrelation::ExchangeParameters() {
 
 void PearsonCorrelation::Calculate() {
   if (x == nullptr || y == nullptr) return;
-  const double alpha = 1 - ci.level / 100.0;
+  const double alpha = AlphaOfLevel(ci.level, LevelPrecision::Double);
   n.SetFromVariable(x, 0);
   paired = CoDescriptivesFor(x, y, -1);
   const Descriptives* cx = ContinuousDescriptivesFor(x, -1);
@@ -139,7 +139,7 @@ void SpearmanCorrelation::ExchangeParameters() {
 
 void SpearmanCorrelation::Calculate() {
   if (x == nullptr || y == nullptr) return;
-  const double alpha = 1 - ci.level / 100.0;
+  const double alpha = AlphaOfLevel(ci.level, LevelPrecision::Double);
   n.SetFromVariable(x, 0);
   TieCounts tx, ty;
   const std::vector<double> rx = Ranks(x, tx);

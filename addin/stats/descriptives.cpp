@@ -262,7 +262,7 @@ double Descriptives::Percentile(double percent, int32_t method, int32_t offset) 
 
 Interval Descriptives::PercentileInterval(double percent, float level, int32_t method) {
   const double p = percent / 100;
-  const float alpha = 1 - level * 0.01f;
+  const double alpha = AlphaOfLevel(level);
   Interval interval{alpha, theMissingValue, theMissingValue};
   if (method == 0) {
     interval = OrderStatisticInterval(alpha, n, p, TwoSided);

@@ -254,7 +254,7 @@ void LinearRegression::Fit() {
   }
 
   coefficients.SetSize(p);
-  const double alpha = 1 - level * 0.01;
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   for (int32_t i = 0; i < p; ++i) {
     if (i == 0) {
       coefficients.terms[i] = "Intercept";
@@ -289,7 +289,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   const double range = xValues->range;
   const int32_t p = k + 1;
   const int32_t dfWithin = anova.DFwithin;
-  const double alpha = 1 - level * 0.01;
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   // Working-Hotelling: the band holds the whole curve at the level, so the multiplier
   // counts every coefficient; var(fit) = MSE x'Cx with x = (1, x, ..., x^k).
   const double W = std::sqrt(p * FisherFQuantile(alpha, p, dfWithin, UpperTail));

@@ -6,6 +6,7 @@
 #include "data/criteria.h"
 #include "data/variable.h"
 #include "numerics/numeric_utils.h"
+#include "stats/confidence_alpha.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void CI::FieldNote(CStr& out, const Field& /*field*/) {
 }
 
 void CI::Set(double alpha, double lowerLimit, double upperLimit) {
-  level = static_cast<float>((1 - alpha) * 100);
+  level = LevelOfAlpha(alpha);
   limits[0] = lowerLimit;
   limits[1] = upperLimit;
 }
