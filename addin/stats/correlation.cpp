@@ -9,6 +9,7 @@
 #include "numerics/distributions.h"
 #include "numerics/exact.h"
 #include "numerics/pair_statistics.h"
+#include "stats/label_ids.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
 #include "xll/xlstatus.h"
@@ -16,14 +17,10 @@
 namespace {
 
 enum : int32_t {
-  kLabelN = 2017,
   kLabelR = 2117,
   kLabelRs = 2118,
   kLabelTau = 2119,
-  kLabelCI = 2064,
-  kLabelP = 2113,
   kLabelScatter = 2500,
-  kTextSD = 2029,
   kTextValues = 2042,
   kStateVisible = Parameters::StateVisible,
 };

@@ -5,16 +5,7 @@
 
 #include "numerics/normality.h"
 #include "numerics/numeric_utils.h"
-
-namespace {
-
-enum : int32_t {
-  kLabelValue = 2041,
-  kLabelCoefficient = 2034,
-  kLabelP = 2113,
-};
-
-}  // namespace
+#include "stats/label_ids.h"
 
 // ---- DescriptivesGeneral -----------------------------------------------------------------
 

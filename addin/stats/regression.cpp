@@ -12,6 +12,7 @@
 #include "numerics/distributions.h"
 #include "numerics/numeric_utils.h"
 #include "stats/descriptives.h"
+#include "stats/label_ids.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
 #include "xll/xlcall_layer.h"
@@ -21,12 +22,9 @@
 namespace {
 
 enum : int32_t {
-  kLabelN = 2017,
   kLabelR2 = 2127,
   kLabelAdjustedR2 = 2128,
-  kLabelSE = 2030,
   kLabelCoefficients = 2225,
-  kLabelANOVA = 2226,
   kLabelLineFit = 2505,
   kLabelResidualPlot = 2506,
   kLabelHistogram = 2501,

@@ -7,6 +7,7 @@
 #include "data/variable.h"
 #include "numerics/numeric_utils.h"
 #include "stats/confidence_alpha.h"
+#include "stats/label_ids.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ enum : uint32_t {
   kExcluded = 30,
   kDueToMissing = 2043,
   kDueToOutliers = 2047,
-  kLabelValue = 2041,
-  kLabelN = 2017,
-  kLabelCI = 2064,
-  kLabelLower = 2066,
-  kLabelUpper = 2067,
-  kLabelP = 2113,
   kTailsTextBase = 2208,
   kNoteTiesCorrected = 2212,
   kNoteDoubleOneTailed = 2219,
