@@ -2,6 +2,7 @@
 #include "app/channel_window.h"
 
 #include "app/exports.h"
+#include "app/tutorial.h"
 #include "app/xll_application.h"
 #include "foundation/cstr.h"
 #include "ui/ui_dialog.h"
@@ -32,9 +33,9 @@ bool WndXllChannel::Create() {
 LRESULT WndXllChannel::OnTCard(WPARAM wParam, LPARAM) {
   const int32_t code = static_cast<int32_t>(wParam);
   HWND dialog = GetOpenAddinDialog();
-  if (dialog && code >= kFirstExampleCode) {
-    // The step opens an example workbook: the dialog goes as if cancelled, and the step
-    // runs at once, in the export frame.
+  if (dialog && code >= static_cast<int32_t>(kFirstExampleCode)) {
+    // The step opens an example workbook: the add-in's open dialog goes as if cancelled,
+    // and the step runs at once, in the export frame.
     ::SendMessageA(dialog, WM_CLOSE, 0, 0);
     xlOnTCard(code);
     return 0;

@@ -16,10 +16,6 @@
 
 class WndXllChannel : public CWnd {
  public:
-  // The code from which tutorial steps open example workbooks: such a step first closes
-  // an open dialog of the add-in and runs at once.
-  static constexpr int32_t kFirstExampleCode = 30020;
-
   // Creates the window (class registered through the framework, style 0x00CF0000, not
   // visible, no size, parent the desktop) unless it exists; answers whether it exists.
   bool Create();

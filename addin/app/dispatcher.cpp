@@ -27,10 +27,9 @@ constexpr uint32_t kUnexpectedError = 18;
 // The product's web page, opened in the user's browser by command 20113.
 constexpr const char* kWebPage = "https://www.quorvex.example/";
 
-// Help contexts: the welcome help's "Getting Started" and "Tutorials" pages, and the
-// main help's "Contact Us" page.
+// Help contexts: the welcome help's "Getting Started" page (its "Tutorials" page is
+// tutorial.h's), and the main help's "Contact Us" page.
 constexpr uint32_t kWelcomeGettingStarted = 30000;
-constexpr uint32_t kWelcomeTutorials = 30001;
 constexpr uint32_t kContactUs = 246;
 
 constexpr const char* kShowWelcome = "ShowWelcome";

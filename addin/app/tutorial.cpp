@@ -94,7 +94,6 @@ constexpr int32_t kWorksheet = 1;
 constexpr int32_t kPasteValues = 3;
 constexpr int32_t kPasteNotes = 5;
 constexpr int32_t kTutorialContexts = 30000;
-constexpr uint32_t kWelcomeTutorials = 30001;
 constexpr uint32_t kStepsPerTutorial = 1000;
 
 TutorialState theState;

@@ -25,9 +25,12 @@ enum : uint32_t {
   kTutorialEnd = 0,
   kTutorialEndWithWelcome = 1,
   kTutorialAnimated = 10000,  // added to a step code: the animated form
-  kFirstExampleCode = 30020,
+  kFirstExampleCode = 30020,  // from here on a step opens an example workbook
   kExampleCount = 27,
 };
+
+// The welcome help's "Tutorials" page (a help context).
+constexpr uint32_t kWelcomeTutorials = 30001;
 
 // One action of a step: a copy of cells (by columns or by rows) or a stage sheet.
 enum class TutorialActionKind : uint8_t { kNone, kCopyByColumns, kCopyByRows, kStage };

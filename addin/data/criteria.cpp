@@ -7,14 +7,13 @@
 #include "data/categories.h"
 #include "data/datacache.h"
 #include "data/dataset.h"
+#include "data/rowcursor.h"
 #include "xll/xlstatus.h"
 
 CDynArray theCriteria;
 
 namespace {
 constexpr int32_t kCriteriaListStep = 32;
-// Rows between two ESC polls while the lists are built (as a row cursor polls).
-constexpr int32_t kPollRows = 2048;
 
 // The shared cache of the raw column of a source.
 DataCache* ColumnCache(VariableSource* source) { return source ? source->GetCache(source->GetVariable()) : nullptr; }
@@ -465,7 +464,7 @@ void Criteria::BuildLists() {
       const DataCache* cache = m_splitCache;
       const int32_t rows = cache ? cache->GetTotal() : 0;
       for (int32_t row = 0; row < rows; ++row) {
-        if (row % kPollRows == kPollRows - 1) XlCheckCancelKey();
+        if (row % RowCursor::kPollRows == RowCursor::kPollRows - 1) XlCheckCancelKey();
         if (m_split->GroupOf(*static_cast<const int16_t*>(cache->GetAt(row))) >= 0) list->Positions().Add(row);
       }
       // A split that keeps every row needs no list.
@@ -478,7 +477,7 @@ void Criteria::BuildLists() {
       const int32_t positions = m_splitList ? m_splitList->GetSize() : DataRows();
       int32_t zeros = 0;
       for (int32_t position = 0; position < positions; ++position) {
-        if (position % kPollRows == kPollRows - 1) XlCheckCancelKey();
+        if (position % RowCursor::kPollRows == RowCursor::kPollRows - 1) XlCheckCancelKey();
         const int32_t row = MapRow(this, position);
         bool missing = false;
         bool zero = false;
@@ -578,7 +577,7 @@ void SortEntries(const SortKeyTable& keys, int32_t* entry, int32_t first, int32_
     entry[b] = t;
   };
   while (last - first + 1 >= 8) {
-    if (last - first >= kPollRows) XlCheckCancelKey();  // once per long partition
+    if (last - first >= RowCursor::kPollRows) XlCheckCancelKey();  // once per long partition
     swap((first + last) / 2, first + 1);
     if (keys.Compare(entry[first + 1], entry[last]) > 0) swap(first + 1, last);
     if (keys.Compare(entry[first], entry[last]) > 0) swap(first, last);

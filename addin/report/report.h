@@ -96,6 +96,8 @@ const Results::Field& ReportHeaderField();
 
 // Message 135: the report's test parameters no longer hold (reading them back, updating).
 constexpr uint32_t IDS_PARAMETERS_INVALID = 135;
+// Message 137: the report template for a test is corrupt (writing, updating).
+constexpr uint32_t IDS_TEMPLATE_CORRUPT = 137;
 
 // Kind bits of a report item (low byte of its flag word).
 enum : uint32_t {

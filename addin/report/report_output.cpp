@@ -30,10 +30,8 @@ namespace {
 
 constexpr uint32_t IDS_CALCULATING = 300;
 constexpr uint32_t IDS_OUTPUTTING = 301;
-constexpr uint32_t IDS_TEMPLATE_CORRUPT = 137;
 constexpr int32_t kBlockSize = 256;
 constexpr int32_t kRowLimit = 16384;  // no range reaches past row 16384, on Excel 8 too
-constexpr int32_t kLastColumn = 255;
 constexpr char kInfinity = '\xA5';  // the infinity sign in the Symbol font
 constexpr char kNoBreakSpace = '\xA0';
 constexpr uint32_t kSeriesSegmentBit = 0x80000;  // a line record of several segments
@@ -53,7 +51,7 @@ CStr NumberFormatOf(Variable* variable) {
 // Whole sheet rows [first, first + count).
 XlRef SheetRows(const XlSheet& sheet, int32_t first, int32_t count) {
   XlRect rows;
-  rows.Set(first, 0, count, kLastColumn + 1);
+  rows.Set(first, 0, count, kXlLastColumn + 1);
   return XlRef(rows, sheet);
 }
 
@@ -354,7 +352,7 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
   if (style & kStyleNote) {
     CStr note;
     results->FieldNote(note, field);
-    if (!note.IsEmpty() && area.colLast < kLastColumn) {
+    if (!note.IsEmpty() && area.colLast < kXlLastColumn) {
       XlRect noteCell;
       noteCell.SetOffsetSized(area, 0, area.GetColumnCount(), 1, 1);
       WriteLabel(XlRef(noteCell, m_sheet), note);
@@ -622,7 +620,7 @@ void ReportExcel::WriteContingencyTable(const XlRef& range, ContingencyTable* ta
   const int32_t rows = 1 + levels * per + 1;
   const int32_t columns = 1 + columnLevels + (byColumns ? 1 : 0);
   const XlRect area = range.GetArea(0);
-  if (static_cast<int32_t>(area.colFirst) + columns - 1 > kLastColumn) return;
+  if (static_cast<int32_t>(area.colFirst) + columns - 1 > kXlLastColumn) return;
   if (secondValue) table->GetExpected();
   const CStr total("Total");
 

@@ -54,7 +54,7 @@ void SetNumberElement(XlOper& array, int32_t i, double value) {
 }
 
 void SetStringElement(XlOper& array, int32_t i, const CStr& text) {
-  static_cast<XlOper&>(array.Element(i, 0)).SetString(text.Left(255));
+  static_cast<XlOper&>(array.Element(i, 0)).SetString(text.Left(kXlMaxString));
 }
 
 const XlOper& Row(const XlOper& record, int32_t row) { return static_cast<const XlOper&>(record.Element(row)); }
@@ -68,7 +68,7 @@ double NumberElement(const XLOPER& element) {
 
 // A text longer than an array element holds (255 characters) is kept in rows of
 // 255-character pieces ending in a shorter one (empty for a multiple of 255).
-constexpr int32_t kPieceLength = 255;
+constexpr int32_t kPieceLength = kXlMaxString;
 
 int32_t PieceCount(const CStr& text) { return text.GetLength() / kPieceLength + 1; }
 

@@ -10,29 +10,25 @@
 #include "numerics/critical_tables.h"
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
+#include "stats/label_ids.h"
 #include "stats/shared_exchanges.h"
 
 namespace {
 
 enum : int32_t {
-  kLabelGroup = 2176,
   kLabelSS = 2020,
   kLabelDF = 2038,
   kLabelMS = 2180,
   kLabelF = 2116,
-  kLabelP = 2113,
   kLabelSSwithin = 2181,
   kLabelDFwithin = 2182,
   kLabelMSwithin = 2183,
   kLabelSStotal = 2184,
   kLabelDFtotal = 2185,
   kLabelContrast = 2052,
-  kLabelCI = 2064,
   kLabelSignificant = 2188,
   kLabelProtection = 2189,
-  kLabelN = 2017,
   kLabelDescriptive = 2016,
-  kLabelANOVA = 2226,
   kLabelContrasts = 2227,
   kTextProtectionFirst = 7096,
   kMessageLevel = 8002,
@@ -44,8 +40,6 @@ enum : int32_t {
   kMessageNoInteraction = 161,
   kMessageTooSmall = 162,
   kMessageReplicates = 6005,
-  kMessageVariableType = 6000,
-  kTextBy = 25,
   kStateVisible = Parameters::StateVisible,
   kStateDisabled = Parameters::StateDisabled,
 };
@@ -197,7 +191,7 @@ void Contrasts::Compute(const ANOVA& model, const ANOVA::Factor& factor, int32_t
   marks.SetSize(0);
   contrasts.SetSize(m);
   intervals.SetSize(m);
-  const double alpha = 1 - intervals.level / 100.0;
+  const double alpha = AlphaOfLevel(intervals.level, LevelPrecision::Double);
   const int32_t dfe = model.GetResidualDF();
   const double mse = model.GetResidualSS() / dfe;
   const double q = Critical(protection, alpha, k, m, dfe);

@@ -7,24 +7,12 @@
 
 #include "numerics/distributions.h"
 #include "numerics/numeric_utils.h"
+#include "stats/label_ids.h"
 
 namespace {
 
 enum : int32_t {
-  kLabelFrequencyCount = 2601,
   kLabelPercentiles = 2602,
-  kLabelOutliers = 2605,
-  kLabelFarOutliers = 2606,
-  kLabelSD = 2607,
-  kLabelMean = 2608,
-  kLabelWhiskers = 2610,
-  kLabelFittedY = 2613,
-  kLabelBox = 2617,
-  kLabelMedian = 2618,
-  kLabelX = 2144,
-  kLabelY = 2145,
-  kLabelFitY = 2146,
-  kLabelFitX = 2147,
   kLabelNearX = 2700,
   kLabelNearY = 2701,
   kLabelFarX = 2702,
@@ -259,18 +247,18 @@ const Results::Field* const* BoxPlot::GetFields() const {
     static Field w1(Field::DoubleArray(kLineXLabel + kLabelWhiskers, this, &whiskers.x, kRequestAll, 0));
     static Field w2(Field::DoubleArray(kLineYLabel + kLabelWhiskers, this, &whiskers.y, kRequestAll, 0));
     static Field w(Field::Series(2, kLabelWhiskers, w1, w2, kSeriesSegments));
-    static Field s1(Field::DoubleArray(kLineXLabel + kLabelSD, this, &sdLine.x, kRequestAll, 0));
-    static Field s2(Field::DoubleArray(kLineYLabel + kLabelSD, this, &sdLine.y, kRequestAll, 0));
-    static Field s(Field::Series(3, kLabelSD, s1, s2, kSeriesSegments));
-    static Field m1(Field::DoubleArray(kLineXLabel + kLabelMean, this, &meanLine.x, kRequestAll, 0));
-    static Field m2(Field::DoubleArray(kLineYLabel + kLabelMean, this, &meanLine.y, kRequestAll, 0));
-    static Field m(Field::Series(4, kLabelMean, m1, m2, kSeriesSegments));
+    static Field s1(Field::DoubleArray(kLineXLabel + kLabelSDLine, this, &sdLine.x, kRequestAll, 0));
+    static Field s2(Field::DoubleArray(kLineYLabel + kLabelSDLine, this, &sdLine.y, kRequestAll, 0));
+    static Field s(Field::Series(3, kLabelSDLine, s1, s2, kSeriesSegments));
+    static Field m1(Field::DoubleArray(kLineXLabel + kLabelMeanLine, this, &meanLine.x, kRequestAll, 0));
+    static Field m2(Field::DoubleArray(kLineYLabel + kLabelMeanLine, this, &meanLine.y, kRequestAll, 0));
+    static Field m(Field::Series(4, kLabelMeanLine, m1, m2, kSeriesSegments));
     static Field b1(Field::DoubleArray(kLineXLabel + kLabelBox, this, &box.x, kRequestAll, 0));
     static Field b2(Field::DoubleArray(kLineYLabel + kLabelBox, this, &box.y, kRequestAll, 0));
     static Field b(Field::Series(5, kLabelBox, b1, b2, kSeriesSegments));
-    static Field d1(Field::DoubleArray(kLineXLabel + kLabelMedian, this, &medianLine.x, kRequestAll, 0));
-    static Field d2(Field::DoubleArray(kLineYLabel + kLabelMedian, this, &medianLine.y, kRequestAll, 0));
-    static Field d(Field::Series(6, kLabelMedian, d1, d2, kSeriesSegments));
+    static Field d1(Field::DoubleArray(kLineXLabel + kLabelMedianLine, this, &medianLine.x, kRequestAll, 0));
+    static Field d2(Field::DoubleArray(kLineYLabel + kLabelMedianLine, this, &medianLine.y, kRequestAll, 0));
+    static Field d(Field::Series(6, kLabelMedianLine, d1, d2, kSeriesSegments));
     static Field n1(Field::DoubleArray(kLabelNearX, this, &nearOutliers, kRequestAll, 0));
     static Field n2(Field::DoubleArray(kLabelNearY, this, &nearPositions, kRequestAll, 0));
     static Field near(Field::Series(7, kLabelOutliers, n1, n2, kSeriesPlain));
@@ -346,7 +334,7 @@ void BoxPlot::Compute(Descriptives* descriptives, float level, float percent) {
   values->Update(kDescSpread);
   // No mean diamond for an SE that is zero on the values' own scale (a constant).
   if (!IsNearlyZero(values->sd, SpreadScale(values->mean, values->sd, n)) && !IsMissing(values->se)) {
-    meanCI.Set(StudentTInterval(1 - level * 0.01, values->mean, values->se, n - 1, TwoSided));
+    meanCI.Set(StudentTInterval(AlphaOfLevel(level, LevelPrecision::Double), values->mean, values->se, n - 1, TwoSided));
     meanCI.level = level;
     const double mean = values->mean;
     meanLine.StartSegment(mean, 0.9);

@@ -4,36 +4,22 @@
 #include "data/variable.h"
 #include "numerics/missing.h"
 #include "stats/chart_data.h"
+#include "stats/label_ids.h"
 
 namespace {
 
 enum : int32_t {
   kLabelXY = 2600,
-  kLabelFrequencyCount = 2601,
   kLabelIQR = 2603,
   kLabelConfidence = 2604,
-  kLabelOutliers = 2605,
-  kLabelFarOutliers = 2606,
-  kLabelSD = 2607,
-  kLabelMean = 2608,
-  kLabelWhiskers = 2610,
   kLabelSDLimit = 2611,
   kLabelPrediction = 2612,
-  kLabelFittedY = 2613,
   kLabelZero = 2615,
-  kLabelBox = 2617,
-  kLabelMedianLine = 2618,
   kLabelUpperConfidence = 6700,
   kLabelUpperPrediction = 6708,
   kLabelY2 = 6696,
-  kLabelX = 2144,
-  kLabelY = 2145,
-  kLabelFitY = 2146,
-  kLabelFitX = 2147,
   kLabelLowerConfidence = 2063,
   kLabelLimits = 2065,
-  kLabelLower = 2066,
-  kLabelUpper = 2067,
   kLabelMedian = 2080,
 };
 
@@ -99,15 +85,16 @@ const Results::Field* const* BiasPlot::GetFields() const {
     static Field points(Field::Series(1, kLabelXY, xField, yField, kSeriesPlain));
     static Field y2Field(Field::Object(kLabelY2, this, &y2, kRequestAll, 0x10));
     static Field points2(Field::Series(6, kLabelY2, xField, y2Field, kSeriesPlain));
-    static Field cx(Field::DoubleArray(kLineXLabel + kLabelSD, this, &limitC.x, kRequestAll, kSeriesSpansAxis));
-    static Field cy(Field::DoubleArray(kLineYLabel + kLabelSD, this, &limitC.y, kRequestAll, 0));
-    static Field c(Field::Series(2, kLabelSD, cx, cy, kSeriesSegments));
+    static Field cx(Field::DoubleArray(kLineXLabel + kLabelSDLine, this, &limitC.x, kRequestAll, kSeriesSpansAxis));
+    static Field cy(Field::DoubleArray(kLineYLabel + kLabelSDLine, this, &limitC.y, kRequestAll, 0));
+    static Field c(Field::Series(2, kLabelSDLine, cx, cy, kSeriesSegments));
     static Field bx(Field::DoubleArray(kLineXLabel + kLabelSDLimit, this, &limitB.x, kRequestAll, kSeriesSpansAxis));
     static Field by(Field::DoubleArray(kLineYLabel + kLabelSDLimit, this, &limitB.y, kRequestAll, 0));
     static Field b(Field::Series(3, kLabelSDLimit, bx, by, kSeriesSegments));
-    static Field mx(Field::DoubleArray(kLineXLabel + kLabelMean, this, &meanLine.x, kRequestAll, kSeriesSpansAxis));
-    static Field my(Field::DoubleArray(kLineYLabel + kLabelMean, this, &meanLine.y, kRequestAll, 0));
-    static Field m(Field::Series(4, kLabelMean, mx, my, kSeriesSegments));
+    static Field mx(
+        Field::DoubleArray(kLineXLabel + kLabelMeanLine, this, &meanLine.x, kRequestAll, kSeriesSpansAxis));
+    static Field my(Field::DoubleArray(kLineYLabel + kLabelMeanLine, this, &meanLine.y, kRequestAll, 0));
+    static Field m(Field::Series(4, kLabelMeanLine, mx, my, kSeriesSegments));
     static Field zx(Field::DoubleArray(kLineXLabel + kLabelZero, this, &zeroLine.x, kRequestAll, kSeriesSpansAxis));
     static Field zy(Field::DoubleArray(kLineYLabel + kLabelZero, this, &zeroLine.y, kRequestAll, 0));
     static Field z(Field::Series(9, kLabelZero, zx, zy, kSeriesSegments));
@@ -199,12 +186,12 @@ const Results::Field* const* BoxPlots::GetFields() const {
     static Field d1(Field::DoubleArray(kLineXLabel + kLabelMedianLine, this, &medianLine.x, kRequestAll, 0));
     static Field d2(Field::DoubleArray(kLineYLabel + kLabelMedianLine, this, &medianLine.y, kRequestAll, 0));
     static Field d(Field::Series(6, kLabelMedianLine, d1, d2, kSeriesSegments));
-    static Field s1(Field::DoubleArray(kLineXLabel + kLabelSD, this, &sdLine.x, kRequestAll, 0));
-    static Field s2(Field::DoubleArray(kLineYLabel + kLabelSD, this, &sdLine.y, kRequestAll, 0));
-    static Field s(Field::Series(7, kLabelSD, s1, s2, kSeriesSegments));
-    static Field m1(Field::DoubleArray(kLineXLabel + kLabelMean, this, &meanLine.x, kRequestAll, 0));
-    static Field m2(Field::DoubleArray(kLineYLabel + kLabelMean, this, &meanLine.y, kRequestAll, 0));
-    static Field m(Field::Series(8, kLabelMean, m1, m2, kSeriesSegments));
+    static Field s1(Field::DoubleArray(kLineXLabel + kLabelSDLine, this, &sdLine.x, kRequestAll, 0));
+    static Field s2(Field::DoubleArray(kLineYLabel + kLabelSDLine, this, &sdLine.y, kRequestAll, 0));
+    static Field s(Field::Series(7, kLabelSDLine, s1, s2, kSeriesSegments));
+    static Field m1(Field::DoubleArray(kLineXLabel + kLabelMeanLine, this, &meanLine.x, kRequestAll, 0));
+    static Field m2(Field::DoubleArray(kLineYLabel + kLabelMeanLine, this, &meanLine.y, kRequestAll, 0));
+    static Field m(Field::Series(8, kLabelMeanLine, m1, m2, kSeriesSegments));
   });
 }
 

@@ -9,6 +9,7 @@
 #include "numerics/distributions.h"
 #include "numerics/exact.h"
 #include "numerics/pair_statistics.h"
+#include "stats/label_ids.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
 #include "xll/xlstatus.h"
@@ -16,14 +17,10 @@
 namespace {
 
 enum : int32_t {
-  kLabelN = 2017,
   kLabelR = 2117,
   kLabelRs = 2118,
   kLabelTau = 2119,
-  kLabelCI = 2064,
-  kLabelP = 2113,
   kLabelScatter = 2500,
-  kTextSD = 2029,
   kTextValues = 2042,
   kStateVisible = Parameters::StateVisible,
 };
@@ -109,7 +106,7 @@ void PearsonCorrelation::ExchangeParameters() {
 
 void PearsonCorrelation::Calculate() {
   if (x == nullptr || y == nullptr) return;
-  const double alpha = 1 - ci.level / 100.0;
+  const double alpha = AlphaOfLevel(ci.level, LevelPrecision::Double);
   n.SetFromVariable(x, 0);
   paired = CoDescriptivesFor(x, y, -1);
   const Descriptives* cx = ContinuousDescriptivesFor(x, -1);
@@ -148,7 +145,7 @@ void SpearmanCorrelation::ExchangeParameters() {
 
 void SpearmanCorrelation::Calculate() {
   if (x == nullptr || y == nullptr) return;
-  const double alpha = 1 - ci.level / 100.0;
+  const double alpha = AlphaOfLevel(ci.level, LevelPrecision::Double);
   n.SetFromVariable(x, 0);
   TieCounts tx, ty;
   const std::vector<double> rx = Ranks(x, tx);

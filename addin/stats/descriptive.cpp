@@ -56,8 +56,6 @@ void NoteIncomplete() {
   if (Parameters* set = Parameters::Current()) set->NoteIncomplete(0);
 }
 
-double AlphaOf(float level) { return 1 - level / 100.0; }
-
 // How far an achieved non-coverage may pass the asked alpha and still count as reaching
 // the level (alpha comes from a single-precision level).
 constexpr double kLevelTolerance = 1e-6;
@@ -166,7 +164,7 @@ void SummaryDescriptives::Calculate() {
 
   // Equal values are described as well: what needs a spread (the mean's interval, the
   // moments, the normality statistic) shows as missing.
-  const double alpha = AlphaOf(level);
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   mean.ci.Set(MeanInterval(alpha, *d));
   median.ci.Set(d->PercentileInterval(50, level, 0));
 
@@ -339,7 +337,7 @@ void ComparativeDescriptives::Calculate() {
   table.SetSize(k);
   table.SetNames(*data);
 
-  const double alpha = AlphaOf(level);
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   for (int32_t i = 0; i < k; ++i) {
     Variable* group = (*data)[i];
     Descriptives* d = ContinuousDescriptivesFor(group, kRequestAll);

@@ -5,16 +5,7 @@
 
 #include "numerics/normality.h"
 #include "numerics/numeric_utils.h"
-
-namespace {
-
-enum : int32_t {
-  kLabelValue = 2041,
-  kLabelCoefficient = 2034,
-  kLabelP = 2113,
-};
-
-}  // namespace
+#include "stats/label_ids.h"
 
 // ---- DescriptivesGeneral -----------------------------------------------------------------
 
@@ -262,7 +253,7 @@ double Descriptives::Percentile(double percent, int32_t method, int32_t offset) 
 
 Interval Descriptives::PercentileInterval(double percent, float level, int32_t method) {
   const double p = percent / 100;
-  const float alpha = 1 - level * 0.01f;
+  const double alpha = AlphaOfLevel(level);
   Interval interval{alpha, theMissingValue, theMissingValue};
   if (method == 0) {
     interval = OrderStatisticInterval(alpha, n, p, TwoSided);

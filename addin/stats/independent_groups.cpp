@@ -11,6 +11,7 @@
 #include "numerics/distributions.h"
 #include "numerics/exact.h"
 #include "numerics/pair_statistics.h"
+#include "stats/label_ids.h"
 #include "stats/shared_exchanges.h"
 #include "xll/xlstatus.h"
 
@@ -18,12 +19,8 @@ namespace {
 
 // Labels of the fields.
 enum : int32_t {
-  kLabelN = 2017,
   kLabelDifference = 2051,
-  kLabelCI = 2064,
   kLabelMedian = 2081,
-  kLabelP = 2113,
-  kLabelU = 2120,
   kLabelKW = 2121,
   kLabelSummary = 2224,
 };

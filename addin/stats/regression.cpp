@@ -12,6 +12,7 @@
 #include "numerics/distributions.h"
 #include "numerics/numeric_utils.h"
 #include "stats/descriptives.h"
+#include "stats/label_ids.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
 #include "xll/xlcall_layer.h"
@@ -21,12 +22,9 @@
 namespace {
 
 enum : int32_t {
-  kLabelN = 2017,
   kLabelR2 = 2127,
   kLabelAdjustedR2 = 2128,
-  kLabelSE = 2030,
   kLabelCoefficients = 2225,
-  kLabelANOVA = 2226,
   kLabelLineFit = 2505,
   kLabelResidualPlot = 2506,
   kLabelHistogram = 2501,
@@ -277,7 +275,7 @@ void LinearRegression::Fit() {
   }
 
   coefficients.SetSize(p);
-  const double alpha = 1 - level * 0.01;
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   for (int32_t i = 0; i < p; ++i) {
     if (i == 0) {
       coefficients.terms[i] = "Intercept";
@@ -359,7 +357,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   const double range = xValues->range;
   const int32_t p = k + 1;
   const int32_t dfWithin = anova.DFwithin;
-  const double alpha = 1 - level * 0.01;
+  const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   // Working-Hotelling: the band holds the whole curve at the level, so the multiplier
   // counts every coefficient; var(fit) = MSE x'Cx with x = (1, x, ..., x^k).
   const double W = std::sqrt(p * FisherFQuantile(alpha, p, dfWithin, UpperTail));

@@ -3,25 +3,18 @@
 
 #include "data/variable.h"
 #include "stats/descriptives.h"
+#include "stats/label_ids.h"
 
 namespace {
 
 enum : int32_t {
-  kLabelGroup = 2176,
-  kLabelN = 2017,
   kLabelRankSum = 2160,
   kLabelMeanRank = 2161,
-  kLabelU = 2120,
   kLabelZero = 2163,
   kLabelMean = 2021,
-  kLabelSD = 2029,
-  kLabelSE = 2030,
   kLabelCategory0 = 2164,
   kLabelCategory1 = 2165,
-  kLabelCoefficient = 2034,
   kLabelT = 2115,
-  kLabelP = 2113,
-  kLabelCI = 2064,
 };
 
 // Resizes a column, new elements 0.

@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/variable.h"
 #include "foundation/stdexception.h"
+#include "stats/label_ids.h"
 #include "stats/string_array.h"
 #include "stats/stat_test.h"
 #include "stats/value_records.h"
@@ -16,7 +17,6 @@
 namespace {
 
 enum : uint32_t {
-  kMessageVariableType = 6000,
   kMessageVariableCount = 6002,
   kMessageCategoryCount = 6006,
   kMessageSplitGroups = 6021,
@@ -25,7 +25,6 @@ enum : uint32_t {
   kMessageSameDichotomous = 6032,
   kMessageGroupsSameVariable = 8005,
   kMessageOrdinalValues = 101,
-  kTextBy = 25,
   kTextRuns = 8000,
   kTextRandom = 8001,
 };

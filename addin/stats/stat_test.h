@@ -23,6 +23,7 @@
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
 #include "foundation/refcount.h"
+#include "stats/confidence_alpha.h"
 #include "stats/id.h"
 #include "stats/results.h"
 
@@ -122,11 +123,6 @@ class Test : public CShared, public CTrackChange, public Results {
   void Update(int32_t mask) override;
   // Moves bits from requested to computed (calculations that finish in stages).
   void MarkComputed(int32_t mask);
-
-  // alpha of a confidence level in percent, formed in single precision as the level is held
-  // (1 - level x 0.01f), so that a level on an exact boundary gives every test the same
-  // positions.
-  static double AlphaOfLevel(float level) { return 1 - level * 0.01f; }
 
   // Throws message 144 (what of names is zero) when |divisor| < 1e-14.
   static void CheckDivisor(double divisor, int32_t whatId, const char* names);

@@ -6,6 +6,8 @@
 #include "data/criteria.h"
 #include "data/variable.h"
 #include "numerics/numeric_utils.h"
+#include "stats/confidence_alpha.h"
+#include "stats/label_ids.h"
 
 namespace {
 
@@ -14,12 +16,6 @@ enum : uint32_t {
   kExcluded = 30,
   kDueToMissing = 2043,
   kDueToOutliers = 2047,
-  kLabelValue = 2041,
-  kLabelN = 2017,
-  kLabelCI = 2064,
-  kLabelLower = 2066,
-  kLabelUpper = 2067,
-  kLabelP = 2113,
   kTailsTextBase = 2208,
   kNoteTiesCorrected = 2212,
   kNoteDoubleOneTailed = 2219,
@@ -130,7 +126,7 @@ void CI::FieldNote(CStr& out, const Field& /*field*/) {
 }
 
 void CI::Set(double alpha, double lowerLimit, double upperLimit) {
-  level = static_cast<float>((1 - alpha) * 100);
+  level = LevelOfAlpha(alpha);
   limits[0] = lowerLimit;
   limits[1] = upperLimit;
 }

@@ -6,13 +6,13 @@
 #include "data/variable.h"
 #include "numerics/distributions.h"
 #include "stats/descriptives.h"
+#include "stats/label_ids.h"
 #include "stats/parameters.h"
 #include "stats/shared_exchanges.h"
 
 namespace {
 
 enum : int32_t {
-  kTextSD = 2029,
   kTextVariance = 2028,
   kStateVisible = Parameters::StateVisible,
 };
