@@ -101,8 +101,9 @@ void DatasetSourceExcel::Format(bool variablesOnly) {
       // in its own cell; only a group's label is centred across the group's columns. The other
       // layouts read their header rows run by run, each run a label over the columns it spans.
       const bool list = dataset->GetLayoutCode() == Dataset::LayoutList;
-      const std::vector<ListColumn> listColumns =
-          list ? ListColumns(*this, headerArea.colFirst, headerArea.GetColumnCount()) : std::vector<ListColumn>();
+      const std::vector<ListColumn> listColumns = list ? ListColumns(*this, headerArea.colFirst,
+                                                                     headerArea.GetColumnCount())
+                                                       : std::vector<ListColumn>();
       auto centredAcross = [&](int32_t row, const XlRunIterator& run) {
         if (run.GetRunLast() <= run.GetRunFirst()) return false;
         if (!list) return true;

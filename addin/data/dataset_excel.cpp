@@ -408,7 +408,8 @@ VariableSourceExcel* DatasetSourceExcel::FindVariableAt(const XlOper& reference)
   // takes in the header rows and the label column, whose lines are its factors' own data.
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);
-    if (source && (source->GetOwnDataRange().Overlaps(ref) || source->GetOwnLabelRange().Overlaps(ref))) return source;
+    if (source && (source->GetOwnDataRange().Overlaps(ref) || source->GetOwnLabelRange().Overlaps(ref)))
+      return source;
   }
   for (int32_t i = 0; i < GetSourceCount(); ++i) {
     VariableSourceExcel* source = GetExcelSource(i);

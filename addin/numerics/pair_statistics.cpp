@@ -2,13 +2,11 @@
 
 #include <numeric>
 
-double DifferenceOrderStatistic(const double* x, int32_t nx, const double* y, int32_t ny, int64_t k,
-                                PairPoll poll) {
+double DifferenceOrderStatistic(const double* x, int32_t nx, const double* y, int32_t ny, int64_t k, PairPoll poll) {
   if (nx <= 0 || ny <= 0 || k < 0 || k >= static_cast<int64_t>(nx) * ny) return theMissingValue;
   // Row i holds x[i] minus y from the largest down, so that it ascends along the row.
   return MatrixOrderStatistic(
-      nx, ny, [](int32_t) { return 0; }, [x, y, ny](int32_t i, int32_t j) { return x[i] - y[ny - 1 - j]; }, k,
-      poll);
+      nx, ny, [](int32_t) { return 0; }, [x, y, ny](int32_t i, int32_t j) { return x[i] - y[ny - 1 - j]; }, k, poll);
 }
 
 namespace {
@@ -62,10 +60,10 @@ KendallPairs CountKendallPairs(const double* x, const double* y, int32_t n, Pair
   if (n < 2) return pairs;
   std::vector<int32_t> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [x, y](int32_t a, int32_t b) {
-    return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]);
-  });
-  const int64_t tiedX = TiedPairs(n, [&](int32_t i, int32_t j) { return x[order[size_t(i)]] == x[order[size_t(j)]]; });
+  std::sort(order.begin(), order.end(),
+            [x, y](int32_t a, int32_t b) { return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]); });
+  const int64_t tiedX = TiedPairs(n,
+                                  [&](int32_t i, int32_t j) { return x[order[size_t(i)]] == x[order[size_t(j)]]; });
   pairs.tiedBoth = TiedPairs(n, [&](int32_t i, int32_t j) {
     const int32_t a = order[size_t(i)], b = order[size_t(j)];
     return x[a] == x[b] && y[a] == y[b];

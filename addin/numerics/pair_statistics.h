@@ -89,8 +89,7 @@ double MatrixOrderStatistic(int32_t rows, int32_t columns, First first, Value va
 // The k-th smallest (0-based) of the nx x ny differences x[i] - y[j] of two ascending samples;
 // missing when k is outside 0 .. nx ny - 1 or when a difference is NaN (a NaN in a sample, or
 // an infinity of one sign in both).
-double DifferenceOrderStatistic(const double* x, int32_t nx, const double* y, int32_t ny, int64_t k,
-                                PairPoll poll);
+double DifferenceOrderStatistic(const double* x, int32_t nx, const double* y, int32_t ny, int64_t k, PairPoll poll);
 
 // Kendall's classification of the n (n - 1)/2 pairs of (x[i], y[i]): concordant and discordant
 // pairs, pairs tied in x only, in y only, and in both.

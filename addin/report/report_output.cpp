@@ -32,7 +32,7 @@ constexpr uint32_t IDS_CALCULATING = 300;
 constexpr uint32_t IDS_OUTPUTTING = 301;
 constexpr int32_t kBlockSize = 256;
 constexpr int32_t kRowLimit = 16384;  // no range reaches past row 16384, on Excel 8 too
-constexpr char kInfinity = '\xA5';  // the infinity sign in the Symbol font
+constexpr char kInfinity = '\xA5';    // the infinity sign in the Symbol font
 constexpr char kNoBreakSpace = '\xA0';
 constexpr uint32_t kSeriesSegmentBit = 0x80000;  // a line record of several segments
 

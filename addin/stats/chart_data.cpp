@@ -334,7 +334,8 @@ void BoxPlot::Compute(Descriptives* descriptives, float level, float percent) {
   values->Update(kDescSpread);
   // No mean diamond for an SE that is zero on the values' own scale (a constant).
   if (!IsNearlyZero(values->sd, SpreadScale(values->mean, values->sd, n)) && !IsMissing(values->se)) {
-    meanCI.Set(StudentTInterval(AlphaOfLevel(level, LevelPrecision::Double), values->mean, values->se, n - 1, TwoSided));
+    meanCI.Set(
+        StudentTInterval(AlphaOfLevel(level, LevelPrecision::Double), values->mean, values->se, n - 1, TwoSided));
     meanCI.level = level;
     const double mean = values->mean;
     meanLine.StartSegment(mean, 0.9);

@@ -286,8 +286,8 @@ class CorrelationReport : public AnovaCorrelationReports, public ::testing::With
 
 TEST_P(CorrelationReport, ShowsTheCoefficientItsIntervalAndPAndPlotsTheData) {
   const Correlation& c = GetParam();
-  const simexcel::Sheet* sheet = Make(scenario::OpenExample(c.example, "B5") + scenario::CorrelationSteps(c.command, c.rows),
-                                      c.sheet);
+  const simexcel::Sheet* sheet = Make(
+      scenario::OpenExample(c.example, "B5") + scenario::CorrelationSteps(c.command, c.rows), c.sheet);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(Variables(*sheet), c.variables);
   EXPECT_TRUE(Shows(*sheet, "n", {12}, 0));

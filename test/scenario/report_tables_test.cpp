@@ -49,8 +49,9 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
     std::vector<Texts> rows;
   } const cases[] = {
       // The example's counts as they stand on its sheet.
-      {"chi-square", OpenExample("chisq.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
-                         QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
+      {"chi-square",
+       OpenExample("chisq.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+           QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
        "Chi-square 1",
        {{"Count", "Blood group", "", "", "", ""},
         {"Region", "O", "A", "B", "AB", "Total"},
@@ -61,16 +62,18 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
         {"South", "130", "85", "27", "8", "250"},
         {"", "112.367", "95.4122", "32.5798", "9.64096", ""},
         {"Total", "338", "287", "98", "29", "752"}}},
-      {"Fisher", OpenExample("fisher.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
-                     QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
+      {"Fisher",
+       OpenExample("fisher.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+           QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
        "Fisher 2",  // reports are numbered in the order made
        {{"Count", "Relapse", "", ""},
         {"Treatment", "Yes", "No", "Total"},
         {"Drug", "2", "10", "12"},
         {"Placebo", "8", "5", "13"},
         {"Total", "10", "15", "25"}}},
-      {"McNemar", OpenExample("mcnemar.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
-                      QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
+      {"McNemar",
+       OpenExample("mcnemar.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+           QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
        "McNemar 3",
        {{"Count", "After", "", ""},
         {"Before", "For", "Against", "Total"},
@@ -79,9 +82,10 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
         {"Total", "62", "38", "100"}}},
       // A list of 30 seeds: table(x) gives No 9, Yes 21. One factor: its levels down, the
       // counts in one column.
-      {"binomial", OpenExample("binomial.xls", "B5") + "dialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n" +
-                       "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
-                       QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
+      {"binomial",
+       OpenExample("binomial.xls", "B5") + "dialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n" +
+           "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
+           QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
        "Binomial 4",
        {{"", "", ""}, {"Germinated", "Total", ""}, {"No", "9", ""}, {"Yes", "21", ""}, {"Total", "30", ""}}},
   };

@@ -47,10 +47,11 @@ TEST_F(VariableDialogRoadTest, TheTTestAndFTestRefuseOrdinalDataSayingContinuous
         "select Data!C4\ndialog tick 1105\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n"
         "answer ok\n" +
         scenario::QuorvexMenu("&Parametric", c.command));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{
-                              std::string("Dataset for ") + c.name +
-                              " must contain continuous data, either in\n\n \xB7 independent dataset with 2 groups,\n "
-                              "\xB7 list dataset containing a factor and data variable."}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{
+                  std::string("Dataset for ") + c.name +
+                  " must contain continuous data, either in\n\n \xB7 independent dataset with 2 groups,\n "
+                  "\xB7 list dataset containing a factor and data variable."}));
   }
 }
 

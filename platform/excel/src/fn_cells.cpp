@@ -253,7 +253,8 @@ int CountValues(CallContext& ctx, bool all) {
       // sorted cell map: a whole column of a long sheet is not a walk over every cell.
       const Sheet::CellMap& cells = sheet->cells();
       for (const Area& a : v.areas())
-        for (auto it = Sheet::FirstInArea(cells, a); it != cells.end(); it = Sheet::SeekInArea(cells, std::next(it), a)) {
+        for (auto it = Sheet::FirstInArea(cells, a); it != cells.end();
+             it = Sheet::SeekInArea(cells, std::next(it), a)) {
           if (!it->second.HasContent()) continue;
           if (it->second.formula.empty())
             countValue(it->second.value, false);
@@ -667,8 +668,7 @@ int FormatNumberHandler(CallContext& ctx) {
   Sheet* sheet;
   std::vector<Area> areas;
   if (!SelectedCells(ctx.host, sheet, areas)) return xlretFailed;
-  if (!ForEachCell(*sheet, areas, [&](Cell& cell) { cell.format.numberFormat = format; }))
-    return xlretFailed;
+  if (!ForEachCell(*sheet, areas, [&](Cell& cell) { cell.format.numberFormat = format; })) return xlretFailed;
   if (sheet->workbook()) sheet->workbook()->dirty = true;
   return ctx.AnswerBool(true);
 }

@@ -84,7 +84,8 @@ void Sheet::ForEachCellIn(const Area& area, const std::function<void(Cell&)>& fn
     it = SeekKey(cells_, it, {row, area.colFirst});
     for (int32_t col = area.colFirst; col <= area.colLast; ++col) {
       // `it` is the first cell at or after (row, col): the cell itself, or where it goes.
-      if (it == cells_.end() || it->first != std::pair{row, col}) it = cells_.emplace_hint(it, std::pair{row, col}, Cell());
+      if (it == cells_.end() || it->first != std::pair{row, col})
+        it = cells_.emplace_hint(it, std::pair{row, col}, Cell());
       fn(it->second);
       it = IsBlankCell(it->second) ? cells_.erase(it) : std::next(it);
     }

@@ -526,8 +526,8 @@ BOOL WINAPI SetupGetStringFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR Re
   const InfLine* line = LineOf(Context);
   if (line == nullptr) return FALSE;
   if (FieldIndex >= line->fields.size() || (FieldIndex == 0 && !line->hasKey)) return Fail(ERROR_INVALID_PARAMETER);
-  return Answer(static_cast<Inf*>(Context->Inf)->Substitute(line->fields[FieldIndex]), ReturnBuffer,
-                ReturnBufferSize, RequiredSize);
+  return Answer(static_cast<Inf*>(Context->Inf)->Substitute(line->fields[FieldIndex]), ReturnBuffer, ReturnBufferSize,
+                RequiredSize);
 }
 
 BOOL WINAPI SetupGetMultiSzFieldA(PINFCONTEXT Context, DWORD FieldIndex, LPSTR ReturnBuffer, DWORD ReturnBufferSize,

@@ -92,8 +92,8 @@ bool InstallRegistry(const Inf& inf, const InfSection& install) {
       HKEY root;
       RootOf(inf.Field(line, 1), &root);
       HKEY key = nullptr;
-      LONG created =
-          RegCreateKeyExA(root, inf.Field(line, 2).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+      LONG created = RegCreateKeyExA(root, inf.Field(line, 2).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                     nullptr);
       if (created != ERROR_SUCCESS) return Fail(static_cast<DWORD>(created));
       LONG written = ERROR_SUCCESS;
       if (line.fields.size() > 3) {

@@ -331,7 +331,8 @@ TEST_F(TutorialTest, HelpThatCannotBeShownIsSaid) {
     c.action();
     auto boxes = qvwin::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("cannot show its help: the help file " + c.file), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("cannot show its help: the help file " + c.file), std::string::npos)
+        << boxes[0].text;
   }
   qvwin::SetWinHelpFails(false);  // the viewer shows it again: nothing to say
   qvwin::ClearMessageBoxes();

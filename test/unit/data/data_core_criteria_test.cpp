@@ -221,8 +221,8 @@ TEST_F(CriteriaTest, TiedRowsKeepTheirPlacesUnderKeysOfEveryKind) {
   MemoryColumn* doseColumn = Column("Dose", dose);
   MemoryColumn* timeColumn = Column("Time", time);
   Categories* dietGroups = dietColumn->GetCategories();
-  CRefPtr<Criteria::SplitBy> split =
-      new Criteria::SplitBy(dietColumn, dietGroups->FindByLabel("Low"), dietGroups->FindByLabel("Mid"));
+  CRefPtr<Criteria::SplitBy> split = new Criteria::SplitBy(dietColumn, dietGroups->FindByLabel("Low"),
+                                                           dietGroups->FindByLabel("Mid"));
   CRefPtr<Criteria::SortBy> keys = new Criteria::SortBy();
   keys->Add(gradeColumn);
   keys->Add(doseColumn, Criteria::SortBy::Descending | Criteria::SortBy::Absolute);

@@ -145,7 +145,7 @@ struct ReadOneByOne {
   std::vector<std::vector<std::string>> cells;
   const char* select;
   Strings kept;  // cells whose text stays, as "A1=text"
-  bool levels;    // a second header row of level labels, in italics as typed
+  bool levels;   // a second header row of level labels, in italics as typed
 };
 
 TEST_F(AutoFormatTest, CellsReadOneByOneKeepTheirTextAndTheDatasetReadsBackTheSame) {

@@ -15,9 +15,18 @@ TEST(ZeroOnScale, TheVerdictIsTheSameInEveryUnit) {
     double x, scale;
     bool zero;
   } const cases[] = {
-      {0, 0, true},        {0, 1, true},         {1e-15, 1e-14, false}, {1e-15, 1, false},
-      {1e-17, 1, true},    {1e-17, 1000, true},  {1e-12, 1e5, true},    {1e-10, 1e5, false},
-      {-1e-17, 1, true},   {1e-300, 0, false},   {theMissingValue, 1, false}, {0, theMissingValue, false},
+      {0, 0, true},
+      {0, 1, true},
+      {1e-15, 1e-14, false},
+      {1e-15, 1, false},
+      {1e-17, 1, true},
+      {1e-17, 1000, true},
+      {1e-12, 1e5, true},
+      {1e-10, 1e5, false},
+      {-1e-17, 1, true},
+      {1e-300, 0, false},
+      {theMissingValue, 1, false},
+      {0, theMissingValue, false},
       {HUGE_VAL, HUGE_VAL, false},
   };
   for (const Case& c : cases) {

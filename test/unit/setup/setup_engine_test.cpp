@@ -241,8 +241,8 @@ TEST_F(EngineTest, InstallingIntoASecondFolderTakesTheFirstCopyAway) {
                                                   "OPEN=/R \"C:\\TOOLS\\OTHER.XLA\""}));
   char value[8];
   const std::string manager = std::string(kExcel8) + "\\Add-in Manager";
-  EXPECT_FALSE(ReadRegistryString(HKEY_CURRENT_USER, manager.c_str(), "C:\\FIRST\\QUORVEX\\QUORVEX.XLL", value,
-                                  sizeof value));
+  EXPECT_FALSE(
+      ReadRegistryString(HKEY_CURRENT_USER, manager.c_str(), "C:\\FIRST\\QUORVEX\\QUORVEX.XLL", value, sizeof value));
   EXPECT_FALSE(Exists("C:\\First\\Quorvex\\quorvex.xll"));
   EXPECT_EQ(Read("C:\\First\\Quorvex\\Data\\mine.xls"), "the user's own");
   EXPECT_EQ(Read("C:\\Second\\Quorvex\\Data\\book.xls"), "book");
@@ -375,8 +375,10 @@ TEST_F(EngineTest, AFolderWithDotPartsIsTakenInItsFullForm) {
     std::string folder = c.typed;
     qvwin::ClearMessageBoxes();
     EXPECT_EQ(CheckInstallFolder(folder), c.full != nullptr);
-    if (c.full != nullptr) EXPECT_EQ(folder, c.full);
-    else ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+    if (c.full != nullptr)
+      EXPECT_EQ(folder, c.full);
+    else
+      ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
   }
   std::string folder = "C:\\Program Files\\Other\\..\\Quorvex";
   ASSERT_TRUE(CheckInstallFolder(folder));

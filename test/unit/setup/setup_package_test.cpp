@@ -205,8 +205,8 @@ TEST_F(PackageTest, TheInstalledPackageWorksAsInstalledAndGoesWhole) {
   const std::string other = "/R \"C:\\TOOLS\\OTHER.XLA\"";  // as any install leaves it: upper case
   HKEY key;
   for (const char* sub : {"\\Microsoft Excel", "\\Add-in Manager"}) {
-    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kExcel8) + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
     if (std::string(sub) == "\\Microsoft Excel")
       RegSetValueExA(key, "OPEN", 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
                      static_cast<DWORD>(other.size() + 1));
@@ -264,10 +264,10 @@ TEST_F(PackageTest, TheInstalledPackageWorksAsInstalledAndGoesWhole) {
   RunSetup((kPackage / "setup").string(), "",
            "click 12324\nclick 202\nclick 12324\ntype 310 " + second + "\nclick 12324\nclick 12325\n");
   ASSERT_TRUE(Exists(second + "\\system\\trelvik32.dll")) << systemOutput();
-  EXPECT_EQ(ExcelLists(), (std::vector<std::string>{
-                              "Add-in Manager: C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL=",
-                              "Microsoft Excel: OPEN1=/R \"C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL\"",
-                              "Microsoft Excel: OPEN=" + other}));
+  EXPECT_EQ(ExcelLists(),
+            (std::vector<std::string>{"Add-in Manager: C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL=",
+                                      "Microsoft Excel: OPEN1=/R \"C:\\PROGRAM FILES\\STATS\\QUORVEX\\QUORVEX.XLL\"",
+                                      "Microsoft Excel: OPEN=" + other}));
   EXPECT_FALSE(Exists(first + "\\quorvex.xll"));
   EXPECT_TRUE(Exists(first + "\\My tutorial.xls"));
 

@@ -167,8 +167,8 @@ TEST_F(QueueTest, ARefusedRegistryEntryFailsWithTheRegistrysError) {
   HINF inf = SetupOpenInfFileA("C:\\pkg\\bad.inf", nullptr, INF_STYLE_WIN4, nullptr);
   ASSERT_NE(inf, INVALID_HANDLE_VALUE);
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(SetupInstallFromInfSectionA(nullptr, inf, "Bad", SPINST_REGISTRY, nullptr, nullptr, 0, nullptr, nullptr,
-                                           nullptr, nullptr));
+  EXPECT_FALSE(SetupInstallFromInfSectionA(nullptr, inf, "Bad", SPINST_REGISTRY, nullptr, nullptr, 0, nullptr,
+                                           nullptr, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PATHNAME));
   SetupCloseInfFile(inf);
 }

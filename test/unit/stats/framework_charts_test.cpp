@@ -140,8 +140,9 @@ TEST(Histogram, ValuesOnDecimalEdgesCountInTheBinTheyStart) {
       // x <- (-30:30)/100; hist(x, breaks=seq(-.3,.3,.05), right=FALSE)$counts
       {"nice width 0.05 across zero", hundredths, NA, NA, NA, -0.3, 0.05, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}},
       // x <- 10 + ((1:40*13) %% 31)/10; hist(x, breaks=seq(10,13,.1), right=FALSE)$counts
-      {"given width 0.1 from 10 to 13", tenOnward, 10, 13, 0.1, 10, 0.1,
-       {1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 3}},
+      {"given width 0.1 from 10 to 13", tenOnward, 10, 13, 0.1, 10, 0.1, {1, 1, 1, 2, 1, 1, 1, 1, 2, 1,
+                                                                          1, 2, 1, 2, 1, 1, 2, 1, 1, 1,
+                                                                          1, 2, 1, 1, 2, 1, 2, 1, 1, 3}},
       // hist((-30:30)/100, breaks=seq(-.3,.3,.1), right=FALSE)$counts: 0.6 / 0.1 is 5.999...
       {"given width 0.1 from -0.3 to 0.3", hundredths, -0.3, 0.3, 0.1, -0.3, 0.1, {10, 10, 10, 10, 10, 11}},
   };

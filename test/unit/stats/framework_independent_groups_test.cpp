@@ -61,8 +61,13 @@ TEST(MannWhitneyTest, TheIntervalShowsTheLevelItAchieves) {
   } const cases[] = {
       // wilcox.test(x, y, conf.int=TRUE, conf.level=0.99): "not achievable", attr conf.level
       // 0.9642857142857143 = 1 - 2 * pwilcox(0, 3, 5)
-      {"no position reaches 99%", {33.79, 38.65, 35.45}, {23.64, 27.65, 28.82, 11.44, 32.28}, 99,
-       96.428571428571431, 1.509999999999998, 27.210000000000001},
+      {"no position reaches 99%",
+       {33.79, 38.65, 35.45},
+       {23.64, 27.65, 28.82, 11.44, 32.28},
+       99,
+       96.428571428571431,
+       1.509999999999998,
+       27.210000000000001},
       // 1 - 0.8f x ... leaves pwilcox(1, 3, 3) = 0.1 exactly on the boundary, inside it:
       // sort(outer(x, y, "-"))[c(2, 8)] at 1 - 2 * pwilcox(1, 3, 3) = 0.8. (R, whose
       // alpha 1 - 0.8 falls a hair under 0.2, takes the widest interval.)
@@ -109,7 +114,8 @@ TEST(MannWhitneyTest, EstimateAndLimitsAreThoseOfTheFormedDifferences) {
     const int method = g[0].size() <= 15 && g[1].size() <= 15 ? kExactMethod : kNormalMethod;
     const Interval positions = MannWhitneyInterval(1 - 95 * 0.01f, int32_t(g[0].size()), int32_t(g[1].size()),
                                                    trial % 3, method);
-    for (auto [limit, position] : {std::pair{test->ci.Lower(), positions.lower}, {test->ci.Upper(), positions.upper}}) {
+    for (auto [limit, position] :
+         {std::pair{test->ci.Lower(), positions.lower}, {test->ci.Upper(), positions.upper}}) {
       if (IsMissing(position)) {
         EXPECT_EQ(std::bit_cast<uint64_t>(limit), std::bit_cast<uint64_t>(position));
       } else {

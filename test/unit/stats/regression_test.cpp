@@ -401,7 +401,8 @@ TEST_F(RegressionTest, TinyXAndACubicOnAHundredthMatchR) {
 // nd <- data.frame(x = min(x) + c(0, 37, 99) * (max(x) - min(x)) * 0.01); p <- predict(fp, nd, se.fit=TRUE)
 // W <- sqrt((k+1) * qf(0.95, k+1, n-k-1)); bands p$fit - W p$se.fit, p$fit + W sqrt(p$se.fit^2 + sp$sigma^2)
 TEST_F(RegressionTest, PowersOfAnOffsetXAreFittedAsRFitsThem) {
-  const std::vector<double> y = {-5.391, -1.396, 1.809, 3.777, 5.286, 5.583, 5.954, 5.611, 5.953, 6.001, 6.725, 7.465};
+  const std::vector<double> y = {-5.391, -1.396, 1.809, 3.777, 5.286, 5.583,
+                                 5.954,  5.611,  5.953, 6.001, 6.725, 7.465};
   struct Case {
     double from;
     int32_t order;

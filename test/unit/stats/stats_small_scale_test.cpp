@@ -35,7 +35,8 @@ enum : int32_t {
 };
 
 // Cells of a column: each value written as its decimal and the exponent of the scale.
-std::vector<std::vector<std::string>> ValuesColumn(const char* name, const std::vector<const char*>& values, int exponent) {
+std::vector<std::vector<std::string>> ValuesColumn(const char* name, const std::vector<const char*>& values,
+                                                   int exponent) {
   std::vector<std::vector<std::string>> rows = {{name}};
   for (const char* value : values) rows.push_back({std::string(value) + "e" + std::to_string(exponent)});
   return rows;
@@ -54,8 +55,8 @@ std::vector<std::vector<std::string>> Pair(const char* x, const char* y, const s
                                            const std::vector<const char*>& ys, int exponent);
 
 // Repeat measures "Pulse - Before" and "Pulse - After" under a common label.
-std::vector<std::vector<std::string>> Repeats(const std::vector<const char*>& before, const std::vector<const char*>& after,
-                                              int exponent) {
+std::vector<std::vector<std::string>> Repeats(const std::vector<const char*>& before,
+                                              const std::vector<const char*>& after, int exponent) {
   std::vector<std::vector<std::string>> rows = Pair("Before", "After", before, after, exponent);
   rows.insert(rows.begin(), {"Pulse", "Pulse"});
   return rows;
@@ -66,7 +67,8 @@ std::vector<std::vector<std::string>> Pair(const char* x, const char* y, const s
                                            const std::vector<const char*>& ys, int exponent) {
   std::vector<std::vector<std::string>> rows = {{x, y}};
   for (size_t i = 0; i < xs.size(); ++i)
-    rows.push_back({std::string(xs[i]) + "e" + std::to_string(exponent), std::string(ys[i]) + "e" + std::to_string(exponent)});
+    rows.push_back(
+        {std::string(xs[i]) + "e" + std::to_string(exponent), std::string(ys[i]) + "e" + std::to_string(exponent)});
   return rows;
 }
 
@@ -152,7 +154,8 @@ TEST_F(SmallScaleTest, EveryTestComputesDataInSmallUnitsAsInOrdinaryOnes) {
     auto* summary = static_cast<SummaryDescriptives*>(test.Get());
     const double unit = std::strtod((std::string("1e") + std::to_string(exponent)).c_str(), nullptr);
     EXPECT_TRUE(Near(summary->se / unit, 0.18107765087458613, 1e-12));
-    EXPECT_TRUE(Near(summary->mean.ci.Lower() / unit, 5.5428571428571427 - 2.4469118511449688 * 0.18107765087458613, 1e-9));
+    EXPECT_TRUE(
+        Near(summary->mean.ci.Lower() / unit, 5.5428571428571427 - 2.4469118511449688 * 0.18107765087458613, 1e-9));
 
     // The comparative table's SDs: sd(a * s), sd(b * s) = 1.2054044964243331 s, 1.0609743949156676 s
     Dataset(Groups(kA, kB, exponent));
@@ -180,13 +183,15 @@ TEST_F(SmallScaleTest, ExactConstantsAreStillRefused) {
     std::vector<std::vector<std::string>> rows;
     const char* text;
   } const cases[] = {
-      {"t of a constant in 1e-20", 1025, ValuesColumn("Length", {"3", "3", "3"}, -20), "Test cannot be computed.  SD of Length is zero."},
+      {"t of a constant in 1e-20", 1025, ValuesColumn("Length", {"3", "3", "3"}, -20),
+       "Test cannot be computed.  SD of Length is zero."},
       {"t of ten tenths", 1025, ValuesColumn("Length", tenths, 0), "Test cannot be computed.  SD of Length is zero."},
-      {"t of 600 times 0.7", 1025, ValuesColumn("Length", many, 0), "Test cannot be computed.  SD of Length is zero."},
+      {"t of 600 times 0.7", 1025, ValuesColumn("Length", many, 0),
+       "Test cannot be computed.  SD of Length is zero."},
       {"paired, differences all 1 as decimals", 1027,
-       Repeats({"0.1", "0.2", "0.3", "0.7", "0.9"}, {"1.1", "1.2", "1.3", "1.7", "1.9"}, 0),
-       nullptr},
-      {"Pearson with Y constant in 1e-12", 1072, Pair("Cx", "Cy", kCx, {"0.3", "0.3", "0.3", "0.3", "0.3", "0.3"}, -12),
+       Repeats({"0.1", "0.2", "0.3", "0.7", "0.9"}, {"1.1", "1.2", "1.3", "1.7", "1.9"}, 0), nullptr},
+      {"Pearson with Y constant in 1e-12", 1072,
+       Pair("Cx", "Cy", kCx, {"0.3", "0.3", "0.3", "0.3", "0.3", "0.3"}, -12),
        "Test cannot be computed.  SD of Cy is zero."},
   };
   for (const Case& c : cases) {

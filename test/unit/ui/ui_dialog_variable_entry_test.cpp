@@ -171,9 +171,9 @@ TEST_F(VariableEntryTest, TheTableListsTheCategoriesOfAColumnCategoricalAlready)
 TEST_F(VariableEntryTest, ALabelThatTextCellsHoldIsKeptAndSaysWhy) {
   struct Case {
     const char* name;
-    bool texts;          // Level (texts), else Rating (numbers)
-    int32_t visible;     // the category's row
-    const char* typed;   // the new label
+    bool texts;         // Level (texts), else Rating (numbers)
+    int32_t visible;    // the category's row
+    const char* typed;  // the new label
     size_t messages;
     Strings categories;  // after OK
   } const cases[] = {
@@ -369,12 +369,10 @@ TEST_F(VariableEntryTest, ATextColumnWithTooManyCategoriesStaysText) {
   ASSERT_EQ(code->GetType(), TypeString);
   bool informationTicked = false;
   qvwin::ScriptedUser user;
-  user.Click(1104)
-      .Answer(IDOK)
-      .Then([&](qvwin::UserTurn& turn) {
-        informationTicked = turn.IsChecked(1107);
-        turn.Click(IDOK);
-      });
+  user.Click(1104).Answer(IDOK).Then([&](qvwin::UserTurn& turn) {
+    informationTicked = turn.IsChecked(1107);
+    turn.Click(IDOK);
+  });
   qvwin::SetUserScript(user.Script());
   DialogVariable dialog;
   ASSERT_TRUE(dialog.Run(code));

@@ -97,8 +97,8 @@ TEST_F(FieldTest, TypedKeystrokesKeepOnlyWhatFits) {
     const char* shown;
     size_t beeps;
   } const cases[] = {
-      {"123", "12", 1},  {"1.25", "1.2", 1}, {"-4.5", "-4.5", 0}, {"4-", "4", 1},
-      {"..5", ".5", 1},  {"12\b\b7", "7", 0}, {"1x", "1", 1},
+      {"123", "12", 1}, {"1.25", "1.2", 1},  {"-4.5", "-4.5", 0}, {"4-", "4", 1},
+      {"..5", ".5", 1}, {"12\b\b7", "7", 0}, {"1x", "1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
