@@ -482,9 +482,21 @@ void ExchangeContingency(Parameter* rowFactor, Parameter* columnFactor, Paramete
   CStr left, right;
   if (p != nullptr) {
     set.NoteIncomplete(0);
-    if (table != nullptr) {
-      Criteria::SplitBy* r = table->GetRowFactor();
-      Criteria::SplitBy* c = table->GetColumnFactor();
+    // Until a table is counted (while the dialog is shown), the sides are named from the
+    // chosen variables' categories, as the table will group them.
+    CRefPtr<ContingencyTable> named = table;
+    if (named == nullptr && columns != nullptr && (rowFactor == nullptr || rows != nullptr)) {
+      try {
+        named = rowFactor != nullptr ? new ContingencyTable(rows, columns) : new ContingencyTable(columns, nullptr);
+      } catch (CException* e) {
+        // A column that cannot be read names no side here; its message comes when the
+        // test is validated.
+        e->Delete();
+      }
+    }
+    if (named != nullptr) {
+      Criteria::SplitBy* r = named->GetRowFactor();
+      Criteria::SplitBy* c = named->GetColumnFactor();
       const bool swapped = set.sidesSwapped;
       if (rowFactor == nullptr) {
         left = SideLabel(r, 0, false);
