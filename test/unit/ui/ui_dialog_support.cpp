@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/categories.h"
 #include "xll/xlref.h"
 #include "xll/xlsheet.h"
 #include "xll/xlstatus.h"
@@ -64,6 +65,15 @@ std::vector<std::string> DialogDataTest::Selection() const {
   for (const simexcel::Area& a : sheet->selection.areas) {
     out.push_back(std::to_string(a.rowFirst) + ":" + std::to_string(a.colFirst) + "-" + std::to_string(a.rowLast) +
                   ":" + std::to_string(a.colLast));
+  }
+  return out;
+}
+
+std::vector<std::string> DialogDataTest::CategoryTexts(Categories* categories) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i < categories->GetCount(); ++i) {
+    const Category* c = categories->GetAt(i);
+    out.push_back(std::string(c->GetLabel().c_str()) + "|" + (c->HasValue() ? c->FormatValue().c_str() : ""));
   }
   return out;
 }

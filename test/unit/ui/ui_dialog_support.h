@@ -28,6 +28,8 @@ class DialogDataTest : public UiTest {
   std::vector<std::string> NamesStarting(const std::string& prefix) const;
   // The selected areas on "Data" as "r1:c1-r2:c2" (from 0).
   std::vector<std::string> Selection() const;
+  // The categories after the missing one, each as "label|value".
+  static std::vector<std::string> CategoryTexts(Categories* categories);
 
   simexcel::Sheet* sheet = nullptr;
 };

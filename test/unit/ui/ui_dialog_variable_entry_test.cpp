@@ -38,15 +38,6 @@ class VariableEntryTest : public DialogDataTest {
     list.CellRect(cell, visible, column);
     return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
   }
-  // The categories after the missing one: "label|value".
-  static Strings CategoryTexts(Categories* categories) {
-    Strings out;
-    for (int32_t i = 1; i < categories->GetCount(); ++i) {
-      const Category* c = categories->GetAt(i);
-      out.push_back(std::string(c->GetLabel().c_str()) + "|" + (c->HasValue() ? c->FormatValue().c_str() : ""));
-    }
-    return out;
-  }
 
   CRefPtr<DatasetSourceExcel> source;
 };

@@ -47,16 +47,6 @@ class VariableDialogTest : public DialogDataTest {
     ::ScreenToClient(turn.Window(), &corner);
     return corner.y;
   }
-  // The categories after the missing one: "label|value".
-  static Strings CategoryTexts(VariableSource* variable) {
-    Strings out;
-    Categories* categories = variable->GetCategories();
-    for (int32_t i = 1; i < categories->GetCount(); ++i) {
-      const Category* c = categories->GetAt(i);
-      out.push_back(std::string(c->GetLabel().c_str()) + "|" + (c->HasValue() ? c->FormatValue().c_str() : ""));
-    }
-    return out;
-  }
 
   CRefPtr<DatasetSourceExcel> source;
 };
@@ -167,7 +157,7 @@ TEST_F(VariableDialogTest, CategoriesAddedInPlaceAndTheOrdinalScaleDemandsValues
   EXPECT_EQ(boxes[0].helpId, 8196u);
   EXPECT_EQ(boxes[1].text, "All categories must have or be assigned ordinal values.");
   EXPECT_EQ(Group()->GetType(), TypeNominal);
-  EXPECT_EQ(CategoryTexts(Group()), (Strings{"a|", "b|", "c|", "|7"}));
+  EXPECT_EQ(CategoryTexts(Group()->GetCategories()), (Strings{"a|", "b|", "c|", "|7"}));
   EXPECT_FALSE(NamesStarting("__sm_V").empty());
 }
 
