@@ -1,7 +1,6 @@
 // The records of a report in hidden names of its sheet: the test record ('T'), the
 // dataset link ('E') and one record per parameter ('V'). Each is an array of one column
 // held by the value twin of the name.
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -156,15 +155,10 @@ CStr LinkWithFolder(const XlName& record) {
 // date but answers at most 255 characters of it; the pieces stand in when it was cut.
 constexpr int32_t kLinkHeadRows = 3;
 
-// Whether text starts with start, ASCII letters compared without regard to case (as
-// Windows compares folders).
+// Whether text starts with start, letters compared without regard to case (the one
+// Windows-1252 rule, as Windows compares folders).
 bool StartsWithNoCase(const CStr& text, const CStr& start) {
-  if (text.GetLength() < start.GetLength()) return false;
-  for (int32_t i = 0; i < start.GetLength(); ++i) {
-    const unsigned char a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(start[i]);
-    if (a != b && !(a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b))) return false;
-  }
-  return true;
+  return text.GetLength() >= start.GetLength() && EqualNoCase(text.Left(start.GetLength()).c_str(), start.c_str());
 }
 
 // The whole link behind a definition that Excel answered cut (its first 255 characters,
