@@ -6,7 +6,8 @@
 #include "framework/cmdline.h"
 
 // The switches /U (uninstall) and /C (clean-up pass); the first parameter that is not a
-// switch is the framework's file name (m_strFileName).
+// switch is the framework's file name (m_strFileName), the second, in a clean-up pass, the
+// outermost folder it may remove.
 class SetupCommandLineInfo : public CCommandLineInfo {
  public:
   // Switches come with '/' or '-' (the framework takes it off) and are compared ignoring
@@ -15,8 +16,10 @@ class SetupCommandLineInfo : public CCommandLineInfo {
 
   bool uninstall = false;  // /U
   bool cleanup = false;    // /C
+  std::string cleanupFolder;
 };
 
 // Deletes the program file at `path` (retrying every 10 ms while it is in use, at most a
-// bounded time), then removes its emptied folders up to the drive.
-void RunCleanupPass(const std::string& path);
+// bounded time), then removes its emptied folders up to `folder`, the outermost one the
+// install made; none when `folder` is empty or does not hold the program.
+void RunCleanupPass(const std::string& path, const std::string& folder);

@@ -51,3 +51,53 @@ std::string LongPathOf(const std::string& path) {
 }
 
 std::string PathKey(const std::string& path) { return UpperCase(LongPathOf(path)); }
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  if (SamePath(a, b)) return true;
+  if (!IsFolder(a) || !IsFolder(b)) return false;
+  // A uniquely named marker made through b: a is the same folder when the marker is there
+  // through a, and gone through a once deleted through b (so that a file of that name that
+  // lies in a by chance proves nothing).
+  char marker[MAX_PATH];
+  if (GetTempFileNameA(b.c_str(), "qsm", 0, marker) == 0) return false;
+  const std::string seen = a + "\\" + NameOf(marker);
+  bool same = GetFileAttributesA(seen.c_str()) != INVALID_FILE_ATTRIBUTES;
+  DeleteFileA(marker);
+  return same && GetFileAttributesA(seen.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool FileIdentity::SameFolder(const std::string& a, const std::string& b) {
+  auto known = m_folders.find({a, b});
+  if (known != m_folders.end()) return known->second;
+  return m_folders[{a, b}] = ::SameFolder(a, b);
+}
+
+bool FileIdentity::SameFile(const std::string& a, const std::string& b) {
+  // An 8.3 alias of the name is no other file either.
+  if (UpperCase(NameOf(a)) != UpperCase(NameOf(b)) && !SamePath(a, b)) return false;
+  if (GetFileAttributesA(a.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA(b.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  return SamePath(a, b) || SameFolder(FolderOf(a), FolderOf(b));
+}
+
+bool IsInFolder(const std::string& path, const std::string& folder) {
+  std::string inner = PathKey(path), outer = PathKey(folder);
+  if (inner.compare(0, outer.size(), outer) != 0) return false;
+  return inner.size() == outer.size() || inner[outer.size()] == '\\' || outer.back() == '\\';
+}

@@ -2,7 +2,9 @@
 // system and the registry, and whether two spellings name one file or folder.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 // Windows-1252 upper case, as the file system and the registry compare names (a-z, the
 // accented letters 0xE0-0xFE but 0xF7, and the pairs 0x9A, 0x9C, 0x9E, 0xFF).
@@ -18,3 +20,22 @@ std::string LongPathOf(const std::string& path);
 std::string PathKey(const std::string& path);
 
 inline bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
+
+// Whether two paths reach one folder, however they spell it: the same spelling, or two
+// existing folders where a file made through one is found through the other (a SUBST or
+// mapped drive, a share, another alias that no spelling rule knows).
+bool SameFolder(const std::string& a, const std::string& b);
+
+// Answers SameFolder once for each pair of spellings, and whether two paths name one
+// existing file: the same name in one folder.
+class FileIdentity {
+ public:
+  bool SameFolder(const std::string& a, const std::string& b);
+  bool SameFile(const std::string& a, const std::string& b);
+
+ private:
+  std::map<std::pair<std::string, std::string>, bool> m_folders;
+};
+
+// Whether `path` is `folder` or lies below it, by spelling (PathKey).
+bool IsInFolder(const std::string& path, const std::string& folder);

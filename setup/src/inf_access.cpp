@@ -59,23 +59,32 @@ bool ExcelFieldsFit(const std::string& section) {
 }
 
 // The install record: every file an install put in place with its size and time, one
-// value "size,time,path" each under this subkey of the recorded "Path"'s key, so that a
-// later move can tell the files still as installed from those changed or replaced since.
+// value "size,time,path" each under the first subkey of the recorded "Path"'s key, so that
+// a later install, move or uninstall can tell the files still as installed from those
+// changed or replaced since; and the folders the install made, one value each under the
+// second, so that only those go when they are emptied.
 constexpr const char* kRecordKey = "Installed Files";
+constexpr const char* kFoldersKey = "Installed Folders";
 
 using InstallRecord = std::map<std::string, FileStamp>;  // by PathKey
 
-std::string RecordKeyName() {
+struct EarlierInstall {
+  std::string folder;  // "" when no install is recorded
+  InstallRecord files;
+  // Parents first. An install recorded before the folders were has its own folder here.
+  std::vector<std::string> madeFolders;
+};
+
+std::string RecordKeyName(const char* subkey) {
   std::string appKey = theInf.GetString("Strings", "AppKey");
-  return appKey.empty() ? std::string() : appKey + "\\" + kRecordKey;
+  return appKey.empty() ? std::string() : appKey + "\\" + subkey;
 }
 
-InstallRecord ReadInstallRecord() {
-  InstallRecord record;
-  std::string name = RecordKeyName();
+// The REG_SZ values of a key in their order; false when the key cannot be opened.
+bool ReadTexts(const std::string& name, std::vector<std::string>* texts) {
   HKEY key = nullptr;
   if (name.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return record;
+    return false;
   for (DWORD i = 0;; ++i) {
     char valueName[32], data[MAX_PATH + 64];
     DWORD nameSize = sizeof valueName, dataSize = sizeof data - 1, type = 0;
@@ -83,74 +92,204 @@ InstallRecord ReadInstallRecord() {
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
     data[dataSize] = '\0';
-    unsigned long long size = 0, time = 0;
-    int used = 0;
-    if (std::sscanf(data, "%llu,%llx,%n", &size, &time, &used) < 2 || used == 0) continue;
-    FileStamp stamp;
-    stamp.sizeHigh = static_cast<DWORD>(size >> 32);
-    stamp.sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-    stamp.written.dwHighDateTime = static_cast<DWORD>(time >> 32);
-    stamp.written.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
-    record[PathKey(data + used)] = stamp;
+    texts->push_back(data);
   }
   RegCloseKey(key);
-  return record;
+  return true;
 }
 
-// Records the files this install put in place: those its copy wrote, and those it left
-// that are still as the earlier record has them (a reinstall over the same files). A
-// file the copy left because it was newer is the user's and is not recorded.
-void WriteInstallRecord(const CopyJournal& copies, const InstallRecord& earlier) {
-  std::string name = RecordKeyName();
+// The record looked up for the files of an install folder that is the recorded one
+// reached another way (through another drive, say): a path is taken in the recorded
+// spelling first.
+class RecordView {
+ public:
+  explicit RecordView(const InstallRecord& files) : m_files(files) {}
+  RecordView(const InstallRecord& files, const std::string& folder, const std::string& recordedFolder)
+      : m_files(files), m_folder(PathKey(folder)), m_recordedFolder(PathKey(recordedFolder)) {}
+  bool Matches(const std::string& path, const FileStamp& stamp) const {
+    std::string key = PathKey(path);
+    if (!m_folder.empty() && key.compare(0, m_folder.size(), m_folder) == 0 &&
+        (key.size() == m_folder.size() || key[m_folder.size()] == '\\'))
+      key = m_recordedFolder + key.substr(m_folder.size());
+    auto found = m_files.find(key);
+    return found != m_files.end() && found->second == stamp;
+  }
+  bool Empty() const { return m_files.empty(); }
+
+ private:
+  const InstallRecord& m_files;
+  std::string m_folder, m_recordedFolder;
+};
+
+// Writes texts as the values "0", "1", ... of a key made anew.
+void WriteTexts(const std::string& name, const std::vector<std::string>& texts) {
   if (name.empty()) return;
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, name.c_str());
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return;
-  int index = 0;
+  for (size_t i = 0; i < texts.size(); ++i)
+    RegSetValueExA(key, std::to_string(i).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(texts[i].c_str()),
+                   static_cast<DWORD>(texts[i].size() + 1));
+  RegCloseKey(key);
+}
+
+EarlierInstall ReadEarlierInstall() {
+  EarlierInstall earlier;
+  earlier.folder = InstalledFolder();
+  std::vector<std::string> lines;
+  ReadTexts(RecordKeyName(kRecordKey), &lines);
+  for (const std::string& line : lines) {
+    unsigned long long size = 0, time = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%llu,%llx,%n", &size, &time, &used) < 2 || used == 0) continue;
+    FileStamp stamp;
+    stamp.sizeHigh = static_cast<DWORD>(size >> 32);
+    stamp.sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    stamp.written.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    stamp.written.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
+    earlier.files[PathKey(line.substr(static_cast<size_t>(used)))] = stamp;
+  }
+  if (!ReadTexts(RecordKeyName(kFoldersKey), &earlier.madeFolders) && !earlier.folder.empty())
+    earlier.madeFolders.push_back(earlier.folder);
+  return earlier;
+}
+
+// Records the files this install put in place: those its copy wrote, those that are their
+// own source or as the package has them (a copy over an equal file changes nothing), and
+// those it left that are still as the earlier record has them. A file the copy left because it was newer, or because
+// it was the user's, is not recorded. The folders recorded are those this copy made, and
+// over the same folder also those the earlier install made.
+void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier, const RecordView& record,
+                        bool sameFolder) {
+  std::vector<std::string> lines;
   for (const CopyJournal::Target& target : copies.Targets()) {
     FileStamp stamp;
     if (!StampOf(target.path, &stamp)) continue;
-    if (!target.written) {
-      auto found = earlier.find(PathKey(target.path));
-      if (found == earlier.end() || !(found->second == stamp)) continue;
-    }
+    if (!target.written && !target.ownSource && !target.asPackaged && !record.Matches(target.path, stamp)) continue;
     unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
     unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
                               stamp.written.dwLowDateTime;
     char line[MAX_PATH + 64];
     std::snprintf(line, sizeof line, "%llu,%016llx,%s", size, time, target.path.c_str());
-    std::string valueName = std::to_string(index++);
-    RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(line),
-                   static_cast<DWORD>(std::strlen(line) + 1));
+    lines.push_back(line);
   }
-  RegCloseKey(key);
+  WriteTexts(RecordKeyName(kRecordKey), lines);
+  std::vector<std::string> folders = sameFolder ? earlier.madeFolders : std::vector<std::string>();
+  for (const std::string& folder : copies.MadeFolders())
+    if (std::none_of(folders.begin(), folders.end(), [&](const std::string& f) { return SamePath(f, folder); }))
+      folders.push_back(folder);
+  WriteTexts(RecordKeyName(kFoldersKey), folders);
 }
 
-// The earlier copy's deletions: only files still as the earlier install recorded them go;
-// a file this install has in place is never touched, and the others are kept and noted.
-class EarlierCopyWatch : public QueueWatch {
+// Removes the emptied folders of a list, the deepest first; the others stay.
+void RemoveEmptiedFolders(std::vector<std::string> folders) {
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return PathKey(a).size() > PathKey(b).size(); });
+  for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());
+}
+
+// One message naming files: the text, then one file a line.
+void NameFiles(std::string text, const std::vector<std::string>& files, UINT icon) {
+  for (const std::string& file : files) text += "\n" + file;
+  MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
+              MB_OK | icon);
+}
+
+std::string RunningProgram() {
+  char program[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+  return length > 0 && length < sizeof program ? std::string(program) : std::string();
+}
+
+// The copy of an install. The journal sees every file. Over the recorded folder a target
+// that is no longer as the record has it (changed since, or never written by the earlier
+// install) is the user's: it stays as it is and is noted. A target of this product's that
+// is read-only has the attribute cleared for the copy, as Windows installers do. A target
+// that is its own source (setup run from the installed folder) stays as it is.
+class InstallWatch : public QueueWatch {
  public:
-  EarlierCopyWatch(const InstallRecord& record, const CopyJournal& current) : m_record(record) {
-    for (const CopyJournal::Target& target : current.Targets()) m_current.insert(PathKey(target.path));
+  InstallWatch(CopyJournal& journal, const RecordView& record, bool recordRules)
+      : m_journal(journal), m_record(record), m_recordRules(recordRules) {}
+  UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override {
+    if (notification != SPFILENOTIFY_STARTCOPY) return m_journal.BeforeFile(notification, source, target);
+    if (m_identity.SameFile(source, target)) {
+      m_journal.NoteOwnSource(target);
+      return FILEOP_SKIP;
+    }
+    FileStamp stamp, packaged;
+    bool owned = false;
+    if (StampOf(target, &stamp)) {
+      // As recorded, or as the package has it: no file of the user's.
+      owned = m_record.Matches(target, stamp) || (StampOf(source, &packaged) && packaged == stamp);
+      if (!owned && m_recordRules) {
+        kept.push_back(target);
+        return FILEOP_SKIP;
+      }
+    }
+    UINT answer = m_journal.BeforeFile(notification, source, target);
+    if (answer == FILEOP_DOIT && owned) m_journal.ReleaseLast();
+    return answer;
   }
-  UINT BeforeFile(UINT notification, const std::string& target) override {
-    if (notification != SPFILENOTIFY_STARTDELETE) return FILEOP_DOIT;
-    std::string key = PathKey(target);
-    if (m_current.count(key) != 0) return FILEOP_SKIP;
-    FileStamp stamp;
-    if (!StampOf(target, &stamp)) return FILEOP_DOIT;  // nothing there to delete
-    auto found = m_record.find(key);
-    if (found != m_record.end() && found->second == stamp) return FILEOP_DOIT;
-    kept.push_back(target);
-    return FILEOP_SKIP;
-  }
+  void AfterCommit() override { m_journal.Settle(); }
   std::vector<std::string> kept;
 
  private:
+  CopyJournal& m_journal;
+  const RecordView& m_record;
+  const bool m_recordRules;
+  FileIdentity m_identity;
+};
+
+// The deletions of an earlier copy or of an uninstall: only files still as the record has
+// them go, a read-only one with its attribute cleared first; a file this install has in
+// place is never touched, nor is the running program (its clean-up pass removes it); the
+// others are kept and noted, as are the files whose deletion failed.
+class RecordedFilesWatch : public QueueWatch {
+ public:
+  RecordedFilesWatch(const InstallRecord& record, const std::vector<std::string>& inPlace)
+      : m_record(record), m_program(RunningProgram()) {
+    for (const std::string& file : inPlace)
+      m_inPlace.emplace(UpperCase(file.substr(file.find_last_of('\\') + 1)), file);
+  }
+  UINT BeforeFile(UINT notification, const std::string&, const std::string& target) override {
+    if (notification != SPFILENOTIFY_STARTDELETE) return FILEOP_DOIT;
+    // Only a file of the same name can be the same file: the others need no identity test.
+    auto same = m_inPlace.equal_range(UpperCase(target.substr(target.find_last_of('\\') + 1)));
+    for (auto file = same.first; file != same.second; ++file)
+      if (m_identity.SameFile(file->second, target)) return FILEOP_SKIP;
+    FileStamp stamp;
+    if (!StampOf(target, &stamp)) return FILEOP_DOIT;  // nothing there to delete
+    auto found = m_record.find(PathKey(target));
+    if (found == m_record.end() || !(found->second == stamp)) {
+      kept.push_back(target);
+      return FILEOP_SKIP;
+    }
+    if (!m_program.empty() && m_identity.SameFile(m_program, target)) {
+      programLeft = true;
+      return FILEOP_SKIP;
+    }
+    DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        SetFileAttributesA(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+      m_released[target] = attributes;
+    return FILEOP_DOIT;
+  }
+  void DeleteFailed(const std::string& target) override {
+    failed.push_back(target);
+    auto released = m_released.find(target);
+    if (released != m_released.end()) SetFileAttributesA(target.c_str(), released->second);
+  }
+  std::vector<std::string> kept, failed;
+  bool programLeft = false;
+
+ private:
   const InstallRecord& m_record;
-  std::set<std::string> m_current;
+  std::multimap<std::string, std::string> m_inPlace;  // by upper-case name
+  const std::string m_program;
+  std::map<std::string, DWORD> m_released;
+  FileIdentity m_identity;
 };
 
 // Takes the earlier install's entries out of Excel's lists, with its paths made from the
@@ -165,34 +304,36 @@ void UnregisterEarlierExcel(const std::string& folder) {
 
 // Takes the earlier copy in another folder away as its uninstall would, but for the install
 // record and for the files that are no longer as it put them: its files, its entries in
-// Excel's lists and its emptied folders. The user is told which files stayed. A failure
-// has been shown to the user and ends only this removal.
-void RemoveEarlierCopy(const std::string& folder, const InstallRecord& record, const CopyJournal& current,
-                       HWND owner) {
+// Excel's lists and the emptied folders it made. The user is told which files stayed. A
+// failure has been shown to the user and ends only this removal.
+void RemoveEarlierCopy(const EarlierInstall& earlier, const CopyJournal& current, HWND owner) {
   const std::string installFolder = theInf.DirectoryOf(kDirInstallFolder);
-  EarlierCopyWatch watch(record, current);
-  UnregisterEarlierExcel(folder);
+  std::vector<std::string> inPlace;
+  for (const CopyJournal::Target& target : current.Targets()) inPlace.push_back(target.path);
+  RecordedFilesWatch watch(earlier.files, inPlace);
+  UnregisterEarlierExcel(earlier.folder);
   try {
-    if (theInf.SetDirectoryId(kDirInstallFolder, folder)) {
+    if (theInf.SetDirectoryId(kDirInstallFolder, earlier.folder)) {
       {
         FileQueue queue;
         queue.AddSection("UninstallFull", 0);
         queue.Commit(owner, &watch);
       }
       RemoveDestinationDirs();
-      RemoveDirectoryA(folder.c_str());
+      RemoveEmptiedFolders(earlier.madeFolders);
     }
   } catch (CException* e) {
     e->Delete();
   }
   if (!installFolder.empty()) theInf.SetDirectoryId(kDirInstallFolder, installFolder);
-  if (watch.kept.empty()) return;
-  std::string text = "Quorvex is now installed in " + installFolder +
-                     ". These files in the folder it was installed in before, " + folder +
-                     ", were changed after Setup installed them, or were not installed by Setup, and were kept:";
-  for (const std::string& file : watch.kept) text += "\n" + file;
-  MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
-              MB_OK | MB_ICONINFORMATION);
+  std::vector<std::string> kept = watch.kept;
+  kept.insert(kept.end(), watch.failed.begin(), watch.failed.end());
+  if (kept.empty()) return;
+  NameFiles("Quorvex is now installed in " + installFolder +
+                ". These files in the folder it was installed in before, " + earlier.folder +
+                ", were changed after Setup installed them, were not installed by Setup, or could not be removed, "
+                "and were kept:",
+            kept, MB_ICONINFORMATION);
 }
 
 // The context of a watched commit: the default callback's and the watch.
@@ -203,11 +344,13 @@ struct WatchedCommit {
 
 UINT CALLBACK WatchedQueueCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2) {
   auto* commit = static_cast<WatchedCommit*>(context);
+  const auto* paths = reinterpret_cast<const FILEPATHS_A*>(param1);
   if (notification == SPFILENOTIFY_STARTCOPY || notification == SPFILENOTIFY_STARTDELETE) {
-    const auto* paths = reinterpret_cast<const FILEPATHS_A*>(param1);
-    UINT answer = commit->watch->BeforeFile(notification, paths->Target);
+    UINT answer = commit->watch->BeforeFile(notification, paths->Source != nullptr ? paths->Source : "",
+                                            paths->Target);
     if (answer != FILEOP_DOIT) return answer;
   }
+  if (notification == SPFILENOTIFY_DELETEERROR) commit->watch->DeleteFailed(paths->Target);
   return QueueProgressCallback(commit->defaultContext, notification, param1, param2);
 }
 
@@ -386,7 +529,7 @@ void InstallInfSection(HWND owner, const char* section, UINT flags) {
   }
 }
 
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner, CopyJournal* copies) {
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, QueueWatch* watch) {
   FileQueue queue;
   if (!installFolder.empty()) {
     // Every path is measured, the folder put in, before the first file is copied.
@@ -395,8 +538,8 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
       ThrowUserException();
     }
     queue.AddSection(section, SP_COPY_NEWER | SP_COPY_NOSKIP | SP_COPY_NOBROWSE);
-    queue.Commit(owner, copies);
-    if (copies != nullptr) copies->Settle();
+    queue.Commit(owner, watch);
+    if (watch != nullptr) watch->AfterCommit();
     char shortPath[MAX_PATH];
     DWORD got = GetShortPathNameA(installFolder.c_str(), shortPath, sizeof shortPath);
     theInf.SetDirectoryId(kDirInstallFolderShort, got > 0 && got < sizeof shortPath ? shortPath : installFolder);
@@ -410,27 +553,38 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
 }
 
 void RunInstall(const std::string& installFolder, HWND owner) {
-  const std::string earlier = InstalledFolder();
-  const InstallRecord record = ReadInstallRecord();
-  // One folder however it is spelt: a short alias or another case is no move.
-  const bool moved = !earlier.empty() && !SamePath(earlier, installFolder);
+  const EarlierInstall earlier = ReadEarlierInstall();
+  // One folder however it is reached: a short alias, another case or another drive onto
+  // it is no move.
+  const bool moved = !earlier.folder.empty() && !SameFolder(earlier.folder, installFolder);
+  const bool sameFolder = !earlier.folder.empty() && !moved;
   CopyJournal copies;
+  const RecordView record = sameFolder ? RecordView(earlier.files, installFolder, earlier.folder)
+                                       : RecordView(earlier.files);
+  // An install recorded without its files (none was, before the record) leaves the
+  // targets to the copy style.
+  InstallWatch watch(copies, record, sameFolder && !record.Empty());
   try {
-    RunInfSection("InstallFull", installFolder, owner, &copies);
+    RunInfSection("InstallFull", installFolder, owner, &watch);
   } catch (CException*) {
     copies.TakeBack();
     throw;
   }
-  WriteInstallRecord(copies, record);
+  WriteInstallRecord(copies, earlier, record, sameFolder);
   if (moved) {
     // Installed elsewhere: the earlier copy goes, or Excel would start both and no
     // uninstall would know it.
-    RemoveEarlierCopy(earlier, record, copies, owner);
-  } else if (!earlier.empty()) {
-    // The same folder, perhaps spelt another way: Excel's entries in the earlier spelling
-    // would start the add-in a second time.
-    UnregisterEarlierExcel(earlier);
+    RemoveEarlierCopy(earlier, copies, owner);
+  } else if (sameFolder) {
+    // The same folder, perhaps reached another way: Excel's entries in the earlier
+    // spelling would start the add-in a second time.
+    UnregisterEarlierExcel(earlier.folder);
   }
+  if (!watch.kept.empty())
+    NameFiles("These files in " + installFolder +
+                  " were changed after Setup installed them, or were not installed by Setup, and were kept as they "
+                  "are; their new versions were not installed:",
+              watch.kept, MB_ICONINFORMATION);
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
   for (const char* font : {"\\FONTS\\VERDANA.TTF", "\\FONTS\\VERDANAB.TTF"})
@@ -438,9 +592,48 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
 
+namespace {
+
+// The uninstall's deletions: a file of the install that could not be removed ends the
+// uninstall before its settings go, so that the user can run it again.
+class UninstallWatch : public RecordedFilesWatch {
+ public:
+  UninstallWatch(const InstallRecord& record, const std::string& folder)
+      : RecordedFilesWatch(record, {}), m_folder(folder) {}
+  void AfterCommit() override {
+    if (failed.empty()) return;
+    NameFiles("Quorvex was not removed: Setup could not remove these files from " + m_folder +
+                  ". Close the programs that use them, then run the uninstall again:",
+              failed, MB_ICONSTOP);
+    ThrowUserException();
+  }
+
+ private:
+  std::string m_folder;
+};
+
+}  // namespace
+
 void RunUninstall(const std::string& installFolder, HWND owner) {
-  RunInfSection("UninstallFull", installFolder, owner);
+  // Read before the settings go: the record lies below the product's key.
+  const EarlierInstall installed = ReadEarlierInstall();
+  UninstallWatch watch(installed.files, installFolder);
+  RunInfSection("UninstallFull", installFolder, owner, &watch);
   RemoveDestinationDirs();
+  RemoveEmptiedFolders(installed.madeFolders);
+  // The running program's folders go with it in the clean-up pass, up to the outermost
+  // folder the install made that holds it.
+  theCleanupFolder.clear();
+  if (watch.programLeft) {
+    const std::string program = RunningProgram();
+    for (const std::string& folder : installed.madeFolders)
+      if (IsInFolder(program, folder) && (theCleanupFolder.empty() || IsInFolder(theCleanupFolder, folder)))
+        theCleanupFolder = folder;
+  }
+  if (!watch.kept.empty())
+    NameFiles("Quorvex has been removed. These files in " + installFolder +
+                  " were changed after Setup installed them, or were not installed by Setup, and were kept:",
+              watch.kept, MB_ICONINFORMATION);
 }
 
 void RemoveDestinationDirs() {
@@ -481,14 +674,36 @@ bool StampOf(const std::string& path, FileStamp* stamp) {
 }
 
 CopyJournal::~CopyJournal() {
-  for (const Target& target : m_targets)
-    if (!target.backup.empty()) DeleteFileA(target.backup.c_str());
+  // A backup keeps the attributes of its file, read-only among them.
+  for (const Target& target : m_targets) {
+    if (target.backup.empty()) continue;
+    SetFileAttributesA(target.backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(target.backup.c_str());
+  }
 }
 
-UINT CopyJournal::BeforeFile(UINT notification, const std::string& path) {
+void CopyJournal::ReleaseLast() {
+  if (m_targets.empty() || !m_targets.back().existed) return;
+  Target& target = m_targets.back();
+  target.attributes = GetFileAttributesA(target.path.c_str());
+  if (target.attributes == INVALID_FILE_ATTRIBUTES || (target.attributes & FILE_ATTRIBUTE_READONLY) == 0) return;
+  target.released = SetFileAttributesA(target.path.c_str(), target.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) !=
+                    FALSE;
+}
+
+void CopyJournal::NoteOwnSource(const std::string& path) {
+  Target target;
+  target.path = path;
+  target.existed = StampOf(path, &target.before);
+  target.ownSource = true;
+  m_targets.push_back(std::move(target));
+}
+
+UINT CopyJournal::BeforeFile(UINT notification, const std::string& source, const std::string& path) {
   if (notification != SPFILENOTIFY_STARTCOPY) return FILEOP_DOIT;
   Target target;
   target.path = path;
+  target.source = source;
   target.existed = StampOf(path, &target.before);
   if (target.existed) {
     char folder[MAX_PATH], backup[MAX_PATH];
@@ -521,11 +736,20 @@ void CopyJournal::Settle() {
     FileStamp now;
     bool exists = StampOf(target.path, &now);
     target.written = exists && (!target.existed || !(now == target.before));
+    FileStamp packaged;
+    target.asPackaged = exists && StampOf(target.source, &packaged) && packaged == now;
+    // A file the copy left keeps its read-only attribute.
+    if (target.released && !target.written) SetFileAttributesA(target.path.c_str(), target.attributes);
   }
 }
 
 void CopyJournal::TakeBack() {
-  if (!m_settled) return;
+  if (!m_settled) {
+    // The queue put back the files; the attributes cleared for the copy come back too.
+    for (const Target& target : m_targets)
+      if (target.released) SetFileAttributesA(target.path.c_str(), target.attributes);
+    return;
+  }
   // In the reverse order of the copy, so that a target copied twice ends as it was first.
   for (auto target = m_targets.rbegin(); target != m_targets.rend(); ++target) {
     if (!target->written) continue;

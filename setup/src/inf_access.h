@@ -55,10 +55,14 @@ std::string InstalledFolder();
 class QueueWatch {
  public:
   virtual ~QueueWatch() = default;
-  // `notification` is SPFILENOTIFY_STARTCOPY or SPFILENOTIFY_STARTDELETE; answers
-  // FILEOP_DOIT, FILEOP_SKIP to leave the target as it is, or FILEOP_ABORT to end the
-  // commit (the queue takes back what it did).
-  virtual UINT BeforeFile(UINT notification, const std::string& target) = 0;
+  // `notification` is SPFILENOTIFY_STARTCOPY (with the file's source) or
+  // SPFILENOTIFY_STARTDELETE (source empty); answers FILEOP_DOIT, FILEOP_SKIP to leave the
+  // target as it is, or FILEOP_ABORT to end the commit (the queue takes back what it did).
+  virtual UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) = 0;
+  // A deletion that failed (the queue skips the file).
+  virtual void DeleteFailed(const std::string& /*target*/) {}
+  // After a commit that succeeded; may end the operation (a framework exception).
+  virtual void AfterCommit() {}
 };
 
 class FileQueue {
@@ -90,24 +94,37 @@ class CopyJournal : public QueueWatch {
   CopyJournal() = default;
   CopyJournal(const CopyJournal&) = delete;
   CopyJournal& operator=(const CopyJournal&) = delete;
-  ~CopyJournal() override;  // the temporary copies go
+  ~CopyJournal() override;  // the temporary copies go, read-only or not
 
-  UINT BeforeFile(UINT notification, const std::string& target) override;
+  UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override;
+  // Clears the read-only attribute of the target just journalled, a file of this product
+  // that the copy is to replace; it comes back if the copy leaves or takes back the file.
+  void ReleaseLast();
+  // Notes a target that is its own source (an install run from the installed folder): it
+  // stays as it is and belongs to the install.
+  void NoteOwnSource(const std::string& target);
   // After a commit that succeeded: marks the targets the copy made or changed.
   void Settle();
+  void AfterCommit() override { Settle(); }
   // Deletes the files made, restores the files replaced, removes the folders made when
-  // they are empty. Nothing when the commit did not succeed (the queue took its own work
-  // back).
+  // they are empty. After a commit that did not succeed (the queue took its own work
+  // back) only the attributes this journal cleared come back.
   void TakeBack();
 
   struct Target {
-    std::string path;
+    std::string path, source;
     bool existed = false;
     FileStamp before;
-    std::string backup;    // the temporary copy of an existing target
-    bool written = false;  // set by Settle
+    DWORD attributes = 0;   // before the copy, when it existed
+    bool released = false;  // its read-only attribute cleared for the copy
+    bool ownSource = false;
+    std::string backup;       // the temporary copy of an existing target
+    bool written = false;     // set by Settle
+    bool asPackaged = false;  // set by Settle: the size and time of its source
   };
   const std::vector<Target>& Targets() const { return m_targets; }
+  // The folders the copy made, parents first.
+  const std::vector<std::string>& MadeFolders() const { return m_madeFolders; }
 
  private:
   std::vector<Target> m_targets;
@@ -122,14 +139,20 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 // file's target. Sets the folder as the install folder id when it can.
 bool InstallPathsFit(const char* section, const std::string& installFolder);
 
-// `copies`, when given, sees the copy and is settled once it succeeded.
-void RunInfSection(const char* section, const std::string& installFolder, HWND owner, CopyJournal* copies = nullptr);
-// Installs into the folder and records the files it put there with their sizes and times
-// (the install record, beside the recorded "Path"). A failure after the copy takes back
-// what the copy wrote. An install into another folder than the recorded one takes the
-// earlier copy away: of its files only those still as the earlier install recorded them,
-// never one this install has in place; the others are kept and named to the user.
+// `watch`, when given, sees the file queue's commit and is told when it succeeded.
+void RunInfSection(const char* section, const std::string& installFolder, HWND owner, QueueWatch* watch = nullptr);
+// Installs into the folder and records the files it put there with their sizes and times,
+// and the folders it made (the install record, beside the recorded "Path"). A failure
+// after the copy takes back what the copy wrote. Over the recorded folder (however it is
+// reached) a file that is no longer as recorded is the user's: it is kept as it is and
+// named to the user. An install into another folder takes the earlier copy away: of its
+// files only those still as the earlier install recorded them, never one this install has
+// in place; the others are kept and named to the user.
 void RunInstall(const std::string& installFolder, HWND owner);
+// Removes the files still as the install record has them (the others are kept and named),
+// then the settings and Excel's entries, and the emptied folders the install made. A file
+// of the install that cannot be removed is named and ends the uninstall (a framework
+// exception) before any setting goes, so that it can be run again.
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);
 void RemoveDestinationDirs();

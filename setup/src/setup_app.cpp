@@ -13,7 +13,8 @@
 namespace {
 
 // A temporary copy of this program deletes its file once this run has ended.
-void ArrangeSelfDeletion(const std::string& program) {
+// `madeFolder`: the outermost folder the install made that holds the program (may be empty).
+void ArrangeSelfDeletion(const std::string& program, const std::string& madeFolder) {
   char folder[MAX_PATH], copy[MAX_PATH];
   GetTempPathA(sizeof folder, folder);
   if (GetTempFileNameA(folder, "qsu", 0, copy) == 0 || !CopyFileA(program.c_str(), copy, FALSE)) return;
@@ -28,8 +29,11 @@ void ArrangeSelfDeletion(const std::string& program) {
     std::string file = std::string(wininit) + "\\WININIT.INI";
     WritePrivateProfileStringA("Rename", "NUL", copy, file.c_str());
   }
-  char commandLine[MAX_PATH + 16];
-  std::snprintf(commandLine, sizeof commandLine, " /C \"%s\"", program.c_str());
+  char commandLine[2 * MAX_PATH + 16];
+  if (madeFolder.empty())
+    std::snprintf(commandLine, sizeof commandLine, " /C \"%s\"", program.c_str());
+  else
+    std::snprintf(commandLine, sizeof commandLine, " /C \"%s\" \"%s\"", program.c_str(), madeFolder.c_str());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -62,7 +66,7 @@ BOOL SetupApp::InitInstance() {
   theSetupFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
 
   if (info.cleanup) {
-    if (!info.m_strFileName.empty()) RunCleanupPass(info.m_strFileName);
+    if (!info.m_strFileName.empty()) RunCleanupPass(info.m_strFileName, info.cleanupFolder);
     m_exitCode = 0;
     return FALSE;
   }
@@ -87,10 +91,16 @@ BOOL SetupApp::InitInstance() {
 
   if (theUninstallMode) {
     theDialogSection = "DialogUninstall";
+    theInstallFolder = InstalledFolder();
+    if (theInstallFolder.empty()) {
+      // Nothing to remove: the user is told only that, and a script sees a failure.
+      std::string text = theInf.GetString(theDialogSection.c_str(), "1000");
+      MessageBoxA(nullptr, text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(), MB_OK);
+      return FALSE;
+    }
     std::string prompt = theInf.GetString("DialogUninstall", "BeginPrompt");
     std::string caption = theInf.GetString("DialogUninstall", "Caption");
     if (MessageBoxA(nullptr, prompt.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
-    theInstallFolder = InstalledFolder();
   } else {
     theDialogSection = "DialogInstall";  // the folder page chooses the folder
   }
@@ -100,16 +110,9 @@ BOOL SetupApp::InitInstance() {
   wizard.DoModal();
   m_pMainWnd = nullptr;
   if (wizard.Succeeded()) m_exitCode = 0;
-  if (theUninstallMode) {
-    if (theInstallFolder.empty()) {
-      std::string text = theInf.GetString(theDialogSection.c_str(), "1000");
-      MessageBoxA(nullptr, text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(), MB_OK);
-    } else if (wizard.Succeeded()) {
-      // Only a finished uninstall takes the program away: after a failure the user needs
-      // it to try again.
-      ArrangeSelfDeletion(programPath);
-    }
-  }
+  // Only a finished uninstall takes the program away: after a failure the user needs it
+  // to try again.
+  if (theUninstallMode && wizard.Succeeded()) ArrangeSelfDeletion(programPath, theCleanupFolder);
   return FALSE;
 }
 

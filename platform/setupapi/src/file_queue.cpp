@@ -44,6 +44,12 @@ int64_t ModifiedTime(const std::string& windowsPath) {
   return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
+// Deletes a temporary copy, which keeps the attributes of its file (read-only among them).
+void DeleteTemporary(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
+
 // What a commit changed, so that an abort can take it back.
 struct Journal {
   std::vector<std::string> createdFiles;
@@ -55,14 +61,16 @@ struct Journal {
     GetTempPathA(sizeof folder, folder);
     if (GetTempFileNameA(folder, "qsb", 0, temp) == 0) return false;
     if (!CopyFileA(path.c_str(), temp, FALSE)) {
-      DeleteFileA(temp);
+      DWORD error = GetLastError();
+      DeleteTemporary(temp);
+      SetLastError(error);
       return false;
     }
     backups.emplace_back(path, temp);
     return true;
   }
   void Discard() {
-    for (auto& [original, temp] : backups) DeleteFileA(temp.c_str());
+    for (auto& [original, temp] : backups) DeleteTemporary(temp);
   }
   void Restore() {
     for (auto f = createdFiles.rbegin(); f != createdFiles.rend(); ++f) {
@@ -72,7 +80,7 @@ struct Journal {
     for (auto b = backups.rbegin(); b != backups.rend(); ++b) {
       SetFileAttributesA(b->first.c_str(), FILE_ATTRIBUTE_NORMAL);
       CopyFileA(b->second.c_str(), b->first.c_str(), FALSE);
-      DeleteFileA(b->second.c_str());
+      DeleteTemporary(b->second);
     }
     for (auto d = createdFolders.rbegin(); d != createdFolders.rend(); ++d) RemoveDirectoryA(d->c_str());
   }
@@ -113,7 +121,7 @@ bool Perform(const QueuedFile& file, Journal* journal, bool* done) {
     if (!journal->Backup(file.target)) return false;
     if (!DeleteFileA(file.target.c_str())) {
       DWORD error = GetLastError();
-      DeleteFileA(journal->backups.back().second.c_str());
+      DeleteTemporary(journal->backups.back().second);
       journal->backups.pop_back();
       SetLastError(error);
       return false;
@@ -133,7 +141,7 @@ bool Perform(const QueuedFile& file, Journal* journal, bool* done) {
   if (!CopyFileA(file.source.c_str(), file.target.c_str(), FALSE)) {
     DWORD error = GetLastError();
     if (existed) {
-      DeleteFileA(journal->backups.back().second.c_str());
+      DeleteTemporary(journal->backups.back().second);
       journal->backups.pop_back();
     }
     SetLastError(error);

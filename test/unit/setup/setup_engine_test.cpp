@@ -298,11 +298,13 @@ TEST_F(EngineTest, CommandLineSwitchesIgnoreCase) {
     std::vector<std::string> args;
     bool uninstall, cleanup;
     const char* file;
+    const char* folder = "";
   } const cases[] = {
       {{}, false, false, ""},
       {{"-u"}, true, false, ""},
       {{"/U", "C:\\x.inf"}, true, false, "C:\\x.inf"},
       {{"/c", "C:\\A\\setup"}, false, true, "C:\\A\\setup"},
+      {{"/C", "C:\\A\\B\\setup", "C:\\A"}, false, true, "C:\\A\\B\\setup", "C:\\A"},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>("setup")};
@@ -313,20 +315,46 @@ TEST_F(EngineTest, CommandLineSwitchesIgnoreCase) {
     EXPECT_EQ(info.uninstall, c.uninstall);
     EXPECT_EQ(info.cleanup, c.cleanup);
     EXPECT_EQ(info.m_strFileName, c.file);
+    EXPECT_EQ(info.cleanupFolder, c.folder);
   }
 }
 
-TEST_F(EngineTest, CleanupPassRemovesTheProgramAndEmptiedFoldersUpToTheDrive) {
-  Write("C:\\A\\B\\setup", "program");
-  RunCleanupPass("C:\\A\\B\\setup");
-  EXPECT_FALSE(Exists("C:\\A"));
-  EXPECT_TRUE(Exists("C:\\"));
-  Write("C:\\K\\keep.txt", "x");
-  Write("C:\\K\\B\\setup", "program");
-  RunCleanupPass("C:\\K\\B\\setup");
-  EXPECT_FALSE(Exists("C:\\K\\B"));
-  EXPECT_TRUE(Exists("C:\\K\\keep.txt"));
-  RunCleanupPass("C:\\K\\gone\\setup");  // a missing file ends at once
+// The clean-up pass removes the program and the emptied folders the install made (the
+// outermost one it is given), never a folder it found: C:\\Program Files stays however
+// empty it is.
+TEST_F(EngineTest, CleanupPassRemovesTheProgramAndOnlyTheFoldersTheInstallMade) {
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* made;  // the outermost folder the install made
+    std::vector<const char*> others, gone, kept;
+  } const cases[] = {
+      {"two folders made", "C:\\A\\B\\setup", "C:\\A", {}, {"C:\\A"}, {"C:\\"}},
+      {"in C:\\Program Files",
+       "C:\\Program Files\\Quorvex\\setup",
+       "C:\\Program Files\\Quorvex",
+       {},
+       {"C:\\Program Files\\Quorvex"},
+       {"C:\\Program Files"}},
+      {"a folder made that holds another file",
+       "C:\\K\\B\\setup",
+       "C:\\K",
+       {"C:\\K\\keep.txt"},
+       {"C:\\K\\B"},
+       {"C:\\K\\keep.txt"}},
+      {"no folder made", "C:\\Tools\\setup", "", {}, {"C:\\Tools\\setup"}, {"C:\\Tools"}},
+      {"a folder that does not hold the program", "C:\\T\\setup", "C:\\U", {}, {"C:\\T\\setup"}, {"C:\\T"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    Write(c.program, "program");
+    for (const char* other : c.others) Write(other, "other");
+    RunCleanupPass(c.program, c.made);
+    for (const char* gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+    for (const char* kept : c.kept) EXPECT_TRUE(Exists(kept)) << kept;
+  }
+  RunCleanupPass("C:\\K\\gone\\setup", "C:\\K");  // a missing file ends at once
 }
 
 }  // namespace
@@ -682,6 +710,288 @@ TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
     }
     EXPECT_EQ(Read("C:\\Program Files\\Quorvex\\quorvex.xll"), "add-in");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The message that names the files an install or uninstall kept: one box, one line per file
+// after its first line.
+::testing::AssertionResult NamesKeptFiles(const std::vector<std::string>& kept) {
+  auto boxes = qvwin::MessageBoxes();
+  if (kept.empty()) {
+    if (boxes.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a message: " << boxes[0].text;
+  }
+  if (boxes.size() != 1) return ::testing::AssertionFailure() << boxes.size() << " messages";
+  const std::string& text = boxes[0].text;
+  for (const std::string& file : kept)
+    if (text.find("\n" + file) == std::string::npos)
+      return ::testing::AssertionFailure() << file << " not in " << text;
+  if (std::count(text.begin(), text.end(), '\n') != static_cast<long>(kept.size()))
+    return ::testing::AssertionFailure() << "other files named: " << text;
+  return ::testing::AssertionSuccess();
+}
+
+// An uninstall removes only the files still as the install record has them: a file edited
+// since, or one the install left because it was the user's, stays, and one message names
+// it, as a move does.
+TEST_F(EngineTest, AnUninstallRemovesOnlyTheFilesStillAsInstalled) {
+  const std::string a = "C:\\A\\Quorvex", b = "C:\\B\\Quorvex";
+  const std::string book = a + "\\Data\\book.xls", xll = a + "\\quorvex.xll", setup = a + "\\setup";
+  struct Case {
+    const char* what;
+    std::function<void()> beforeInstall, afterInstall;
+    std::vector<std::string> kept;
+  } const cases[] = {
+      {"unchanged", [] {}, [] {}, {}},
+      {"the book edited after the install", [] {}, [&] { Write(book, "my notes"); }, {book}},
+      {"the user's newer book, which the install left",
+       [&] {
+         Write(book, "the user's newer book");
+         Age(book, 1);
+       },
+       [] {},
+       {book}},
+      {"installed before the record was kept, then installed again",
+       [] {},
+       [&] {
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Files");
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Folders");
+         RunInstall(a, nullptr);
+       },
+       {}},
+      {"moved to B and back to A, the book edited before",
+       [] {},
+       [&] {
+         Write(book, "my notes");
+         RunInstall(b, nullptr);
+         RunInstall(a, nullptr);
+       },
+       {book}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    c.beforeInstall();
+    RunInstall(a, nullptr);
+    c.afterInstall();
+    std::map<std::string, std::string> keptContent;
+    for (const std::string& file : c.kept) keptContent[file] = Read(file);
+    qvwin::ClearMessageBoxes();
+    RunUninstall(a, nullptr);
+    for (const std::string& file : {book, xll, setup}) {
+      auto kept = keptContent.find(file);
+      if (kept == keptContent.end())
+        EXPECT_FALSE(Exists(file)) << file;
+      else
+        EXPECT_EQ(Read(file), kept->second) << file;
+    }
+    EXPECT_TRUE(NamesKeptFiles(c.kept));
+    EXPECT_FALSE(Exists(b));
+  }
+}
+
+// An install over the folder of the earlier install replaces only the files still as that
+// install put them there; a file the user changed, or one the earlier install left as the
+// user's, stays as it is, one message names it, and the uninstall keeps it too.
+TEST_F(EngineTest, AnUpgradeInTheSameFolderKeepsTheUsersFiles) {
+  const std::string folder = "C:\\Program Files\\Quorvex";
+  const std::string book = folder + "\\Data\\book.xls", xll = folder + "\\quorvex.xll", setup = folder + "\\setup";
+  struct Case {
+    const char* what;
+    std::function<void()> beforeInstall, afterInstall;
+    std::vector<std::string> kept;
+  } const cases[] = {
+      {"unchanged", [] {}, [] {}, {}},
+      {"the book edited", [] {}, [&] { Write(book, "my notes"); }, {book}},
+      {"the add-in and the book edited", [] {}, [&] { Write(book, "my notes"), Write(xll, "patched"); }, {xll, book}},
+      {"the user's newer book, which the first install left",
+       [&] {
+         Write(book, "the user's newer book");
+         Age(book, 1);
+       },
+       [] {},
+       {book}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    c.beforeInstall();
+    RunInstall(folder, nullptr);
+    c.afterInstall();
+    std::map<std::string, std::string> content;
+    for (const std::string& file : c.kept) content[file] = Read(file);
+    // The next version: every file changed and two days newer.
+    for (const char* file : {"setup", "quorvex.xll", "book.xls"}) {
+      Write(std::string("C:\\pkg\\") + file, std::string("new ") + file);
+      Age(std::string("C:\\pkg\\") + file, 2);
+    }
+    qvwin::ClearMessageBoxes();
+    RunInstall(folder, nullptr);
+    for (const auto& [file, name] : {std::pair{setup, "setup"}, {xll, "quorvex.xll"}, {book, "book.xls"}}) {
+      auto kept = content.find(file);
+      EXPECT_EQ(Read(file), kept == content.end() ? std::string("new ") + name : kept->second) << file;
+    }
+    EXPECT_TRUE(NamesKeptFiles(c.kept));
+    qvwin::ClearMessageBoxes();
+    RunUninstall(folder, nullptr);
+    for (const auto& [file, text] : content) EXPECT_EQ(Read(file), text) << file;
+    EXPECT_TRUE(NamesKeptFiles(c.kept));
+  }
+}
+
+// One folder is known by what it is, not by how it is reached: through drive R: (the host's
+// root, as a SUBST or mapped drive is on Windows) the install's folder is no other folder,
+// and the removal of an earlier copy never deletes a file this install has in place.
+TEST_F(EngineTest, OneFolderIsRecognisedHoweverItIsReached) {
+  auto throughR = [](const std::string& path) {
+    std::string text = "R:" + Host(path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+  };
+  // The earlier install's file list reaches into the folder of the later one.
+  std::string nested = kInf;
+  nested.replace(nested.find("[Data]\nbook.xls\n"), 16, "[Data]\nbook.xls\nquorvex.xll\n");
+  struct Case {
+    const char* what;
+    const std::string& inf;
+    std::string first, second;  // the second spelt through R: (made once the machine is new)
+    bool same;
+  } const cases[] = {
+      {"the same folder through R:", kInf, "C:\\Program Files\\Quorvex", "C:\\Program Files\\Quorvex", true},
+      {"a folder inside the earlier one, through R:", nested, "C:\\Q", "C:\\Q\\Data", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(std::string(c.inf));
+    RunInstall(c.first, nullptr);
+    qvwin::ClearMessageBoxes();
+    const std::string second = throughR(c.second);
+    RunInstall(second, nullptr);
+    EXPECT_EQ(Read(c.second + "\\quorvex.xll"), "add-in");
+    EXPECT_EQ(Read(c.second + "\\Data\\book.xls"), "book");
+    EXPECT_EQ(Exists(c.first + "\\setup"), c.same);
+    EXPECT_TRUE(qvwin::MessageBoxes().empty());
+    std::string entry = UpperCase(second + "\\quorvex.xll");
+    EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + entry + "\""});
+  }
+}
+
+}  // namespace
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+// Read-only files. The temporary copies of an install are always removed; a file of the
+// install's own that is read-only (as every file copied from a CD is) is replaced and
+// removed with its attribute cleared first; a file the uninstall cannot remove is named,
+// and the uninstall ends before the settings go, so that it can be run again.
+TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) {
+  const std::string folder = "C:\\Program Files\\Quorvex";
+  const std::string xll = folder + "\\quorvex.xll";
+  auto temporaryFiles = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Host("C:\\WINDOWS\\TEMP")))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  auto fails = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (CException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } const cases[] = {
+      {"a read-only package, installed twice and uninstalled",
+       [&] {
+         for (const char* file : {"C:\\pkg\\setup", "C:\\pkg\\quorvex.xll", "C:\\pkg\\book.xls"})
+           SetFileAttributesA(file, FILE_ATTRIBUTE_READONLY);
+         RunInstall(folder, nullptr);
+         EXPECT_NE(GetFileAttributesA(xll.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+         EXPECT_FALSE(fails([&] { RunInstall(folder, nullptr); }));
+         EXPECT_TRUE(temporaryFiles().empty());
+         RunUninstall(folder, nullptr);
+         for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
+           EXPECT_FALSE(Exists(folder + file)) << file;
+         EXPECT_TRUE(qvwin::MessageBoxes().empty());
+       }},
+      {"the user's read-only file in the way of the copy",
+       [&] {
+         Write("C:\\Tools\\quorvex.xll", "the user's older add-in");
+         Age("C:\\Tools\\quorvex.xll", -1);
+         SetFileAttributesA("C:\\Tools\\quorvex.xll", FILE_ATTRIBUTE_READONLY);
+         EXPECT_TRUE(fails([] { RunInstall("C:\\Tools", nullptr); }));
+         EXPECT_EQ(Read("C:\\Tools\\quorvex.xll"), "the user's older add-in");
+         EXPECT_NE(GetFileAttributesA("C:\\Tools\\quorvex.xll") & FILE_ATTRIBUTE_READONLY, 0u);
+       }},
+      {"an installed file in use",
+       [&] {
+         // The add-in is a program here, so that it can run and be in use.
+         std::filesystem::remove(Host("C:\\pkg\\quorvex.xll"));
+         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\quorvex.xll"));
+         RunInstall(folder, nullptr);
+         const std::string program = Host(xll);
+         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+         pid_t running = 0;
+         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         EXPECT_TRUE(fails([&] { RunUninstall(folder, nullptr); }));
+         kill(running, SIGKILL);
+         waitpid(running, nullptr, 0);
+         auto boxes = qvwin::MessageBoxes();
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_NE(boxes[0].text.find("\n" + xll), std::string::npos) << boxes[0].text;
+         EXPECT_EQ(InstalledFolder(), folder);  // still installed: the uninstall can run again
+         EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + std::string(kXll) + "\""});
+         qvwin::ClearMessageBoxes();
+         EXPECT_FALSE(fails([&] { RunUninstall(folder, nullptr); }));
+         EXPECT_FALSE(Exists(xll));
+         EXPECT_TRUE(InstalledFolder().empty());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    c.run();
+    EXPECT_TRUE(temporaryFiles().empty()) << ::testing::PrintToString(temporaryFiles());
+  }
+}
+
+// setup run from the installed folder installs into it again: its files are their own
+// sources and stay as they are, and stay recorded as the install's.
+TEST_F(EngineTest, ReinstallingFromTheInstalledSetupLeavesItsFilesAsTheyAre) {
+  const std::string folder = "C:\\Program Files\\Quorvex";
+  std::string inf = std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n";
+  NewMachine(inf);
+  std::filesystem::remove(Host("C:\\pkg\\book.xls"));  // the package lays it out as installed
+  Write("C:\\pkg\\Data\\book.xls", "book");
+  RunInstall(folder, nullptr);
+  auto installed = Snapshot();
+  theSetupFolder = folder + "\\";
+  bool thrown = false;
+  try {
+    RunInstall(folder, nullptr);
+  } catch (CException* e) {
+    e->Delete();
+    thrown = true;
+  }
+  EXPECT_FALSE(thrown);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  EXPECT_EQ(Snapshot(), installed);
+  RunUninstall(folder, nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
+    EXPECT_FALSE(Exists(folder + file)) << file;
 }
 
 }  // namespace

@@ -180,6 +180,22 @@ TEST_F(PackageTest, InstallAndUninstallAsAUserWould) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// The uninstall leaves the folders it found: only those the install made go with the
+// program, so C:\Program Files stays, empty as it was.
+TEST_F(PackageTest, AnUninstallRemovesOnlyTheFoldersTheInstallMade) {
+  const auto before = Disk();
+  const std::string folder = "C:\\Program Files\\Stats\\Quorvex";
+  RunSetup((kPackage / "setup").string(), "",
+           "click 12324\nclick 202\nclick 12324\ntype 310 " + folder + "\nclick 12324\nclick 12325\n");
+  ASSERT_TRUE(Exists(folder + "\\quorvex.xll")) << systemOutput();
+  RunSetup(Host(folder + "\\setup"), "/U", "yes\nclick 2\n");
+  for (int i = 0; i < 400 && Exists("C:\\Program Files\\Stats"); ++i) usleep(50000);
+  WaitForTemporaryCopyToEnd();
+  qvwin::RestartMachine();
+  EXPECT_TRUE(Exists("C:\\Program Files"));
+  EXPECT_EQ(Disk(), before);
+}
+
 // On a machine where Excel has never started (an empty machine folder, as in the README's
 // "Try it by hand") the install enters the add-in, and Excel's first start opens it.
 TEST_F(PackageTest, AnInstallWhereExcelNeverStartedIsStartedByExcel) {

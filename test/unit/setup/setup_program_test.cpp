@@ -98,6 +98,7 @@ TEST_F(ProgramTest, AnUninstallAnsweredNoChangesNothing) {
   Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=Good\n");
   HKEY key;
   RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);  // installed
   RegCloseKey(key);
   std::ofstream(root_ / "script.txt") << "no\n";
   auto before = Snapshot();
@@ -147,6 +148,27 @@ TEST_F(ProgramTest, TheExitStatusOfAnInstallSaysWhetherItCompleted) {
     else
       EXPECT_NE(status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With nothing installed, setup /U says only that, changes nothing and answers a failure.
+TEST_F(ProgramTest, AnUninstallWithNothingInstalledSaysSoAndFails) {
+  Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=Good\n");
+  std::ofstream(root_ / "script.txt") << "ok\n";
+  auto before = Snapshot();
+  std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup").string();
+  std::string command = "QUORVEX_USER_SCRIPT='" + (root_ / "script.txt").string() + "' QUORVEX_MACHINE_DIR='" +
+                        (root_ / "machine").string() + "' '" + program + "' /U 'C:\\pkg\\quorvex.inf' >'" +
+                        (root_ / "out.txt").string() + "' 2>&1";
+  EXPECT_NE(ExitStatus(std::system(command.c_str())), 0);
+  EXPECT_EQ(Snapshot(), before);
+  std::ifstream out(root_ / "out.txt");
+  std::stringstream text;
+  text << out.rdbuf();
+  EXPECT_EQ(text.str(), "message box \"Remove\": Not installed.\n  -> ok\n");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Notice {
 
 struct Recorder {
   std::vector<Notice> notices;
-  UINT copyErrorAnswer = FILEOP_ABORT;
+  UINT errorAnswer = FILEOP_ABORT;  // to a copy or deletion that failed
 };
 
 UINT CALLBACK Record(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR) {
@@ -39,7 +39,8 @@ UINT CALLBACK Record(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR
   if (notification >= SPFILENOTIFY_STARTDELETE && notification <= SPFILENOTIFY_COPYERROR)
     target = reinterpret_cast<const FILEPATHS_A*>(param1)->Target;
   recorder->notices.push_back({notification, notification == SPFILENOTIFY_STARTSUBQUEUE ? param1 : 0, target});
-  if (notification == SPFILENOTIFY_COPYERROR) return recorder->copyErrorAnswer;
+  if (notification == SPFILENOTIFY_COPYERROR || notification == SPFILENOTIFY_DELETEERROR)
+    return recorder->errorAnswer;
   return FILEOP_DOIT;
 }
 
@@ -109,6 +110,34 @@ TEST_F(QueueTest, AFailedCopyTakesBackTheWholeCommit) {
   ASSERT_NE(error, recorder.notices.end());
   EXPECT_EQ(error->target, "C:\\Program Files\\Quorvex\\Data\\book.xls");
   EXPECT_EQ(Snapshot(), before);
+}
+
+// A read-only target, as Windows has it: its deletion and its replacement fail, and the
+// commit, taken back, leaves the file as it was and none of its temporary copies.
+TEST_F(QueueTest, AReadOnlyTargetFailsTheCommitAndLeavesNoTemporaryCopy) {
+  struct Case {
+    const char* what;
+    const char* file;
+    DWORD error;
+  } const cases[] = {
+      {"a deletion", "C:\\Program Files\\Quorvex\\old.txt", ERROR_ACCESS_DENIED},
+      {"a replacement", "C:\\Program Files\\Quorvex\\setup", ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Host("C:\\Program Files\\Quorvex"));
+    Write(c.file, "read-only");
+    std::filesystem::last_write_time(Host(c.file),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    ASSERT_TRUE(SetFileAttributesA(c.file, FILE_ATTRIBUTE_READONLY));
+    auto before = Snapshot();
+    Recorder recorder;
+    EXPECT_FALSE(Commit(&recorder));
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(Snapshot(), before);  // the temporary folder included
+    EXPECT_NE(GetFileAttributesA(c.file) & FILE_ATTRIBUTE_READONLY, 0u);
+    SetFileAttributesA(c.file, FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 // A destination folder typed with "." and ".." parts stands for its full form.
