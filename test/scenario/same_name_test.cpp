@@ -50,15 +50,9 @@ TEST_F(SameNameTest, ColumnsNamedAlikeAreNumberedAndAReportKeepsItsColumn) {
       {"Weight", "weight", 3, "weight - R2"},
       {"pH", "PH", 3, "PH - R2"},
       {"Total", "TOTAL", 3, "TOTAL - R2"},
-      {"Dur\xE9"
-       "e",
-       "DUR\xC9"
-       "E",
-       3,
-       "DUR\xC9"
-       "E - R2"},                              // Windows-1252 letters too
-      {"Weight", "Weight", 3, "Weight - R2"},  // as the exact repeat always was
-      {"Weight", "Height", 2, "Height"},       // different names stay as they are
+      {"\xC9t\xE9", "\xC9T\xC9", 3, "\xC9T\xC9 - R2"},  // Windows-1252 letters too
+      {"Weight", "Weight", 3, "Weight - R2"},           // as the exact repeat always was
+      {"Weight", "Height", 2, "Height"},                // different names stay as they are
   };
   int book = 0;
   for (const Case& c : cases) {

@@ -121,40 +121,21 @@ TEST_F(DatasetTest, RepeatedNamesAreNumberedAroundExistingOnes) {
 // repeats: numbered, each keeping its spelling, around a taken number of either case.
 TEST_F(DatasetTest, NamesThatDifferOnlyInCaseAreNumbered) {
   CRefPtr<DatasetSource> source = new CountedDatasetSource();
-  MemoryColumn* upper = new MemoryColumn(source,
-                                         "DUR\xC9"
-                                         "E",
-                                         TypeContinuous, Numbers{1});
-  MemoryColumn* taken = new MemoryColumn(source,
-                                         "dur\xE9"
-                                         "e - r2",
-                                         TypeContinuous, Numbers{0});
-  MemoryColumn* lower = new MemoryColumn(source,
-                                         "dur\xE9"
-                                         "e",
-                                         TypeContinuous, Numbers{2});
-  MemoryColumn* other = new MemoryColumn(source, "Duree", TypeContinuous, Numbers{3});
+  MemoryColumn* upper = new MemoryColumn(source, "\xC9T\xC9", TypeContinuous, Numbers{1});
+  MemoryColumn* taken = new MemoryColumn(source, "\xE9t\xE9 - r2", TypeContinuous, Numbers{0});
+  MemoryColumn* lower = new MemoryColumn(source, "\xE9t\xE9", TypeContinuous, Numbers{2});
+  MemoryColumn* other = new MemoryColumn(source, "Ete", TypeContinuous, Numbers{3});
   source->NameDuplicates();
-  EXPECT_STREQ(upper->GetName(),
-               "DUR\xC9"
-               "E - R1");
-  EXPECT_STREQ(lower->GetName(),
-               "dur\xE9"
-               "e - R3");
-  EXPECT_STREQ(taken->GetName(),
-               "dur\xE9"
-               "e - r2");
-  EXPECT_STREQ(other->GetName(), "Duree");  // another letter
+  EXPECT_STREQ(upper->GetName(), "\xC9T\xC9 - R1");
+  EXPECT_STREQ(lower->GetName(), "\xE9t\xE9 - R3");
+  EXPECT_STREQ(taken->GetName(), "\xE9t\xE9 - r2");
+  EXPECT_STREQ(other->GetName(), "Ete");  // another letter
   EXPECT_EQ(lower->GetFirstRepeat(), upper);
   EXPECT_EQ(upper->GetRepeatCount(), 2);
   // A lookup by name now finds each column by its own name.
   const Variables& all = source->GetDataset()->GetVariables();
-  EXPECT_EQ(all.FindByName("DUR\xC9"
-                           "E - r3"),
-            lower->GetVariable());
-  EXPECT_EQ(all.FindByName("dur\xE9"
-                           "e - R1"),
-            upper->GetVariable());
+  EXPECT_EQ(all.FindByName("\xC9T\xC9 - r3"), lower->GetVariable());
+  EXPECT_EQ(all.FindByName("\xE9t\xE9 - R1"), upper->GetVariable());
 }
 
 TEST_F(DatasetTest, ChangingTheTypeKeepsCodesBetweenCategoricalTypesOnly) {
