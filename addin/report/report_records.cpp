@@ -295,6 +295,7 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
   }
   return !out.book.IsEmpty();
 }
+
 // Numbered names ("Weight - R2", columns that share a name) follow the columns' order: a
 // column of that name added or renamed before them moves the numbers onto other columns.
 // The link's record therefore keeps, after the link, each numbered name the parameters
