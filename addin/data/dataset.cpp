@@ -58,10 +58,14 @@ void DatasetSource::RemoveAllSources() {
 }
 
 void DatasetSource::NameDuplicates(int32_t skip) {
+  // Names are the same by the one case rule by which every lookup finds them (Weight and
+  // weight, pH and PH), so no two variables are left that a lookup cannot tell apart. Each
+  // column keeps its own spelling before its number.
   const int32_t count = m_sources.GetSize();
+  auto same = [](const CStr& a, const CStr& b) { return EqualNoCase(a.c_str(), b.c_str()); };
   auto nameTaken = [&](const CStr& name) {
     for (int32_t i = 0; i < count; ++i) {
-      if (m_sources[i]->m_name == name) return true;
+      if (same(m_sources[i]->m_name, name)) return true;
     }
     return false;
   };
@@ -69,16 +73,17 @@ void DatasetSource::NameDuplicates(int32_t skip) {
     if (i == skip) continue;
     const CStr name = m_sources[i]->m_name;
     bool repeated = false;
-    for (int32_t j = i + 1; j < count && !repeated; ++j) repeated = j != skip && m_sources[j]->m_name == name;
+    for (int32_t j = i + 1; j < count && !repeated; ++j) repeated = j != skip && same(m_sources[j]->m_name, name);
     if (!repeated) continue;
     VariableSource* first = nullptr;
     int32_t k = 1;
     for (int32_t j = 0; j < count; ++j) {
       VariableSource* source = m_sources[j];
-      if (j == skip || source->m_factorIndex >= 0 || !(source->m_name == name)) continue;
+      if (j == skip || source->m_factorIndex >= 0 || !same(source->m_name, name)) continue;
+      const CStr own = source->m_name;
       CStr candidate;
       do {
-        candidate = CStr::Format("%s - R%ld", name.c_str(), static_cast<long>(k++));
+        candidate = CStr::Format("%s - R%ld", own.c_str(), static_cast<long>(k++));
       } while (nameTaken(candidate));
       source->SetName(candidate, false);
       if (first == nullptr) first = source;

@@ -462,7 +462,7 @@ CStr Variables::FormatNames(const Variables* other) const {
   for (int32_t i = 0; i < GetSize(); ++i) {
     const CStr name = distinct(i);
     bool repeated = false;
-    for (int32_t j = 0; j < i && !repeated; ++j) repeated = distinct(j) == name;
+    for (int32_t j = 0; j < i && !repeated; ++j) repeated = EqualNoCase(distinct(j).c_str(), name.c_str());
     if (!repeated) AppendCommaSeparated(text, name);
   }
   return text;

@@ -12,6 +12,7 @@
 #include "foundation/stdexception.h"
 #include "numerics/missing.h"
 #include "report/report.h"
+#include "windows.h"
 #include "xll/xlcall_layer.h"
 
 // The Windows headers map GetObject to GetObjectA; the data model means its own.
@@ -161,23 +162,186 @@ bool StartsWithNoCase(const CStr& text, const CStr& start) {
   return text.GetLength() >= start.GetLength() && EqualNoCase(text.Left(start.GetLength()).c_str(), start.c_str());
 }
 
-// The whole link behind a definition that Excel answered cut (its first 255 characters,
-// without the "="), from the link the record kept when the report was written. The kept
-// link counts only where it agrees with the cut one: the data may have moved since (saved
-// into another folder, then closed), and Excel moved the definition with them. Then the
-// cut link gives the workbook and sheet, when it holds them whole, and the kept one the
-// name that follows, the dataset's range name, which never changes. Empty when the link
-// cannot be made whole.
-CStr WholeLink(const CStr& cut, const XlOper& record) {
+// A link that Excel answered cut (its first 255 characters, without the "="), made whole
+// again: the workbook's file, the sheet (or, when the cut fell in or before it, what of its
+// name the cut holds) and the dataset's range name. The link the record kept when the
+// report was written counts only where it agrees with the cut one: the data may have moved
+// since (saved into another folder, then closed), and Excel moved the definition with
+// them. The cut gives what it holds whole; the kept link what it cut off, where it still
+// fits: the range name, which never changes, and the workbook's file name. A folder cut in
+// the middle is looked for under what the cut holds of it.
+struct CutLink {
+  CStr book;   // the file, with its folder
+  CStr sheet;  // the sheet, or the start of its name when sheetIsStart
+  bool sheetIsStart = false;
+  CStr name;  // the dataset's range name
+};
+
+// The one file named fileName under folder, in the folders whose names start with
+// `start` (any, for an empty start; and then the folder itself too) and below them; "" when
+// there is none or more than one. The search stops after a bounded number of folders: a
+// cut folder is deep, and what lies under it is small.
+CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) {
+  constexpr int32_t kMaxFolders = 256;
+  std::vector<CStr> pending;
+  std::vector<CStr> found;
+  auto listFolders = [&](const CStr& parent, const CStr& prefix) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = ::FindFirstFileA((parent + prefix + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      const CStr name(entry.cFileName);
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !(name == ".") && !(name == ".."))
+        pending.push_back(parent + name + "\\");
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+  };
+  if (start.IsEmpty()) {
+    pending.push_back(folder);
+  } else {
+    listFolders(folder, start);
+  }
+  for (size_t next = 0; next < pending.size() && next < static_cast<size_t>(kMaxFolders); ++next) {
+    const CStr here = pending[next];
+    const CStr path = here + fileName;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) found.push_back(path);
+    if (found.size() > 1) return CStr();
+    listFolders(here, CStr());
+  }
+  return found.size() == 1 ? found[0] : CStr();
+}
+
+// The one file in folder whose name starts with `start`; "" when none or several.
+CStr FindFileStarting(const CStr& folder, const CStr& start) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = ::FindFirstFileA((folder + start + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return CStr();
+  CStr found;
+  int32_t count = 0;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      found = folder + entry.cFileName;
+      ++count;
+    }
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+  return count == 1 ? found : CStr();
+}
+
+bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
   int32_t row = kLinkHeadRows;
   CStr kept;
-  if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return CStr();
-  if (StartsWithNoCase(kept, cut)) return kept;
-  CStr cutBook, cutSheet, cutName, keptBook, keptSheet, keptName;
-  if (!XlSplitRefText(cut.c_str(), cutBook, cutSheet, cutName) ||
-      !XlSplitRefText(kept.c_str(), keptBook, keptSheet, keptName) || !StartsWithNoCase(keptName, cutName))
-    return CStr();
-  return cut.Left(cut.GetLength() - cutName.GetLength()) + keptName;
+  if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return false;
+  CStr keptBook, keptSheet, keptName;
+  if (!XlSplitRefText(kept.c_str(), keptBook, keptSheet, keptName) || keptName.IsEmpty()) return false;
+  if (StartsWithNoCase(kept, cut)) {
+    out.book = keptBook;
+    out.sheet = keptSheet;
+    out.name = keptName;
+    return true;
+  }
+  const CStr keptFile = keptBook.Mid(keptBook.ReverseFind('\\') + 1);
+
+  // The cut's book-and-sheet part without its quotes, as far as it goes, and whether its
+  // closing quote and the "!" after it came before the cut.
+  if (cut.GetLength() == 0 || cut[0] != '\'') return false;
+  CStr head;
+  int32_t i = 1;
+  bool closed = false;
+  for (; i < cut.GetLength(); ++i) {
+    if (cut[i] != '\'') {
+      head += cut[i];
+    } else if (i + 1 < cut.GetLength() && cut[i + 1] == '\'') {
+      head += '\'';
+      ++i;
+    } else {
+      // A quote that ends the cut may be the first of a doubled one: the head then holds
+      // only the start of the part it stands in, as when the cut fell before it.
+      closed = i + 1 < cut.GetLength() && cut[i + 1] == '!';
+      break;
+    }
+  }
+  const int32_t bracket = head.ReverseFind('[');
+  const bool bookWhole = bracket > 0 && head[bracket - 1] == '\\' && head.Find(']', bracket) >= 0;
+  if (closed) {
+    // Cut in the range name: the cut's workbook and sheet, the kept range name.
+    if (!bookWhole) return false;
+    const CStr partial = cut.Mid(i + 2);
+    if (!StartsWithNoCase(keptName, partial)) return false;
+    const int32_t close = head.Find(']', bracket);
+    out.book = head.Left(bracket) + head.Mid(bracket + 1, close - bracket - 1);
+    out.sheet = head.Mid(close + 1);
+    out.name = keptName;
+    return true;
+  }
+  out.name = keptName;
+  out.sheetIsStart = true;
+  if (bookWhole) {
+    // Cut in the sheet's name (or just before or after it).
+    const int32_t close = head.Find(']', bracket);
+    out.book = head.Left(bracket) + head.Mid(bracket + 1, close - bracket - 1);
+    out.sheet = head.Mid(close + 1);
+  } else if (bracket > 0 && head[bracket - 1] == '\\') {
+    // Cut in the workbook's name: the folder is whole.
+    const CStr folder = head.Left(bracket);
+    const CStr start = head.Mid(bracket + 1);
+    out.book = StartsWithNoCase(keptFile, start) ? folder + keptFile : FindFileStarting(folder, start);
+  } else {
+    // Cut in the folder: the kept file under what the cut holds of it.
+    const int32_t slash = head.ReverseFind('\\');
+    if (slash < 0) return false;
+    out.book = FindFileUnder(head.Left(slash + 1), head.Mid(slash + 1), keptFile);
+  }
+  return !out.book.IsEmpty();
+}
+
+// Numbered names ("Weight - R2", columns that share a name) follow the columns' order: a
+// column of that name added or renamed before them moves the numbers onto other columns.
+// The link's record therefore keeps, after the link, each numbered name the parameters
+// use with the variable record of the column it stood on (pairs of rows: the name in
+// pieces, then the record's name). Readers that know only the link stop before them.
+struct NumberedColumn {
+  CStr name;
+  CStr record;
+};
+
+VariableSourceExcel* WorksheetSource(const Variable* variable) {
+  VariableSource* source = variable != nullptr ? variable->GetSource() : nullptr;
+  return source != nullptr ? source->AsWorksheetSource() : nullptr;
+}
+
+std::vector<NumberedColumn> NumberedColumns(const Parameters& set) {
+  std::vector<NumberedColumn> columns;
+  for (int32_t i = 0; i < set.GetEntryCount(); ++i) {
+    const Variables* list = VariablesOf(set.GetEntry(i)->value);
+    for (int32_t k = 0; list != nullptr && k < list->GetSize(); ++k) {
+      Variable* variable = (*list)[k];
+      VariableSourceExcel* source = WorksheetSource(variable);
+      if (source == nullptr || source->GetFirstRepeat() == nullptr || source->GetRecordName().GetName().IsEmpty())
+        continue;
+      const CStr name = variable->GetName();
+      bool known = false;
+      for (const NumberedColumn& column : columns) known = known || EqualNoCase(column.name.c_str(), name.c_str());
+      if (!known) columns.push_back(NumberedColumn{name, source->GetRecordName().GetName()});
+    }
+  }
+  return columns;
+}
+
+// The pairs that follow the link in its record; none in a record written without them.
+std::vector<NumberedColumn> ReadNumberedColumns(const XlOper& record) {
+  std::vector<NumberedColumn> columns;
+  int32_t row = kLinkHeadRows;
+  CStr link;
+  if (!ReadTextPieces(record, row, link)) return columns;
+  while (row < record.GetRows()) {
+    NumberedColumn column;
+    if (!ReadTextPieces(record, row, column.name) || row >= record.GetRows() || !Row(record, row).IsString()) break;
+    column.record = Row(record, row++).GetString();
+    columns.push_back(column);
+  }
+  return columns;
 }
 
 }  // namespace
@@ -192,12 +356,19 @@ void ReportExcel::WriteDatasetLink() {
   XlName(m_sheet, 'E', 0).SetValueText("=" + source->GetRecordName().GetRefText(true), false);
 
   const CStr full = LinkWithFolder(source->GetRecordName());
-  XlOper record = Column(kLinkHeadRows + PieceCount(full));
+  const std::vector<NumberedColumn> numbered = NumberedColumns(*m_parameters);
+  int32_t rows = kLinkHeadRows + PieceCount(full);
+  for (const NumberedColumn& column : numbered) rows += PieceCount(column.name) + 1;
+  XlOper record = Column(rows);
   SetNumberElement(record, 0, dataset->GetLayoutCode());
   const bool userName = (dataset->GetNameFlags() & Dataset::NameNumbered) == 0;
   SetStringElement(record, 1, userName ? dataset->GetName() : CStr());
   static_cast<XlOper&>(record.Element(2, 0)).SetBool(m_parameters->sidesSwapped);
-  SetTextPieces(record, kLinkHeadRows, full);
+  int32_t row = SetTextPieces(record, kLinkHeadRows, full);
+  for (const NumberedColumn& column : numbered) {
+    row = SetTextPieces(record, row, column.name);
+    SetStringElement(record, row++, column.record);
+  }
   XlName(m_sheet, 'E', 1).SetValues(record, false);
 }
 
@@ -220,18 +391,20 @@ void ReportExcel::ReadDatasetLink() {
   if (text.GetLength() >= 2 && text[0] == '"' && text[text.GetLength() - 1] == '"')
     text = text.Mid(1, text.GetLength() - 2);
   if (text.GetLength() > 0 && text[0] == '=') text = text.Mid(1);
-  // A definition as long as Excel answers may have been cut: the link kept whole in the
-  // record stands in, where it agrees.
-  if (linkText.GetLength() >= kPieceLength) {
-    const CStr whole = WholeLink(text, link);
-    if (whole.IsEmpty()) {
+  // A definition as long as Excel answers may have been cut: made whole with the link kept
+  // in the record, where it agrees.
+  CStr book, sheet, reference;
+  CutLink whole;
+  const bool cut = linkText.GetLength() >= kPieceLength;
+  if (cut) {
+    if (!WholeLink(text, link, whole)) {
       const CStr shown = text.GetLength() > 0 && text[0] == '\'' ? text.Mid(1) : text;
       CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", shown.c_str(), display.c_str());
     }
-    text = whole;
-  }
-  CStr book, sheet, reference;
-  if (!XlSplitRefText(text.c_str(), book, sheet, reference)) {
+    book = whole.book;
+    sheet = whole.sheet;
+    reference = whole.name;
+  } else if (!XlSplitRefText(text.c_str(), book, sheet, reference)) {
     // A link into the report's own workbook is local ("Data!__sm_DR_1"), as Excel keeps a
     // reference into the same workbook: a report moved into its dataset's workbook, saved
     // and reopened, or a copy of that file, reads the data beside it. Without a book the
@@ -241,20 +414,33 @@ void ReportExcel::ReadDatasetLink() {
     book = m_sheet.GetWorkbookName();
     text = "'" + XlQuoteSheetName(("[" + book + "]" + sheet).c_str()) + "'!" + reference;
   }
+  CStr openName = book.Mid(book.ReverseFind('\\') + 1);
   if (!book.IsEmpty() && !XlWorkbook(book).IsOpen()) {
     try {
       XlWorkbook opened = XlWorkbook::Open(book.c_str(), false, nullptr);
       m_openedWorkbooks.Add(opened.GetName());
+      openName = opened.GetName();
     } catch (CException* e) {
       e->Delete();
       CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
     }
   }
-  // Excel takes no text over 255 characters: a longer link names the workbook, open by
-  // now, without its folder.
-  if (text.GetLength() > kPieceLength) {
-    const CStr name = book.Mid(book.ReverseFind('\\') + 1);
-    text = "'" + XlQuoteSheetName(("[" + name + "]" + sheet).c_str()) + "'!" + reference;
+  if (cut) {
+    // Excel takes no text over 255 characters: the workbook, open by now, is named without
+    // its folder. A sheet whose name the cut held only in part is the one of the workbook
+    // that holds the dataset's range name.
+    if (whole.sheetIsStart) {
+      const XlWorkbook opened(openName);
+      bool found = false;
+      for (int32_t n = 1; n <= opened.GetSheetCount() && !found; ++n) {
+        const XlSheet candidate = opened.GetSheet(n);
+        const CStr name = candidate.GetName();
+        found = StartsWithNoCase(name, whole.sheet) && XlName(candidate, reference).Exists();
+        if (found) sheet = name;
+      }
+      if (!found) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
+    }
+    text = "'" + XlQuoteSheetName(("[" + openName + "]" + sheet).c_str()) + "'!" + reference;
   }
   XlOper evaluated = XlCallOper(xlfEvaluate, XlOper(text));
   XlMakeRef(evaluated);
@@ -453,16 +639,50 @@ void ReportExcel::ReadParameterRecord(const XlOper& record, Parameters::Entry& e
   entry.value.SetObject(list);
 }
 
+namespace {
+
+// Whether a numbered name now stands on another column than the one it stood on when the
+// report was written: the column whose variable record the link's record kept is still in
+// the dataset, and the name found is not on it. A record no column holds any more (the
+// dataset was set up afresh) tells nothing.
+bool NumberMoved(const Variable* found, const std::vector<NumberedColumn>& columns) {
+  const DatasetSource* dataset = found->GetDataset() != nullptr ? found->GetDataset()->GetSource() : nullptr;
+  if (dataset == nullptr) return false;
+  const CStr name = found->GetName();
+  for (const NumberedColumn& column : columns) {
+    if (!EqualNoCase(column.name.c_str(), name.c_str())) continue;
+    for (int32_t i = 0; i < dataset->GetSourceCount(); ++i) {
+      VariableSourceExcel* source = dataset->GetSourceAt(i)->AsWorksheetSource();
+      if (source != nullptr && EqualNoCase(source->GetRecordName().GetName().c_str(), column.record.c_str()))
+        return source != found->GetSource();
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReportExcel::ReadParameters() {
   ReadDatasetLink();
   m_parameters->loadedFromReport = true;
   bool allFound = true;
   CRefPtr<Variables> taken(new Variables);
+  XlOper link;
+  std::vector<NumberedColumn> numbered;
+  if (XlName(m_sheet, 'E', 1).GetValues(link, 2)) numbered = ReadNumberedColumns(link);
   for (int32_t i = 0; i < m_parameters->GetEntryCount(); ++i) {
     Parameters::Entry* entry = m_parameters->GetEntry(i);
     XlOper record;
     if (!XlName(m_sheet, 'V', i).GetValues(record, 3)) RaiseInvalid();
     ReadParameterRecord(record, *entry, *taken, allFound);
+    // A numbered name on another column is a name that changed: the user chooses again.
+    if (Variables* list = VariablesOf(entry->value)) {
+      for (int32_t k = list->GetSize() - 1; k >= 0; --k) {
+        if (!NumberMoved((*list)[k], numbered)) continue;
+        list->RemoveAt(k, 1);
+        allFound = false;
+      }
+    }
     entry->changed = true;
   }
   return allFound;

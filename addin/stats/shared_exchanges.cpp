@@ -131,7 +131,14 @@ void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t 
       CStr requirement = descriptor->RequirementText();
       CStdException::ThrowId(kMessageVariableType, "%s%s", descriptor->GetText().c_str(), requirement.c_str());
     }
-    if (ordinalOnly && CValueType::IsCategorical(variable->GetType())) {
+    // A slot for ordinal data orders a categorical variable by its categories' values; an
+    // ordinal column reads a category without one as missing in every test. Either way a
+    // label with no value would drop its rows, so it is refused by name.
+    const bool ordered = CValueType(variable->GetType()).GetBase() == TypeOrdinal;
+    if ((ordinalOnly || ordered) && CValueType::IsCategorical(variable->GetType())) {
+      // The categories typed into the cells since the column was set up are found when its
+      // cells are read: read them first.
+      variable->HasChanged();
       Categories* categories = variable->GetCategories();
       for (int32_t c = 0; categories != nullptr && c < categories->GetCount(); ++c) {
         Category* category = categories->GetAt(c);

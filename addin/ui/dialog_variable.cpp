@@ -293,7 +293,11 @@ void DialogVariable::CheckName() const {
   for (int32_t i = 0; owner != nullptr && i < owner->GetSourceCount(); ++i) {
     const VariableSource* other = owner->GetSourceAt(i);
     if (other == m_source) continue;
-    if (CompareLabels(other->GetName(), m_name) == 0 || CompareLabels(other->GetGroupName(), m_name) == 0)
+    // Columns that share a name are told apart by their numbers ("Weight - R1"); that name
+    // is taken too, or the next reading numbers this column among them and the numbers a
+    // report keeps would stand on other columns.
+    if (EqualNoCase(other->GetName(), m_name) || EqualNoCase(other->GetGroupName(), m_name) ||
+        EqualNoCase(other->GetBaseName(), m_name))
       CStdException::ThrowId(IDS_VARIABLE_NAME_TAKEN, "%s", m_name.c_str());
   }
 }

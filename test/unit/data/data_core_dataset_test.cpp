@@ -117,6 +117,27 @@ TEST_F(DatasetTest, RepeatedNamesAreNumberedAroundExistingOnes) {
   EXPECT_STREQ(two->GetNamesText(), "R1, R4");
 }
 
+// Names the same but for letter case (the Windows-1252 rule every lookup uses) are
+// repeats: numbered, each keeping its spelling, around a taken number of either case.
+TEST_F(DatasetTest, NamesThatDifferOnlyInCaseAreNumbered) {
+  CRefPtr<DatasetSource> source = new CountedDatasetSource();
+  MemoryColumn* upper = new MemoryColumn(source, "\xC9T\xC9", TypeContinuous, Numbers{1});
+  MemoryColumn* taken = new MemoryColumn(source, "\xE9t\xE9 - r2", TypeContinuous, Numbers{0});
+  MemoryColumn* lower = new MemoryColumn(source, "\xE9t\xE9", TypeContinuous, Numbers{2});
+  MemoryColumn* other = new MemoryColumn(source, "Ete", TypeContinuous, Numbers{3});
+  source->NameDuplicates();
+  EXPECT_STREQ(upper->GetName(), "\xC9T\xC9 - R1");
+  EXPECT_STREQ(lower->GetName(), "\xE9t\xE9 - R3");
+  EXPECT_STREQ(taken->GetName(), "\xE9t\xE9 - r2");
+  EXPECT_STREQ(other->GetName(), "Ete");  // another letter
+  EXPECT_EQ(lower->GetFirstRepeat(), upper);
+  EXPECT_EQ(upper->GetRepeatCount(), 2);
+  // A lookup by name now finds each column by its own name.
+  const Variables& all = source->GetDataset()->GetVariables();
+  EXPECT_EQ(all.FindByName("\xC9T\xC9 - r3"), lower->GetVariable());
+  EXPECT_EQ(all.FindByName("\xE9t\xE9 - R1"), upper->GetVariable());
+}
+
 TEST_F(DatasetTest, ChangingTheTypeKeepsCodesBetweenCategoricalTypesOnly) {
   CRefPtr<DatasetSource> source = new CountedDatasetSource();
   MemoryColumn* grade = new MemoryColumn(source, "Grade", TypeNominal, std::vector<const char*>{"b", "a", "b"});

@@ -1,8 +1,10 @@
-// An ordinal cell whose category has no value (a label typed into an ordinal column) is
-// a missing value wherever the column is read as a number: every test leaves its row
-// out exactly as it leaves out an empty cell.
+// An ordinal cell whose category has no value (a label typed into an ordinal column) has
+// no place in the column's order: every test that takes the column refuses it by the
+// column's name (message 101) rather than leave its row out, while an empty cell is left
+// out as a missing value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // What a test reports about its rows and its result.
 struct Outcome {
+  stats_test::Raised raised;
   int32_t n = 0;
   int32_t excluded = 0;
   double statistic = 0;
@@ -74,9 +77,8 @@ class MissingValuesTest : public StatsTest {
       Choose(kX, {Var("X")});
       Choose(kY, {Var("Y")});
     }
-    const stats_test::Raised raised = Run();
-    EXPECT_EQ(raised.code, 0) << raised.text;
-    if (raised.code != 0) return outcome;
+    outcome.raised = Run();
+    if (outcome.raised.code != 0) return outcome;
     auto take = [&outcome](const N& n, double statistic, const P& p) {
       outcome.n = n.n;
       outcome.excluded = n.excludedMissing;
@@ -92,8 +94,18 @@ class MissingValuesTest : public StatsTest {
   }
 };
 
-TEST_F(MissingValuesTest, AnOrdinalLabelWithoutAValueIsLeftOutLikeAnEmptyCell) {
-  // The five pairs left: x <- c(1, 2, 1, 2, 3); y <- c(2, 1, 2, 3, 1)
+const char kNoOrdinalValue[] =
+    "All categories in variable %s do not have ordinal values.  Goto the Variable properties dialog box and assign "
+    "values.";
+
+std::string NoOrdinalValue(const char* variable) {
+  char text[256];
+  std::snprintf(text, sizeof text, kNoOrdinalValue, variable);
+  return text;
+}
+
+TEST_F(MissingValuesTest, AnOrdinalLabelWithoutAValueIsRefusedWhereAnEmptyCellIsLeftOut) {
+  // The five pairs left without the empty cell: x <- c(1, 2, 1, 2, 3); y <- c(2, 1, 2, 3, 1)
   // sum(x > y): 2, binom.test(2, 5)$p.value: 1
   // wilcox.test(x, y, paired = TRUE, exact = FALSE, correct = FALSE): V 7.5, p 1
   // cor.test(x, y, method = "spearman", exact = FALSE): rho -0.47222222222222221, p 0.4219082992937162
@@ -102,35 +114,37 @@ TEST_F(MissingValuesTest, AnOrdinalLabelWithoutAValueIsLeftOutLikeAnEmptyCell) {
     const char* what;
     int32_t command;
     double statistic;
+    const char* refused;  // the column holding the label
   } const cases[] = {
-      {"sign", 1041, 2},
-      {"Wilcoxon", 1042, 7.5},
-      {"Spearman", 1073, -0.47222222222222221},
-      {"Kendall", 1074, -0.375},
+      {"sign", 1041, 2, "Score - After"},
+      {"Wilcoxon", 1042, 7.5, "Score - After"},
+      {"Spearman", 1073, -0.47222222222222221, "Y"},
+      {"Kendall", 1074, -0.375, "Y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome empty = RunTest(c.command, "");
-    const Outcome label = RunTest(c.command, "x");
-    EXPECT_EQ(label.n, 5);
-    EXPECT_EQ(label.excluded, 1);
-    EXPECT_TRUE(Near(label.statistic, c.statistic, 1e-12));
-    EXPECT_EQ(label.n, empty.n);
-    EXPECT_EQ(label.excluded, empty.excluded);
-    EXPECT_TRUE(Near(label.p, empty.p, 1e-12));
+    ASSERT_EQ(empty.raised.code, 0) << empty.raised.text;
+    EXPECT_EQ(empty.n, 5);
+    EXPECT_EQ(empty.excluded, 1);
+    EXPECT_TRUE(Near(empty.statistic, c.statistic, 1e-12));
     if (c.command == 1041) {
-      EXPECT_TRUE(Near(label.p, 1, 1e-12));
+      EXPECT_TRUE(Near(empty.p, 1, 1e-12));
     }
     if (c.command == 1073) {
-      EXPECT_TRUE(Near(label.p, 0.4219082992937162, 1e-6));
+      EXPECT_TRUE(Near(empty.p, 0.4219082992937162, 1e-6));
     }
+    const Outcome label = RunTest(c.command, "x");
+    EXPECT_EQ(label.raised.code, 101);
+    EXPECT_EQ(label.raised.text, NoOrdinalValue(c.refused));
   }
 }
 
-TEST_F(MissingValuesTest, FriedmanLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) {
-  // friedman.test(matrix(c(1,3,2, 2,3,1), 2, byrow = TRUE)): 3, p 0.22313016014842982
-  OrdinalDataset({{"Score", "Score", "Score"}, {"A", "B", "C"}, {"1", "3", "2"}, {"2", "3", "1"}, {"1", "2", "3"}},
-                 true, 5, 1, "other");
+TEST_F(MissingValuesTest, FriedmanRefusesAnOrdinalLabelWithoutAValue) {
+  // Without the empty cell's row: friedman.test(matrix(c(1,3,2, 2,3,1), 2, byrow = TRUE)):
+  // 3, p 0.22313016014842982
+  const Rows rows = {{"Score", "Score", "Score"}, {"A", "B", "C"}, {"1", "3", "2"}, {"2", "3", "1"}, {"1", "2", "3"}};
+  OrdinalDataset(rows, true, 5, 1, "");
   Create(1046);
   Choose(kList, {Var("Score - A"), Var("Score - B"), Var("Score - C")});
   const stats_test::Raised raised = Run();
@@ -140,10 +154,17 @@ TEST_F(MissingValuesTest, FriedmanLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) 
   EXPECT_EQ(f->n.excludedMissing, 1);
   EXPECT_TRUE(Near(f->fr, 3, 1e-12));
   EXPECT_TRUE(Near(f->p.p, 0.22313016014842982, 1e-9));
+
+  OrdinalDataset(rows, true, 5, 1, "other");
+  Create(1046);
+  Choose(kList, {Var("Score - A"), Var("Score - B"), Var("Score - C")});
+  const stats_test::Raised label = Run();
+  EXPECT_EQ(label.code, 101);
+  EXPECT_EQ(label.text, NoOrdinalValue("Score - A"));
 }
 
-TEST_F(MissingValuesTest, AContingencyTableLeavesOutTheRowOfAnOrdinalLabelWithoutAValue) {
-  // The table without the first row: m <- matrix(c(8, 4, 2, 3, 6, 7), 3); chisq.test(m):
+TEST_F(MissingValuesTest, AContingencyTableRefusesAnOrdinalLabelWithoutAValue) {
+  // The table without the empty cell's row: m <- matrix(c(8, 4, 2, 3, 6, 7), 3); chisq.test(m):
   // X-squared 5.3409090909090899, p 0.06922075417818617; expected row by row 5.1333 5.8667 /
   // 4.6667 5.3333 / 4.2 4.8
   const int counts[3][2] = {{8, 3}, {4, 6}, {2, 7}};
@@ -151,7 +172,7 @@ TEST_F(MissingValuesTest, AContingencyTableLeavesOutTheRowOfAnOrdinalLabelWithou
   for (int x = 0; x < 3; ++x)
     for (int y = 0; y < 2; ++y)
       for (int i = 0; i < counts[x][y]; ++i) rows.push_back({std::to_string(x + 1), std::to_string(y + 1)});
-  OrdinalDataset(rows, false, 2, 1, "x");
+  OrdinalDataset(rows, false, 2, 1, "");
   Create(1059);
   Choose(kRows, {Var("X")});
   Choose(kColumns, {Var("Y")});
@@ -165,6 +186,14 @@ TEST_F(MissingValuesTest, AContingencyTableLeavesOutTheRowOfAnOrdinalLabelWithou
   for (int32_t cell = 0; cell < 6; ++cell) EXPECT_TRUE(Near(chi->table->GetExpectedAt(cell), expected[cell], 1e-12));
   EXPECT_TRUE(Near(chi->x2, 5.3409090909090899, 1e-12));
   EXPECT_TRUE(Near(chi->p.p, 0.06922075417818617, 1e-9));
+
+  OrdinalDataset(rows, false, 2, 1, "x");
+  Create(1059);
+  Choose(kRows, {Var("X")});
+  Choose(kColumns, {Var("Y")});
+  const stats_test::Raised label = Run();
+  EXPECT_EQ(label.code, 101);
+  EXPECT_EQ(label.text, NoOrdinalValue("X"));
 }
 
 }  // namespace
