@@ -32,9 +32,9 @@ struct JobRun {
 JobRun RunMainJob(const std::string& folder) {
   const std::string bin = std::filesystem::path(SIMEXCEL_PATH).parent_path().string();
   JobRun run;
-  run.status = std::system(("cd '" + kSource + "' && bash scripts/main-job '" + bin + "' >'" + folder +
-                            "/out' 2>'" + folder + "/err'")
-                               .c_str());
+  run.status = std::system(
+      ("cd '" + kSource + "' && bash scripts/main-job '" + bin + "' >'" + folder + "/out' 2>'" + folder + "/err'")
+          .c_str());
   run.out = Read(folder + "/out");
   run.err = Read(folder + "/err");
   return run;
