@@ -20,6 +20,8 @@ const std::string kWorkbook = kSource + "/test/data/excel/own_data.xls";
 const std::string kScript = kSource + "/test/data/excel/own_data.script";
 const std::string kPairedWorkbook = kSource + "/test/data/excel/own_paired.xls";
 const std::string kPairedScript = kSource + "/test/data/excel/own_paired.script";
+const std::string kGroupsWorkbook = kSource + "/test/data/excel/own_groups.xls";
+const std::string kGroupsScript = kSource + "/test/data/excel/own_groups.script";
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,6 +65,17 @@ TEST(OwnData, TheReadmeQuotesTheWorkbookAndTheScriptAsTheyAre) {
   ASSERT_FALSE(pairedScript.empty());
   EXPECT_NE(readme.find("```\n" + paired + "```\n"), std::string::npos) << paired;
   EXPECT_NE(readme.find("```\n" + pairedScript + "```\n"), std::string::npos) << pairedScript;
+  // Two independent groups under a "by" header, and the script.
+  const std::string groups = Read(kGroupsWorkbook), groupsScript = Read(kGroupsScript);
+  ASSERT_FALSE(groups.empty());
+  ASSERT_FALSE(groupsScript.empty());
+  EXPECT_NE(readme.find("```\n" + groups + "```\n"), std::string::npos) << groups;
+  EXPECT_NE(readme.find("```\n" + groupsScript + "```\n"), std::string::npos) << groupsScript;
+  EXPECT_NE(readme.find("`dialog choose 20 2`"), std::string::npos);
+  // No line of the section's text starts with a stray blank (code lines are indented).
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_FALSE(line.size() > 1 && line[0] == ' ' && line[1] != ' ') << line;
 }
 
 // The script run as the README runs it: the one-sample t-test of the four weights
@@ -103,6 +116,45 @@ TEST(OwnData, ThePairedExampleMakesThePairedTTestReport) {
   ASSERT_FALSE(p.empty()) << run.output;
   EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.063384032994903042, 1e-9);
   EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"3"});
+}
+
+// Two independent groups: the "by" header is taken as independent groups, and a header
+// without "by" becomes them when the user chooses the layout in the dataset dialog, as
+// the README says; either way the independent t-test compares the groups.
+TEST(OwnData, TheIndependentGroupsExampleMakesTheIndependentTTestReport) {
+  const std::string workbook = Read(kGroupsWorkbook), script = Read(kGroupsScript);
+  const std::string header = "Weight by Diet\n";
+  const std::string datasetAnswer = "dialog ok              # the dataset dialog";
+  ASSERT_NE(workbook.find(header), std::string::npos);
+  ASSERT_NE(script.find(datasetAnswer), std::string::npos);
+  std::string plainHeader = workbook, chosenLayout = script;
+  plainHeader.replace(plainHeader.find(header), header.size(), "Weight\n");
+  chosenLayout.insert(chosenLayout.find(datasetAnswer), "dialog choose 20 2\n");
+  const struct {
+    const char* what;
+    std::string workbook, script, variables;
+  } cases[] = {
+      {"a \"by\" header", workbook, script, "Weight by Diet - Low, High"},
+      {"the layout chosen", plainHeader, chosenLayout, "Weight - Low, High"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scenario::SimexcelRun run = scenario::RunSimexcelScript(c.script, {{"own_groups.xls", c.workbook}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("sheet [Book2]t-test 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.variables + "\n"), std::string::npos) << run.output;
+    // low <- c(61.2, 58.7, 64.1, 59.9, 57.3); high <- c(63.8, 66.2, 62.9, 65.4)
+    // t.test(low, high, var.equal = TRUE): t -2.9461106037526981, df 7,
+    // p 0.021525490081553553
+    const std::vector<std::string> t = RowWords(run.output, "t");
+    ASSERT_FALSE(t.empty()) << run.output;
+    EXPECT_NEAR(std::strtod(t[0].c_str(), nullptr), -2.9461106037526981, 1e-9);
+    const std::vector<std::string> p = RowWords(run.output, "2-tailed p");
+    ASSERT_FALSE(p.empty()) << run.output;
+    EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.021525490081553553, 1e-8);
+    EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"7"});
+    EXPECT_EQ(RowWords(run.output, "Low"), (std::vector<std::string>{"5", "60.240", "2.596", "1.1609"}));
+  }
 }
 
 // The own data's reports as a user reads them under a UTF-8 locale: the hypothesis's
@@ -155,8 +207,8 @@ TEST(OwnData, ReportSignsPrintAsSignsUnderAUtf8Locale) {
   }
 }
 
-// `dialog print` queued in place of the t-test dialog's first answer prints the control
-// lines the README shows.
+// `dialog print` queued before the t-test dialog's first answer and before the paired
+// example's dataset dialog's answer prints the control lines the README shows.
 TEST(OwnData, DialogPrintShowsTheControlsTheReadmeNames) {
   const std::string readme = Read(kSource + "/README.md");
   std::vector<std::string> shown;
@@ -172,7 +224,16 @@ TEST(OwnData, DialogPrintShowsTheControlsTheReadmeNames) {
   const scenario::SimexcelRun run = scenario::RunSimexcelScript(script, {{"own_data.xls", Read(kWorkbook)}});
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("dialog \"One sample t-test\""), std::string::npos) << run.output;
-  for (const std::string& line : shown) EXPECT_NE(run.output.find(line + "\n"), std::string::npos) << line;
+  std::string paired = Read(kPairedScript);
+  const size_t datasetAnswer = paired.find("dialog ok              # the dataset dialog");
+  ASSERT_NE(datasetAnswer, std::string::npos);
+  paired.insert(datasetAnswer, "dialog print\n");
+  const scenario::SimexcelRun pairedRun = scenario::RunSimexcelScript(paired,
+                                                                      {{"own_paired.xls", Read(kPairedWorkbook)}});
+  ASSERT_EQ(pairedRun.status, 0) << pairedRun.output;
+  ASSERT_NE(pairedRun.output.find("dialog \"Dataset properties\""), std::string::npos) << pairedRun.output;
+  for (const std::string& line : shown)
+    EXPECT_NE((run.output + pairedRun.output).find(line + "\n"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "excel_dialogs.h"
 
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -17,10 +18,28 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+// A window's class name as printed. The framework names its classes
+// "Afx:<module>:<style>:<cursor>:<brush>:<icon>" with the address where the loader put the
+// module; that part is printed as the module's file name, so that what the program prints
+// is the same on every run.
 std::string ClassOf(HWND window) {
-  char name[64] = {};
+  char name[256] = {};
   GetClassNameA(window, name, static_cast<int>(sizeof name));
-  return name;
+  std::string text = name;
+  const std::string prefix = "Afx:";
+  const size_t end = text.find(':', prefix.size());
+  if (text.rfind(prefix, 0) != 0 || end == std::string::npos) return text;
+  const std::string address = text.substr(prefix.size(), end - prefix.size());
+  unsigned long long base = 0;
+  auto [stop, ec] = std::from_chars(address.data() + (address.rfind("0x", 0) == 0 ? 2 : 0),
+                                    address.data() + address.size(), base, 16);
+  if (ec != std::errc() || stop != address.data() + address.size()) return text;
+  char file[1024] = {};
+  DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(base)), file, sizeof file);
+  if (length == 0 || length >= sizeof file) return text;
+  std::string module(file, length);
+  module = module.substr(module.find_last_of("\\/:") + 1);
+  return prefix + module + text.substr(end);
 }
 
 // A text in double quotes on one line: quotes doubled, line breaks written \n.

@@ -89,6 +89,12 @@ namespace qvwin {
 // null handle. Empty for a handle that names no module.
 std::string ModuleResourceName(HINSTANCE instance);
 
+// Why this thread's last LoadLibrary that failed with ERROR_BAD_EXE_FORMAT could not load
+// the file: the dynamic loader's words when the file is a shared object of this system
+// (a missing dependency, an unresolved symbol), empty when it is none (a text file, a
+// workbook). LoadLibrary prints nothing itself.
+std::string LoadLibraryProblem();
+
 // A handle that stands for the resources registered under `name` without a loaded file
 // (as a library loaded as a data file): for tests that link a module's code into the
 // test program. The same name always gives the same handle.

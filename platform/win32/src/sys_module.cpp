@@ -160,6 +160,23 @@ bool IsPlainFullPath(const std::string& name) {
          name.find("\\\\") == std::string::npos;
 }
 
+// Whether a file begins as a shared object of this system does (the ELF magic).
+bool IsSharedObject(const std::string& host) {
+  char magic[4] = {};
+  FILE* file = std::fopen(host.c_str(), "rb");
+  if (file == nullptr) return false;
+  const size_t read = std::fread(magic, 1, sizeof magic, file);
+  std::fclose(file);
+  return read == sizeof magic && std::memcmp(magic,
+                                             "\x7F"
+                                             "ELF",
+                                             sizeof magic) == 0;
+}
+
+// The dynamic loader's reason for this thread's last LoadLibrary that could not load the
+// shared object it found; empty when the file was none.
+thread_local std::string theLoaderMessage;
+
 std::string LocateLibrary(const std::string& name) {
   std::string host;
   DWORD error = 0;
@@ -244,8 +261,9 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpFileName) {
   void* handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
   guard.lock();
   if (handle == nullptr) {
+    // Kept for the caller to tell, never printed: a program says what is wrong in its own words.
     const char* why = dlerror();
-    std::fprintf(stderr, "LoadLibrary: %s\n", why != nullptr ? why : host.c_str());
+    theLoaderMessage = IsSharedObject(host) && why != nullptr ? why : "";
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
@@ -558,6 +576,8 @@ std::string ModuleResourceName(HINSTANCE instance) {
   std::shared_ptr<Module> module = FindModule(table, instance);
   return module != nullptr ? module->name : std::string();
 }
+
+std::string LoadLibraryProblem() { return theLoaderMessage; }
 
 HINSTANCE ResourceModule(std::string_view name) {
   ModuleTable& table = Table();

@@ -171,7 +171,10 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
        std::string(QV_TEST_ADDIN) + ": not a script of user actions (it holds binary data)\n"},
       {"folder as workbook", Quoted(data), 2, data + " is a folder, not a file"},
       {"folder as script", "--script " + Quoted(data), 2, data + ": cannot read the script"},
-      {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll"},
+      // One line in words, no code and none of the dynamic loader's.
+      {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll: no such file\n"},
+      {"a workbook as the add-in", "--addin " + Quoted(data + "/Weights.xls"), 2,
+       "cannot open the library " + data + "/Weights.xls: the file is not a library\n"},
       {"unknown option", "--colour", 2, "unknown option --colour"},
       {"option without its value", "--script", 2, "--script needs a path"},
       {"version that is no number", "--excel eight", 2, "--excel needs a version number"},

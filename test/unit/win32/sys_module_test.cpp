@@ -124,8 +124,10 @@ TEST_F(ModuleTest, LoadLibraryFailures) {
   systest::WriteText(InMachine("C/WINDOWS/SYSTEM/broken.dll"), "not a library");
   testing::internal::CaptureStderr();
   EXPECT_EQ(LoadLibraryA("broken.dll"), nullptr);  // found in the system folder, but unusable
-  testing::internal::GetCapturedStderr();
+  // The program that asked says what is wrong; the stand-in prints nothing of its own.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_EQ(qvwin::LoadLibraryProblem(), "");  // no shared object at all
   char name[8];
   EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(0x10), name, sizeof name), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));

@@ -20,6 +20,23 @@ bool IsWindowsForm(const std::string& path) {
   return path.find('\\') != std::string::npos;
 }
 
+// What is wrong, in words, when LoadLibrary refused `mapped` with `code`.
+std::string LoadFailure(DWORD code, const std::string& mapped) {
+  std::error_code ignored;
+  switch (code) {
+    case ERROR_MOD_NOT_FOUND:
+      return std::filesystem::is_directory(mapped, ignored) ? "it is a folder, not a file" : "no such file";
+    case ERROR_BAD_EXE_FORMAT: {
+      const std::string problem = qvwin::LoadLibraryProblem();
+      return problem.empty() ? "the file is not a library" : "the library cannot be loaded: " + problem;
+    }
+    case ERROR_DLL_INIT_FAILED:
+      return "the library refused to start (its DllMain failed)";
+    default:
+      return "LoadLibrary failed with error " + std::to_string(code);
+  }
+}
+
 // LoadLibrary takes the Windows path: the one given, so that GetModuleFileName answers
 // it as given, else the Windows form of the library's path on this machine.
 void* WindowsOpen(const std::string& given, const std::string& mapped, std::string& error) {
@@ -29,7 +46,7 @@ void* WindowsOpen(const std::string& given, const std::string& mapped, std::stri
     path = qvwin::WindowsPath(std::filesystem::absolute(mapped, ignored).lexically_normal().string());
   }
   HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+  if (!module) error = LoadFailure(GetLastError(), mapped);
   return module;
 }
 
