@@ -301,10 +301,13 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
   }
   const auto toForm = [](const CStr& f) { return "\"to \"" + f + ";\"to \"-" + f + ";\"to \"0"; };
   // Value cell k's format; `to` tells the "to" form of it.
-  const auto formatOf = [&](int32_t k, bool& to) -> CStr {
+  std::vector<CStr> perVariable(formatted && !fromFirst ? context->GetSize() : 0);
+  for (int32_t v = 0; v < static_cast<int32_t>(perVariable.size()); ++v)
+    perVariable[v] = ContextFigureFormat(*context, v, style, decimals);
+  const auto formatOf = [&](int32_t k, bool& to) -> const CStr& {
     to = nibble == 6 || (nibble == 5 && k == 1);
     if (fromFirst) return first;
-    return ContextFigureFormat(*context, std::min(k, context->GetSize() - 1), style, decimals);
+    return perVariable[std::min<size_t>(k, perVariable.size() - 1)];
   };
   const XlRect area = range.GetArea(0);
   const int32_t length = sForm ? area.GetRowCount() : area.GetColumnCount();
