@@ -24,8 +24,8 @@ std::string Workbook(const std::string& name, const std::vector<std::vector<std:
       grid += (c > 0 ? "\t" : "") + rows[r][c];
       const bool number = !rows[r][c].empty() && rows[r][c].find_first_not_of("0123456789.-E+") == std::string::npos;
       if (number)
-        cells += "cell " + std::string(1, static_cast<char>('B' + c)) + std::to_string(r + 2) + " format=\"" + format +
-                 "\"\n";
+        cells += "cell " + std::string(1, static_cast<char>('B' + c)) + std::to_string(r + 2) + " format=\"" +
+                 format + "\"\n";
     }
     grid += "\n";
   }
@@ -163,7 +163,8 @@ const FormatCase kCases[] = {
     {"one-sample t on dates",
      &kVisitDates,
      "visits.xls",
-     "answer ok\ndialog ok\ndialog type 5104 40070\ndialog ok\n" + QuorvexMenu("&Parametric", "One Sample &t-test..."),
+     "answer ok\ndialog ok\ndialog type 5104 40070\ndialog ok\n" +
+         QuorvexMenu("&Parametric", "One Sample &t-test..."),
      {{"Difference between means", 1, "-5.333"}, {"95% CI", 1, "-10.011"}, {"95% CI", 2, "to -0.656"}}},
     // z with SD 4: -5.3333 -+ qnorm(0.975) 4 / sqrt(6): -8.5339 to -2.1327.
     {"one-sample z on dates",
