@@ -208,8 +208,12 @@ class ReportExcel : public Report, public ControlListData {
   int32_t LayOutItems(Results* parent, int32_t first);
   void UpdateValues(Results* parent, int32_t first);
   // With a chart, the items are that chart's content: their values go into hidden names.
-  void WriteItems(Results* parent, int32_t first, Variables* context, Chart* chart = nullptr);
-  void WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm, Variables* context);
+  // `unit` holds what the records around the items are to the data's unit (kStyleSpread,
+  // kStyleUnitless of the entries they are nested under): an interval of a difference is
+  // one, though its record is the interval of any figure.
+  void WriteItems(Results* parent, int32_t first, Variables* context, Chart* chart = nullptr, uint32_t unit = 0);
+  void WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm, Variables* context,
+                 uint32_t unit);
   // Writes n values of block from the cursor's first cell (down for one column, else
   // across), moves the cursor past them; true while the range has room left.
   bool WriteBlock(XlRef& cursor, XlOper& block, int32_t n, const Results::Field* field);
@@ -287,6 +291,11 @@ CStr AddDecimals(const CStr& format, int32_t n);
 // a spread (kStyleSpread) a plain number format in place of a date or time, a figure without
 // the data's unit (kStyleUnitless) a plain number format in place of any but an ordinary one.
 CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t n);
+// Whether a figure that is not zero would read as zero in the format ("0.000" for 2.5e-9,
+// "0.0%" for 0.0004): its decimals, after a percent's and a thousands comma's scaling, are
+// too few for its first significant digit. General, scientific, date and time formats
+// show every figure.
+bool FormatHidesFigure(const CStr& format, double x);
 
 
 // ---- commands (report_commands.cpp) ---------------------------------------------------------

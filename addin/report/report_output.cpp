@@ -48,6 +48,15 @@ CStr NumberFormatOf(Variable* variable) {
 }
 
 
+// The format of a figure of context variable v (FigureFormat of its data's format). A column
+// the test formed itself rather than read from a sheet (a paired test's differences) is a
+// difference in the unit of the context's first variable.
+CStr ContextFigureFormat(const Variables& context, int32_t v, uint32_t style, int32_t decimals) {
+  if (v == 0 || dynamic_cast<VariableSourceExcel*>(context[v]->GetSource()) != nullptr)
+    return FigureFormat(NumberFormatOf(context[v]), style, decimals);
+  return FigureFormat(NumberFormatOf(context[0]), style | kStyleSpread, decimals);
+}
+
 // Whole sheet rows [first, first + count).
 XlRef SheetRows(const XlSheet& sheet, int32_t first, int32_t count) {
   XlRect rows;
@@ -163,7 +172,7 @@ void ReportExcel::UpdateValues(Results* parent, int32_t first) {
   }
 }
 
-void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming, Chart* chart) {
+void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming, Chart* chart, uint32_t unit) {
   CRefPtr<Variables> context(incoming);
   for (int32_t i = first; i >= 0; i = GetNextSibling(i)) {
     const ReportItem& item = Item(i);
@@ -194,7 +203,8 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
       XlOper reference;
       if (!rangeName.GetReference(reference)) continue;
       XlRef range(std::move(reference));
-      if (FitRange(range, rangeName, parent, item)) WriteItem(range, parent, *item.field, item.IsSForm(), context);
+      if (FitRange(range, rangeName, parent, item))
+        WriteItem(range, parent, *item.field, item.IsSForm(), context, unit);
       continue;
     }
     Results* results = item.GetResults(parent);
@@ -202,7 +212,7 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
     if (style & kStyleChart)
       WriteChart(i, static_cast<Chart*>(results), context);
     else
-      WriteItems(results, child, context);
+      WriteItems(results, child, context, nullptr, unit | (style & (kStyleSpread | kStyleUnitless)));
     XlCheckCancelKey();
     if ((style & kStyleSeries) && chart != nullptr && chart->GetHandle() != nullptr) {
       // A series whose y data came out empty leaves the chart; the joins between the
@@ -260,10 +270,10 @@ bool ReportExcel::FitRange(XlRef& range, const XlName& rangeName, Results* paren
 }
 
 void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm,
-                            Variables* context) {
+                            Variables* context, uint32_t unit) {
   CValue value;
   results->FieldValue(field, value);
-  const uint32_t style = field.GetStyle();
+  const uint32_t style = field.GetStyle() | unit;
   // A single table or variable; an array of objects is written element by element.
   if (value.IsObjectOfType(ContingencyTable::TypeTag())) {
     WriteContingencyTable(range, static_cast<ContingencyTable*>(value.GetObject()), (style & kStyleSecondValue) != 0);
@@ -273,33 +283,51 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
                                                                  : nullptr;
   const int32_t count = variable != nullptr ? variable->GetCount() : (value.IsArray() ? value.GetCount() : 1);
 
-  // Number formats from the variables in context.
+  // Number formats from the variables in context: an interval's (nibbles 5 and 6, its upper
+  // limit in a "to" form) or the first variable's (7) from the first variable, else value
+  // cell k's from variable min(k, count - 1).
   const int32_t base = value.GetBase();
   const bool numeric = base == TypeContinuous || base == TypeFloat || (variable != nullptr);
   const int32_t nibble = static_cast<int32_t>(style & kStyleFormatMask);
-  if (numeric && context != nullptr && context->GetSize() > 0 && style != 0) {
-    if (nibble == 5 || nibble == 6) {
-      CStr f = FigureFormat(NumberFormatOf((*context)[0]), style, 1);
-      const int32_t cut = f.Find(';');
-      if (cut >= 0) f = f.Left(cut);
-      const CStr to = "\"to \"" + f + ";\"to \"-" + f + ";\"to \"0";
-      if (nibble == 5) {
-        range.SetNumberFormat(f.c_str());
-        if (range.GetCellCount() > 1) XlRef(range, sForm ? 1 : 0, sForm ? 0 : 1, 1, 1).SetNumberFormat(to.c_str());
-      } else {
-        range.SetNumberFormat(to.c_str());
-      }
+  const bool formatted = numeric && context != nullptr && context->GetSize() > 0 && style != 0 &&
+                         (nibble == 0 || nibble >= 5);
+  const bool fromFirst = nibble >= 5 && nibble <= 7;
+  const int32_t decimals = fromFirst ? 1 : (nibble == 0 ? 0 : nibble - 8);
+  CStr first;
+  if (formatted && fromFirst) {
+    first = ContextFigureFormat(*context, 0, style, decimals);
+    const int32_t cut = first.Find(';');
+    if (cut >= 0 && nibble != 7) first = first.Left(cut);
+  }
+  const auto toForm = [](const CStr& f) { return "\"to \"" + f + ";\"to \"-" + f + ";\"to \"0"; };
+  // Value cell k's format; `to` tells the "to" form of it.
+  std::vector<CStr> perVariable(formatted && !fromFirst ? context->GetSize() : 0);
+  for (int32_t v = 0; v < static_cast<int32_t>(perVariable.size()); ++v)
+    perVariable[v] = ContextFigureFormat(*context, v, style, decimals);
+  const auto formatOf = [&](int32_t k, bool& to) -> const CStr& {
+    to = nibble == 6 || (nibble == 5 && k == 1);
+    if (fromFirst) return first;
+    return perVariable[std::min<size_t>(k, perVariable.size() - 1)];
+  };
+  const XlRect area = range.GetArea(0);
+  const int32_t length = sForm ? area.GetRowCount() : area.GetColumnCount();
+  const auto cellAt = [&](int32_t k) { return XlRef(range, sForm ? k : 0, sForm ? 0 : k, 1, 1); };
+  if (formatted) {
+    if (nibble == 5) {
+      range.SetNumberFormat(first.c_str());
+      if (range.GetCellCount() > 1) cellAt(1).SetNumberFormat(toForm(first).c_str());
+    } else if (nibble == 6) {
+      range.SetNumberFormat(toForm(first).c_str());
     } else if (nibble == 7) {
-      range.SetNumberFormat(FigureFormat(NumberFormatOf((*context)[0]), style, 1).c_str());
-    } else if (nibble == 0 || nibble >= 8) {
-      const XlRect area = range.GetArea(0);
-      const int32_t length = sForm ? area.GetRowCount() : area.GetColumnCount();
+      range.SetNumberFormat(first.c_str());
+    } else {
+      // Variable v's format from value cell v to the end of the range.
       for (int32_t v = 0; v < context->GetSize() && v < length; ++v) {
-        const CStr f = FigureFormat(NumberFormatOf((*context)[v]), style, nibble == 0 ? 0 : nibble - 8);
         const int32_t cells = context->GetSize() == 1 ? length : length - v;
+        bool to = false;
         XlRef(range, sForm ? v : 0, sForm ? 0 : v, sForm ? cells : area.GetRowCount(),
               sForm ? area.GetColumnCount() : cells)
-            .SetNumberFormat(f.c_str());
+            .SetNumberFormat(formatOf(v, to).c_str());
       }
     }
   }
@@ -336,8 +364,19 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
     if (room && inBlock > 0) WriteBlock(cursor, block, inBlock, &field);
   }
 
+  // A figure that is not zero never reads as zero: where the format's decimals would hide
+  // it (a variance of percentages, data in a unit of 1e-9), its cell shows it in General.
+  if (formatted && variable == nullptr && (base == TypeContinuous || base == TypeFloat)) {
+    for (int32_t k = 0; k < count && k < length; ++k) {
+      const void* element = value.ElementPtr(k);
+      const double x = base == TypeFloat ? *static_cast<const float*>(element) : *static_cast<const double*>(element);
+      bool to = false;
+      if (IsSpecial(x) || !FormatHidesFigure(formatOf(k, to), x)) continue;
+      cellAt(k).SetNumberFormat(to ? toForm("General").c_str() : "General");
+    }
+  }
+
   // The label in the marker cell, the note right of the range.
-  const XlRect area = range.GetArea(0);
   if (style & kStyleLabelBeside) {
     XlRect marker = area;
     marker.SetOffsetSized(area, sForm ? -1 : 0, sForm ? 0 : -1, 1, 1);
@@ -526,6 +565,44 @@ CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t decimals) {
     return dataFormat;  // a date or time as the data show it; decimals would read as part of it
   }
   return AddDecimals(dataFormat, decimals);
+}
+
+bool FormatHidesFigure(const CStr& format, double x) {
+  if (x == 0 || !std::isfinite(x) || IsDateTimeFormat(format)) return false;
+  // The codes of each section, quoted texts and escaped characters left out.
+  std::vector<std::string> sections(1);
+  bool condition = false;
+  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+    if (c == ';') {
+      sections.emplace_back();
+    } else if (c == '[') {
+      const char lead = bracket.GetLength() > 0 ? bracket[0] : 0;
+      if (lead == '<' || lead == '>' || lead == '=') condition = true;
+    } else if (c != '"' && c != '\\' && c != '_' && c != '*') {
+      sections.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  });
+  if (condition) return false;  // sections chosen by conditions: not worth guessing
+  // A negative figure shows in the second section when there is one.
+  const std::string& codes = x < 0 && sections.size() > 1 ? sections[1] : sections[0];
+  if (codes.empty() || codes.find("general") != std::string::npos || codes.find_first_of("e/") != std::string::npos)
+    return false;
+  // Decimals after the point; a percent sign scales by 100, a comma after the last digit
+  // of the whole part by 1/1000.
+  int32_t decimals = 0, percents = 0, thousands = 0;
+  const size_t point = codes.find('.');
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const char c = codes[k];
+    if (c == '%') ++percents;
+    if (point != std::string::npos && k > point && (c == '0' || c == '#' || c == '?')) ++decimals;
+    if (c == ',' && k < point) {
+      const size_t digit = codes.find_first_of("0#?", k + 1);
+      if (digit == std::string::npos || digit > point) ++thousands;
+    }
+  }
+  const double shown = std::fabs(x) * std::pow(100.0, percents) / std::pow(1000.0, thousands) *
+                       std::pow(10.0, decimals);
+  return shown < 0.5;
 }
 
 CStr AddDecimals(const CStr& format, int32_t n) {

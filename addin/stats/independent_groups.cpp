@@ -148,8 +148,8 @@ const Results::Field* const* MannWhitneyTest::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, IndependentRanksTest::GetFields(), [this] {
     static Field dataEntry(Field::Unlabelled(this, &data));
-    static Field differenceField(Field::Double(kLabelDifference, this, difference, kRequestAll, 9));
-    static Field ciField(Field::Nested(kLabelCI, this, ci, kRequestAll, 9));
+    static Field differenceField(Field::Double(kLabelDifference, this, difference, kRequestAll, 9 | kStyleSpread));
+    static Field ciField(Field::Nested(kLabelCI, this, ci, kRequestAll, 9 | kStyleSpread));
     static Field uField(Field::Double(kLabelU, this, u, kRequestAll, 0));
     static Field pField(Field::Nested(kLabelP, this, p, kRequestAll, 0));
     static Field spacer(Field::Blank());

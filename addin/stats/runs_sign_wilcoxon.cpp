@@ -191,8 +191,8 @@ const Results::Field* const* SignTest::GetFields() const {
     static Field variableField(Field::Unlabelled(this, &variable1));
     static Field tableField(Field::Nested(2224, this, table, kRequestAll, 0));
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field differenceField(Field::Double(2051, this, difference, kRequestAll, 9));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 9));
+    static Field differenceField(Field::Double(2051, this, difference, kRequestAll, 9 | kStyleSpread));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 9 | kStyleSpread));
     static Field signField(Field::Long(2124, this, sign, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
     static Field blank(Field::Blank());
@@ -245,8 +245,8 @@ const Results::Field* const* WilcoxonSignedRanksTest::GetFields() const {
     static Field variableField(Field::Unlabelled(this, &variable1));
     static Field tableField(Field::Nested(2224, this, table, kRequestAll, 0));
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field differenceField(Field::Double(2051, this, difference, kRequestAll, 9));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 9));
+    static Field differenceField(Field::Double(2051, this, difference, kRequestAll, 9 | kStyleSpread));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 9 | kStyleSpread));
     static Field wField(Field::Double(2123, this, w, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
     static Field blank(Field::Blank());

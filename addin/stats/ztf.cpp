@@ -97,7 +97,7 @@ const Results::Field* const* TTest::GetFields() const {
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
     static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
     static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
     static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
     static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
@@ -183,6 +183,23 @@ void TTestIndependent::Calculate() {
 
 // ---- TTestPaired -------------------------------------------------------------------------
 
+// The fields of every t-test, with the table's rows as the context of its formats, so that
+// the differences' row is formatted as a difference.
+const Results::Field* const* TTestPaired::GetFields() const {
+  static FieldTable table;
+  return BuildFieldTable(table, Test::GetFields(), [this] {
+    static Field rowsField(Field::Unlabelled(this, &rows));
+    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
+    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
+    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
+    static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
+    static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
+    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
+    static Field blank(Field::Blank());
+  });
+}
+
 Test::Info* TTestPaired::GetInfo() const { return &theTTestPairedinfo; }
 
 void TTestPaired::ExchangeParameters() {
@@ -201,6 +218,7 @@ void TTestPaired::Calculate() {
   Variables three(variable1, variable2);
   three.AddUnique(differences);
   table.SetFromVariables(three, 1);
+  rows = new Variables(three);
   difference = d->mean;
   se = d->se;
   df = d->n - 1;
@@ -218,7 +236,7 @@ const Results::Field* const* ZTest1::GetFields() const {
     static Field meanField(Field::Double(2039, this, hypothesisedMean, kRequestAll, 9));
     static Field sdField(Field::Double(2036, this, populationSD, kRequestAll, 9 | kStyleSpread));
     static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, 0));
+    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
     static Field zField(Field::Double(2114, this, z, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
     static Field blank(Field::Blank());

@@ -57,6 +57,7 @@ class TTestIndependent : public TTest {
 
 class TTestPaired : public TTest {
  public:
+  const Field* const* GetFields() const override;
   Info* GetInfo() const override;
   void ExchangeParameters() override;
   void Calculate() override;
@@ -64,6 +65,9 @@ class TTestPaired : public TTest {
   CRefPtr<Variable> variable1;
   CRefPtr<Variable> variable2;
   CRefPtr<Variable> differences;
+  // The table's rows (the two variables, then their differences), whose figures take
+  // their formats row by row.
+  CRefPtr<Variables> rows;
 };
 
 class ZTest1 : public Test {

@@ -207,6 +207,42 @@ TEST(AddDecimals, InsertsDecimalsIntoEverySection) {
   }
 }
 
+// A figure is hidden when the section that shows it rounds it to zero: its decimals after a
+// percent's scaling up and a trailing comma's scaling down; forms that show significant
+// digits (General, scientific, a date or time, a fraction) hide nothing, nor does zero.
+TEST(FormatHidesFigure, WhenTheShownDecimalsRoundTheFigureToZero) {
+  struct Case {
+    const char* format;
+    double x;
+    bool hidden;
+  } const cases[] = {
+      {"0.000", 2.5e-9, true},
+      {"0.000", -2.5e-9, true},
+      {"0.000", 0.00049, true},
+      {"0.000", 0.0005, false},
+      {"0", 0.3, true},
+      {"0.0000", 0, false},
+      {"0.0%", 0.0004, true},
+      {"0.0%", 0.0005, false},
+      {"0.00%", 6.1667e-6, true},
+      {"#,##0,", 400, true},
+      {"#,##0", 400, false},
+      {"0.0;(0.0);-", -0.01, true},
+      {"0.0;\"minus \"0.000", -0.01, false},
+      {"\"0.000 \"0", 0.3, true},
+      {"[Red]0.00", 0.001, true},
+      {"General", 1e-300, false},
+      {"0.00E+00", 1e-300, false},
+      {"dd/mm/yyyy", 0.1, false},
+      {"# ?/?", 0.1, false},
+      {"[>1]0.0;0.00", 0.001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.x));
+    EXPECT_EQ(FormatHidesFigure(CStr(c.format), c.x), c.hidden);
+  }
+}
+
 }  // namespace
 
 namespace {
