@@ -54,10 +54,12 @@ double IntervalProbability(double alpha, int sided) { return sided == TwoSided ?
 // not a number (missing multiplier or estimate) is the missing value.
 Interval SymmetricInterval(double alpha, double estimate, double multiplier, double se, int sided) {
   Interval result{alpha, -kInfinity, kInfinity};
+  // A limit that cannot be formed, or lies beyond the largest double, is missing: an
+  // infinite limit would read as an open side.
   if (sided != LowerTail) result.lower = estimate - multiplier * se;
   if (sided != UpperTail) result.upper = estimate + multiplier * se;
-  if (std::isnan(result.lower)) result.lower = theMissingValue;
-  if (std::isnan(result.upper)) result.upper = theMissingValue;
+  if (sided != LowerTail && !std::isfinite(result.lower)) result.lower = theMissingValue;
+  if (sided != UpperTail && !std::isfinite(result.upper)) result.upper = theMissingValue;
   return result;
 }
 
@@ -255,9 +257,9 @@ double StudentTQuantile(double p, double df, int tails) {
 }
 
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided) {
-  // An SE that is zero on the estimate's own scale (within the rounding of a mean of df + 1
-  // values) gives no interval; a small SE of data in a small unit does.
-  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, df + 1))
+  // An SE that is zero on the estimate's own scale (below 10 epsilon of it, R's test of
+  // essentially constant data) gives no interval; a small SE of data in a small unit does.
+  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, 1))
                        ? theMissingValue
                        : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
   return SymmetricInterval(alpha, estimate, t, se, sided);
