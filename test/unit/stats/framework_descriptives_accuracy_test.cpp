@@ -20,7 +20,8 @@ using stats_test::NA;
 // Relative to the expected value itself: the scales here are far from 1.
 ::testing::AssertionResult Close(double actual, double expected, double relative = 1e-13) {
   if (IsMissing(expected)) {
-    if (IsMissing(actual)) return ::testing::AssertionSuccess();
+    // The missing value, not an infinity (which IsMissing would accept).
+    if (std::isnan(actual)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " where missing was expected";
   }
   if (!IsMissing(actual) && std::fabs(actual - expected) <= relative * std::fabs(expected))
@@ -79,8 +80,8 @@ TEST(DescriptivesAccuracy, DataOfManyEqualDigitsTinyOrNearTheLargestDoubleAsRGiv
       // sqrt(mean(s^2)), times 1e-300; signif(sum(s * 1e-300), 14); var and sum(s^2) underflow
       {"s in 1e-300",
        tiny,
-       {5.5428571428571432e-300, 0.4790864322059325e-300, 0.18107765087458613e-300, NA,
-        0.44354784846457213e-300, 0.39183673469387753e-300, 5.5605755097831375e-300, 3.88e-299, NA}},
+       {5.5428571428571432e-300, 0.4790864322059325e-300, 0.18107765087458613e-300, NA, 0.44354784846457213e-300,
+        0.39183673469387753e-300, 5.5605755097831375e-300, 3.88e-299, NA}},
       // mean(h), sd(h), ... times 1e308: variance, sums of squares and the sum overflow
       {"h in 1e308",
        {1.5e308, 1.7e308, 1.6e308, 1.2e308},

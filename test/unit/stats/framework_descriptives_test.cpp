@@ -276,7 +276,7 @@ TEST(Descriptives, MeansAndSumsOfValuesWhoseRunningSumOverflows) {
   };
   for (const auto& c : cases) {
     CRefPtr<Descriptives> d = Describe(c.cells);
-    EXPECT_TRUE(Near(d->sum, c.sum));
+    EXPECT_TRUE(IsMissing(c.sum) ? std::isnan(d->sum) : d->sum == c.sum) << d->sum;
     EXPECT_TRUE(Near(d->mean, c.mean, 1e-15));
   }
 }

@@ -419,8 +419,8 @@ TEST_F(RegressionTest, XNearTheLargestDoubleGivesWhatADoubleHolds) {
       SCOPED_TRACE(i);
       const Row& r = c.rows[i];
       if (IsMissing(r.coefficient)) {
-        EXPECT_TRUE(IsMissing(test->coefficients.coefficients[i])) << test->coefficients.coefficients[i];
-        EXPECT_TRUE(IsMissing(test->coefficients.se[i])) << test->coefficients.se[i];
+        EXPECT_TRUE(std::isnan(test->coefficients.coefficients[i])) << test->coefficients.coefficients[i];
+        EXPECT_TRUE(std::isnan(test->coefficients.se[i])) << test->coefficients.se[i];
       } else {
         EXPECT_TRUE(Near(test->coefficients.coefficients[i], r.coefficient, 1e-9));
         EXPECT_TRUE(Near(test->coefficients.se[i], r.se, 1e-9));

@@ -3,6 +3,7 @@
 // the values' 13th digit computed rather than refused as zero.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ TEST_F(AccuracyTest, NearTheLargestDoubleWhatADoubleHoldsIsShownAndTheRestMissin
   EXPECT_TRUE(Near(t->t, 13.887301496588272, 1e-12));
   EXPECT_TRUE(Near(t->p.p, 8.0829367562029525e-04, 1e-9));
   EXPECT_TRUE(Near(t->ci.Lower() / 1e308, 1.1562565118141689, 1e-7));
-  EXPECT_TRUE(IsMissing(t->ci.Upper())) << t->ci.Upper();
+  EXPECT_TRUE(std::isnan(t->ci.Upper())) << t->ci.Upper();  // missing, not an open side
 }
 
 }  // namespace
