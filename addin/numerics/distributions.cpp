@@ -54,12 +54,15 @@ double IntervalProbability(double alpha, int sided) { return sided == TwoSided ?
 // not a number (missing multiplier or estimate) is the missing value.
 Interval SymmetricInterval(double alpha, double estimate, double multiplier, double se, int sided) {
   Interval result{alpha, -kInfinity, kInfinity};
-  // A limit that cannot be formed, or lies beyond the largest double, is missing: an
-  // infinite limit would read as an open side.
   if (sided != LowerTail) result.lower = estimate - multiplier * se;
   if (sided != UpperTail) result.upper = estimate + multiplier * se;
-  if (sided != LowerTail && !std::isfinite(result.lower)) result.lower = theMissingValue;
-  if (sided != UpperTail && !std::isfinite(result.upper)) result.upper = theMissingValue;
+  // A limit of finite terms beyond the largest double is missing: infinite, it would read as
+  // an open side. An infinite estimate (Fisher's z of r = 1) keeps its infinite limits.
+  const bool finiteTerms = std::isfinite(estimate) && std::isfinite(multiplier) && std::isfinite(se);
+  if (std::isnan(result.lower) || (sided != LowerTail && finiteTerms && std::isinf(result.lower)))
+    result.lower = theMissingValue;
+  if (std::isnan(result.upper) || (sided != UpperTail && finiteTerms && std::isinf(result.upper)))
+    result.upper = theMissingValue;
   return result;
 }
 
