@@ -56,8 +56,13 @@ Interval SymmetricInterval(double alpha, double estimate, double multiplier, dou
   Interval result{alpha, -kInfinity, kInfinity};
   if (sided != LowerTail) result.lower = estimate - multiplier * se;
   if (sided != UpperTail) result.upper = estimate + multiplier * se;
-  if (std::isnan(result.lower)) result.lower = theMissingValue;
-  if (std::isnan(result.upper)) result.upper = theMissingValue;
+  // A limit of finite terms beyond the largest double is missing: infinite, it would read as
+  // an open side. An infinite estimate (Fisher's z of r = 1) keeps its infinite limits.
+  const bool finiteTerms = std::isfinite(estimate) && std::isfinite(multiplier) && std::isfinite(se);
+  if (std::isnan(result.lower) || (sided != LowerTail && finiteTerms && std::isinf(result.lower)))
+    result.lower = theMissingValue;
+  if (std::isnan(result.upper) || (sided != UpperTail && finiteTerms && std::isinf(result.upper)))
+    result.upper = theMissingValue;
   return result;
 }
 
@@ -255,9 +260,9 @@ double StudentTQuantile(double p, double df, int tails) {
 }
 
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided) {
-  // An SE that is zero on the estimate's own scale (within the rounding of a mean of df + 1
-  // values) gives no interval; a small SE of data in a small unit does.
-  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, df + 1))
+  // An SE that is zero on the estimate's own scale (below 10 epsilon of it, R's test of
+  // essentially constant data) gives no interval; a small SE of data in a small unit does.
+  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, 1))
                        ? theMissingValue
                        : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
   return SymmetricInterval(alpha, estimate, t, se, sided);

@@ -35,8 +35,8 @@ Interval NormalInterval(double alpha, double estimate, double se, int sided);
 // Student's t.
 double StudentTP(double t, double df, int tails);
 double StudentTQuantile(double p, double df, int tails);
-// An se that is zero on the estimate's scale (IsNearlyZero with SpreadScale(estimate, 0,
-// df + 1)) gives missing finite limits.
+// An se that is zero on the estimate's scale (IsNearlyZero with SpreadScale(estimate, 0, 1))
+// gives missing finite limits.
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided);
 
 // Chi-square and F.

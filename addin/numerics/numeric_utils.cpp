@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 
 #include "numerics/missing.h"
@@ -87,7 +88,24 @@ bool IsNearlyZero(double x, double scale) {
   return magnitude <= 0x1p-53 * std::fabs(scale) && magnitude < HUGE_VAL;
 }
 
-double SpreadScale(double mean, double sd, double count) { return (count + 20) * (std::fabs(mean) + std::fabs(sd)); }
+double SpreadScale(double mean, double sd, double count) {
+  // IsNearlyZero compares with 2^-53 of the scale: 20 x 2^-53 is 10 epsilon. A scale beyond
+  // the largest double is taken as the largest, so that the spread of values near it is
+  // still judged (an infinite scale would call every spread zero).
+  const double scale = 20 * std::sqrt(count) * (std::fabs(mean) + std::fabs(sd));
+  return scale > DBL_MAX ? DBL_MAX : scale;  // a missing scale stays missing
+}
+
+int ScaleExponentAbove(double largest) {
+  if (largest == 0 || IsMissing(largest)) return 0;
+  return std::clamp(std::ilogb(largest) + 1, -1021, 1023);
+}
+
+double FromScaled(double scaled, int exponent) {
+  const double value = std::ldexp(scaled, exponent);
+  if (IsMissing(value) || (value == 0 && scaled != 0)) return theMissingValue;
+  return value;
+}
 
 double RoundedDifference(double a, double b) {
   if (IsMissing(a) || IsMissing(b)) return theMissingValue;

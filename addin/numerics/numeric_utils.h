@@ -25,11 +25,23 @@ bool IsNearlyZero(double x);
 // absolute test, the verdict is the same in every unit (metres or nanometres, mol or mmol).
 bool IsNearlyZero(double x, double scale);
 
-// The scale on which a spread of count values is judged (their SD, or an SE or a variance,
-// which are zero with it): forming a mean of count values and the deviations from it rounds
-// by at most count + 20 half-ulps of their magnitude |mean| + sd, the most that an exact
-// constant can show; any spread above that is the data's own.
+// The scale on which a spread of count values is judged (their SD, or a variance, which is
+// zero with it; an SE with count 1): a spread is zero below 10 epsilon sqrt(count) of the
+// values' magnitude |mean| + sd, R's test of essentially constant data (an SE below 10
+// epsilon of the mean). With a mean correct to its last bit an exact constant has no spread
+// at all, and values equal to within a few units in their last place have one below that
+// bound; any wider spread is the data's own. At most the largest double.
 double SpreadScale(double mean, double sd, double count);
+
+// The exponent e of the power of two that puts |largest| below 1 (largest x 2^-e < 1; below
+// 2 from 2^1023 on), for sums of powers that must neither overflow nor underflow; 0 for 0 and
+// for a missing or infinite largest. Kept between -1021 and 1023, so that 2^e and 2^-e are
+// doubles.
+int ScaleExponentAbove(double largest);
+
+// A figure formed on a scale: scaled x 2^exponent, or missing when that cannot be held in a
+// double (it overflows, or a value that is not zero underflows to zero).
+double FromScaled(double scaled, int exponent);
 
 // a - b keeping only the digits that survive the cancellation, judged against the larger
 // magnitude (1 to 17 significant digits); 0 when a == b; missing when either is missing.

@@ -59,14 +59,12 @@ void Descriptives::Setup() {
   }
   if (m_requested & kDescMode) mode = theMissingValue;
   if (m_requested & kDescSpread) {
-    sumAbsDeviations = sumDeviations2 = sumDeviations3 = sumDeviations4 = 0;
+    m_scaledAbsDeviations = m_scaledDeviations2 = m_scaledDeviations3 = m_scaledDeviations4 = 0;
     Request(0x3F3B);
   }
   if (m_requested & kDescSums) {
-    m_rawSum = m_rawSumSquares = 0;
-    m_scaledSum = CompensatedSum();
-    m_firstValue = theMissingValue;
-    m_allEqual = true;
+    m_sumExponent = 0;
+    StartSums();
     Request(0x3803);
   }
   if (m_requested & kDescCounts) {
@@ -75,9 +73,20 @@ void Descriptives::Setup() {
   }
 }
 
+void Descriptives::StartSums() {
+  m_sum = m_sumSquares = CompensatedSum();
+  m_largest = 0;
+  m_firstValue = theMissingValue;
+  m_allEqual = true;
+}
+
 void Descriptives::Pass() {
   ++m_passes;
   const uint32_t requested = m_requested;
+  // Scaling by a power of two is exact: a scaled sum is the sum scaled.
+  const double sumScale = std::ldexp(1.0, -m_sumExponent);
+  const double spreadScale = std::ldexp(1.0, -m_spreadExponent);
+  const double scaledMean = mean * spreadScale;
   int32_t counted = 0;
   double missingCounted = 0;
   double previous = 0;
@@ -94,17 +103,19 @@ void Descriptives::Pass() {
       continue;
     }
     if (requested & kDescSums) {
-      m_rawSum += value;
-      m_rawSumSquares += value * value;
-      m_scaledSum.Add(std::ldexp(value, -kSumScaleExponent));
+      const double scaled = value * sumScale;
+      m_sum.Add(scaled);
+      m_sumSquares.Add(scaled * scaled);
+      m_largest = std::fmax(m_largest, std::fabs(value));
       if (IsMissing(m_firstValue)) m_firstValue = value;
       if (value != m_firstValue) m_allEqual = false;
     } else if (requested & kDescSpread) {
-      const double d = value - mean;
-      sumAbsDeviations += std::fabs(d);
-      sumDeviations2 += d * d;
-      sumDeviations3 += d * d * d;
-      sumDeviations4 += d * d * d * d;
+      const double d = value * spreadScale - scaledMean;
+      const double d2 = d * d;
+      m_scaledAbsDeviations += std::fabs(d);
+      m_scaledDeviations2 += d2;
+      m_scaledDeviations3 += d2 * d;
+      m_scaledDeviations4 += d2 * d2;
     }
     if (requested & kDescGeometric) m_logSum = value > 0 ? m_logSum + std::log(value) : theMissingValue;
     if (requested & kDescHarmonic) m_reciprocalSum = value > 0 ? m_reciprocalSum + 1 / value : theMissingValue;
@@ -140,17 +151,26 @@ void Descriptives::Pass() {
     MarkComputed(kDescHarmonic);
   }
   if (requested & kDescSums) {
-    // A running sum of finite values (an infinite cell counts as missing) can overflow where
-    // their sum and mean do not: the values come in ascending order, so the large negative
-    // ones add up first. The scaled, compensated sum then gives them.
-    const double total = std::isfinite(m_rawSum) ? m_rawSum : std::ldexp(m_scaledSum.Total(), kSumScaleExponent);
-    mean = n > 1 ? (std::isfinite(total) ? total / n : std::ldexp(m_scaledSum.Total() / n, kSumScaleExponent))
-                 : theMissingValue;
+    // Sums of values beyond 2^480 could overflow, squares below 2^-480 underflow: such values
+    // are summed again on the scale of the largest (the sums of every other column as they
+    // are, so that nothing is rounded by the scaling).
+    const int32_t exponent = ScaleExponentAbove(m_largest);
+    if (m_sumExponent == 0 && (exponent > 480 || exponent < -480)) {
+      m_sumExponent = exponent;
+      StartSums();
+      return;  // the sums stay requested: the next pass forms them
+    }
+    // The mean of the compensated sum, rounded once, is the values' mean to its last bit,
+    // where a running sum of values with many equal leading digits loses the last ones.
+    mean = n > 1 ? FromScaled(m_sum.Mean(n), m_sumExponent) : theMissingValue;
     // Equal values have exactly their value as mean, so that nothing spreads around it.
     if (n > 1 && m_allEqual) mean = m_firstValue;
-    sum = RoundSignificant(total, 14);
-    sumSquares = RoundSignificant(m_rawSumSquares, 14);
-    rootMeanSquare = n > 1 ? std::sqrt(m_rawSumSquares / n) : theMissingValue;
+    // What the scaled sums cannot give in a double (sums beyond the largest, squares below
+    // the smallest) is missing.
+    sum = RoundSignificant(FromScaled(m_sum.Total(), m_sumExponent), 14);
+    sumSquares = RoundSignificant(FromScaled(m_sumSquares.Total(), 2 * m_sumExponent), 14);
+    rootMeanSquare = n > 1 ? FromScaled(std::sqrt(m_sumSquares.Total() / n), m_sumExponent) : theMissingValue;
+    m_spreadExponent = ScaleExponentAbove(m_largest);
     MarkComputed(kDescSums);
   } else if (requested & kDescSpread) {
     FinishSpread();
@@ -159,33 +179,44 @@ void Descriptives::Pass() {
 }
 
 void Descriptives::FinishSpread() {
+  // The figures of the scaled sums: those free of the unit (the moments) straight from them,
+  // the others scaled back, missing where a double cannot hold them.
+  const int32_t e = m_spreadExponent;
+  sumAbsDeviations = FromScaled(m_scaledAbsDeviations, e);
+  sumDeviations2 = FromScaled(m_scaledDeviations2, 2 * e);
+  sumDeviations3 = FromScaled(m_scaledDeviations3, 3 * e);
+  sumDeviations4 = FromScaled(m_scaledDeviations4, 4 * e);
   if (n < 2) {
     se = sd = variance = cv = populationSD = populationVariance = meanAbsDeviation = theMissingValue;
     return;
   }
   const double count = n;
-  populationVariance = sumDeviations2 / count;
-  populationSD = std::sqrt(populationVariance);
-  meanAbsDeviation = sumAbsDeviations / count;
-  variance = sumDeviations2 / (count - 1);
-  sd = std::sqrt(variance);
-  se = std::sqrt(variance / count);
+  const double scaledPopulationVariance = m_scaledDeviations2 / count;
+  const double scaledPopulationSD = std::sqrt(scaledPopulationVariance);
+  const double scaledVariance = m_scaledDeviations2 / (count - 1);
+  const double scaledSD = std::sqrt(scaledVariance);
+  populationVariance = FromScaled(scaledPopulationVariance, 2 * e);
+  populationSD = FromScaled(scaledPopulationSD, e);
+  meanAbsDeviation = FromScaled(m_scaledAbsDeviations / count, e);
+  variance = FromScaled(scaledVariance, 2 * e);
+  sd = FromScaled(scaledSD, e);
+  se = FromScaled(std::sqrt(scaledVariance / count), e);
   cv = sd / mean;
 
-  if (!IsMissing(populationSD) && populationSD > 0) {
-    skewness.coefficient = (sumDeviations3 / count) / std::pow(populationSD, 3);
+  if (!IsMissing(scaledPopulationSD) && scaledPopulationSD > 0) {
+    skewness.coefficient = (m_scaledDeviations3 / count) / std::pow(scaledPopulationSD, 3);
     skewness.p = SkewnessP(skewness.coefficient, count, TwoSided);
-    kurtosis.coefficient = (sumDeviations4 / count) / std::pow(populationSD, 4);
+    kurtosis.coefficient = (m_scaledDeviations4 / count) / std::pow(scaledPopulationSD, 4);
     kurtosis.p = KurtosisP(kurtosis.coefficient, count, TwoSided);
   } else {
     skewness.coefficient = skewness.p = theMissingValue;
     kurtosis.coefficient = kurtosis.p = theMissingValue;
   }
   skewness.value = kurtosis.value = theMissingValue;
-  if (!IsMissing(sd) && sd > 0) {
-    if (n > 3) skewness.value = count / ((count - 1) * (count - 2)) * sumDeviations3 / std::pow(sd, 3);
+  if (!IsMissing(scaledSD) && scaledSD > 0) {
+    if (n > 3) skewness.value = count / ((count - 1) * (count - 2)) * m_scaledDeviations3 / std::pow(scaledSD, 3);
     if (n >= 5) {
-      kurtosis.value = sumDeviations4 / std::pow(sd, 4) * count * (count + 1) /
+      kurtosis.value = m_scaledDeviations4 / std::pow(scaledSD, 4) * count * (count + 1) /
                            ((count - 1) * (count - 2) * (count - 3)) -
                        3 * (count - 1) * (count - 1) / ((count - 2) * (count - 3));
     }

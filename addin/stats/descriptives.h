@@ -144,6 +144,13 @@ class Descriptives : public DescriptivesGeneral {
   // The number of passes over the values so far.
   int32_t GetPasses() const { return m_passes; }
 
+  // The central sums are formed on the values scaled by 2^-SpreadExponent(), which puts every
+  // |value| below 1, so that no power of a deviation overflows or underflows; with the scaled
+  // sum of squared deviations a caller forms sums of its own on that scale (the spread must
+  // be computed).
+  int32_t SpreadExponent() const { return m_spreadExponent; }
+  double ScaledSumDeviations2() const { return m_scaledDeviations2; }
+
   double sum = 0;
   double sumSquares = 0;
   double sumAbsDeviations = 0;
@@ -172,12 +179,15 @@ class Descriptives : public DescriptivesGeneral {
 
  private:
   void Setup();
+  // Clears the accumulators of the sums pass.
+  void StartSums();
   void Pass();
   void FinishSpread();
   // The value at a logical row of the sorted values.
   double ValueAt(int32_t row);
 
-  // A sum that keeps what each addition rounds off (Neumaier's form of Kahan's sum).
+  // A sum that keeps what each addition rounds off (Neumaier's form of Kahan's sum): the
+  // rounded sum and the carry together hold the exact sum to about twice double precision.
   class CompensatedSum {
    public:
     void Add(double x) {
@@ -186,25 +196,37 @@ class Descriptives : public DescriptivesGeneral {
       m_sum = t;
     }
     double Total() const { return m_sum + m_carry; }
+    // Total / count, rounded once: the remainder of the first quotient is exact.
+    double Mean(double count) const {
+      const double q = m_sum / count;
+      return q + (std::fma(-q, count, m_sum) + m_carry) / count;
+    }
 
    private:
     double m_sum = 0;
     double m_carry = 0;
   };
-  // The values are summed a second time scaled by 2^-32, so that no partial sum of as many
-  // values as a column holds can overflow.
-  static constexpr int kSumScaleExponent = 32;
 
   int32_t m_passes = 0;
   // Accumulators of the current stage.
   double m_logSum = 0;
   double m_reciprocalSum = 0;
-  double m_rawSum = 0;
-  double m_rawSumSquares = 0;
-  CompensatedSum m_scaledSum;
+  // The sums pass adds the values scaled by 2^-m_sumExponent: 0 at first, and when the
+  // largest value found could overflow a sum or a square, or underflow a square, the pass is
+  // run again scaled by the power of two above the largest |value|.
+  int32_t m_sumExponent = 0;
+  CompensatedSum m_sum;
+  CompensatedSum m_sumSquares;
+  double m_largest = 0;
   // The first value of the sums pass, and whether every value equals it.
   double m_firstValue = theMissingValue;
   bool m_allEqual = true;
+  // The central sums of the values scaled by 2^-m_spreadExponent.
+  int32_t m_spreadExponent = 0;
+  double m_scaledAbsDeviations = 0;
+  double m_scaledDeviations2 = 0;
+  double m_scaledDeviations3 = 0;
+  double m_scaledDeviations4 = 0;
 };
 
 // Counts per category of a nominal or ordinal variable, and the modal category.

@@ -7,6 +7,7 @@
 #include "data/criteria.h"
 #include "data/rowcursor.h"
 #include "data/variable.h"
+#include "numerics/numeric_utils.h"
 #include "stats/descriptives.h"
 
 namespace {
@@ -175,19 +176,27 @@ void CoDescriptives::Calculate() {
     m_requested = 0;
     return;
   }
-  const double meanX = firstDescriptives->mean;
-  const double meanY = secondDescriptives->mean;
+  // The cross products on the scales of the two columns' central sums, so that r comes from
+  // sums that neither overflow nor underflow whatever the unit; the sums in the data's units
+  // are given where a double holds them.
+  const Descriptives& dx = *firstDescriptives;
+  const Descriptives& dy = *secondDescriptives;
+  const double scaleX = std::ldexp(1.0, -dx.SpreadExponent());
+  const double scaleY = std::ldexp(1.0, -dy.SpreadExponent());
+  const double meanX = dx.mean * scaleX;
+  const double meanY = dy.mean * scaleY;
   double sum = 0;
   {
     RowCursor cursor;
     RowCursor::Column x(&cursor, first, DataMap::AccessRead);
     RowCursor::Column y(&cursor, second, DataMap::AccessRead);
-    while (cursor.Next()) sum += (y.GetDouble() - meanY) * (x.GetDouble() - meanX);
+    while (cursor.Next()) sum += (y.GetDouble() * scaleY - meanY) * (x.GetDouble() * scaleX - meanX);
   }
-  n = firstDescriptives->n;
-  sumCrossProducts = sum;
-  covariance = sum / n;
-  r = sum / std::sqrt(secondDescriptives->sumDeviations2 * firstDescriptives->sumDeviations2);
+  n = dx.n;
+  const int32_t exponent = dx.SpreadExponent() + dy.SpreadExponent();
+  sumCrossProducts = FromScaled(sum, exponent);
+  covariance = FromScaled(sum / n, exponent);
+  r = sum / std::sqrt(dy.ScaledSumDeviations2() * dx.ScaledSumDeviations2());
   r2 = r * r;
   m_requested = 0;
 }

@@ -148,7 +148,11 @@ void LinearRegression::Fit() {
       for (int32_t j = 0; j < k; ++j) values.Add(xs[j]->GetDouble());
       ++rows;
     }
-    if (basisPowers) ChoosePowerBasis(values, rows);
+    if (basisPowers) {
+      ChoosePowerBasis(values, rows);
+    } else {
+      ChooseColumnScales(values, rows);
+    }
     Y = Matrix(rows, 1);
     X = Matrix(rows, k + 1);
     for (int32_t i = 0; i < rows; ++i) {
@@ -245,33 +249,56 @@ void LinearRegression::Fit() {
   adjustedR2 = IsMissing(R2) ? theMissingValue : FiniteOrMissing((R2 * (rows - 1) - k) / dfWithin);
 
   // The coefficients in X's units, b = T a, and C = U U' with U = T Rinv (the covariance
-  // factor carried from the basis), s_i = sqrt(C_ii). On X as it is, T is the identity.
+  // factor carried from the basis), s_i = sqrt(C_ii). Row i of T is a factor of its own
+  // (2^-e for an X column scaled by 2^-e, basisScale^-i for the powers of z) times a row of
+  // moderate numbers: a coefficient and the norm of its row of U are formed from those and
+  // scaled last, so that one beyond the range of a double is missing rather than infinite or
+  // zero, and t, their ratio, is formed whatever the unit.
   const int32_t p = k + 1;
   const bool transformed = basisPowers && (basisCentre != 0 || basisScale != 1);
-  Matrix U = Rinverse;
-  b = basisCoefficients;
-  if (transformed) {
-    const Matrix T = PowerBasisToX();
-    for (int32_t i = 0; i < p; ++i) {
-      double sum = 0;
-      for (int32_t j = i; j < p; ++j) sum += T(i, j) * basisCoefficients(j, 0);
-      b(i, 0) = sum;
-      for (int32_t l = 0; l < p; ++l) {
-        double u = 0;
-        for (int32_t j = i; j < p; ++j) u += T(i, j) * Rinverse(j, l);
-        U(i, l) = u;
-      }
-    }
+  const Matrix T = transformed ? PowerBasisToX() : Matrix(p, p, true);
+  CDynArrayOf<double> rowMantissa;
+  CDynArrayOf<int32_t> rowExponent;
+  rowMantissa.SetSize(p);
+  rowExponent.SetSize(p);
+  int32_t scaleExponent = 0;
+  const double scaleMantissa = transformed ? std::frexp(basisScale, &scaleExponent) : 1;
+  for (int32_t i = 0; i < p; ++i) {
+    rowMantissa[i] = transformed ? std::pow(scaleMantissa, -i) : 1;
+    rowExponent[i] = transformed ? -i * scaleExponent : (basisPowers || i == 0 ? 0 : -columnExponents[i - 1]);
   }
+  Matrix U(p, p);
+  Matrix scaledB(p, 1);
+  CDynArrayOf<double> rowNorm;
+  rowNorm.SetSize(p);
+  for (int32_t i = 0; i < p; ++i) {
+    double sum = 0;
+    for (int32_t j = i; j < p; ++j) sum += T(i, j) * basisCoefficients(j, 0);
+    scaledB(i, 0) = rowMantissa[i] * sum;
+    double largest = 0;
+    for (int32_t l = 0; l < p; ++l) {
+      double u = 0;
+      for (int32_t j = i; j < p; ++j) u += T(i, j) * Rinverse(j, l);
+      U(i, l) = rowMantissa[i] * u;
+      largest = std::max(largest, std::fabs(U(i, l)));
+    }
+    double squares = 0;
+    if (largest > 0 && std::isfinite(largest)) {
+      for (int32_t l = 0; l < p; ++l) squares += (U(i, l) / largest) * (U(i, l) / largest);
+    }
+    rowNorm[i] = largest * std::sqrt(squares);
+  }
+  b = Matrix(p, 1);
   C = Matrix(p, p);
   s = Matrix(p, 1);
   for (int32_t i = 0; i < p; ++i) {
+    b(i, 0) = FromScaled(scaledB(i, 0), rowExponent[i]);
     for (int32_t j = 0; j < p; ++j) {
       double sum = 0;
       for (int32_t l = 0; l < p; ++l) sum += U(i, l) * U(j, l);
-      C(i, j) = sum;
+      C(i, j) = std::ldexp(sum, rowExponent[i] + rowExponent[j]);
     }
-    s(i, 0) = std::sqrt(C(i, i));
+    s(i, 0) = FromScaled(rowNorm[i], rowExponent[i]);
   }
 
   coefficients.SetSize(p);
@@ -285,10 +312,10 @@ void LinearRegression::Fit() {
       coefficients.terms[i] = x->GetAt(i - 1)->GetName();
     }
     const double coefficient = b(i, 0);
-    const double se = IsMissing(SE) ? theMissingValue : s(i, 0) * SE;
+    const double se = IsMissing(SE) ? theMissingValue : FromScaled(rowNorm[i] * SE, rowExponent[i]);
     coefficients.coefficients[i] = coefficient;
     coefficients.se[i] = se;
-    const double t = FiniteOrMissing(coefficient / se);
+    const double t = FiniteOrMissing(scaledB(i, 0) / (rowNorm[i] * SE));
     coefficients.t[i] = t;
     coefficients.p[i] = IsMissing(t) ? theMissingValue : StudentTP(t, dfWithin, TwoSided);
     Interval interval = StudentTInterval(alpha, coefficient, se, dfWithin, TwoSided);
@@ -299,7 +326,7 @@ void LinearRegression::Fit() {
 void LinearRegression::DesignRow(const double* xValues, double* row) const {
   row[0] = 1;
   if (!basisPowers) {
-    for (int32_t j = 0; j < k; ++j) row[j + 1] = xValues[j];
+    for (int32_t j = 0; j < k; ++j) row[j + 1] = std::ldexp(xValues[j], -columnExponents[j]);
     return;
   }
   const double z = (xValues[0] - basisCentre) / basisScale;
@@ -318,9 +345,13 @@ void LinearRegression::ChoosePowerBasis(const CDynArrayOf<double>& values, int32
   if (distinct < k + 1) CStdException::ThrowId(kMessageDependent);
   basisCentre = 0;
   basisScale = 1;
-  if (k < 2) return;  // a straight line is fitted on X as the linear regression fits it
   const double minimum = xs[0];
   const double maximum = xs[distinct - 1];
+  if (k < 2) {
+    // A straight line is fitted on X as the linear regression fits it.
+    basisScale = std::ldexp(1.0, ScaleExponentAbove(std::max(std::fabs(minimum), std::fabs(maximum))));
+    return;
+  }
   // z runs from -1 to 1; halved first so that no sum overflows.
   basisCentre = minimum / 2 + maximum / 2;
   basisScale = maximum / 2 - minimum / 2;
@@ -328,15 +359,25 @@ void LinearRegression::ChoosePowerBasis(const CDynArrayOf<double>& values, int32
     CStdException::ThrowId(kMessageDependent);
 }
 
+void LinearRegression::ChooseColumnScales(const CDynArrayOf<double>& values, int32_t rows) {
+  columnExponents.SetSize(k);
+  for (int32_t j = 0; j < k; ++j) {
+    double largest = 0;
+    for (int32_t i = 0; i < rows; ++i) largest = std::max(largest, std::fabs(values[i * (k + 1) + j + 1]));
+    columnExponents[j] = ScaleExponentAbove(largest);
+  }
+}
+
 Matrix LinearRegression::PowerBasisToX() const {
-  // z^j = ((X - c) / s)^j = sum over i <= j of binomial(j, i) (-c/s)^(j - i) X^i / s^i.
+  // z^j = ((X - c) / s)^j = sum over i <= j of binomial(j, i) (-c/s)^(j - i) X^i / s^i; the
+  // factor 1 / s^i of row i is left to the caller.
   const int32_t p = k + 1;
   const double shift = -basisCentre / basisScale;
   Matrix T(p, p);
   for (int32_t j = 0; j < p; ++j) {
     double shiftPower = 1;  // shift^(j - i), from i = j down
     for (int32_t i = j; i >= 0; --i) {
-      T(i, j) = BinomialCoefficient(j, i) * shiftPower / std::pow(basisScale, i);
+      T(i, j) = BinomialCoefficient(j, i) * shiftPower;
       shiftPower *= shift;
     }
   }
@@ -371,7 +412,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   for (int32_t i = 0; i < kCurvePoints; ++i) {
     const double at = minimum + i * range * 0.01;
     // In the basis of the fit, where the powers of z keep their digits.
-    const double z = (at - basisCentre) / basisScale;
+    const double z = basisPowers ? (at - basisCentre) / basisScale : std::ldexp(at, -columnExponents[0]);
     double power = 1;
     double fitted = 0;
     for (int32_t j = 0; j < p; ++j) {

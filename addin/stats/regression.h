@@ -72,13 +72,16 @@ class LinearRegression : public Test {
   Matrix b;
   Matrix C;
   Matrix s;
-  // The basis the fit is solved in. The linear form solves on the X values as they are; the
-  // polynomial form on 1, z, z^2, ... with z = (X - basisCentre) / basisScale, whose columns
-  // stay far from dependent whatever X's offset and unit. R, Rinverse and basisCoefficients
-  // belong to the basis; b, C and s are in X's units.
+  // The basis the fit is solved in. The linear form solves on each X column times the power
+  // of two 2^-columnExponents[j] that puts its values below 1 (exact, and no sum of their
+  // squares overflows or underflows); the polynomial form on 1, z, z^2, ... with
+  // z = (X - basisCentre) / basisScale, whose columns stay far from dependent whatever X's
+  // offset and unit. R, Rinverse and basisCoefficients belong to the basis; b, C and s are in
+  // X's units.
   bool basisPowers = false;
   double basisCentre = 0;
   double basisScale = 1;
+  CDynArrayOf<int32_t> columnExponents;
   Matrix basisCoefficients;
 
  protected:
@@ -96,9 +99,12 @@ class LinearRegression : public Test {
   void DesignRow(const double* xValues, double* row) const;
   // The power basis for the rows read (Y and the k X values per row): message 145 when X has
   // fewer distinct values than the order needs; z from -1 to 1 over X's range from order 2
-  // on, z = X for a straight line.
+  // on, z = X over the power of two above its largest |value| for a straight line.
   void ChoosePowerBasis(const CDynArrayOf<double>& values, int32_t rows);
-  // T with b = T a: the coefficients of the powers of X from those of the powers of z.
+  // The column scales of the linear basis for the rows read.
+  void ChooseColumnScales(const CDynArrayOf<double>& values, int32_t rows);
+  // T with b = T a, the coefficients of the powers of X from those of the powers of z, with
+  // each row i short of its factor basisScale^-i (which may lie beyond a double).
   Matrix PowerBasisToX() const;
 };
 

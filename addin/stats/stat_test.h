@@ -135,12 +135,12 @@ class Test : public CShared, public CTrackChange, public Results {
   static void CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables);
   static void CheckDivisorOf(double divisor, double scale, int32_t whatId, const Variables& variables);
   // Throws message 144 when the values' SD (and so their SE and variance) is zero on their
-  // own scale (SpreadScale of their mean, SD and count): an exact constant, whatever the
-  // rounding of its mean. No descriptives count as zero.
+  // own scale (SpreadScale of their mean, SD and count): an exact constant, or values equal
+  // to within a few units in their last place. No descriptives count as zero.
   static void CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables);
   // Throws message 144 when spread, an SD formed from count values of the groups described
-  // (an SD pooled from groups), is zero on the scale of the largest of them. Missing
-  // descriptives are left out.
+  // (an SD pooled from groups; an SE with count 1), is zero on the scale of the largest of
+  // them. Missing descriptives are left out.
   static void CheckSpreadOf(double spread, std::initializer_list<const Descriptives*> values, double count,
                             int32_t whatId, const Variables& variables);
 

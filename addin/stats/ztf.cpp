@@ -1,10 +1,12 @@
 #include "stats/ztf.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/derived.h"
 #include "data/variable.h"
 #include "numerics/distributions.h"
+#include "numerics/numeric_utils.h"
 #include "stats/descriptives.h"
 #include "stats/label_ids.h"
 #include "stats/parameters.h"
@@ -165,18 +167,25 @@ void TTestIndependent::Calculate() {
   table.SetFromVariables(Variables(group1, group2), 0);
   const double n1 = d1->n;
   const double n2 = d2->n;
+  // The groups' sums of squared deviations on the scale of the wider one, where neither
+  // overflows nor underflows (scaling by a power of two rounds nothing): SE and DF are
+  // given whenever a double holds them.
+  const int32_t exponent = std::max(d1->SpreadExponent(), d2->SpreadExponent());
+  const double ss1 = std::ldexp(d1->ScaledSumDeviations2(), 2 * (d1->SpreadExponent() - exponent));
+  const double ss2 = std::ldexp(d2->ScaledSumDeviations2(), 2 * (d2->SpreadExponent() - exponent));
   if (unequalVariances) {
-    const double v1 = d1->variance / n1;
-    const double v2 = d2->variance / n2;
+    const double v1 = ss1 / (n1 - 1) / n1;
+    const double v2 = ss2 / (n2 - 1) / n2;
     df = (v1 + v2) * (v1 + v2) / (v1 * v1 / (n1 - 1) + v2 * v2 / (n2 - 1));
-    se = std::sqrt(d1->variance / n1 + d2->variance / n2);
+    se = FromScaled(std::sqrt(v1 + v2), exponent);
     p.SetMethod(kMethodWelch);
   } else {
     df = n1 + n2 - 2;
-    se = std::sqrt((d1->sumDeviations2 + d2->sumDeviations2) / df * (1 / n1 + 1 / n2));
+    se = FromScaled(std::sqrt((ss1 + ss2) / df * (1 / n1 + 1 / n2)), exponent);
     p.SetMethod(kMethodNone);
   }
-  CheckSpreadOf(se / std::sqrt(1 / n1 + 1 / n2), {d1, d2}, n1 + n2, kTextSD, Variables(group1, group2));
+  // The difference's SE judged as R judges it: zero below 10 epsilon of the larger mean.
+  CheckSpreadOf(se, {d1, d2}, 1, kTextSD, Variables(group1, group2));
   difference = d1->mean - d2->mean;
   FinishCalculation();
 }

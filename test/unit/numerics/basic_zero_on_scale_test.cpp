@@ -1,5 +1,6 @@
-// Zero on the scale of the values: the same verdict in every unit, an exact constant's
-// rounding still zero; and the t interval of a small SE in a small unit.
+// Zero on the scale of the values: the same verdict in every unit, a spread of a few units in
+// the last place zero as R judges essentially constant data; and the t interval of a small SE
+// in a small unit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,23 +38,31 @@ TEST(ZeroOnScale, TheVerdictIsTheSameInEveryUnit) {
   }
 }
 
-TEST(ZeroOnScale, AConstantsRoundedSpreadIsZeroAndRealSpreadIsNot) {
-  // A constant whose mean rounds: the SD of n copies of c around their computed mean.
+TEST(ZeroOnScale, ASpreadOfAFewUlpsIsZeroAndRealSpreadIsNot) {
   for (int n : {3, 10, 100, 1000, 65536}) {
-    for (double c : {0.1, 0.7, 1000.1, 3e-20, 45000.375}) {
-      double sum = 0;
-      for (int i = 0; i < n; ++i) sum += c;
-      const double mean = sum / n;
-      const double sd = std::fabs(c - mean) * std::sqrt(double(n) / (n - 1));
+    for (double c : {0.1, 0.7, 1000.1, 3e-20, 45000.375, 1e9 + 0.0001}) {
       SCOPED_TRACE(::testing::Message() << n << " x " << c);
-      EXPECT_TRUE(IsNearlyZero(sd, SpreadScale(mean, sd, n)));
-      // A spread in the values' 11th digit is the data's own (in the 13th up to 1000 values).
+      // Values c and the next two doubles above it, in turn: an SD of about one ulp.
+      const double ulp = std::nextafter(c, HUGE_VAL) - c;
+      const double sd = ulp * std::sqrt(2.0 / 3 * n / (n - 1));
+      EXPECT_TRUE(IsNearlyZero(sd, SpreadScale(c + ulp, sd, n)));
+      EXPECT_TRUE(IsNearlyZero(4 * ulp, SpreadScale(c, 4 * ulp, n)));
+      // A spread in the values' 11th digit is the data's own (in the 13th up to 65536 values).
       EXPECT_FALSE(IsNearlyZero(c * 1e-10, SpreadScale(c, c * 1e-10, n)));
-      if (n <= 1000) {
-        EXPECT_FALSE(IsNearlyZero(c * 1e-12, SpreadScale(c, c * 1e-12, n)));
-      }
+      EXPECT_FALSE(IsNearlyZero(c * 1e-12, SpreadScale(c, c * 1e-12, n)));
     }
   }
+  // As R judges it (an SE below 10 epsilon of the mean is essentially constant): 10,000
+  // readings 1e9 + 0.0001 (k mod 10) have their own spread; y <- 1e9 + 0.0001 * (0:9999 %% 10):
+  // mean(y), sd(y), and the SE sd(y)/100 judged alone.
+  EXPECT_FALSE(
+      IsNearlyZero(2.8724035499759720e-04, SpreadScale(1.0000000000004500e+09, 2.8724035499759720e-04, 1e4)));
+  EXPECT_FALSE(IsNearlyZero(2.8724035499759720e-06, SpreadScale(1.0000000000004500e+09, 0, 1)));
+  // Ten times less spread is below R's bound, 10 epsilon sqrt(n) of the mean.
+  EXPECT_TRUE(IsNearlyZero(2.8724035499759720e-05, SpreadScale(1.0000000000004500e+09, 2.8724035499759720e-05, 1e4)));
+  // Near the largest double the scale stays finite, so a spread there is still judged.
+  EXPECT_FALSE(IsNearlyZero(2.16e307, SpreadScale(1.5e308, 2.16e307, 4)));
+  EXPECT_TRUE(IsNearlyZero(1e290, SpreadScale(1.5e308, 1e290, 4)));
 }
 
 TEST(ZeroOnScale, ATIntervalOfASmallSEInASmallUnit) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,54 @@ TEST_F(CorrelationTest, ThreeCorrelationsMatchR) {
   EXPECT_NEAR(kendall->tau, 0.757575757575758, 1e-12);
   EXPECT_NEAR(kendall->p.p, 0.000606641725227072, 1e-10);
   EXPECT_EQ(kendall->p.GetMethod(), kMethodNormal);
+}
+
+TEST_F(CorrelationTest, PearsonOnScalesWhoseSquaresOverflowOrOfManyEqualDigitsMatchesR) {
+  // X <- c(1.5, 1.7, 1.6, 1.2, 1.1); Y <- c(1, 2, 3, 4, 5.5); cor.test(X, Y): r is free of X's
+  // unit, so X in 1e308 or 1e200 (squared deviations beyond a double) gives R's figures.
+  // y <- as.numeric(sprintf("%.4f", 1e9 + 0.0001 * (0:9999 %% 10))); z <- (0:9999 %% 10) +
+  // (0:9999 %% 3); cor.test(y, z): a spread in y's 13th digit is y's own.
+  std::vector<double> y, z;
+  for (int k = 0; k < 10000; ++k) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.4f", 1e9 + 0.0001 * (k % 10));
+    y.push_back(std::strtod(text, nullptr));
+    z.push_back(k % 10 + k % 3);
+  }
+  const std::vector<double> kX5 = {1.5, 1.7, 1.6, 1.2, 1.1};
+  const std::vector<double> kY5 = {1, 2, 3, 4, 5.5};
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    double r, lower, upper, p;
+  } const cases[] = {
+      {"X in 1e308",
+       {1.5e308, 1.7e308, 1.6e308, 1.2e308, 1.1e308},
+       kY5,
+       -0.80743123055305777,
+       -0.98675997792812475,
+       0.26017820176818468,
+       0.098458279851885128},
+      {"X in 1e200",
+       {1.5e200, 1.7e200, 1.6e200, 1.2e200, 1.1e200},
+       kY5,
+       -0.80743123055305777,
+       -0.98675997792812475,
+       0.26017820176818468,
+       0.098458279851885128},
+      {"1e9 + 0.0001 (k mod 10)", y, z, 0.96189016040809083, 0.96039655663278034, 0.96332848814299654, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dataset(c.x, c.y);
+    CRefPtr<PearsonCorrelation> pearson = new PearsonCorrelation;
+    std::string message;
+    ASSERT_EQ(Run(pearson, &message), 0) << message;
+    EXPECT_NEAR(pearson->r, c.r, 1e-12);
+    EXPECT_NEAR(pearson->ci.Lower(), c.lower, 1e-9);
+    EXPECT_NEAR(pearson->ci.Upper(), c.upper, 1e-9);
+    EXPECT_NEAR(pearson->p.p, c.p, 1e-12);
+  }
 }
 
 TEST_F(CorrelationTest, KendallIsExactUpToTenPairs) {

@@ -268,14 +268,15 @@ TEST(Descriptives, MeansAndSumsOfValuesWhoseRunningSumOverflows) {
   } const cases[] = {
       // x <- c(9e307, -9e307, 9e307, -9e307, 1); sum(x) = 1, sum(x) / 5 = 0.2
       {{9e307, -9e307, 9e307, -9e307, 1}, 1, 0.2},
-      // x <- c(1.5e308, 1.7e308, 1.6e308, 1.2e308): sum(x) = Inf, sum(x / 4) = 1.5e308
-      {{1.5e308, 1.7e308, NA, 1.6e308, 1.2e308}, HUGE_VAL, 1.5e308},
-      // x <- c(-1.7e308, -1.6e308, 1e308): sum(x) = -2.3e308 = -Inf, sum(x / 3) = -7.666666666666667e307
-      {{-1.7e308, -1.6e308, 1e308}, -HUGE_VAL, -7.666666666666667e307},
+      // x <- c(1.5e308, 1.7e308, 1.6e308, 1.2e308): sum(x) = 6e308, beyond a double (missing),
+      // sum(x / 4) = 1.5e308
+      {{1.5e308, 1.7e308, NA, 1.6e308, 1.2e308}, NA, 1.5e308},
+      // x <- c(-1.7e308, -1.6e308, 1e308): sum(x) = -2.3e308 (missing), sum(x / 3) = -7.666666666666667e307
+      {{-1.7e308, -1.6e308, 1e308}, NA, -7.666666666666667e307},
   };
   for (const auto& c : cases) {
     CRefPtr<Descriptives> d = Describe(c.cells);
-    EXPECT_EQ(d->sum, c.sum);
+    EXPECT_TRUE(IsMissing(c.sum) ? std::isnan(d->sum) : d->sum == c.sum) << d->sum;
     EXPECT_TRUE(Near(d->mean, c.mean, 1e-15));
   }
 }
@@ -283,7 +284,7 @@ TEST(Descriptives, MeansAndSumsOfValuesWhoseRunningSumOverflows) {
 TEST(Descriptives, EqualValuesHaveTheirValueAsMeanAndNoSpread) {
   // A sum of equal decimals rounds (3 x 0.1 is 0.30000000000000004): the mean is the value
   // itself, so the SD is exactly 0 and no moment is formed from rounding noise.
-  for (double v : {0.1, 1000000000000.4, -7.3e-9}) {
+  for (double v : {0.1, 1000000000000.4, -7.3e-9, 3e-300, 1.7e308}) {
     CRefPtr<Descriptives> d = Describe({v, v, v, NA, v, v});
     EXPECT_EQ(d->mean, v);
     EXPECT_EQ(d->sd, 0);

@@ -391,6 +391,46 @@ TEST_F(RegressionTest, TinyXAndACubicOnAHundredthMatchR) {
   }
 }
 
+TEST_F(RegressionTest, XNearTheLargestDoubleGivesWhatADoubleHolds) {
+  // X <- c(1.5, 1.7, 1.6, 1.2, 1.1); Y <- c(1, 2, 3, 4, 5.5); lm(Y ~ X) and lm(Y ~ X + I(X^2)),
+  // with X in units of 1e308: a coefficient of X^j and its SE are R's divided by 1e308^j where
+  // a double holds that (not for X^2, 2e-615), and t and p are free of the unit.
+  Dataset({"X", "Y"}, {{1.5e308, 1.7e308, 1.6e308, 1.2e308, 1.1e308}, {1, 2, 3, 4, 5.5}});
+  struct Row {
+    double coefficient, se, t, p;
+  };
+  struct Case {
+    double order;
+    std::vector<Row> rows;
+  } const cases[] = {
+      {1,
+       {{10.835820895522382, 3.3064417978306446, 3.2771848283044811, 0.046524373448744182},
+        {-5.4477611940298489e-308, 2.2981359136282595e-308, -2.3705130587463872, 0.098458279851885558}}},
+      {2,
+       {{51.237068965517288, 27.276481790764016, 1.8784339328859661, 0.20110129624434397},
+        {-65.18165024630548e-308, 40.164173606530667e-308, -1.6228804029396733, 0.24608801483184564},
+        {theMissingValue, theMissingValue, 1.4889780652000590, 0.27492382933751985}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    CRefPtr<PolynomialRegression> test = new PolynomialRegression;
+    ASSERT_EQ(Run(test, c.order), 0);
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Row& r = c.rows[i];
+      if (IsMissing(r.coefficient)) {
+        EXPECT_TRUE(std::isnan(test->coefficients.coefficients[i])) << test->coefficients.coefficients[i];
+        EXPECT_TRUE(std::isnan(test->coefficients.se[i])) << test->coefficients.se[i];
+      } else {
+        EXPECT_TRUE(Near(test->coefficients.coefficients[i], r.coefficient, 1e-9));
+        EXPECT_TRUE(Near(test->coefficients.se[i], r.se, 1e-9));
+      }
+      EXPECT_TRUE(Near(test->coefficients.t[i], r.t, 1e-9));
+      EXPECT_TRUE(Near(test->coefficients.p[i], r.p, 1e-9));
+    }
+  }
+}
+
 // X with a large offset (dates, years, a count from 5000): the powers of X differ in their
 // last digits only, yet are not dependent. R fits them on its orthogonal polynomials; the
 // coefficients of X's powers follow from that fit (T the map from the powers of

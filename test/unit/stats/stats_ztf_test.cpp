@@ -14,6 +14,7 @@ using stats_test::Near;
 using stats_test::StatsTest;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double NA = theMissingValue;
 
 enum : int32_t {
   kData = 5008,
@@ -287,42 +288,53 @@ TEST_F(ZTFTest, ListDatasetCountsOnlyRowsWithAValueAndAGroup) {
   }
 }
 
-TEST_F(ZTFTest, AnOverflowingSDGivesNoStatistic) {
-  // The squared deviations of values near 1e300 overflow, so the SD is infinite and t would
-  // read 0 with p 1. R overflows alike on the raw values (t.test(x): t = 0, p = 1;
-  // var.test(x, y): F = Inf); the true t is scale-free, t.test(x / 1e300)$statistic =
-  // 14.182211926745952, but cannot be formed from an infinite SD: no value is shown.
-  // x <- c(1e300, 1.2e300, 1.5e300, 1.1e300, 1.3e300); y <- c(1, 2, 4, 3)
+TEST_F(ZTFTest, SquaresBeyondTheLargestDoubleStillGiveTheStatisticsTheyDetermine) {
+  // The squared deviations of values near 1e300 overflow a double, their SD and SE do not:
+  // the t-tests are formed on the values' own scale and give R's figures for the data in a
+  // unit of 1e300. The F of these groups (3.4e598) is beyond a double: no value is shown.
+  // x <- c(1e300, 1.2e300, 1.5e300, 1.1e300, 1.3e300) / 1e300; y <- c(1, 2, 4, 3) / 1e300
+  // t.test(x, mu = 0); t.test(x, y, var.equal = TRUE) (the limits times 1e300)
   const std::vector<std::vector<std::string>> rows = {
       {"Length", "Plot"}, {"1e300", "A"}, {"1.2e300", "A"}, {"1.5e300", "A"}, {"1.1e300", "A"},
       {"1.3e300", "A"},   {"1", "B"},     {"2", "B"},       {"4", "B"},       {"3", "B"}};
-  for (int32_t command : {1025, 1026, 1028}) {
-    SCOPED_TRACE(command);
-    if (command == 1025) {
+  struct Case {
+    int32_t command;
+    double t, df, p, lower, upper;
+  } const cases[] = {
+      {1025, 14.182211926745952, 4, 1.4352118038289162e-04, 0.98116116119000196e300, 1.4588388388099978e300},
+      {1026, 12.507535266327993, 7, 4.8128495314517414e-06, 0.98935171274634837e300, 1.4506482872536517e300},
+      {1028, NA, NA, NA, NA, NA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.command == 1025) {
       Dataset({rows.begin(), rows.begin() + 6});
     } else {
       Dataset(rows);
       SetType("Plot", TypeNominal);
     }
     SetType("Length", TypeContinuous);
-    Create(command);
+    Create(c.command);
     Choose(kData, {Var("Length")});
-    if (command == 1025) {
+    if (c.command == 1025) {
       Number(kMean, 0);
     } else {
       Choose(kFactor, {Var("Plot")});
     }
     ASSERT_EQ(Run().code, 0);
-    if (command == 1028) {
+    if (c.command == 1028) {
       auto* f = static_cast<FTest*>(test.Get());
       EXPECT_TRUE(IsMissing(f->f)) << f->f;
       EXPECT_TRUE(IsMissing(f->p.p)) << f->p.p;
       EXPECT_TRUE(std::isnan(f->ci.Lower()) && std::isnan(f->ci.Upper()));
     } else {
       auto* t = static_cast<TTest*>(test.Get());
-      EXPECT_TRUE(IsMissing(t->t)) << t->t;
-      EXPECT_TRUE(IsMissing(t->p.p)) << t->p.p;
-      EXPECT_TRUE(std::isnan(t->ci.Lower()) && std::isnan(t->ci.Upper()));
+      EXPECT_TRUE(Near(t->t, c.t, 1e-12));
+      EXPECT_EQ(t->df, c.df);
+      EXPECT_TRUE(Near(t->p.p, c.p, 1e-9));
+      // The level is single precision.
+      EXPECT_TRUE(Near(t->ci.Lower() / 1e300, c.lower / 1e300, 1e-7));
+      EXPECT_TRUE(Near(t->ci.Upper() / 1e300, c.upper / 1e300, 1e-7));
     }
   }
 }
