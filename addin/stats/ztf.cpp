@@ -92,18 +92,30 @@ FTestinfo theFTestinfo;
 
 // ---- TTest -------------------------------------------------------------------------------
 
+namespace {
+
+// The fields of a t-test after the one that gives its figures their formats. A template,
+// so that each test class declares descriptors of its own.
+template <typename TTestClass>
+void DeclareTTestFields(const TTestClass* test) {
+  using Field = Results::Field;
+  static Field nField(Field::Nested(2017, test, test->n, kRequestAll, 0));
+  static Field tableField(Field::Nested(2016, test, test->table, kRequestAll, 0));
+  static Field differenceField(Field::Double(2050, test, test->difference, kRequestAll, 9 | kStyleSpread));
+  static Field ciField(Field::Nested(2064, test, test->ci, kRequestAll, kStyleSpread));
+  static Field tField(Field::Double(2115, test, test->t, kRequestAll, 0));
+  static Field dfField(Field::Double(2038, test, test->df, kRequestAll, 0));
+  static Field pField(Field::Nested(2113, test, test->p, kRequestAll, 0));
+  static Field blank(Field::Blank());
+}
+
+}  // namespace
+
 const Results::Field* const* TTest::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, Test::GetFields(), [this] {
     static Field variableField(Field::Unlabelled(this, &variable));
-    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
-    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
-    static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
-    static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
-    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
-    static Field blank(Field::Blank());
+    DeclareTTestFields(this);
   });
 }
 
@@ -198,14 +210,7 @@ const Results::Field* const* TTestPaired::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, Test::GetFields(), [this] {
     static Field rowsField(Field::Unlabelled(this, &rows));
-    static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
-    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
-    static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
-    static Field tField(Field::Double(2115, this, t, kRequestAll, 0));
-    static Field dfField(Field::Double(2038, this, df, kRequestAll, 0));
-    static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));
-    static Field blank(Field::Blank());
+    DeclareTTestFields(this);
   });
 }
 
