@@ -15,13 +15,6 @@ namespace {
 
 const std::string kSource = QUORVEX_TEST_SOURCE_DIR;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct JobRun {
   std::string out, err;
   int status = -1;
@@ -35,8 +28,8 @@ JobRun RunMainJob(const std::string& folder) {
   run.status = std::system(
       ("cd '" + kSource + "' && bash scripts/main-job '" + bin + "' >'" + folder + "/out' 2>'" + folder + "/err'")
           .c_str());
-  run.out = Read(folder + "/out");
-  run.err = Read(folder + "/err");
+  run.out = scenario::ReadFile(folder + "/out");
+  run.err = scenario::ReadFile(folder + "/err");
   return run;
 }
 
@@ -58,12 +51,12 @@ TEST(MainJobRepeat, TwoRunsPrintTheSameBytes) {
 // The add-in's drop-downs are windows of the framework's classes too: the road's
 // parameters dialog printed in two runs.
 TEST(MainJobRepeat, DialogPrintsOfTheAddinsDropDownsAreTheSame) {
-  std::string road = Read(kSource + "/test/data/excel/road.script");
+  std::string road = scenario::ReadFile(kSource + "/test/data/excel/road.script");
   const size_t choose = road.find("dialog choose 5031 2\n");
   ASSERT_NE(choose, std::string::npos);
   road.insert(choose, "dialog print\n");
   road = road.substr(0, road.find("print active\n"));  // the report is not needed
-  const std::string workbook = Read(kSource + "/system/Examples/2indep.xls");
+  const std::string workbook = scenario::ReadFile(kSource + "/system/Examples/2indep.xls");
   road.replace(road.find("../../../system/Examples/2indep.xls"), 35, "2indep.xls");
   const scenario::SimexcelRun first = scenario::RunSimexcelScript(road, {{"2indep.xls", workbook}});
   const scenario::SimexcelRun second = scenario::RunSimexcelScript(road, {{"2indep.xls", workbook}});

@@ -15,13 +15,6 @@ namespace {
 
 const std::string kSource = QUORVEX_TEST_SOURCE_DIR;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What a command prints on standard output; its exit status in `status`.
 std::string Output(const std::string& command, int& status) {
   std::string output;
@@ -37,12 +30,12 @@ std::string Output(const std::string& command, int& status) {
 TEST(MainJob, ALevelRememberedOnTheMachineChangesNothingItPrints) {
   // The user's own run with a 90% level remembers it in the machine folder in effect.
   scenario::MachineFolder machine;
-  std::string own = Read(kSource + "/test/data/excel/own_data.script");
+  std::string own = scenario::ReadFile(kSource + "/test/data/excel/own_data.script");
   const size_t ok = own.rfind("dialog ok\n");
   ASSERT_NE(ok, std::string::npos);
   own.insert(ok, "dialog type 5025 90\n");
   std::ofstream(machine.path() + "/own.script") << own;
-  std::ofstream(machine.path() + "/own_data.xls") << Read(kSource + "/test/data/excel/own_data.xls");
+  std::ofstream(machine.path() + "/own_data.xls") << scenario::ReadFile(kSource + "/test/data/excel/own_data.xls");
   const std::string addin = "--addin '" + std::string(QUORVEX_XLL_PATH) + "' ";
   scenario::SimexcelRun run = scenario::RunSimexcel(machine.path(),
                                                     addin + "--script '" + machine.path() + "/own.script'");

@@ -23,13 +23,6 @@ const std::string kPairedScript = kSource + "/test/data/excel/own_paired.script"
 const std::string kGroupsWorkbook = kSource + "/test/data/excel/own_groups.xls";
 const std::string kGroupsScript = kSource + "/test/data/excel/own_groups.script";
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The words of the printed line whose row label (after the row number) is `label`,
 // without the label; empty when no line has it.
 std::vector<std::string> RowWords(const std::string& output, const std::string& label) {
@@ -52,21 +45,21 @@ std::vector<std::string> RowWords(const std::string& output, const std::string& 
 }
 
 TEST(OwnData, TheReadmeQuotesTheWorkbookAndTheScriptAsTheyAre) {
-  const std::string readme = Read(kSource + "/README.md");
-  const std::string workbook = Read(kWorkbook), script = Read(kScript);
+  const std::string readme = scenario::ReadFile(kSource + "/README.md");
+  const std::string workbook = scenario::ReadFile(kWorkbook), script = scenario::ReadFile(kScript);
   ASSERT_FALSE(workbook.empty());
   ASSERT_FALSE(script.empty());
   EXPECT_NE(readme.find("```\n" + workbook + "```\n"), std::string::npos) << workbook;
   EXPECT_NE(readme.find("```\n" + script + "```\n"), std::string::npos) << script;
   EXPECT_NE(readme.find("--script test/data/excel/own_data.script\n"), std::string::npos);
   // The two columns of a paired test under their two-row header, and the script.
-  const std::string paired = Read(kPairedWorkbook), pairedScript = Read(kPairedScript);
+  const std::string paired = scenario::ReadFile(kPairedWorkbook), pairedScript = scenario::ReadFile(kPairedScript);
   ASSERT_FALSE(paired.empty());
   ASSERT_FALSE(pairedScript.empty());
   EXPECT_NE(readme.find("```\n" + paired + "```\n"), std::string::npos) << paired;
   EXPECT_NE(readme.find("```\n" + pairedScript + "```\n"), std::string::npos) << pairedScript;
   // Two independent groups under a "by" header, and the script.
-  const std::string groups = Read(kGroupsWorkbook), groupsScript = Read(kGroupsScript);
+  const std::string groups = scenario::ReadFile(kGroupsWorkbook), groupsScript = scenario::ReadFile(kGroupsScript);
   ASSERT_FALSE(groups.empty());
   ASSERT_FALSE(groupsScript.empty());
   EXPECT_NE(readme.find("```\n" + groups + "```\n"), std::string::npos) << groups;
@@ -122,7 +115,7 @@ TEST(OwnData, ThePairedExampleMakesThePairedTTestReport) {
 // without "by" becomes them when the user chooses the layout in the dataset dialog, as
 // the README says; either way the independent t-test compares the groups.
 TEST(OwnData, TheIndependentGroupsExampleMakesTheIndependentTTestReport) {
-  const std::string workbook = Read(kGroupsWorkbook), script = Read(kGroupsScript);
+  const std::string workbook = scenario::ReadFile(kGroupsWorkbook), script = scenario::ReadFile(kGroupsScript);
   const std::string header = "Weight by Diet\n";
   const std::string datasetAnswer = "dialog ok              # the dataset dialog";
   ASSERT_NE(workbook.find(header), std::string::npos);
@@ -162,7 +155,7 @@ TEST(OwnData, TheIndependentGroupsExampleMakesTheIndependentTTestReport) {
 // characters in the Symbol font and print as the signs they show, never as the
 // Windows-1252 characters of their bytes.
 TEST(OwnData, ReportSignsPrintAsSignsUnderAUtf8Locale) {
-  const std::string script = Read(kScript);
+  const std::string script = scenario::ReadFile(kScript);
   auto withHypothesis = [&script](int item) {
     std::string text = script;
     const std::string typed = "dialog type 5104 60   # the t-test's dialog: the hypothesised mean\n";
@@ -191,7 +184,7 @@ TEST(OwnData, ReportSignsPrintAsSignsUnderAUtf8Locale) {
     scenario::MachineFolder machine;
     const std::string path = machine.path() + "/user.script";
     std::ofstream(path) << c.script;
-    std::ofstream(machine.path() + "/own_data.xls") << Read(kWorkbook);
+    std::ofstream(machine.path() + "/own_data.xls") << scenario::ReadFile(kWorkbook);
     const std::string command = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 QUORVEX_MACHINE_DIR='" + machine.path() +
                                 "' '" + SIMEXCEL_PATH + "' --addin '" + QUORVEX_XLL_PATH + "' --script '" + path +
                                 "' 2>&1";
@@ -210,26 +203,27 @@ TEST(OwnData, ReportSignsPrintAsSignsUnderAUtf8Locale) {
 // `dialog print` queued before the t-test dialog's first answer and before the paired
 // example's dataset dialog's answer prints the control lines the README shows.
 TEST(OwnData, DialogPrintShowsTheControlsTheReadmeNames) {
-  const std::string readme = Read(kSource + "/README.md");
+  const std::string readme = scenario::ReadFile(kSource + "/README.md");
   std::vector<std::string> shown;
   std::istringstream lines(readme);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("  control ", 0) == 0) shown.push_back(line);
   ASSERT_FALSE(shown.empty());
 
-  std::string script = Read(kScript);
+  std::string script = scenario::ReadFile(kScript);
   const size_t typed = script.find("dialog type 5104");
   ASSERT_NE(typed, std::string::npos);
   script.insert(typed, "dialog print\n");
-  const scenario::SimexcelRun run = scenario::RunSimexcelScript(script, {{"own_data.xls", Read(kWorkbook)}});
+  const scenario::SimexcelRun run = scenario::RunSimexcelScript(script,
+                                                                {{"own_data.xls", scenario::ReadFile(kWorkbook)}});
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("dialog \"One sample t-test\""), std::string::npos) << run.output;
-  std::string paired = Read(kPairedScript);
+  std::string paired = scenario::ReadFile(kPairedScript);
   const size_t datasetAnswer = paired.find("dialog ok              # the dataset dialog");
   ASSERT_NE(datasetAnswer, std::string::npos);
   paired.insert(datasetAnswer, "dialog print\n");
-  const scenario::SimexcelRun pairedRun = scenario::RunSimexcelScript(paired,
-                                                                      {{"own_paired.xls", Read(kPairedWorkbook)}});
+  const scenario::SimexcelRun pairedRun = scenario::RunSimexcelScript(
+      paired, {{"own_paired.xls", scenario::ReadFile(kPairedWorkbook)}});
   ASSERT_EQ(pairedRun.status, 0) << pairedRun.output;
   ASSERT_NE(pairedRun.output.find("dialog \"Dataset properties\""), std::string::npos) << pairedRun.output;
   for (const std::string& line : shown)

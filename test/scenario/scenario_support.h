@@ -52,6 +52,14 @@ class MachineFolder {
   std::string m_path;
 };
 
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The simexcel program as the user starts it: what it printed (standard output, then
 // standard error) and its exit status (-1 when it did not exit).
 struct SimexcelRun {
