@@ -574,6 +574,24 @@ TEST_F(EngineTest, AFailedInstallTakesBackExactlyWhatItsCopyWrote) {
   }
 }
 
+// The message that names the files an install or uninstall kept: one box, one line per file
+// after its first line.
+::testing::AssertionResult NamesKeptFiles(const std::vector<std::string>& kept) {
+  auto boxes = qvwin::MessageBoxes();
+  if (kept.empty()) {
+    if (boxes.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a message: " << boxes[0].text;
+  }
+  if (boxes.size() != 1) return ::testing::AssertionFailure() << boxes.size() << " messages";
+  const std::string& text = boxes[0].text;
+  for (const std::string& file : kept)
+    if (text.find("\n" + file) == std::string::npos)
+      return ::testing::AssertionFailure() << file << " not in " << text;
+  if (std::count(text.begin(), text.end(), '\n') != static_cast<long>(kept.size()))
+    return ::testing::AssertionFailure() << "other files named: " << text;
+  return ::testing::AssertionSuccess();
+}
+
 // Moving the install takes from the earlier folder only the files still as the earlier
 // install put them; the others are kept, and the user is told which.
 TEST_F(EngineTest, AMoveRemovesOnlyTheEarlierFilesStillAsInstalled) {
@@ -625,15 +643,10 @@ TEST_F(EngineTest, AMoveRemovesOnlyTheEarlierFilesStillAsInstalled) {
       else
         EXPECT_EQ(Read(file), kept->second) << file;
     }
-    auto boxes = qvwin::MessageBoxes();
+    EXPECT_TRUE(NamesKeptFiles(c.kept));
     if (c.kept.empty()) {
-      EXPECT_TRUE(boxes.empty());
       EXPECT_FALSE(Exists(first));
-      continue;
     }
-    ASSERT_EQ(boxes.size(), 1u);
-    for (const std::string& file : c.kept) EXPECT_NE(boxes[0].text.find("\n" + file), std::string::npos) << file;
-    EXPECT_EQ(std::count(boxes[0].text.begin(), boxes[0].text.end(), '\n'), static_cast<long>(c.kept.size()));
   }
 }
 
@@ -716,23 +729,6 @@ TEST_F(EngineTest, AnInstallWhereExcelNeverStartedRegistersTheAddIn) {
 
 namespace {
 
-// The message that names the files an install or uninstall kept: one box, one line per file
-// after its first line.
-::testing::AssertionResult NamesKeptFiles(const std::vector<std::string>& kept) {
-  auto boxes = qvwin::MessageBoxes();
-  if (kept.empty()) {
-    if (boxes.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "a message: " << boxes[0].text;
-  }
-  if (boxes.size() != 1) return ::testing::AssertionFailure() << boxes.size() << " messages";
-  const std::string& text = boxes[0].text;
-  for (const std::string& file : kept)
-    if (text.find("\n" + file) == std::string::npos)
-      return ::testing::AssertionFailure() << file << " not in " << text;
-  if (std::count(text.begin(), text.end(), '\n') != static_cast<long>(kept.size()))
-    return ::testing::AssertionFailure() << "other files named: " << text;
-  return ::testing::AssertionSuccess();
-}
 
 // An uninstall removes only the files still as the install record has them: a file edited
 // since, or one the install left because it was the user's, stays, and one message names
