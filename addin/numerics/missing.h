@@ -12,3 +12,7 @@ inline constexpr bool IsMissing(double x) {
   constexpr std::uint64_t exponentBits = 0x7FF0000000000000u;
   return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
 }
+
+// A figure that is no finite number (a division by zero, a sum beyond the largest double)
+// as the missing value: reported missing, never as an infinity.
+inline constexpr double FiniteOrMissing(double x) { return IsMissing(x) ? theMissingValue : x; }

@@ -130,25 +130,28 @@ void TableANOVA::SetSize(int32_t rows) {
   DF.SetSize(rows);
 }
 
+// Sums of squares beyond the largest double (squares of values near it) are missing.
 void TableANOVA::SetFromANOVA(const ANOVA& model) {
-  SSwithin = model.GetResidualSS();
+  const double residualSS = model.GetResidualSS();
+  double totalSS = residualSS;
+  SSwithin = FiniteOrMissing(residualSS);
   DFwithin = model.GetResidualDF();
-  MSwithin = SSwithin / DFwithin;
-  SStotal = SSwithin;
+  MSwithin = FiniteOrMissing(residualSS / DFwithin);
   DFtotal = DFwithin;
   const int32_t terms = model.GetTermCount();
   SetSize(terms);
   for (int32_t t = 0; t < terms; ++t) {
     const ANOVA::Term& term = model.GetTerm(t);
     names[t] = term.GetName();
-    SS[t] = term.SS;
+    SS[t] = FiniteOrMissing(term.SS);
     DF[t] = term.DF;
-    MS[t] = term.SS / term.DF;
+    MS[t] = FiniteOrMissing(term.SS / term.DF);
     F[t] = term.GetF();
     p[t] = term.GetP();
-    SStotal += term.SS;
+    totalSS += term.SS;
     DFtotal += term.DF;
   }
+  SStotal = FiniteOrMissing(totalSS);
 }
 
 // ---- Contrasts ----

@@ -65,9 +65,6 @@ bool Validating() {
   return set != nullptr && set->IsMode(Parameters::ModeValidate);
 }
 
-// A value that is no finite number (a division by a zero SE or SST) is reported missing.
-double FiniteOrMissing(double value) { return std::isfinite(value) ? value : theMissingValue; }
-
 // A new double column in Y's dataset under Y's criteria.
 CRefPtr<Variable> AddColumnLike(Variable* like, const char* name) {
   Dataset* dataset = like->GetDataset();

@@ -246,6 +246,23 @@ TEST_F(ANOVASheetTest, BadInputGivesMessagesOrMissingValues) {
     Clear();
   }
   {
+    // Squares of deviations beyond the largest double: the sums of squares and mean
+    // squares cannot be held, and are missing rather than infinite.
+    SCOPED_TRACE("squares beyond the largest double");
+    Dataset({{"y", "g"},
+             {"1.5E+308", "a"},
+             {"1.7E+308", "a"},
+             {"1.2E+308", "b"},
+             {"1.1E+308", "b"},
+             {"1.6E+308", "c"},
+             {"1.3E+308", "c"}});
+    ASSERT_EQ(Run(kContrastsNone, 0, 0, 95), 0);
+    for (double figure : {test->table.SS[0], test->table.MS[0], test->table.SSwithin, test->table.MSwithin,
+                          test->table.SStotal, test->table.F[0]})
+      EXPECT_TRUE(std::isnan(figure)) << figure;
+    Clear();
+  }
+  {
     SCOPED_TRACE("a group left with no values");
     Dataset({{"y", "g"}, {"1", "a"}, {"2", "a"}, {"", "b"}, {"5", "c"}, {"4", "c"}});
     Raised raised;
