@@ -177,6 +177,20 @@ struct CutLink {
   CStr name;  // the dataset's range name
 };
 
+// Visits the entries of folder whose names start with `start` (visit(name, isFolder)),
+// "." and ".." left out.
+template <typename Visit>
+void ForEachEntryStarting(const CStr& folder, const CStr& start, Visit visit) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = ::FindFirstFileA((folder + start + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const CStr name(entry.cFileName);
+    if (!(name == ".") && !(name == "..")) visit(name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+}
+
 // The one file named fileName under folder, in the folders whose names start with
 // `start` (any, for an empty start; and then the folder itself too) and below them; "" when
 // there is none or more than one. The search stops after a bounded number of folders: a
@@ -186,15 +200,9 @@ CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) 
   std::vector<CStr> pending;
   std::vector<CStr> found;
   auto listFolders = [&](const CStr& parent, const CStr& prefix) {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = ::FindFirstFileA((parent + prefix + "*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      const CStr name(entry.cFileName);
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !(name == ".") && !(name == ".."))
-        pending.push_back(parent + name + "\\");
-    } while (::FindNextFileA(search, &entry));
-    ::FindClose(search);
+    ForEachEntryStarting(parent, prefix, [&](const CStr& name, bool isFolder) {
+      if (isFolder) pending.push_back(parent + name + "\\");
+    });
   };
   if (start.IsEmpty()) {
     pending.push_back(folder);
@@ -214,18 +222,13 @@ CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) 
 
 // The one file in folder whose name starts with `start`; "" when none or several.
 CStr FindFileStarting(const CStr& folder, const CStr& start) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = ::FindFirstFileA((folder + start + "*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return CStr();
   CStr found;
   int32_t count = 0;
-  do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      found = folder + entry.cFileName;
-      ++count;
-    }
-  } while (::FindNextFileA(search, &entry));
-  ::FindClose(search);
+  ForEachEntryStarting(folder, start, [&](const CStr& name, bool isFolder) {
+    if (isFolder) return;
+    found = folder + name;
+    ++count;
+  });
   return count == 1 ? found : CStr();
 }
 

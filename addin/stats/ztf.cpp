@@ -204,8 +204,8 @@ void TTestIndependent::Calculate() {
 
 // ---- TTestPaired -------------------------------------------------------------------------
 
-// The fields of every t-test, with the table's rows as the context of its formats, so that
-// the differences' row is formatted as a difference.
+// The t-test's fields with the table's rows as the context of their formats, so that the
+// differences' row is formatted as a difference.
 const Results::Field* const* TTestPaired::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, Test::GetFields(), [this] {
