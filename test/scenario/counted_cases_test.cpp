@@ -127,16 +127,17 @@ TEST_F(CountedCasesTest, TheRankTestsOfIndependentGroupsNoteTheCasesTheyLeaveOut
   } const roads[] = {
       // low <- c(12.5, 11.75, 12); med <- c(13, 14, 13.5, 15.5); high <- c(15, 16.25, 17)
       // kruskal.test(list(low, med, high))
-      {"Kruskal-Wallis", groups + "dialog type 5022 \" \"\ndialog ok\n" +
-                             QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."),
-       10, "KW", 7.3181818181818201, "p", 0.025755916556240176},
+      {"Kruskal-Wallis",
+       groups + "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."), 10,
+       "KW", 7.3181818181818201, "p", 0.025755916556240176},
       // Counts at or below and above median(c(low, med, high)) = 13.75: t <- rbind(c(3, 2, 0),
       // c(0, 2, 3)); chisq.test(t)$p.value
-      {"median", groups + "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "M&edian..."),
-       10, "Median", 13.75, "p", 0.049787068367863944},
+      {"median", groups + "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "M&edian..."), 10,
+       "Median", 13.75, "p", 0.049787068367863944},
       // wilcox.test(low, high): p 0.1; U is Low's, 3 x 3 less R's W = 0
-      {"Mann-Whitney, Low and High", groups + "dialog choose 5031 2\ndialog choose 5032 4\ndialog ok\n" +
-                                         QuorvexMenu("&Non-parametric", "&Mann Whitney..."),
+      {"Mann-Whitney, Low and High",
+       groups + "dialog choose 5031 2\ndialog choose 5032 4\ndialog ok\n" +
+           QuorvexMenu("&Non-parametric", "&Mann Whitney..."),
        6, "U", 9, "2-tailed p", 0.1},
       // The list's groups in the order High, Low: wilcox.test(high, low) p 0.1, U 9 - 9 = 0
       {"Mann-Whitney, list", list + "dialog ok\n" + QuorvexMenu("&Non-parametric", "&Mann Whitney..."), 6, "U", 0,
