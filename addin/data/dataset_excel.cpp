@@ -515,12 +515,14 @@ int32_t DatasetSourceExcel::ReadCellBlock(DataCache* cache, const XlRef& block, 
           CStdException::ThrowId(IDS_TOO_MANY_CATEGORIES, "%s", name.c_str());
         }
       } else if (type == TypeLong) {
-        if (!value.IsNumber()) {
+        if (value.IsEmpty()) {
           *static_cast<int32_t*>(cell) = 0;
           missing = true;
         } else {
-          const double count = value.val.num;
-          // A count is a whole number from 0 to the largest 32-bit integer.
+          // A count is a whole number from 0 to the largest 32-bit integer. A text (a number
+          // typed as text too), an error or a boolean is none: read as 0 it would drop its
+          // cases from the table without a word.
+          const double count = value.IsNumber() ? value.val.num : -1;
           if (!(count >= 0 && count <= 2147483647.0 && count == std::floor(count))) {
             const XlRef where = CellOf(block, r, c);
             CStdException::ThrowId(IDS_INVALID_COUNT, "%s%s%s", source->GetGroupName().c_str(),

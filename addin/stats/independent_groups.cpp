@@ -137,7 +137,7 @@ void IndependentRanksTest::RankGroups(const Variables& list, TieList& ties, doub
   ranks.ComputeMeanRanks();
   const int32_t total = static_cast<int32_t>(pooled.size());
   tiedPercent = total > 0 ? 100.0 * tied / total : 0;
-  n.n = total;
+  n.SetFromGroups(data, total, 0);
 }
 
 // ---- MannWhitneyTest -----------------------------------------------------------------------
@@ -290,7 +290,7 @@ void MedianTest::Calculate() {
   std::vector<double> pooled;
   for (const auto& group : values) pooled.insert(pooled.end(), group.begin(), group.end());
   std::sort(pooled.begin(), pooled.end());
-  n.n = static_cast<int32_t>(pooled.size());
+  n.SetFromGroups(data, static_cast<int32_t>(pooled.size()), 0);
   median = SortedMedian(pooled);
 
   const int32_t c = list->GetSize();

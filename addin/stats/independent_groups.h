@@ -38,8 +38,9 @@ class IndependentRanksTest : public Test {
  protected:
   // The groups: those of the validate pass, else data split by factor.
   CRefPtr<Variables> CurrentGroups();
-  // Ranks the pooled groups, fills the table (names, n, rank sums, mean ranks) and n,
-  // and answers the tie-group sizes and the percentage of tied values.
+  // Ranks the pooled groups, fills the table (names, n, rank sums, mean ranks) and n with
+  // the data's rows left out (N::SetFromGroups), and answers the tie-group sizes and the
+  // percentage of tied values.
   void RankGroups(const Variables& list, TieList& ties, double& tiedPercent);
 };
 

@@ -100,6 +100,17 @@ int32_t N::SetFromVariable(Variable* variable, int32_t unit) {
   return unit;
 }
 
+int32_t N::SetFromGroups(Variable* data, int32_t used, int32_t unit) {
+  excludedMissing = 0;
+  if (data != nullptr) {
+    SetFromVariable(data, unit);
+    excludedMissing = n + excludedMissing - used;
+  }
+  n = used;
+  unitId = unit;
+  return unit;
+}
+
 // ---- ConfidenceLevel and CI --------------------------------------------------------------
 
 CStr ConfidenceLevel::LevelLabel(const CStr& label) const {

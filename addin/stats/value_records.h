@@ -76,6 +76,11 @@ class N : public Results {
   // n = the variable's values under its criteria, the rows its criteria excluded for
   // missing values, and the unit; the outlier count stays. Answers the unit.
   int32_t SetFromVariable(Variable* variable, int32_t unit);
+  // For a test of groups: n = the values its groups used, and every other row of the data
+  // variable (its groups together) excluded for a missing value, so that a row without a
+  // value or without a group is counted once. Without a data variable, n = used alone.
+  // Answers the unit.
+  int32_t SetFromGroups(Variable* data, int32_t used, int32_t unit);
 
   int32_t n = 0;
   int32_t excludedMissing = 0;

@@ -38,10 +38,7 @@ bool IsFiniteStatistic(double a, double b) { return std::isfinite(a) && std::isf
 // n of two groups split from the data: the values they hold. The data's other rows, with no
 // value or no group, are cases excluded as missing.
 void SetTwoGroupsN(N& n, Variable* data, const Descriptives& d1, const Descriptives& d2) {
-  n.SetFromVariable(data, 0);
-  const int32_t rows = n.n + n.excludedMissing;
-  n.n = d1.n + d2.n;
-  n.excludedMissing = rows - n.n;
+  n.SetFromGroups(data, d1.n + d2.n, 0);
 }
 
 // The two groups of the independent-samples exchange.

@@ -319,7 +319,11 @@ TEST_F(FindTest, CountsAreWholeNumbersUpToTheLargest32BitInteger) {
       {"0", "", "0"},
       {"2147483647", "", "2147483647"},
       {"", "", "0"},
-      {"n/a", "", "0"},
+      // No number is no count, whatever it looks like: never read as 0.
+      {"n/a", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=n/a).", ""},
+      {"'8'", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=8).", ""},
+      {"#N/A", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=#N/A).", ""},
+      {"TRUE", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=TRUE).", ""},
       {"2.5", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=2.5).", ""},
       {"-1", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=-1).", ""},
       {"2147483648", "Contingency table cell [Book1.xls]Data!$C$4 contains an invalid count (=2147483648).", ""},
