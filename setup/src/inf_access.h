@@ -59,10 +59,14 @@ class QueueWatch {
   // SPFILENOTIFY_STARTDELETE (source empty); answers FILEOP_DOIT, FILEOP_SKIP to leave the
   // target as it is, or FILEOP_ABORT to end the commit (the queue takes back what it did).
   virtual UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) = 0;
-  // A deletion that failed (the queue skips the file).
-  virtual void DeleteFailed(const std::string& /*target*/) {}
+  // A deletion that failed: answers FILEOP_SKIP to go on without it, or FILEOP_ABORT to
+  // end the commit (the queue puts back every file it deleted).
+  virtual UINT DeleteFailed(const std::string& /*target*/) { return FILEOP_SKIP; }
   // After a commit that succeeded; may end the operation (a framework exception).
   virtual void AfterCommit() {}
+  // After a commit that failed, before the system's error is shown: may tell the user
+  // itself and end the operation (a framework exception).
+  virtual void CommitFailed() {}
 };
 
 class FileQueue {
@@ -141,21 +145,26 @@ bool InstallPathsFit(const char* section, const std::string& installFolder);
 
 // `watch`, when given, sees the file queue's commit and is told when it succeeded.
 void RunInfSection(const char* section, const std::string& installFolder, HWND owner, QueueWatch* watch = nullptr);
-// Installs into the folder and records the files it put there with their sizes and times,
-// and the folders it made (the install record, beside the recorded "Path"). A failure
-// after the copy takes back what the copy wrote. Over the recorded folder (however it is
-// reached) a file that is no longer as recorded is the user's: it is kept as it is and
+// Installs into the folder and records the files it put there with their sizes, times and
+// checksums, and the folders it made (the install record, beside the recorded "Path"). A
+// failure after the copy takes back what the copy wrote. A file already in the way is
+// replaced only when it is this product's own: as the record shows the install put it
+// there, or holding the package's bytes; any other is the user's: it is kept as it is and
 // named to the user. An install into another folder takes the earlier copy away: of its
-// files only those still as the earlier install recorded them, never one this install has
-// in place; the others are kept and named to the user.
+// files only those the earlier record vouches for, never one this install has in place;
+// the others are kept and named to the user.
 void RunInstall(const std::string& installFolder, HWND owner);
-// Removes the files still as the install record has them (the others are kept and named),
-// then the settings and Excel's entries, and the emptied folders the install made. A file
-// of the install that cannot be removed is named and ends the uninstall (a framework
-// exception) before any setting goes, so that it can be run again.
+// Removes the files the install record vouches for (the others are kept and named), then
+// the settings and Excel's entries, and the emptied folders the install made at or below
+// its folder. A file of the install that cannot be removed is named and ends the uninstall
+// (a framework exception) with every file put back and before any setting goes, so that
+// nothing is removed and it can be run again. Sets `theProgramToRemove` and
+// `theCleanupFolder` when the running program is one of the install's files.
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);
-void RemoveDestinationDirs();
+// Removes the emptied folders of the "DestinationDirs" lines (a custom id and a subfolder)
+// that are among `removable`, the folders the install made.
+void RemoveDestinationDirs(const std::vector<std::string>& removable);
 
 // Sets the progress page's stage text (the page does it; a seam so the engine needs no UI).
 extern void (*theSetProgressStage)(int stage);
