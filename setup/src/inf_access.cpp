@@ -118,11 +118,7 @@ class RecordView {
   // hour across daylight saving time), or, in a record without checksums, the same size
   // and time.
   bool Vouches(const std::string& path) const {
-    std::string key = PathKey(path);
-    if (!m_folder.empty() && key.compare(0, m_folder.size(), m_folder) == 0 &&
-        (key.size() == m_folder.size() || key[m_folder.size()] == '\\'))
-      key = m_recordedFolder + key.substr(m_folder.size());
-    auto found = m_files.find(key);
+    auto found = m_files.find(KeyOf(path));
     FileStamp stamp;
     if (found == m_files.end() || !StampOf(path, &stamp)) return false;
     const RecordedFile& recorded = found->second;
@@ -131,8 +127,18 @@ class RecordView {
     return stamp.sizeHigh == recorded.stamp.sizeHigh && stamp.sizeLow == recorded.stamp.sizeLow &&
            ChecksumOf(path, &checksum) && checksum == recorded.checksum;
   }
+  // Whether the record names the file at all.
+  bool Has(const std::string& path) const { return m_files.count(KeyOf(path)) != 0; }
 
  private:
+  std::string KeyOf(const std::string& path) const {
+    std::string key = PathKey(path);
+    if (!m_folder.empty() && key.compare(0, m_folder.size(), m_folder) == 0 &&
+        (key.size() == m_folder.size() || key[m_folder.size()] == '\\'))
+      key = m_recordedFolder + key.substr(m_folder.size());
+    return key;
+  }
+
   const InstallRecord& m_files;
   std::string m_folder, m_recordedFolder;
 };
@@ -292,16 +298,20 @@ std::string RunningProgram() {
 // there, or holding the package's bytes. Any other (changed since, never written by an
 // install, or with no record that applies) is the user's: it stays as it is and is noted.
 // A target of this product's that is read-only has the attribute cleared for the copy, as
-// Windows installers do. A target that is its own source (setup run from the installed
-// folder) stays as it is, and is the install's only when the record vouches for it.
+// Windows installers do. A target that is its own source (setup run from the folder it
+// installs into) stays as it is. Run from the installed folder, it is the install's only
+// when the record vouches for it; in a folder no record applies to, the folder is the
+// package itself, and its files not recorded otherwise are the package's.
 class InstallWatch : public QueueWatch {
  public:
-  InstallWatch(CopyJournal& journal, const RecordView& record) : m_journal(journal), m_record(record) {}
+  InstallWatch(CopyJournal& journal, const RecordView& record, bool recordedFolder)
+      : m_journal(journal), m_record(record), m_recordedFolder(recordedFolder) {}
   UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override {
     if (notification != SPFILENOTIFY_STARTCOPY) return m_journal.BeforeFile(notification, source, target);
     if (m_identity.SameFile(source, target)) {
-      m_journal.NoteOwnSource(target);
-      if (!m_record.Vouches(target)) kept.push_back(target);
+      const bool packaged = !m_recordedFolder && !m_record.Has(target);
+      m_journal.NoteOwnSource(target, packaged);
+      if (!packaged && !m_record.Vouches(target)) kept.push_back(target);
       return FILEOP_SKIP;
     }
     FileStamp stamp;
@@ -320,6 +330,7 @@ class InstallWatch : public QueueWatch {
  private:
   CopyJournal& m_journal;
   const RecordView& m_record;
+  const bool m_recordedFolder;
   FileIdentity m_identity;
 };
 
@@ -644,7 +655,7 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   CopyJournal copies;
   const RecordView record = sameFolder ? RecordView(earlier.files, installFolder, earlier.folder)
                                        : RecordView(earlier.files);
-  InstallWatch watch(copies, record);
+  InstallWatch watch(copies, record, sameFolder);
   try {
     RunInfSection("InstallFull", installFolder, owner, &watch);
   } catch (CException*) {
@@ -768,11 +779,12 @@ void CopyJournal::ReleaseLast() {
                     FALSE;
 }
 
-void CopyJournal::NoteOwnSource(const std::string& path) {
+void CopyJournal::NoteOwnSource(const std::string& path, bool packaged) {
   Target target;
   target.path = path;
   target.existed = StampOf(path, &target.before);
   target.ownSource = true;
+  target.asPackaged = packaged;
   m_targets.push_back(std::move(target));
 }
 
@@ -813,7 +825,7 @@ void CopyJournal::Settle() {
     FileStamp now;
     bool exists = StampOf(target.path, &now);
     target.written = exists && (!target.existed || !(now == target.before));
-    target.asPackaged = exists && !target.ownSource && SameContent(target.source, target.path);
+    if (!target.ownSource) target.asPackaged = exists && SameContent(target.source, target.path);
     // A file the copy left keeps its read-only attribute.
     if (target.released && !target.written) SetFileAttributesA(target.path.c_str(), target.attributes);
   }

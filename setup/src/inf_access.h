@@ -104,9 +104,10 @@ class CopyJournal : public QueueWatch {
   // Clears the read-only attribute of the target just journalled, a file of this product
   // that the copy is to replace; it comes back if the copy leaves or takes back the file.
   void ReleaseLast();
-  // Notes a target that is its own source (an install run from the installed folder): it
-  // stays as it is and belongs to the install.
-  void NoteOwnSource(const std::string& target);
+  // Notes a target that is its own source (setup run from the folder it installs into): it
+  // stays as it is; `packaged` when it counts as the package's file (no install record
+  // applies to its folder, so the folder is the package as delivered).
+  void NoteOwnSource(const std::string& target, bool packaged);
   // After a commit that succeeded: marks the targets the copy made or changed.
   void Settle();
   void AfterCommit() override { Settle(); }
@@ -124,7 +125,7 @@ class CopyJournal : public QueueWatch {
     bool ownSource = false;
     std::string backup;       // the temporary copy of an existing target
     bool written = false;     // set by Settle
-    bool asPackaged = false;  // set by Settle: the size and time of its source
+    bool asPackaged = false;  // set by Settle: the bytes of its source (or as noted, for its own source)
   };
   const std::vector<Target>& Targets() const { return m_targets; }
   // The folders the copy made, parents first.

@@ -782,6 +782,28 @@ TEST_F(EngineTest, AnUninstallRemovesOnlyTheFilesStillAsInstalled) {
          RunInstall(a, nullptr);
        },
        {}},
+      // Earlier versions recorded no checksums and no folders: their records read as then,
+      // files by size and time, the install folder and its subfolders as made.
+      {"a record without checksums or folders",
+       [] {},
+       [&] {
+         const std::string key = "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Files";
+         HKEY files;
+         ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &files), ERROR_SUCCESS);
+         for (DWORD i = 0;; ++i) {
+           char name[32], line[MAX_PATH + 64];
+           DWORD nameSize = sizeof name, lineSize = sizeof line;
+           if (RegEnumValueA(files, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(line), &lineSize))
+             break;
+           std::string old = line;  // size,time,checksum,path
+           old.erase(old.find(',', old.find(',') + 1) + 1, 9);
+           RegSetValueExA(files, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()),
+                          static_cast<DWORD>(old.size() + 1));
+         }
+         RegCloseKey(files);
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Folders");
+       },
+       {}},
       {"moved to B and back to A, the book edited before",
        [] {},
        [&] {
@@ -810,6 +832,7 @@ TEST_F(EngineTest, AnUninstallRemovesOnlyTheFilesStillAsInstalled) {
     }
     EXPECT_TRUE(NamesKeptFiles(c.kept));
     EXPECT_FALSE(Exists(b));
+    EXPECT_EQ(Exists(a), !c.kept.empty());  // the folders it made go when emptied
   }
 }
 
@@ -1013,6 +1036,16 @@ TEST_F(EngineTest, ReinstallingFromTheInstalledSetupLeavesItsFilesAsTheyAre) {
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
   for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
     EXPECT_FALSE(Exists(folder + file)) << file;
+
+  // Installed into the package's own folder, where no install record applies: the folder
+  // is the package, and its files are the install's.
+  theSetupFolder = "C:\\pkg\\";
+  RunInstall("C:\\pkg", nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  RunUninstall("C:\\pkg", nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
+    EXPECT_FALSE(Exists(std::string("C:\\pkg") + file)) << file;
 }
 
 }  // namespace
