@@ -334,8 +334,8 @@ class InstallWatch : public QueueWatch {
   FileIdentity m_identity;
 };
 
-// The deletions of an earlier copy or of an uninstall: only files still as the record has
-// them go, a read-only one with its attribute cleared first; a file this install has in
+// The deletions of an earlier copy or of an uninstall: only files the record vouches for
+// go, a read-only one with its attribute cleared first; a file this install has in
 // place is never touched, nor is the running program (its clean-up pass removes it); the
 // others are kept and noted, as are the files whose deletion failed.
 class RecordedFilesWatch : public QueueWatch {
