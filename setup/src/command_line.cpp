@@ -24,13 +24,14 @@ void RunCleanupPass(const std::string& path, const std::string& top) {
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
     Sleep(10);
   }
-  // Only folders the install made: never a parent it found (C:\Program Files, say).
-  if (top.empty()) return;
+  // Only folders the install made: never a parent it found (C:\Program Files, say). No
+  // install makes a drive's root or a folder of the system's, so such a bound removes none.
+  if (top.empty() || IsSystemFolder(top) || !IsInFolder(path, top)) return;
   std::string folder = path;
   for (size_t cut = folder.find_last_of('\\'); cut != std::string::npos && cut >= 4;
        cut = folder.find_last_of('\\')) {
     folder.resize(cut);
-    if (!IsInFolder(folder, top) || !RemoveDirectoryA(folder.c_str())) break;
+    if (!IsInFolder(folder, top) || IsSystemFolder(folder) || !RemoveDirectoryA(folder.c_str())) break;
     SHChangeNotify(SHCNE_RMDIR, SHCNF_PATH, folder.c_str(), nullptr);
   }
 }

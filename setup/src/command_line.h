@@ -21,5 +21,6 @@ class SetupCommandLineInfo : public CCommandLineInfo {
 
 // Deletes the program file at `path` (retrying every 10 ms while it is in use, at most a
 // bounded time), then removes its emptied folders up to `folder`, the outermost one the
-// install made; none when `folder` is empty or does not hold the program.
+// install made; none when `folder` is empty, does not hold the program, or is a drive's
+// root or a folder of the system's (IsSystemFolder), which no install makes.
 void RunCleanupPass(const std::string& path, const std::string& folder);

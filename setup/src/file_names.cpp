@@ -1,6 +1,10 @@
 // Names of files and folders as Windows compares them.
 #include "file_names.h"
 
+#include <array>
+#include <cstring>
+
+#include "inf_access.h"
 #include "windows.h"
 
 std::string UpperCase(std::string text) {
@@ -60,12 +64,33 @@ bool IsFolder(const std::string& path) {
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+// A file open for reading, closed when it goes.
+class FileReader {
+ public:
+  explicit FileReader(const std::string& path)
+      : m_file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~FileReader() {
+    if (IsOpen()) CloseHandle(m_file);
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+  // The bytes read into the buffer (0 at the end); false when reading fails.
+  bool Read(char* buffer, DWORD size, DWORD* got) { return ReadFile(m_file, buffer, size, got, nullptr) != FALSE; }
+
+ private:
+  HANDLE m_file;
+};
+
+constexpr DWORD kBlock = 1 << 16;
+
+}  // namespace
+
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of('\\');
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
-
-}  // namespace
 
 bool SameFolder(const std::string& a, const std::string& b) {
   if (SamePath(a, b)) return true;
@@ -96,8 +121,74 @@ bool FileIdentity::SameFile(const std::string& a, const std::string& b) {
   return SamePath(a, b) || SameFolder(FolderOf(a), FolderOf(b));
 }
 
+bool FileIdentity::IsInFolder(const std::string& path, const std::string& folder) {
+  if (::IsInFolder(path, folder)) return true;
+  // Reached another way (a SUBST or mapped drive): one of the path's folders is that folder.
+  if (!IsFolder(folder)) return false;
+  for (std::string part = path; PathKey(part).size() > 3; part = FolderOf(part))
+    if (IsFolder(part) && SameFolder(part, folder)) return true;
+  return false;
+}
+
 bool IsInFolder(const std::string& path, const std::string& folder) {
   std::string inner = PathKey(path), outer = PathKey(folder);
   if (inner.compare(0, outer.size(), outer) != 0) return false;
   return inner.size() == outer.size() || inner[outer.size()] == '\\' || outer.back() == '\\';
+}
+
+std::string ProgramFilesFolder() {
+  char folder[MAX_PATH];
+  if (ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                         folder, sizeof folder))
+    return folder;
+  return "C:\\Program Files";
+}
+
+bool IsSystemFolder(const std::string& folder) {
+  const std::string key = PathKey(folder);
+  if (key.size() <= 3) return true;  // a drive's root
+  char windows[MAX_PATH] = "", system[MAX_PATH] = "", temporary[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, sizeof windows);
+  GetSystemDirectoryA(system, sizeof system);
+  GetTempPathA(sizeof temporary, temporary);
+  for (const std::string& own :
+       {std::string(windows), std::string(system), std::string(temporary), ProgramFilesFolder()})
+    if (!own.empty() && PathKey(own) == key) return true;
+  return false;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  FileReader first(a), second(b);
+  if (!first.IsOpen() || !second.IsOpen()) return false;
+  std::string one(kBlock, '\0'), other(kBlock, '\0');
+  for (;;) {
+    DWORD got = 0, gotOther = 0;
+    if (!first.Read(one.data(), kBlock, &got) || !second.Read(other.data(), kBlock, &gotOther)) return false;
+    if (got != gotOther || std::memcmp(one.data(), other.data(), got) != 0) return false;
+    if (got == 0) return true;
+  }
+}
+
+bool ChecksumOf(const std::string& path, uint32_t* checksum) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> entries{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  FileReader file(path);
+  if (!file.IsOpen()) return false;
+  std::string block(kBlock, '\0');
+  uint32_t crc = 0xFFFFFFFFu;
+  for (;;) {
+    DWORD got = 0;
+    if (!file.Read(block.data(), kBlock, &got)) return false;
+    if (got == 0) break;
+    for (DWORD i = 0; i < got; ++i) crc = table[(crc ^ static_cast<unsigned char>(block[i])) & 0xFF] ^ (crc >> 8);
+  }
+  *checksum = crc ^ 0xFFFFFFFFu;
+  return true;
 }

@@ -2,6 +2,7 @@
 // system and the registry, and whether two spellings name one file or folder.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ class FileIdentity {
  public:
   bool SameFolder(const std::string& a, const std::string& b);
   bool SameFile(const std::string& a, const std::string& b);
+  // Whether `path` is `folder` or lies below it, however either is reached.
+  bool IsInFolder(const std::string& path, const std::string& folder);
 
  private:
   std::map<std::pair<std::string, std::string>, bool> m_folders;
@@ -39,3 +42,19 @@ class FileIdentity {
 
 // Whether `path` is `folder` or lies below it, by spelling (PathKey).
 bool IsInFolder(const std::string& path, const std::string& folder);
+
+// The folder a path lies in ("" for a path without a backslash).
+std::string FolderOf(const std::string& path);
+
+// The Program Files folder: "ProgramFilesDir" of HKEY_LOCAL_MACHINE
+// "SOFTWARE\Microsoft\Windows\CurrentVersion", or "C:\Program Files" when that cannot be read.
+std::string ProgramFilesFolder();
+
+// Whether a folder is one no install makes: a drive's root, or the Windows, system,
+// temporary or Program Files folder. None of them is ever removed as an install's own.
+bool IsSystemFolder(const std::string& folder);
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameContent(const std::string& a, const std::string& b);
+// The CRC-32 (the polynomial of IEEE 802.3) of a file's bytes; false when it cannot be read.
+bool ChecksumOf(const std::string& path, uint32_t* checksum);

@@ -3,6 +3,7 @@
 #include "inf_access.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -58,15 +59,21 @@ bool ExcelFieldsFit(const std::string& section) {
   }
 }
 
-// The install record: every file an install put in place with its size and time, one
-// value "size,time,path" each under the first subkey of the recorded "Path"'s key, so that
-// a later install, move or uninstall can tell the files still as installed from those
-// changed or replaced since; and the folders the install made, one value each under the
-// second, so that only those go when they are emptied.
+// The install record: every file an install put in place with its size, time and the
+// CRC-32 of its bytes, one value "size,time,checksum,path" each under the first subkey of
+// the recorded "Path"'s key, so that a later install, move or uninstall can tell the files
+// still as installed from those changed or replaced since; and the folders the install
+// made, one value each under the second, so that only those go when they are emptied.
+// A record written before the checksum ("size,time,path") is matched by size and time.
 constexpr const char* kRecordKey = "Installed Files";
 constexpr const char* kFoldersKey = "Installed Folders";
 
-using InstallRecord = std::map<std::string, FileStamp>;  // by PathKey
+struct RecordedFile {
+  FileStamp stamp;
+  bool hasChecksum = false;
+  uint32_t checksum = 0;
+};
+using InstallRecord = std::map<std::string, RecordedFile>;  // by PathKey
 
 struct EarlierInstall {
   std::string folder;  // "" when no install is recorded
@@ -106,17 +113,32 @@ class RecordView {
   explicit RecordView(const InstallRecord& files) : m_files(files) {}
   RecordView(const InstallRecord& files, const std::string& folder, const std::string& recordedFolder)
       : m_files(files), m_folder(PathKey(folder)), m_recordedFolder(PathKey(recordedFolder)) {}
-  bool Matches(const std::string& path, const FileStamp& stamp) const {
+  // Whether the record shows the file as the install put it there: the same bytes (the
+  // size and checksum; its time may have moved, as a FAT volume moves every time by an
+  // hour across daylight saving time), or, in a record without checksums, the same size
+  // and time.
+  bool Vouches(const std::string& path) const {
+    auto found = m_files.find(KeyOf(path));
+    FileStamp stamp;
+    if (found == m_files.end() || !StampOf(path, &stamp)) return false;
+    const RecordedFile& recorded = found->second;
+    if (!recorded.hasChecksum) return stamp == recorded.stamp;
+    uint32_t checksum = 0;
+    return stamp.sizeHigh == recorded.stamp.sizeHigh && stamp.sizeLow == recorded.stamp.sizeLow &&
+           ChecksumOf(path, &checksum) && checksum == recorded.checksum;
+  }
+  // Whether the record names the file at all.
+  bool Has(const std::string& path) const { return m_files.count(KeyOf(path)) != 0; }
+
+ private:
+  std::string KeyOf(const std::string& path) const {
     std::string key = PathKey(path);
     if (!m_folder.empty() && key.compare(0, m_folder.size(), m_folder) == 0 &&
         (key.size() == m_folder.size() || key[m_folder.size()] == '\\'))
       key = m_recordedFolder + key.substr(m_folder.size());
-    auto found = m_files.find(key);
-    return found != m_files.end() && found->second == stamp;
+    return key;
   }
-  bool Empty() const { return m_files.empty(); }
 
- private:
   const InstallRecord& m_files;
   std::string m_folder, m_recordedFolder;
 };
@@ -135,6 +157,30 @@ void WriteTexts(const std::string& name, const std::vector<std::string>& texts) 
   RegCloseKey(key);
 }
 
+// The folders of the "DestinationDirs" lines that name a subfolder of a custom directory
+// id, in their order; `installFolder` stands for the install folder's id.
+std::vector<std::string> DestinationSubfolders(const std::string& installFolder) {
+  std::vector<std::string> folders;
+  LONG count = SetupGetLineCountA(theInf.Handle(), "DestinationDirs");
+  for (LONG i = 0; i < count; ++i) {
+    INFCONTEXT context;
+    DWORD size = 0;
+    if (!SetupGetLineByIndexA(theInf.Handle(), "DestinationDirs", static_cast<DWORD>(i), &context) ||
+        !SetupGetLineTextA(&context, nullptr, nullptr, nullptr, nullptr, 0, &size))
+      continue;
+    std::vector<char> text(size);
+    if (!SetupGetLineTextA(&context, nullptr, nullptr, nullptr, text.data(), size, nullptr)) continue;
+    long id = std::strtol(text.data(), nullptr, 10);
+    std::string folder = id == static_cast<long>(kDirInstallFolder) ? installFolder
+                                                                    : theInf.DirectoryOf(static_cast<DWORD>(id));
+    const char* comma = std::strchr(text.data(), ',');
+    // A line without a subfolder names the id's own folder, which is not ours to remove.
+    if (id < 32768 || folder.empty() || comma == nullptr || comma[1] == '\0') continue;
+    folders.push_back(folder + "\\" + (comma + 1));
+  }
+  return folders;
+}
+
 EarlierInstall ReadEarlierInstall() {
   EarlierInstall earlier;
   earlier.folder = InstalledFolder();
@@ -144,35 +190,79 @@ EarlierInstall ReadEarlierInstall() {
     unsigned long long size = 0, time = 0;
     int used = 0;
     if (std::sscanf(line.c_str(), "%llu,%llx,%n", &size, &time, &used) < 2 || used == 0) continue;
-    FileStamp stamp;
-    stamp.sizeHigh = static_cast<DWORD>(size >> 32);
-    stamp.sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-    stamp.written.dwHighDateTime = static_cast<DWORD>(time >> 32);
-    stamp.written.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
-    earlier.files[PathKey(line.substr(static_cast<size_t>(used)))] = stamp;
+    RecordedFile file;
+    file.stamp.sizeHigh = static_cast<DWORD>(size >> 32);
+    file.stamp.sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    file.stamp.written.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    file.stamp.written.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
+    std::string rest = line.substr(static_cast<size_t>(used));
+    // Eight hex digits and a comma: a checksum (a full path begins with a drive or "\\").
+    if (rest.size() > 9 && rest[8] == ',' && std::all_of(rest.begin(), rest.begin() + 8, [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c));
+        })) {
+      file.hasChecksum = true;
+      file.checksum = static_cast<uint32_t>(std::strtoul(rest.substr(0, 8).c_str(), nullptr, 16));
+      rest.erase(0, 9);
+    }
+    earlier.files[PathKey(rest)] = file;
   }
-  if (!ReadTexts(RecordKeyName(kFoldersKey), &earlier.madeFolders) && !earlier.folder.empty())
+  // An install recorded before its folders were counts its own folder and the subfolders
+  // the INF gives it as made, as the uninstall of that time removed them.
+  if (!ReadTexts(RecordKeyName(kFoldersKey), &earlier.madeFolders) && !earlier.folder.empty()) {
     earlier.madeFolders.push_back(earlier.folder);
+    for (const std::string& folder : DestinationSubfolders(earlier.folder))
+      if (IsInFolder(folder, earlier.folder)) earlier.madeFolders.push_back(folder);
+  }
   return earlier;
 }
 
-// Records the files this install put in place: those its copy wrote, those that are their
-// own source or as the package has them (a copy over an equal file changes nothing), and
-// those it left that are still as the earlier record has them. A file the copy left because it was newer, or because
-// it was the user's, is not recorded. The folders recorded are those this copy made, and
-// over the same folder also those the earlier install made.
+// Of the folders an install recorded as made, those it may remove: the ones at or below its
+// install folder, or below a parent of it that it made (with every folder between made
+// too). A recorded folder outside that bound, and a folder the system has (a drive's root,
+// the Windows, temporary or Program Files folder), is never removed.
+std::vector<std::string> RemovableFolders(const std::vector<std::string>& made, const std::string& installFolder) {
+  std::vector<std::string> removable;
+  if (installFolder.empty()) return removable;
+  FileIdentity identity;
+  auto isMade = [&](const std::string& folder) {
+    return std::any_of(made.begin(), made.end(),
+                       [&](const std::string& m) { return identity.SameFolder(m, folder); });
+  };
+  std::string bound = installFolder;
+  while (isMade(bound)) {
+    std::string parent = FolderOf(LongPathOf(bound));
+    if (parent.empty() || IsSystemFolder(parent) || !isMade(parent)) break;
+    bound = parent;
+  }
+  for (const std::string& folder : made)
+    if (!IsSystemFolder(folder) && identity.IsInFolder(folder, bound)) removable.push_back(folder);
+  return removable;
+}
+
+// Records the files this install put in place: those its copy wrote, those as the package
+// has them (a copy over an equal file changes nothing), and those it left that the earlier
+// record vouches for (a file that is its own source among them). A file the copy left
+// because it was newer, or because it was the user's, is not recorded. The folders
+// recorded are those this copy made, and over the same folder also those the earlier
+// install made.
 void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier, const RecordView& record,
                         bool sameFolder) {
   std::vector<std::string> lines;
   for (const CopyJournal::Target& target : copies.Targets()) {
     FileStamp stamp;
+    uint32_t checksum = 0;
     if (!StampOf(target.path, &stamp)) continue;
-    if (!target.written && !target.ownSource && !target.asPackaged && !record.Matches(target.path, stamp)) continue;
+    if (!target.written && !target.asPackaged && !record.Vouches(target.path)) continue;
     unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
     unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
                               stamp.written.dwLowDateTime;
     char line[MAX_PATH + 64];
-    std::snprintf(line, sizeof line, "%llu,%016llx,%s", size, time, target.path.c_str());
+    // A file that cannot be read is recorded by its size and time alone.
+    if (ChecksumOf(target.path, &checksum))
+      std::snprintf(line, sizeof line, "%llu,%016llx,%08lx,%s", size, time, static_cast<unsigned long>(checksum),
+                    target.path.c_str());
+    else
+      std::snprintf(line, sizeof line, "%llu,%016llx,%s", size, time, target.path.c_str());
     lines.push_back(line);
   }
   WriteTexts(RecordKeyName(kRecordKey), lines);
@@ -203,33 +293,35 @@ std::string RunningProgram() {
   return length > 0 && length < sizeof program ? std::string(program) : std::string();
 }
 
-// The copy of an install. The journal sees every file. Over the recorded folder a target
-// that is no longer as the record has it (changed since, or never written by the earlier
-// install) is the user's: it stays as it is and is noted. A target of this product's that
-// is read-only has the attribute cleared for the copy, as Windows installers do. A target
-// that is its own source (setup run from the installed folder) stays as it is.
+// The copy of an install. The journal sees every file. A target that is there already is
+// replaced only when it is this product's own: as the record shows the install put it
+// there, or holding the package's bytes. Any other (changed since, never written by an
+// install, or with no record that applies) is the user's: it stays as it is and is noted.
+// A target of this product's that is read-only has the attribute cleared for the copy, as
+// Windows installers do. A target that is its own source (setup run from the folder it
+// installs into) stays as it is. Run from the installed folder, it is the install's only
+// when the record vouches for it; in a folder no record applies to, the folder is the
+// package itself, and its files not recorded otherwise are the package's.
 class InstallWatch : public QueueWatch {
  public:
-  InstallWatch(CopyJournal& journal, const RecordView& record, bool recordRules)
-      : m_journal(journal), m_record(record), m_recordRules(recordRules) {}
+  InstallWatch(CopyJournal& journal, const RecordView& record, bool recordedFolder)
+      : m_journal(journal), m_record(record), m_recordedFolder(recordedFolder) {}
   UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override {
     if (notification != SPFILENOTIFY_STARTCOPY) return m_journal.BeforeFile(notification, source, target);
     if (m_identity.SameFile(source, target)) {
-      m_journal.NoteOwnSource(target);
+      const bool packaged = !m_recordedFolder && !m_record.Has(target);
+      m_journal.NoteOwnSource(target, packaged);
+      if (!packaged && !m_record.Vouches(target)) kept.push_back(target);
       return FILEOP_SKIP;
     }
-    FileStamp stamp, packaged;
-    bool owned = false;
-    if (StampOf(target, &stamp)) {
-      // As recorded, or as the package has it: no file of the user's.
-      owned = m_record.Matches(target, stamp) || (StampOf(source, &packaged) && packaged == stamp);
-      if (!owned && m_recordRules) {
-        kept.push_back(target);
-        return FILEOP_SKIP;
-      }
+    FileStamp stamp;
+    const bool existed = StampOf(target, &stamp);
+    if (existed && !m_record.Vouches(target) && !SameContent(source, target)) {
+      kept.push_back(target);
+      return FILEOP_SKIP;
     }
     UINT answer = m_journal.BeforeFile(notification, source, target);
-    if (answer == FILEOP_DOIT && owned) m_journal.ReleaseLast();
+    if (answer == FILEOP_DOIT && existed) m_journal.ReleaseLast();
     return answer;
   }
   void AfterCommit() override { m_journal.Settle(); }
@@ -238,12 +330,12 @@ class InstallWatch : public QueueWatch {
  private:
   CopyJournal& m_journal;
   const RecordView& m_record;
-  const bool m_recordRules;
+  const bool m_recordedFolder;
   FileIdentity m_identity;
 };
 
-// The deletions of an earlier copy or of an uninstall: only files still as the record has
-// them go, a read-only one with its attribute cleared first; a file this install has in
+// The deletions of an earlier copy or of an uninstall: only files the record vouches for
+// go, a read-only one with its attribute cleared first; a file this install has in
 // place is never touched, nor is the running program (its clean-up pass removes it); the
 // others are kept and noted, as are the files whose deletion failed.
 class RecordedFilesWatch : public QueueWatch {
@@ -261,8 +353,7 @@ class RecordedFilesWatch : public QueueWatch {
       if (m_identity.SameFile(file->second, target)) return FILEOP_SKIP;
     FileStamp stamp;
     if (!StampOf(target, &stamp)) return FILEOP_DOIT;  // nothing there to delete
-    auto found = m_record.find(PathKey(target));
-    if (found == m_record.end() || !(found->second == stamp)) {
+    if (!m_record.Vouches(target)) {
       kept.push_back(target);
       return FILEOP_SKIP;
     }
@@ -276,16 +367,21 @@ class RecordedFilesWatch : public QueueWatch {
       m_released[target] = attributes;
     return FILEOP_DOIT;
   }
-  void DeleteFailed(const std::string& target) override {
+  UINT DeleteFailed(const std::string& target) override {
     failed.push_back(target);
     auto released = m_released.find(target);
     if (released != m_released.end()) SetFileAttributesA(target.c_str(), released->second);
+    return FILEOP_SKIP;
+  }
+  // After a commit the queue took back: the attributes cleared for it come back too.
+  void RestoreAttributes() {
+    for (const auto& [file, attributes] : m_released) SetFileAttributesA(file.c_str(), attributes);
   }
   std::vector<std::string> kept, failed;
   bool programLeft = false;
 
  private:
-  const InstallRecord& m_record;
+  const RecordView m_record;
   std::multimap<std::string, std::string> m_inPlace;  // by upper-case name
   const std::string m_program;
   std::map<std::string, DWORD> m_released;
@@ -319,8 +415,9 @@ void RemoveEarlierCopy(const EarlierInstall& earlier, const CopyJournal& current
         queue.AddSection("UninstallFull", 0);
         queue.Commit(owner, &watch);
       }
-      RemoveDestinationDirs();
-      RemoveEmptiedFolders(earlier.madeFolders);
+      const std::vector<std::string> removable = RemovableFolders(earlier.madeFolders, earlier.folder);
+      RemoveDestinationDirs(removable);
+      RemoveEmptiedFolders(removable);
     }
   } catch (CException* e) {
     e->Delete();
@@ -350,7 +447,7 @@ UINT CALLBACK WatchedQueueCallback(PVOID context, UINT notification, UINT_PTR pa
                                             paths->Target);
     if (answer != FILEOP_DOIT) return answer;
   }
-  if (notification == SPFILENOTIFY_DELETEERROR) commit->watch->DeleteFailed(paths->Target);
+  if (notification == SPFILENOTIFY_DELETEERROR) return commit->watch->DeleteFailed(paths->Target);
   return QueueProgressCallback(commit->defaultContext, notification, param1, param2);
 }
 
@@ -385,11 +482,7 @@ void InfFile::Open(const std::string& path) {
     ReportInfFault(path, "line " + std::to_string(line), GetLastError());
   }
   m_inf = inf;
-  char folder[MAX_PATH];
-  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
-                          folder, sizeof folder))
-    std::snprintf(folder, sizeof folder, "%s", "C:\\Program Files");
-  SetDirectoryId(kDirProgramFiles, folder);
+  SetDirectoryId(kDirProgramFiles, ProgramFilesFolder());
 }
 
 bool InfFile::SetDirectoryId(DWORD id, const std::string& folder) {
@@ -477,6 +570,7 @@ void FileQueue::Commit(HWND owner, QueueWatch* watch) {
   DWORD error = GetLastError();
   SetupTermDefaultQueueCallback(context);
   if (!ok) {
+    if (watch != nullptr) watch->CommitFailed();
     SetLastError(error);
     ReportLastError();
   }
@@ -561,9 +655,7 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   CopyJournal copies;
   const RecordView record = sameFolder ? RecordView(earlier.files, installFolder, earlier.folder)
                                        : RecordView(earlier.files);
-  // An install recorded without its files (none was, before the record) leaves the
-  // targets to the copy style.
-  InstallWatch watch(copies, record, sameFolder && !record.Empty());
+  InstallWatch watch(copies, record, sameFolder);
   try {
     RunInfSection("InstallFull", installFolder, owner, &watch);
   } catch (CException*) {
@@ -583,7 +675,7 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   if (!watch.kept.empty())
     NameFiles("These files in " + installFolder +
                   " were changed after Setup installed them, or were not installed by Setup, and were kept as they "
-                  "are; their new versions were not installed:",
+                  "are; Setup did not replace them:",
               watch.kept, MB_ICONINFORMATION);
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
@@ -594,16 +686,22 @@ void RunInstall(const std::string& installFolder, HWND owner) {
 
 namespace {
 
-// The uninstall's deletions: a file of the install that could not be removed ends the
-// uninstall before its settings go, so that the user can run it again.
+// The uninstall's deletions: a file of the install that cannot be removed ends the
+// commit, the queue puts back every file it deleted, and the uninstall ends before its
+// settings go, so that nothing is removed and the user can run it again.
 class UninstallWatch : public RecordedFilesWatch {
  public:
   UninstallWatch(const InstallRecord& record, const std::string& folder)
       : RecordedFilesWatch(record, {}), m_folder(folder) {}
-  void AfterCommit() override {
+  UINT DeleteFailed(const std::string& target) override {
+    RecordedFilesWatch::DeleteFailed(target);
+    return FILEOP_ABORT;
+  }
+  void CommitFailed() override {
     if (failed.empty()) return;
-    NameFiles("Quorvex was not removed: Setup could not remove these files from " + m_folder +
-                  ". Close the programs that use them, then run the uninstall again:",
+    RestoreAttributes();
+    NameFiles("Quorvex was not removed, and nothing was removed: Setup could not remove these files from " +
+                  m_folder + ". Close the programs that use them, then run the uninstall again:",
               failed, MB_ICONSTOP);
     ThrowUserException();
   }
@@ -618,16 +716,19 @@ void RunUninstall(const std::string& installFolder, HWND owner) {
   // Read before the settings go: the record lies below the product's key.
   const EarlierInstall installed = ReadEarlierInstall();
   UninstallWatch watch(installed.files, installFolder);
-  RunInfSection("UninstallFull", installFolder, owner, &watch);
-  RemoveDestinationDirs();
-  RemoveEmptiedFolders(installed.madeFolders);
-  // The running program's folders go with it in the clean-up pass, up to the outermost
-  // folder the install made that holds it.
+  theProgramToRemove.clear();
   theCleanupFolder.clear();
+  RunInfSection("UninstallFull", installFolder, owner, &watch);
+  const std::vector<std::string> removable = RemovableFolders(installed.madeFolders, installFolder);
+  RemoveDestinationDirs(removable);
+  RemoveEmptiedFolders(removable);
+  // Only a program the uninstall found among the install's own files goes, in the
+  // clean-up pass, with its folders up to the outermost removable one that holds it.
   if (watch.programLeft) {
-    const std::string program = RunningProgram();
-    for (const std::string& folder : installed.madeFolders)
-      if (IsInFolder(program, folder) && (theCleanupFolder.empty() || IsInFolder(theCleanupFolder, folder)))
+    theProgramToRemove = RunningProgram();
+    for (const std::string& folder : removable)
+      if (IsInFolder(theProgramToRemove, folder) &&
+          (theCleanupFolder.empty() || IsInFolder(theCleanupFolder, folder)))
         theCleanupFolder = folder;
   }
   if (!watch.kept.empty())
@@ -636,23 +737,10 @@ void RunUninstall(const std::string& installFolder, HWND owner) {
               watch.kept, MB_ICONINFORMATION);
 }
 
-void RemoveDestinationDirs() {
-  LONG count = SetupGetLineCountA(theInf.Handle(), "DestinationDirs");
-  for (LONG i = 0; i < count; ++i) {
-    INFCONTEXT context;
-    DWORD size = 0;
-    if (!SetupGetLineByIndexA(theInf.Handle(), "DestinationDirs", static_cast<DWORD>(i), &context) ||
-        !SetupGetLineTextA(&context, nullptr, nullptr, nullptr, nullptr, 0, &size))
-      continue;
-    std::vector<char> text(size);
-    if (!SetupGetLineTextA(&context, nullptr, nullptr, nullptr, text.data(), size, nullptr)) continue;
-    long id = std::strtol(text.data(), nullptr, 10);
-    std::string folder = theInf.DirectoryOf(static_cast<DWORD>(id));
-    const char* comma = std::strchr(text.data(), ',');
-    // A line without a subfolder names the id's own folder, which is not ours to remove.
-    if (id < 32768 || folder.empty() || comma == nullptr || comma[1] == '\0') continue;
-    RemoveDirectoryA((folder + "\\" + (comma + 1)).c_str());
-  }
+void RemoveDestinationDirs(const std::vector<std::string>& removable) {
+  for (const std::string& folder : DestinationSubfolders(theInf.DirectoryOf(kDirInstallFolder)))
+    if (std::any_of(removable.begin(), removable.end(), [&](const std::string& r) { return SamePath(r, folder); }))
+      RemoveDirectoryA(folder.c_str());
 }
 
 bool FileStamp::operator==(const FileStamp& other) const {
@@ -691,11 +779,12 @@ void CopyJournal::ReleaseLast() {
                     FALSE;
 }
 
-void CopyJournal::NoteOwnSource(const std::string& path) {
+void CopyJournal::NoteOwnSource(const std::string& path, bool packaged) {
   Target target;
   target.path = path;
   target.existed = StampOf(path, &target.before);
   target.ownSource = true;
+  target.asPackaged = packaged;
   m_targets.push_back(std::move(target));
 }
 
@@ -736,8 +825,7 @@ void CopyJournal::Settle() {
     FileStamp now;
     bool exists = StampOf(target.path, &now);
     target.written = exists && (!target.existed || !(now == target.before));
-    FileStamp packaged;
-    target.asPackaged = exists && StampOf(target.source, &packaged) && packaged == now;
+    if (!target.ownSource) target.asPackaged = exists && SameContent(target.source, target.path);
     // A file the copy left keeps its read-only attribute.
     if (target.released && !target.written) SetFileAttributesA(target.path.c_str(), target.attributes);
   }

@@ -59,10 +59,14 @@ class QueueWatch {
   // SPFILENOTIFY_STARTDELETE (source empty); answers FILEOP_DOIT, FILEOP_SKIP to leave the
   // target as it is, or FILEOP_ABORT to end the commit (the queue takes back what it did).
   virtual UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) = 0;
-  // A deletion that failed (the queue skips the file).
-  virtual void DeleteFailed(const std::string& /*target*/) {}
+  // A deletion that failed: answers FILEOP_SKIP to go on without it, or FILEOP_ABORT to
+  // end the commit (the queue puts back every file it deleted).
+  virtual UINT DeleteFailed(const std::string& /*target*/) { return FILEOP_SKIP; }
   // After a commit that succeeded; may end the operation (a framework exception).
   virtual void AfterCommit() {}
+  // After a commit that failed, before the system's error is shown: may tell the user
+  // itself and end the operation (a framework exception).
+  virtual void CommitFailed() {}
 };
 
 class FileQueue {
@@ -100,9 +104,10 @@ class CopyJournal : public QueueWatch {
   // Clears the read-only attribute of the target just journalled, a file of this product
   // that the copy is to replace; it comes back if the copy leaves or takes back the file.
   void ReleaseLast();
-  // Notes a target that is its own source (an install run from the installed folder): it
-  // stays as it is and belongs to the install.
-  void NoteOwnSource(const std::string& target);
+  // Notes a target that is its own source (setup run from the folder it installs into): it
+  // stays as it is; `packaged` when it counts as the package's file (no install record
+  // applies to its folder, so the folder is the package as delivered).
+  void NoteOwnSource(const std::string& target, bool packaged);
   // After a commit that succeeded: marks the targets the copy made or changed.
   void Settle();
   void AfterCommit() override { Settle(); }
@@ -120,7 +125,7 @@ class CopyJournal : public QueueWatch {
     bool ownSource = false;
     std::string backup;       // the temporary copy of an existing target
     bool written = false;     // set by Settle
-    bool asPackaged = false;  // set by Settle: the size and time of its source
+    bool asPackaged = false;  // set by Settle: the bytes of its source (or as noted, for its own source)
   };
   const std::vector<Target>& Targets() const { return m_targets; }
   // The folders the copy made, parents first.
@@ -141,21 +146,26 @@ bool InstallPathsFit(const char* section, const std::string& installFolder);
 
 // `watch`, when given, sees the file queue's commit and is told when it succeeded.
 void RunInfSection(const char* section, const std::string& installFolder, HWND owner, QueueWatch* watch = nullptr);
-// Installs into the folder and records the files it put there with their sizes and times,
-// and the folders it made (the install record, beside the recorded "Path"). A failure
-// after the copy takes back what the copy wrote. Over the recorded folder (however it is
-// reached) a file that is no longer as recorded is the user's: it is kept as it is and
+// Installs into the folder and records the files it put there with their sizes, times and
+// checksums, and the folders it made (the install record, beside the recorded "Path"). A
+// failure after the copy takes back what the copy wrote. A file already in the way is
+// replaced only when it is this product's own: as the record shows the install put it
+// there, or holding the package's bytes; any other is the user's: it is kept as it is and
 // named to the user. An install into another folder takes the earlier copy away: of its
-// files only those still as the earlier install recorded them, never one this install has
-// in place; the others are kept and named to the user.
+// files only those the earlier record vouches for, never one this install has in place;
+// the others are kept and named to the user.
 void RunInstall(const std::string& installFolder, HWND owner);
-// Removes the files still as the install record has them (the others are kept and named),
-// then the settings and Excel's entries, and the emptied folders the install made. A file
-// of the install that cannot be removed is named and ends the uninstall (a framework
-// exception) before any setting goes, so that it can be run again.
+// Removes the files the install record vouches for (the others are kept and named), then
+// the settings and Excel's entries, and the emptied folders the install made at or below
+// its folder. A file of the install that cannot be removed is named and ends the uninstall
+// (a framework exception) with every file put back and before any setting goes, so that
+// nothing is removed and it can be run again. Sets `theProgramToRemove` and
+// `theCleanupFolder` when the running program is one of the install's files.
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);
-void RemoveDestinationDirs();
+// Removes the emptied folders of the "DestinationDirs" lines (a custom id and a subfolder)
+// that are among `removable`, the folders the install made.
+void RemoveDestinationDirs(const std::vector<std::string>& removable);
 
 // Sets the progress page's stage text (the page does it; a seam so the engine needs no UI).
 extern void (*theSetProgressStage)(int stage);

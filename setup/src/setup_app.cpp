@@ -110,9 +110,11 @@ BOOL SetupApp::InitInstance() {
   wizard.DoModal();
   m_pMainWnd = nullptr;
   if (wizard.Succeeded()) m_exitCode = 0;
-  // Only a finished uninstall takes the program away: after a failure the user needs it
-  // to try again.
-  if (theUninstallMode && wizard.Succeeded()) ArrangeSelfDeletion(programPath, theCleanupFolder);
+  // Only a finished uninstall takes the program away (after a failure the user needs it to
+  // try again), and only when it was one of the install's own files: never a package's
+  // setup, nor an installed one changed since.
+  if (theUninstallMode && wizard.Succeeded() && !theProgramToRemove.empty())
+    ArrangeSelfDeletion(theProgramToRemove, theCleanupFolder);
   return FALSE;
 }
 

@@ -11,6 +11,7 @@ std::string theDialogSection;
 std::string theInstallFolder;
 InfFile theInf;
 HWND theProgressWindow = nullptr;
+std::string theProgramToRemove;
 std::string theCleanupFolder;
 
 void ReportLastError() {

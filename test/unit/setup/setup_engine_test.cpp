@@ -344,6 +344,20 @@ TEST_F(EngineTest, CleanupPassRemovesTheProgramAndOnlyTheFoldersTheInstallMade) 
        {"C:\\K\\keep.txt"}},
       {"no folder made", "C:\\Tools\\setup", "", {}, {"C:\\Tools\\setup"}, {"C:\\Tools"}},
       {"a folder that does not hold the program", "C:\\T\\setup", "C:\\U", {}, {"C:\\T\\setup"}, {"C:\\T"}},
+      // No install makes a drive's root or the system's own folders: such a bound removes
+      // no folder.
+      {"the drive's root as the bound",
+       "C:\\Program Files\\Quorvex\\setup",
+       "C:\\",
+       {},
+       {"C:\\Program Files\\Quorvex\\setup"},
+       {"C:\\Program Files\\Quorvex", "C:\\Program Files"}},
+      {"the Program Files folder as the bound",
+       "C:\\Program Files\\Quorvex\\setup",
+       "C:\\Program Files\\",
+       {},
+       {"C:\\Program Files\\Quorvex\\setup"},
+       {"C:\\Program Files\\Quorvex", "C:\\Program Files"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -604,7 +618,17 @@ TEST_F(EngineTest, AMoveRemovesOnlyTheEarlierFilesStillAsInstalled) {
   } const cases[] = {
       {"unchanged", [] {}, [] {}, {}},
       {"the book edited by the user", [] {}, [&] { Write(book, "my notes"); }, {book}},
-      {"the same size, another time", [] {}, [&] { Age(book, -3); }, {book}},
+      // The bytes decide, not the time: a FAT volume moves every time by an hour, and an
+      // edit can keep both the size and the time.
+      {"the same bytes at another time", [] {}, [&] { Age(book, -3); }, {}},
+      {"an edit that keeps the size and the time",
+       [] {},
+       [&] {
+         auto time = std::filesystem::last_write_time(Host(book));
+         Write(book, "BOOK");
+         std::filesystem::last_write_time(Host(book), time);
+       },
+       {book}},
       {"the folder emptied and reused by another program",
        [] {},
        [&] {
@@ -758,6 +782,28 @@ TEST_F(EngineTest, AnUninstallRemovesOnlyTheFilesStillAsInstalled) {
          RunInstall(a, nullptr);
        },
        {}},
+      // Earlier versions recorded no checksums and no folders: their records read as then,
+      // files by size and time, the install folder and its subfolders as made.
+      {"a record without checksums or folders",
+       [] {},
+       [&] {
+         const std::string key = "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Files";
+         HKEY files;
+         ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &files), ERROR_SUCCESS);
+         for (DWORD i = 0;; ++i) {
+           char name[32], line[MAX_PATH + 64];
+           DWORD nameSize = sizeof name, lineSize = sizeof line;
+           if (RegEnumValueA(files, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(line), &lineSize))
+             break;
+           std::string old = line;  // size,time,checksum,path
+           old.erase(old.find(',', old.find(',') + 1) + 1, 9);
+           RegSetValueExA(files, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()),
+                          static_cast<DWORD>(old.size() + 1));
+         }
+         RegCloseKey(files);
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0\\Installed Folders");
+       },
+       {}},
       {"moved to B and back to A, the book edited before",
        [] {},
        [&] {
@@ -786,6 +832,7 @@ TEST_F(EngineTest, AnUninstallRemovesOnlyTheFilesStillAsInstalled) {
     }
     EXPECT_TRUE(NamesKeptFiles(c.kept));
     EXPECT_FALSE(Exists(b));
+    EXPECT_EQ(Exists(a), !c.kept.empty());  // the folders it made go when emptied
   }
 }
 
@@ -922,12 +969,13 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
            EXPECT_FALSE(Exists(folder + file)) << file;
          EXPECT_TRUE(qvwin::MessageBoxes().empty());
        }},
-      {"the user's read-only file in the way of the copy",
+      {"the user's read-only file in the way of the copy: kept and named",
        [&] {
          Write("C:\\Tools\\quorvex.xll", "the user's older add-in");
          Age("C:\\Tools\\quorvex.xll", -1);
          SetFileAttributesA("C:\\Tools\\quorvex.xll", FILE_ATTRIBUTE_READONLY);
-         EXPECT_TRUE(fails([] { RunInstall("C:\\Tools", nullptr); }));
+         EXPECT_FALSE(fails([] { RunInstall("C:\\Tools", nullptr); }));
+         EXPECT_TRUE(NamesKeptFiles({"C:\\Tools\\quorvex.xll"}));
          EXPECT_EQ(Read("C:\\Tools\\quorvex.xll"), "the user's older add-in");
          EXPECT_NE(GetFileAttributesA("C:\\Tools\\quorvex.xll") & FILE_ATTRIBUTE_READONLY, 0u);
        }},
@@ -988,6 +1036,255 @@ TEST_F(EngineTest, ReinstallingFromTheInstalledSetupLeavesItsFilesAsTheyAre) {
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
   for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
     EXPECT_FALSE(Exists(folder + file)) << file;
+
+  // Installed into the package's own folder, where no install record applies: the folder
+  // is the package, and its files are the install's.
+  theSetupFolder = "C:\\pkg\\";
+  RunInstall("C:\\pkg", nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  RunUninstall("C:\\pkg", nullptr);
+  EXPECT_TRUE(qvwin::MessageBoxes().empty());
+  for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
+    EXPECT_FALSE(Exists(std::string("C:\\pkg") + file)) << file;
+}
+
+}  // namespace
+
+namespace {
+
+// One rule on every road: a file in the install's folders is replaced or deleted only when
+// the install record shows it as the install put it there, or when it is the package's
+// own; any other file is the user's: it stays as it is and one message names it. Only the
+// folders the install made, at or below its folder, go.
+TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
+  const std::string folder = "C:\\Program Files\\Quorvex";
+  const std::string book = folder + "\\Data\\book.xls", xll = folder + "\\quorvex.xll", setup = folder + "\\setup";
+  const std::string record = "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0";
+  // The package laid out as the install lays it out, so that setup can run from the
+  // installed folder.
+  const std::string inf = std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n";
+  auto layOut = [] {
+    std::filesystem::remove(Host("C:\\pkg\\book.xls"));
+    Write("C:\\pkg\\Data\\book.xls", "book");
+  };
+  // The next version: every file changed and a day newer.
+  auto nextRelease = [] {
+    for (const char* file : {"setup", "quorvex.xll", "Data\\book.xls"}) {
+      Write(std::string("C:\\pkg\\") + file, std::string("new ") + file);
+      Age(std::string("C:\\pkg\\") + file, 1);
+    }
+  };
+  auto shiftByAnHour = [](const std::string& path) {
+    auto host = Host(path);
+    std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::hours(1));
+  };
+  auto repair = [&] {
+    theSetupFolder = folder + "\\";
+    RunInstall(folder, nullptr);
+    theSetupFolder = "C:\\pkg\\";
+  };
+  auto fails = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (CException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  auto writeFolders = [&](const std::vector<std::string>& folders) {
+    HKEY key;
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (record + "\\Installed Folders").c_str());
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, (record + "\\Installed Folders").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    for (size_t i = 0; i < folders.size(); ++i)
+      RegSetValueExA(key, std::to_string(i).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folders[i].c_str()),
+                     static_cast<DWORD>(folders[i].size() + 1));
+    RegCloseKey(key);
+  };
+  struct Case {
+    const char* what;
+    // Runs the road; the messages of its last step are checked.
+    std::function<void()> road;
+    std::map<std::string, std::string> files;  // the content each has afterwards
+    std::vector<std::string> named;            // the files the last step's message names
+    std::vector<std::string> folders;          // folders that stay
+    std::vector<std::string> gone;
+  } const cases[] = {
+      {"setup run from the installed folder, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         repair();
+         EXPECT_TRUE(NamesKeptFiles({book}));
+         qvwin::ClearMessageBoxes();
+         RunUninstall(folder, nullptr);
+       },
+       {{book, "my notes"}},
+       {book},
+       {},
+       {xll, setup}},
+      {"a newer book of the user's that the install left, then setup from the installed folder",
+       [&] {
+         Write(book, "the user's newer book");
+         Age(book, 1);
+         RunInstall(folder, nullptr);
+         repair();
+         qvwin::ClearMessageBoxes();
+         RunUninstall(folder, nullptr);
+       },
+       {{book, "the user's newer book"}},
+       {book},
+       {},
+       {xll, setup}},
+      {"uninstalled with the book kept, then the next release",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         RunUninstall(folder, nullptr);
+         EXPECT_TRUE(NamesKeptFiles({book}));
+         nextRelease();
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+       },
+       {{book, "my notes"}, {xll, "new quorvex.xll"}},
+       {book},
+       {},
+       {}},
+      {"moved into a folder that holds the user's older book",
+       [&] {
+         Write("C:\\B\\Data\\book.xls", "the user's book");
+         Age("C:\\B\\Data\\book.xls", -1);
+         RunInstall("C:\\A", nullptr);
+         RunInstall("C:\\B", nullptr);
+         EXPECT_TRUE(NamesKeptFiles({"C:\\B\\Data\\book.xls"}));
+         qvwin::ClearMessageBoxes();
+         RunUninstall("C:\\B", nullptr);
+       },
+       {{"C:\\B\\Data\\book.xls", "the user's book"}},
+       {"C:\\B\\Data\\book.xls"},
+       {},
+       {"C:\\A", "C:\\B\\quorvex.xll"}},
+      {"a first install over another program's older setup",
+       [&] {
+         Write("C:\\Tools\\setup", "another program's setup");
+         Age("C:\\Tools\\setup", -1);
+         RunInstall("C:\\Tools", nullptr);
+         EXPECT_TRUE(NamesKeptFiles({"C:\\Tools\\setup"}));
+         qvwin::ClearMessageBoxes();
+         RunUninstall("C:\\Tools", nullptr);
+       },
+       {{"C:\\Tools\\setup", "another program's setup"}},
+       {"C:\\Tools\\setup"},
+       {},
+       {"C:\\Tools\\quorvex.xll"}},
+      {"every time shifted by an hour, the book edited, then the next release",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         for (const std::string& file : {book, xll, setup}) shiftByAnHour(file);
+         nextRelease();
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+         EXPECT_EQ(Read(xll), "new quorvex.xll");
+         EXPECT_EQ(Read(setup), "new setup");
+         EXPECT_TRUE(NamesKeptFiles({book}));
+         qvwin::ClearMessageBoxes();
+         RunUninstall(folder, nullptr);  // the record holds the new files
+       },
+       {{book, "my notes"}},
+       {book},
+       {},
+       {xll, setup}},
+      {"an emptied record",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         Age(book, -1);
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (record + "\\Installed Files").c_str());
+         HKEY key;
+         RegCreateKeyExA(HKEY_LOCAL_MACHINE, (record + "\\Installed Files").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                         nullptr, &key, nullptr);
+         RegCloseKey(key);
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+       },
+       {{book, "my notes"}, {xll, "add-in"}},
+       {book},
+       {},
+       {}},
+      {"a file late in the list in use: the uninstall removes nothing",
+       [&] {
+         // The book is a program here, so that it can run and be in use.
+         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
+                                    std::filesystem::copy_options::overwrite_existing);
+         RunInstall(folder, nullptr);
+         const std::string program = Host(book);
+         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+         pid_t running = 0;
+         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         qvwin::ClearMessageBoxes();
+         EXPECT_TRUE(fails([&] { RunUninstall(folder, nullptr); }));
+         kill(running, SIGKILL);
+         waitpid(running, nullptr, 0);
+         ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+         EXPECT_NE(qvwin::MessageBoxes()[0].text.find("nothing was removed"), std::string::npos)
+             << qvwin::MessageBoxes()[0].text;
+         EXPECT_EQ(InstalledFolder(), folder);
+         EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + std::string(kXll) + "\""});
+       },
+       {{xll, "add-in"}, {setup, "setup program"}},
+       {book},
+       {},
+       {}},
+      {"the user's own empty Data folder, there before the install",
+       [&] {
+         CreateDirectoryA("C:\\Tools", nullptr);
+         CreateDirectoryA("C:\\Tools\\Data", nullptr);
+         RunInstall("C:\\Tools", nullptr);
+         qvwin::ClearMessageBoxes();
+         RunUninstall("C:\\Tools", nullptr);
+       },
+       {},
+       {},
+       {"C:\\Tools\\Data"},
+       {"C:\\Tools\\quorvex.xll", "C:\\Tools\\Data\\book.xls"}},
+      {"the user's own empty Data folder in the folder the install moves from",
+       [&] {
+         CreateDirectoryA("C:\\A", nullptr);
+         CreateDirectoryA("C:\\A\\Data", nullptr);
+         RunInstall("C:\\A", nullptr);
+         qvwin::ClearMessageBoxes();
+         RunInstall("C:\\B", nullptr);
+       },
+       {{"C:\\B\\quorvex.xll", "add-in"}},
+       {},
+       {"C:\\A\\Data"},
+       {"C:\\A\\quorvex.xll"}},
+      {"folders recorded outside the install: the temporary folder, the root, another drive",
+       [&] {
+         Write("D:\\Other\\file", "");
+         std::filesystem::remove(Host("D:\\Other\\file"));
+         RunInstall(folder, nullptr);
+         writeFolders({"C:\\WINDOWS\\TEMP", "C:\\", "D:\\Other", "C:\\Program Files", folder, folder + "\\Data"});
+         qvwin::ClearMessageBoxes();
+         RunUninstall(folder, nullptr);
+       },
+       {},
+       {},
+       {"C:\\WINDOWS\\TEMP", "D:\\Other", "C:\\Program Files"},
+       {folder}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(inf);
+    layOut();
+    c.road();
+    for (const auto& [file, content] : c.files) EXPECT_EQ(Read(file), content) << file;
+    EXPECT_TRUE(NamesKeptFiles(c.named));
+    for (const std::string& kept : c.folders) EXPECT_TRUE(Exists(kept)) << kept;
+    for (const std::string& gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The setup program run as a user would: an uninstall that fails keeps the program, one
-// that succeeds has its temporary copy take it away.
+// that succeeds has its temporary copy take it away when it is one of the install's files.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,24 +15,34 @@ const char* const kInf =
     "[Version]\nSignature=$Chicago$\n"
     "[Strings]\nAppKey=\"SOFTWARE\\Quorvex\"\n"
     "[DialogUninstall]\nCaption=Remove\nBeginPrompt=Remove it?\n1000=Not installed.\n"
-    "[UninstallFull]\nDelReg=%Unreg%\n"
+    "[DestinationDirs]\nProgram=32768\n[Program]\nsetup\n"
+    "[UninstallFull]\nDelFiles=Program\nDelReg=%Unreg%\n"
     "[Good]\nHKLM,\"SOFTWARE\\Quorvex\"\n[Bad]\nHKCR,\"Quorvex\"\n";
 
 class ProgramTest : public MachineTest {
  protected:
-  // Runs setup /U on the machine folder; the message boxes take their default buttons.
+  // Runs `program` (a copy of setup put there) /U on the machine folder, with the package
+  // installed in C:\Q as `record` has it; the message boxes take their default buttons.
   // Answers the program's exit status.
-  int Uninstall(const char* unregSection) {
+  int Uninstall(const char* unregSection, const std::string& program = "C:\\pkg\\setup",
+                const std::string& record = "") {
     Write("C:\\pkg\\quorvex.inf", std::string(kInf) + "[Strings]\nUnreg=" + unregSection + "\n");
     HKEY key;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);
     RegCloseKey(key);
-    // The program runs from the machine folder: its clean-up pass deletes the file it ran from.
-    std::string program = Host("C:\\pkg\\setup");
-    std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup", program,
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quorvex\\Installed Files", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    if (!record.empty())
+      RegSetValueExA(key, "0", 0, REG_SZ, reinterpret_cast<const BYTE*>(record.c_str()),
+                     static_cast<DWORD>(record.size() + 1));
+    RegCloseKey(key);
+    // The program runs from the machine folder: its clean-up pass would delete the file it
+    // ran from.
+    Write(program, "");
+    std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup", Host(program),
                                std::filesystem::copy_options::overwrite_existing);
-    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + program +
+    std::string command = "QUORVEX_MACHINE_DIR='" + (root_ / "machine").string() + "' '" + Host(program) +
                           "' /U 'C:\\pkg\\quorvex.inf' >/dev/null 2>&1";
     return ExitStatus(std::system(command.c_str()));
   }
@@ -51,14 +61,25 @@ TEST_F(ProgramTest, AFailedUninstallKeepsTheProgram) {
   EXPECT_FALSE(Exists("C:\\WINDOWS\\WININIT.INI"));
 }
 
-TEST_F(ProgramTest, ASuccessfulUninstallHasItsCopyRemoveIt) {
-  EXPECT_EQ(Uninstall("Good"), 0);
-  EXPECT_TRUE(TemporaryCopyMade());
-  for (int i = 0; i < 400 && Exists("C:\\pkg\\setup"); ++i) usleep(50000);
-  EXPECT_FALSE(Exists("C:\\pkg\\setup"));  // removed by the temporary copy once this run ended
-  char text[MAX_PATH] = "";
-  GetPrivateProfileStringA("Rename", "NUL", "", text, sizeof text, "C:\\WINDOWS\\WININIT.INI");
-  EXPECT_NE(std::string(text).find("C:\\WINDOWS\\TEMP\\"), std::string::npos) << text;
+// A finished uninstall has its temporary copy delete the program only when the program was
+// one of the install's own files (the installed setup takes itself away: PackageTest).
+// Before, the package's setup that ran /U was deleted, and so was an installed setup the
+// uninstall had just named as changed since the install.
+TEST_F(ProgramTest, AnUninstallLeavesASetupThatIsNotTheInstallsOwn) {
+  struct Case {
+    const char* what;
+    std::string program, record;
+  } const cases[] = {
+      {"setup run from the package folder", "C:\\pkg\\setup", ""},
+      {"the installed setup, changed since the install", "C:\\Q\\setup", "1,0,C:\\Q\\setup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Uninstall("Good", c.program, c.record), 0);
+    EXPECT_FALSE(TemporaryCopyMade());
+    EXPECT_FALSE(Exists("C:\\WINDOWS\\WININIT.INI"));
+    EXPECT_TRUE(Exists(c.program));
+  }
 }
 
 }  // namespace
