@@ -99,10 +99,10 @@ void XllQuorvex::RunHelpCommand(int32_t commandId) {
       ShowWelcomeHelp(kWelcomeTutorials);
       break;
     case kCommandHelpContents:
-      ::WinHelpA(GetExcelHwnd(), helpFile.c_str(), HELP_FINDER, 0);
+      ShowAddinHelp(helpFile, HELP_FINDER, 0);
       break;
     case kCommandContactUs:
-      ::WinHelpA(GetExcelHwnd(), (helpFile + ">notmain").c_str(), HELP_CONTEXT, kContactUs);
+      ShowAddinHelp(helpFile + ">notmain", HELP_CONTEXT, kContactUs);
       break;
     default:
       break;

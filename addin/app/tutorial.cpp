@@ -218,12 +218,13 @@ TutorialState& GetTutorialState() { return theState; }
 
 void ShowAddinHelp(const char* fileAndWindow, uint32_t command, uint32_t data) {
   if (::WinHelpA(theQuorvexApp.GetExcelHwnd(), fileAndWindow, command, data)) return;
-  CStr file(fileAndWindow);
-  if (const char* window = std::strchr(fileAndWindow, '>'))
-    file = file.Left(static_cast<int32_t>(window - fileAndWindow));
+  if (HelpTopicWasMissing()) {
+    ShowMissingHelpTopic(fileAndWindow);
+    return;
+  }
   WndMessageBox::Show(CStr::Format("Quorvex cannot show its help: the help file %s or a file it needs is missing or "
                                    "damaged.  Installing Quorvex again puts its help files back.",
-                                   file.c_str()),
+                                   HelpFileOf(fileAndWindow).c_str()),
                       MB_OK | MB_ICONINFORMATION, 0);
 }
 

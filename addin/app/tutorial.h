@@ -55,8 +55,9 @@ const TutorialStep* TutorialSteps(size_t* count);
 const char* TutorialExampleName(uint32_t index);
 
 // Opens a help file of the add-in (WinHelp with "file>window", the command and its data,
-// owned by Excel's main window); when the help viewer cannot show it (a file or the hook
-// library it names missing), tells the user so.
+// owned by Excel's main window); when the help viewer cannot show it, tells the user why
+// (the file or the hook library it names missing or damaged, or a topic the file does
+// not hold).
 void ShowAddinHelp(const char* fileAndWindow, uint32_t command, uint32_t data);
 
 // Finds the top-level window captioned "Quorvex Tutorial" (the help viewer's tutorial

@@ -281,6 +281,15 @@ void ExchangeNumber(Parameter* descriptor, double* member, bool optional, int32_
   }
 }
 
+namespace {
+
+[[noreturn]] void RaiseOutOfRange(Parameter* descriptor, double minimum, double maximum) {
+  CStr range = FormatRangeText(static_cast<int32_t>(minimum), static_cast<int32_t>(maximum));
+  CStdException::ThrowId(kMessageMustBe, "%s%s", descriptor->GetText().c_str(), range.c_str());
+}
+
+}  // namespace
+
 void ExchangeNumberInRange(Parameter* descriptor, double* member, bool optional, double minimum, double maximum,
                            int32_t state) {
   ExchangeNumber(descriptor, member, optional, state);
@@ -289,8 +298,15 @@ void ExchangeNumberInRange(Parameter* descriptor, double* member, bool optional,
   const double v = *member;
   const bool inRange = !IsMissing(v) && v >= 0 && v >= minimum && (maximum == 0 || v <= maximum);
   if (inRange || (IsMissing(v) && optional)) return;
-  CStr range = FormatRangeText(static_cast<int32_t>(minimum), static_cast<int32_t>(maximum));
-  CStdException::ThrowId(kMessageMustBe, "%s%s", descriptor->GetText().c_str(), range.c_str());
+  RaiseOutOfRange(descriptor, minimum, maximum);
+}
+
+void ExchangeWholeNumberInRange(Parameter* descriptor, double* member, bool optional, double minimum, double maximum,
+                                int32_t state) {
+  ExchangeNumberInRange(descriptor, member, optional, minimum, maximum, state);
+  Parameters& set = *Parameters::Current();
+  if (!Checks(set, state) || IsMissing(*member) || *member == std::floor(*member)) return;
+  RaiseOutOfRange(descriptor, minimum, maximum);
 }
 
 void ExchangePositive(Parameter* descriptor, double* member, bool optional, int32_t state) {

@@ -210,6 +210,10 @@ Variables* VariablesOf(const CValue& value);
 void ExchangeNumber(Parameter* descriptor, double* member, bool optional, int32_t state);
 void ExchangeNumberInRange(Parameter* descriptor, double* member, bool optional, double minimum, double maximum,
                            int32_t state);
+// The same for a count of things (an order, a number of powers): a fraction is out of
+// the range too, so that it is never used as the whole number below it.
+void ExchangeWholeNumberInRange(Parameter* descriptor, double* member, bool optional, double minimum, double maximum,
+                                int32_t state);
 void ExchangePositive(Parameter* descriptor, double* member, bool optional, int32_t state);
 // A percentage parameter (a confidence level) lies strictly between 50 and 100; false for
 // a missing value.

@@ -497,7 +497,7 @@ void PolynomialRegression::ExchangeParameters() {
   ExchangePairedVariables(&theXVariableParameter, &theYVariableParameter, xVariable, yMember, 3, nullptr,
                           kStateVisible);
   y = yMember;
-  ExchangeNumberInRange(&thePolynomialOrderParameter, &order, false, 1, kMaxOrder, kStateVisible);
+  ExchangeWholeNumberInRange(&thePolynomialOrderParameter, &order, false, 1, kMaxOrder, kStateVisible);
   if (Validating() && xVariable != nullptr && y != nullptr) {
     CheckMinObservations(kMessageVariableObservations, Variables(xVariable, y), static_cast<int32_t>(order) + 2);
   }

@@ -753,7 +753,7 @@ void DialogRunTest::ToggleHelpCards() {
   Test* test = m_parameters->GetTest();
   Test::Info* info = test != nullptr ? test->GetInfo() : nullptr;
   const ULONG_PTR topic = info != nullptr ? static_cast<ULONG_PTR>(info->GetCommandId()) : 0;
-  if (!::WinHelpA(m_hWnd, helpFile.c_str(), HELP_CONTEXT, topic)) WndMessageBox::ShowId(IDS_HELP_FAILED, MB_OK);
+  if (!::WinHelpA(m_hWnd, helpFile.c_str(), HELP_CONTEXT, topic)) ShowDialogHelpFailure(helpFile.c_str());
 }
 
 LRESULT DialogRunTest::OnDestroyMessage(WPARAM, LPARAM) {

@@ -11,6 +11,9 @@
 #include "xll/xlstatus.h"
 #include "xlcall.h"
 
+// The Windows headers map FormatMessage to FormatMessageA; the string's own is meant.
+#undef FormatMessage
+
 HWND theCurrentDialog = nullptr;
 HWND thePaletteWindow = nullptr;
 
@@ -192,7 +195,7 @@ void Dialog::ShowContextHelp(CWnd* clicked, UINT command) {
   CWinApp* app = AfxGetApp();
   const char* helpFile = app != nullptr ? app->m_pszHelpFilePath : nullptr;
   if (!::WinHelpA(target, helpFile, command, reinterpret_cast<ULONG_PTR>(ids))) {
-    WndMessageBox::ShowId(IDS_HELP_FAILED, MB_OK);
+    ShowDialogHelpFailure(helpFile != nullptr ? helpFile : "");
   }
 }
 
@@ -272,3 +275,26 @@ bool WndMessageBox::Show(const char* text, UINT style, uint32_t helpId) {
 bool WndMessageBox::ShowId(uint32_t stringId, UINT style) { return Show(CStr::Load(stringId), style, stringId); }
 
 void InstallWndMessageBox() { SetMessageBoxFunction(&WndMessageBox::ShowAnswer); }
+
+// ---- help that cannot be shown ------------------------------------------------------------
+
+CStr HelpFileOf(const char* fileAndWindow) {
+  const char* window = std::strchr(fileAndWindow, '>');
+  return window == nullptr ? CStr(fileAndWindow)
+                           : CStr(fileAndWindow).Left(static_cast<int32_t>(window - fileAndWindow));
+}
+
+bool HelpTopicWasMissing() { return ::GetLastError() == ERROR_NOT_FOUND; }
+
+void ShowMissingHelpTopic(const char* fileAndWindow) {
+  const CStr text = CStr::FormatMessage(IDS_HELP_TOPIC_MISSING, "%s", HelpFileOf(fileAndWindow).c_str());
+  WndMessageBox::Show(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+}
+
+void ShowDialogHelpFailure(const char* fileAndWindow) {
+  if (HelpTopicWasMissing()) {
+    ShowMissingHelpTopic(fileAndWindow);
+  } else {
+    WndMessageBox::ShowId(IDS_HELP_FAILED, MB_OK);
+  }
+}

@@ -72,7 +72,7 @@ class Dialog : public CDialog {
   BOOL OnInitDialog() override;
 
   // WinHelp for the clicked control (a static text passes to the next control in the
-  // tab order) with the add-in's help file; a failure shows message 61703.
+  // tab order) with the add-in's help file; a failure is shown (ShowDialogHelpFailure).
   void ShowContextHelp(CWnd* clicked, UINT command);
   void OnContextMenu(CWnd* window, POINT point);
   BOOL OnHelpInfo(HELPINFO* info);
@@ -119,7 +119,23 @@ class WndMessageBox : public CDialog {
 // the function call it again.
 void InstallWndMessageBox();
 
+// ---- help that cannot be shown ------------------------------------------------------------
+
+// The help file of a help path "file>window" (the window, when there is one, cut off).
+CStr HelpFileOf(const char* fileAndWindow);
+// Right after WinHelp answered FALSE: the help viewer read the file but found no topic
+// for the context asked (the last error ERROR_NOT_FOUND), rather than missing the file
+// or failing to read it.
+bool HelpTopicWasMissing();
+// Tells the user that the help file of "file>window" holds no topic for what was asked
+// (message 61704, naming the file).
+void ShowMissingHelpTopic(const char* fileAndWindow);
+// A dialog's help call that WinHelp refused: a missing topic as such, any other failure
+// as message 61703.
+void ShowDialogHelpFailure(const char* fileAndWindow);
+
 // String ids of this folder's messages.
 enum : uint32_t {
   IDS_HELP_FAILED = 61703,
+  IDS_HELP_TOPIC_MISSING = 61704,
 };

@@ -1,8 +1,10 @@
 #include "ui/ui_field.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "numerics/missing.h"
 #include "ui/ui_list.h"
@@ -132,11 +134,24 @@ void ControlFieldNumeric::SetValue(double value, bool keepZeros) {
   ::SetWindowTextA(m_hWnd, FormatValue(value, m_digits, m_decimals, keepZeros));
 }
 
-double ControlFieldNumeric::GetValue() const {
-  const std::string text = TextOf(m_hWnd);
-  const size_t first = text.find_first_not_of(" \t");
+double ControlFieldNumeric::GetValue() const { return ParseValue(TextOf(m_hWnd).c_str()); }
+
+double ControlFieldNumeric::ParseValue(const char* text) {
+  const std::string s = text;
+  const size_t first = s.find_first_not_of(" \t");
   if (first == std::string::npos) return theMissingValue;
-  return std::strtod(text.c_str() + first, nullptr);
+  const size_t last = s.find_last_not_of(" \t");
+  // A sign, a point or a number with text after it reads as no value, as an empty field
+  // does, rather than as the part before it ("-" as 0). from_chars reads the "C"
+  // locale's numbers whatever the process locale, but takes no leading '+'.
+  const char* begin = s.data() + first;
+  const char* end = s.data() + last + 1;
+  if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+  if (std::find_if(begin, end, [](char c) { return c >= '0' && c <= '9'; }) == end) return theMissingValue;
+  double value = 0;
+  const std::from_chars_result read = std::from_chars(begin, end, value);
+  if (read.ec != std::errc() || read.ptr != end) return theMissingValue;
+  return value;
 }
 
 bool ControlFieldNumeric::AllowsEdit(const char* text, int32_t start, int32_t end, int ch, int32_t digits,

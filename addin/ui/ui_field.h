@@ -37,7 +37,9 @@ class ControlFieldNumeric : public ControlField {
   // The value with the digits as width and the decimals as precision, trailing zeros
   // dropped unless keepZeros; the missing value shows as the empty text.
   void SetValue(double value, bool keepZeros = false);
-  // The text as a number; the missing value when it is empty.
+  // A field's text as a number; the missing value when it is empty.
+  static double ParseValue(const char* text);
+  // The text as a number (ParseValue).
   double GetValue() const;
   int32_t Digits() const { return m_digits; }
   int32_t Decimals() const { return m_decimals; }

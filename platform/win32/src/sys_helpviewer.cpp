@@ -338,6 +338,21 @@ Viewer& TheViewer() {
   return *viewer;
 }
 
+// Refuses a WinHelp call: the reason for HelpViewerProblem, and the last error its
+// caller reads (README.md, "The help viewer").
+bool Refuse(DWORD error, const std::string& problem) {
+  TheViewer().problem = problem;
+  SetLastError(error);
+  return false;
+}
+
+// A context the file does not hold: a topic asked for by its number is missing
+// (ERROR_NOT_FOUND); the file's own contents topic missing makes the file damaged.
+bool RefuseContext(UINT command, int32_t context) {
+  return Refuse(command == HELP_CONTEXT ? ERROR_NOT_FOUND : ERROR_BAD_FORMAT,
+                "the help file has no topic " + std::to_string(context));
+}
+
 LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool EnsureViewerClass() {
@@ -388,10 +403,7 @@ bool LoadLibrariesOf(const std::string& fileKey, const std::string& file, const 
     auto lib = std::find_if(v.libraries.begin(), v.libraries.end(), [&](const Library& l) { return l.key == key; });
     if (lib == v.libraries.end()) {
       HMODULE module = LoadLibraryA(path.c_str());
-      if (module == nullptr) {
-        v.problem = "the library " + libraryFile + " does not load";
-        return false;
-      }
+      if (module == nullptr) return Refuse(ERROR_MOD_NOT_FOUND, "the library " + libraryFile + " does not load");
       v.libraries.push_back({key, module, {}});
       lib = v.libraries.end() - 1;
     }
@@ -460,10 +472,7 @@ bool ShowContext(const std::string& file, const std::string& windowName, std::sh
   Viewer& v = TheViewer();
   std::string fileKey = Upper(file);
   const WindowDecl* decl = doc->FindWindow(windowName);
-  if (decl == nullptr) {
-    v.problem = "the help file has no window " + windowName;
-    return false;
-  }
+  if (decl == nullptr) return Refuse(ERROR_BAD_FORMAT, "the help file has no window " + windowName);
   OpenWindow* w = FindOpen(fileKey, decl->name);
   if (w == nullptr) {
     auto created = std::make_unique<OpenWindow>();
@@ -479,8 +488,7 @@ bool ShowContext(const std::string& file, const std::string& windowName, std::sh
                                     decl->y, decl->width, decl->height, nullptr, nullptr, nullptr, nullptr);
     if (created->hwnd == nullptr) {
       FreeUnusedLibraries();
-      v.problem = "the help window could not be made";
-      return false;
+      return Refuse(ERROR_NOT_ENOUGH_MEMORY, "the help window could not be made");
     }
     w = created.get();
     v.windows.push_back(std::move(created));
@@ -497,19 +505,16 @@ std::shared_ptr<const HelpDoc> DocOf(const std::string& file) {
   for (auto& w : v.windows)
     if (w->fileKey == fileKey) return w->doc;  // a file with open windows is read once
   std::string host;
-  if (!qvwin::HostPath(file, &host)) {
-    v.problem = "the help file " + file + " cannot be found";
-    return nullptr;
-  }
-  std::ifstream in(host, std::ios::binary);
+  std::ifstream in;
+  if (qvwin::HostPath(file, &host)) in.open(host, std::ios::binary);
   if (!in) {
-    v.problem = "the help file " + file + " cannot be found";
+    Refuse(ERROR_FILE_NOT_FOUND, "the help file " + file + " cannot be found");
     return nullptr;
   }
   auto doc = std::make_shared<HelpDoc>();
   std::string error;
   if (!Reader(doc.get()).Read(in, &error)) {
-    v.problem = file + ": " + error;
+    Refuse(ERROR_BAD_FORMAT, file + ": " + error);
     return nullptr;
   }
   return doc;
@@ -541,18 +546,13 @@ bool Act(const qvwin::WinHelpCall& call) {
                         : doc->topics.empty()        ? 0
                                                      : doc->topics.front().context;
       const Topic* topic = doc->FindTopic(context);
-      if (topic == nullptr) {
-        v.problem = "the help file has no topic " + std::to_string(context);
-        return false;
-      }
+      if (topic == nullptr) return RefuseContext(call.command, context);
       return ShowContext(call.file, call.helpWindow, doc, topic);
     }
     case HELP_COMMAND: {
       std::string name;
-      if (!ParseCloseWindow(call.text, &name)) {
-        v.problem = "unknown help macro \"" + call.text + "\"";
-        return false;
-      }
+      if (!ParseCloseWindow(call.text, &name))
+        return Refuse(ERROR_INVALID_PARAMETER, "unknown help macro \"" + call.text + "\"");
       if (OpenWindow* w = FindOpen(Upper(call.file), name)) CloseOpenWindow(w);
       return true;
     }
@@ -569,8 +569,7 @@ bool Act(const qvwin::WinHelpCall& call) {
       // A control's pop-up is not shown; the call succeeds when the file can be read.
       return DocOf(call.file) != nullptr;
     default:
-      v.problem = "help command " + std::to_string(call.command) + " is not offered";
-      return false;
+      return Refuse(ERROR_INVALID_PARAMETER, "help command " + std::to_string(call.command) + " is not offered");
   }
 }
 
@@ -580,10 +579,8 @@ bool PutOff(const qvwin::WinHelpCall& call) {
   if (call.command == HELP_CONTEXT || call.command == HELP_FINDER) {
     std::shared_ptr<const HelpDoc> doc = DocOf(call.file);
     if (!doc) return false;
-    if (call.command == HELP_CONTEXT && doc->FindTopic(static_cast<int32_t>(call.data)) == nullptr) {
-      v.problem = "the help file has no topic " + std::to_string(call.data);
-      return false;
-    }
+    if (call.command == HELP_CONTEXT && doc->FindTopic(static_cast<int32_t>(call.data)) == nullptr)
+      return RefuseContext(call.command, static_cast<int32_t>(call.data));
   } else if (call.command != HELP_COMMAND && call.command != HELP_QUIT) {
     return Act(call);
   }

@@ -159,6 +159,8 @@ const char* ErrorText(DWORD code) {
       return "The directory name is invalid.";
     case ERROR_DLL_INIT_FAILED:
       return "A dynamic link library (DLL) initialization routine failed.";
+    case ERROR_NOT_FOUND:
+      return "Element not found.";
     case ERROR_BADDB:
       return "The configuration registry database is corrupt.";
     case ERROR_BADKEY:
@@ -387,7 +389,9 @@ BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dw
     handler = state.winHelpHandler;
     call.answered = !state.winHelpFails;
   }
-  // A help viewer may act on the call (outside the lock: it may call back).
+  // A viewer that cannot be started finds no file; a help viewer may act on the call
+  // (outside the lock: it may call back), setting the last error when it refuses.
+  if (!call.answered) SetLastError(ERROR_FILE_NOT_FOUND);
   if (call.answered && handler) call.answered = handler(call);
   std::lock_guard<std::mutex> guard(state.lock);
   state.winHelpCalls.push_back(call);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ui/ui_hypothesis.h"
 #include "ui/dialog_runtest.h"
 #include "ui_dialog_support.h"
+#include "win_testing_help.h"
 #include "xll/settings.h"
 
 // Windows' GetObject macro would rename CValue's member here.
@@ -261,6 +263,59 @@ TEST_F(RunTestDialogTest, HelpCardToggleOpensTheTestsCardAndTheNextDialogStartsW
   EXPECT_EQ(calls, (Strings{"show testinfo 21", "command CloseWindow(\"testinfo\")", "show testinfo 21",
                             "command CloseWindow(\"testinfo\")"}));
   EXPECT_EQ(theSettings.ReadDword("", kHelpCardsValue, 0), 1u);
+}
+
+// With the cards on, a dialog opens its test's card at once. A help file that cannot be
+// read is said as such (message 61703); one that reads but holds no card for the test is
+// said as a missing topic, not as a file that did not open.
+TEST_F(RunTestDialogTest, AHelpCardTheFileLacksIsSaidAsAMissingTopic) {
+  Dataset(1, {"Before", "After"}, "cc");
+  char folderName[] = "/tmp/qvcards-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::string folder = folderName;
+  const std::string helpFile = qvwin::WindowsPath(folder + "/quorvex.hlp");
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(app, nullptr);
+  LPSTR appHelpFile = app->m_pszHelpFilePath;
+  app->m_pszHelpFilePath = const_cast<LPSTR>(helpFile.c_str());
+  qvwin::StartHelpViewer();
+  theSettings.WriteDword("", kHelpCardsValue, 1);
+
+  struct Case {
+    const char* what;
+    const char* fileText;  // null: no file
+    std::string message;
+  } const cases[] = {
+      {"no help file", nullptr, "Unable to open the help file."},
+      {"a damaged help file", "QVHELP 2\n", "Unable to open the help file."},
+      {"no card for the test",
+       "QVHELP 1\nwindow testinfo \"Test Information\" 600 60 400 480\ntopic 1 \"Contents\"\n",
+       "Quorvex cannot show this help: the help file " + helpFile +
+           " has no topic for it.  Installing Quorvex again puts its help files back."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((folder + "/quorvex.hlp").c_str());
+    if (c.fileText != nullptr) {
+      FILE* file = std::fopen((folder + "/quorvex.hlp").c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fputs(c.fileText, file);
+      std::fclose(file);
+    }
+    qvwin::ClearMessageBoxes();
+    DialogRunTest dialog(set, nullptr);
+    qvwin::ScriptedUser user;
+    user.Answer(IDOK).Click(IDCANCEL);  // the message, then the dialog
+    qvwin::SetUserScript(user.Script());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    const auto boxes = qvwin::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message);
+  }
+  qvwin::StopHelpViewer();
+  app->m_pszHelpFilePath = appHelpFile;
+  std::remove((folder + "/quorvex.hlp").c_str());
+  std::remove(folder.c_str());
 }
 
 TEST_F(RunTestDialogTest, TheSideButtonExchangesThePairedVariablesAndTheirTexts) {

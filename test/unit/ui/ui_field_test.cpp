@@ -2,6 +2,7 @@
 // the string field's length, keys forwarded to the parent.
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "numerics/missing.h"
 #include "ui/ui_dialog.h"
@@ -56,6 +57,29 @@ TEST(NumericFieldTest, ValuesShowAsTheFormatSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_STREQ(ControlFieldNumeric::FormatValue(c.value, c.digits, c.decimals, c.keepZeros), c.text);
+  }
+}
+
+// A field's text reads as the number it spells out, or as missing, the value of an empty
+// field: a sign or a point alone is no number, nor is a number with text after it.
+TEST(NumericFieldTest, TextReadsAsItsNumberOrAsMissing) {
+  struct Case {
+    const char* text;
+    double value;  // NaN: missing
+  } const cases[] = {
+      {"-", NAN},   {".", NAN},     {"+", NAN},   {"-.", NAN},    {"e5", NAN},     {" ", NAN},
+      {"", NAN},    {"1e", NAN},    {"+-5", NAN}, {"1.2.3", NAN}, {"4-", NAN},     {"inf", NAN},
+      {"nan", NAN}, {"-0.5", -0.5}, {".5", 0.5},  {"5.", 5},      {"-.25", -0.25}, {"12", 12},
+      {" \t7 ", 7}, {"+3", 3},      {"1e5", 1e5}, {"0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    const double value = ControlFieldNumeric::ParseValue(c.text);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(IsMissing(value)) << value;
+    } else {
+      EXPECT_EQ(value, c.value);
+    }
   }
 }
 

@@ -93,26 +93,33 @@ TEST_F(HelpViewerTest, ADamagedFileOrAMissingTopicIsRefusedWithItsReason) {
     const char* text;  // null: no file
     ULONG_PTR context;
     const char* problem;
+    DWORD error;  // the last error: a missing topic is told apart from a missing or damaged file
   } const cases[] = {
-      {"no file", nullptr, 10, "cannot be found"},
-      {"no header", "window main \"M\" 0 0 10 10\n", 10, "line 1: the file does not begin with QVHELP 1"},
-      {"open quote", "QVHELP 1\nwindow main \"M 0 0 10 10\n", 10, "line 2: a quoted text is not closed"},
+      {"no file", nullptr, 10, "cannot be found", ERROR_FILE_NOT_FOUND},
+      {"no header", "window main \"M\" 0 0 10 10\n", 10, "line 1: the file does not begin with QVHELP 1",
+       ERROR_BAD_FORMAT},
+      {"open quote", "QVHELP 1\nwindow main \"M 0 0 10 10\n", 10, "line 2: a quoted text is not closed",
+       ERROR_BAD_FORMAT},
       {"undeclared routine", "QVHELP 1\ntopic 10 \"T\"\nbutton \"B\" call nothing 1\n", 10,
-       "line 3: call of an undeclared routine nothing"},
+       "line 3: call of an undeclared routine nothing", ERROR_BAD_FORMAT},
       {"argument of another type",
        "QVHELP 1\nlibrary l \"x.dll\"\nroutine r l long window\ntopic 10 \"T\"\nshow call r 4\n", 10,
-       "line 5: call of r with the wrong argument"},
-      {"unknown macro", "QVHELP 1\ntopic 10 \"T\"\nbutton \"B\" run 1\n", 10, "line 3: unknown macro \"run\""},
-      {"line outside a topic", "QVHELP 1\ntext \"T\"\n", 10, "line 2: \"text\" outside a topic"},
-      {"unknown context", "QVHELP 1\nwindow main \"M\" 0 0 10 10\ntopic 10 \"T\"\n", 11, "no topic 11"},
+       "line 5: call of r with the wrong argument", ERROR_BAD_FORMAT},
+      {"unknown macro", "QVHELP 1\ntopic 10 \"T\"\nbutton \"B\" run 1\n", 10, "line 3: unknown macro \"run\"",
+       ERROR_BAD_FORMAT},
+      {"line outside a topic", "QVHELP 1\ntext \"T\"\n", 10, "line 2: \"text\" outside a topic", ERROR_BAD_FORMAT},
+      {"unknown context", "QVHELP 1\nwindow main \"M\" 0 0 10 10\ntopic 10 \"T\"\n", 11, "no topic 11",
+       ERROR_NOT_FOUND},
       {"library missing", "QVHELP 1\nlibrary l \"nowhere.dll\"\nwindow main \"M\" 0 0 10 10\ntopic 10 \"T\"\n", 10,
-       "the library nowhere.dll does not load"},
+       "the library nowhere.dll does not load", ERROR_MOD_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(machine_ / "C" / "bad.hlp");
     if (c.text != nullptr) systest::WriteText(machine_ / "C" / "bad.hlp", c.text);
+    SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(Context("C:\\bad.hlp", c.context));
+    EXPECT_EQ(GetLastError(), c.error);
     EXPECT_NE(qvwin::HelpViewerProblem().find(c.problem), std::string::npos) << qvwin::HelpViewerProblem();
     EXPECT_TRUE(qvwin::HelpWindows().empty());
     EXPECT_EQ(FindWindowA("QvHelpViewer", nullptr), nullptr);
