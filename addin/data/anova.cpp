@@ -247,6 +247,7 @@ void ANOVA::Calculate() {
   bool provisionalSet = false;
   double largest = 0;
   auto sumDeviations = [&](int32_t e) {
+    const double scale = std::ldexp(1.0, -e);  // a power of two: the products are exact
     m_cellDeviation.SetSizeZeroed(cells);
     m_counts.SetSizeZeroed(cells);
     m_n = 0;
@@ -257,7 +258,7 @@ void ANOVA::Calculate() {
         m_provisional = x;
         provisionalSet = true;
       }
-      const double deviation = std::ldexp(x, -e) - std::ldexp(m_provisional, -e);
+      const double deviation = x * scale - m_provisional * scale;
       largest = std::fmax(largest, std::fabs(x));
       ++m_n;
       m_grandDeviation += deviation;
@@ -333,9 +334,11 @@ void ANOVA::Calculate() {
   }
 
   // 6. Residual, and each main effect's sums of squares per level.
+  const double scale = std::ldexp(1.0, -m_scaleExponent);
+  const double provisional = m_provisional * scale;
   Walk([&](int32_t cell, const int32_t* at, double x) {
     if (!std::isfinite(x) || IsMissing(x)) return;
-    const double deviation = std::ldexp(x, -m_scaleExponent) - std::ldexp(m_provisional, -m_scaleExponent);
+    const double deviation = x * scale - provisional;
     const double residual = deviation - m_cellDeviation[cell];
     m_residualSS += residual * residual;
     for (Term* term : m_terms) {

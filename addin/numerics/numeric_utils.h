@@ -52,9 +52,9 @@ double FromScaled(double scaled, int exponent);
 // by a power of two rounds nothing, so on ordinary data the sum is the plain one scaled).
 // Sums of two sets compare, and divide, on one exponent (On).
 struct ScaledSquares {
-  explicit ScaledSquares(int scaleExponent = 0) : exponent(scaleExponent) {}
+  explicit ScaledSquares(int scaleExponent = 0) : exponent(scaleExponent), scale(std::ldexp(1.0, -scaleExponent)) {}
   void Add(double x) {
-    const double scaled = std::ldexp(x, -exponent);
+    const double scaled = x * scale;  // as exact as ldexp, and cheaper in a loop over rows
     sum += scaled * scaled;
   }
   // The sum in the values' units squared; missing where a double cannot hold it.
@@ -63,6 +63,7 @@ struct ScaledSquares {
   double On(int e) const { return std::ldexp(sum, 2 * (exponent - e)); }
 
   int exponent;
+  double scale;  // 2^-exponent
   double sum = 0;
 };
 

@@ -90,7 +90,15 @@ TEST_F(ANOVASheetTest, FiguresOnAnyScaleAreThoseOfTheDatasOwn) {
 // says nothing of the groups' difference (anova(lm(y ~ g)) warns of an essentially perfect
 // fit); none is marked significant.
 TEST_F(ANOVASheetTest, AnIntervalOfZeroWidthIsNeverSignificant) {
-  Dataset({{"y", "g"}, {"1", "a"}, {"1", "a"}, {"1", "a"}, {"2", "b"}, {"2", "b"}, {"2", "b"}, {"4", "c"}, {"4", "c"},
+  Dataset({{"y", "g"},
+           {"1", "a"},
+           {"1", "a"},
+           {"1", "a"},
+           {"2", "b"},
+           {"2", "b"},
+           {"2", "b"},
+           {"4", "c"},
+           {"4", "c"},
            {"4", "c"}});
   ASSERT_EQ(Run(kContrastsPairwise, kProtectionTukey, 0, 95), 0);
   ASSERT_EQ(test->contrasts.marks.GetSize(), 3);

@@ -116,7 +116,7 @@ TEST_F(ScaleTest, AnSDForRAndFIsJudgedOnABoundThatDoesNotGrowWithN) {
          ASSERT_EQ(raised.code, 0) << raised.text;
          auto* pearson = static_cast<PearsonCorrelation*>(test.Get());
          EXPECT_EQ(pearson->n.n, 65535);
-         EXPECT_TRUE(Near(pearson->r, 0.9618906482905375, 1e-9));             // ct$estimate
+         EXPECT_TRUE(Near(pearson->r, 0.9618906482905375, 1e-9));            // ct$estimate
          EXPECT_TRUE(Near(pearson->ci.Lower(), 0.96131397556137743, 1e-9));  // ct$conf.int
          EXPECT_TRUE(Near(pearson->ci.Upper(), 0.96245888939246016, 1e-9));
        }},
@@ -129,7 +129,7 @@ TEST_F(ScaleTest, AnSDForRAndFIsJudgedOnABoundThatDoesNotGrowWithN) {
          for (int k = 0; k < 32767; ++k) rows.push_back({Hz(k, 7), "B"});
          FTest* f = ByGroup<FTest>(rows, kCommandFTest);
          ASSERT_NE(f, nullptr);
-         EXPECT_TRUE(Near(f->f, 2.0627315213896518, 1e-9));            // vt$statistic
+         EXPECT_TRUE(Near(f->f, 2.0627315213896518, 1e-9));           // vt$statistic
          EXPECT_TRUE(Near(f->ci.Lower(), 2.0185416612015925, 1e-6));  // vt$conf.int
          EXPECT_TRUE(Near(f->ci.Upper(), 2.1078887848178689, 1e-6));
        }},
@@ -153,7 +153,7 @@ TEST_F(ScaleTest, TheFTestIsARatioOfScaledSums) {
     SCOPED_TRACE(factor);
     FTest* f = ByGroup<FTest>(TwoGroups(Scaled(g1, factor), Scaled(g2, factor)), kCommandFTest);
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(Near(f->f, 1.231111111111111, 1e-12));             // vt$statistic
+    EXPECT_TRUE(Near(f->f, 1.231111111111111, 1e-12));            // vt$statistic
     EXPECT_TRUE(Near(f->ci.Lower(), 0.12818025722105764, 1e-6));  // vt$conf.int
     EXPECT_TRUE(Near(f->ci.Upper(), 11.824243458081039, 1e-6));
     EXPECT_TRUE(Near(f->p.p, 0.84517725039588654, 1e-9));  // vt$p.value
@@ -177,19 +177,11 @@ TEST_F(ScaleTest, ATIntervalIsGivenWheneverItsTestIs) {
   } const cases[] = {
       // G1 <- 1e9 + (0:3) * 3.6e-6; G2 <- -1e9 - (0:3) * 3.6e-6
       // t.test(G1, G2, var.equal = TRUE)$conf.int - 2e9 (limits near 2e9, spacing 2.4e-7)
-      {"pooled",
-       [&] { return ByGroup<TTest>(TwoGroups(a, b), kCommandTTestIndependent); },
-       2e9,
-       2.6226043701171875e-06,
-       1.9073486328125000e-05,
-       5e-7},
+      {"pooled", [&] { return ByGroup<TTest>(TwoGroups(a, b), kCommandTTestIndependent); }, 2e9,
+       2.6226043701171875e-06, 1.9073486328125000e-05, 5e-7},
       // t.test(G1, G2)$conf.int - 2e9
-      {"Welch",
-       [&] { return ByGroup<TTest>(TwoGroups(a, b), kCommandTTestIndependent, true); },
-       2e9,
-       2.6226043701171875e-06,
-       1.9073486328125000e-05,
-       5e-7},
+      {"Welch", [&] { return ByGroup<TTest>(TwoGroups(a, b), kCommandTTestIndependent, true); }, 2e9,
+       2.6226043701171875e-06, 1.9073486328125000e-05, 5e-7},
       // x <- 1 + (0:3) * 1e-12; t.test(x, mu = -1000)$conf.int - 1, the difference's
       // interval less 1001 (limits near 1001, spacing 1.1e-13)
       {"one sample",
@@ -205,10 +197,7 @@ TEST_F(ScaleTest, ATIntervalIsGivenWheneverItsTestIs) {
          EXPECT_EQ(raised.code, 0) << raised.text;
          return raised.code == 0 ? static_cast<TTest*>(test.Get()) : nullptr;
        },
-       1001,
-       -6.8212102632969618e-13,
-       3.5242919693700969e-12,
-       3e-13},
+       1001, -6.8212102632969618e-13, 3.5242919693700969e-12, 3e-13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
