@@ -73,19 +73,21 @@ int32_t ANOVA::Term::LevelOf(const int32_t* positions) const {
 
 double ANOVA::Term::GetLevelMean(int32_t level) const {
   if (levelMeans.IsEmpty()) return model->GetCellMean(level);
-  return model->m_provisional + levelMeans[level];
+  return model->m_provisional + std::ldexp(levelMeans[level], model->m_scaleExponent);
 }
 
 double ANOVA::Term::GetF() const {
+  // Mean squares on the model's scale, where no sum overflowed or underflowed.
   const double residualMS = model->m_residualSS / model->m_residualDF;
-  const double termMS = SS / DF;
-  // No F when the residual scatter is zero on the data's own scale (the rounding of n values
-  // around their mean), whatever the data's unit.
+  const double termMS = scaledSS / DF;
+  // No F when the residual scatter is zero on the data's own scale (the rounding of values
+  // around their mean), whatever the data's unit; the bound does not grow with n, since F
+  // needs only the deviations.
   const double residualSD = std::sqrt(residualMS);
-  const double magnitude = std::fabs(model->GetGrandMean()) + std::sqrt(std::fabs(termMS)) + residualSD;
-  if (IsNearlyZero(residualSD, SpreadScale(magnitude, 0, model->m_n)) || !std::isfinite(residualMS))
-    return theMissingValue;
-  return termMS / residualMS;
+  const double magnitude = std::ldexp(std::fabs(model->GetGrandMean()), -model->m_scaleExponent) +
+                           std::sqrt(std::fabs(termMS)) + residualSD;
+  if (IsNearlyZero(residualSD, SpreadScale(magnitude, 0, 1)) || !std::isfinite(residualMS)) return theMissingValue;
+  return FiniteOrMissing(termMS / residualMS);
 }
 
 double ANOVA::Term::GetP() const {
@@ -236,25 +238,44 @@ void ANOVA::Calculate() {
   const int32_t termCount = m_terms.GetSize();
   const int32_t factorCount = GetFactorCount();
 
-  // 3. Cell sums, as deviations from the first value used.
+  // 3. Cell sums, as deviations from the first value used, scaled by 2^-e with e the
+  // exponent above the largest |value| (a power of two rounds nothing), so that no square
+  // of a deviation overflows or underflows whatever the data's unit. The sums are taken
+  // unscaled and scaled after; only when they overflowed are they taken again on the scale.
   m_grid->Refresh();
   const int32_t cells = m_grid->GetCellCount();
-  m_cellDeviation.SetSizeZeroed(cells);
-  m_counts.SetSizeZeroed(cells);
   bool provisionalSet = false;
-  Walk([&](int32_t cell, const int32_t*, double x) {
-    if (!std::isfinite(x) || IsMissing(x)) return;
-    if (!provisionalSet) {
-      m_provisional = x;
-      provisionalSet = true;
-    }
-    const double deviation = x - m_provisional;
-    ++m_n;
-    m_grandDeviation += deviation;
-    m_cellDeviation[cell] += deviation;
-    ++m_counts[cell];
-  });
-  m_grandSum = m_provisional * m_n + m_grandDeviation;
+  double largest = 0;
+  auto sumDeviations = [&](int32_t e) {
+    const double scale = std::ldexp(1.0, -e);  // a power of two: the products are exact
+    m_cellDeviation.SetSizeZeroed(cells);
+    m_counts.SetSizeZeroed(cells);
+    m_n = 0;
+    m_grandDeviation = 0;
+    Walk([&](int32_t cell, const int32_t*, double x) {
+      if (!std::isfinite(x) || IsMissing(x)) return;
+      if (!provisionalSet) {
+        m_provisional = x;
+        provisionalSet = true;
+      }
+      const double deviation = x * scale - m_provisional * scale;
+      largest = std::fmax(largest, std::fabs(x));
+      ++m_n;
+      m_grandDeviation += deviation;
+      m_cellDeviation[cell] += deviation;
+      ++m_counts[cell];
+    });
+  };
+  sumDeviations(0);
+  m_scaleExponent = ScaleExponentAbove(largest);
+  if (std::isfinite(m_grandDeviation)) {
+    m_grandSum = m_provisional * m_n + m_grandDeviation;
+    m_grandDeviation = std::ldexp(m_grandDeviation, -m_scaleExponent);
+    for (double& sum : m_cellDeviation) sum = std::ldexp(sum, -m_scaleExponent);
+  } else {
+    sumDeviations(m_scaleExponent);
+    m_grandSum = m_provisional * m_n + std::ldexp(m_grandDeviation, m_scaleExponent);
+  }
 
   // 4. Levels.
   m_commonCellSize = cells > 0 ? m_counts[0] : -1;
@@ -307,15 +328,17 @@ void ANOVA::Calculate() {
       for (int32_t c : term.contained) term.currentEffect -= m_terms[c]->currentEffect;
       const double deviation = term.factors.GetSize() == 1 ? term.currentEffect - m_grandDeviation
                                                            : term.currentEffect + m_grandDeviation;
-      term.SS += m_counts[cell] * deviation * deviation;
+      term.scaledSS += m_counts[cell] * deviation * deviation;
       term.highestLevel = level;
     }
   }
 
   // 6. Residual, and each main effect's sums of squares per level.
+  const double scale = std::ldexp(1.0, -m_scaleExponent);
+  const double provisional = m_provisional * scale;
   Walk([&](int32_t cell, const int32_t* at, double x) {
     if (!std::isfinite(x) || IsMissing(x)) return;
-    const double deviation = x - m_provisional;
+    const double deviation = x * scale - provisional;
     const double residual = deviation - m_cellDeviation[cell];
     m_residualSS += residual * residual;
     for (Term* term : m_terms) {
@@ -332,8 +355,9 @@ void ANOVA::Calculate() {
     for (int32_t f = 0; f < factorCount; ++f) {
       bool inTerm = false;
       for (Factor* factor : term->factors) inTerm = inTerm || factor->GetIndex() == f;
-      if (!inTerm) term->SS *= GetFactor(f)->GetGroupCount();
+      if (!inTerm) term->scaledSS *= GetFactor(f)->GetGroupCount();
     }
+    term->SS = FromScaled(term->scaledSS, 2 * m_scaleExponent);
   }
 
   // The cell variables, with the provisional value added back.
@@ -358,7 +382,7 @@ void ANOVA::PoolInteractions() {
   const int32_t factors = GetFactorCount();
   while (m_terms.GetSize() > factors) {
     Term* term = m_terms[factors];
-    m_residualSS += term->SS;
+    m_residualSS += term->scaledSS;
     m_residualDF += term->DF;
     delete term;
     m_terms.RemoveAt(factors);

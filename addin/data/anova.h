@@ -10,9 +10,14 @@
 // Precision: every sum is taken over deviations from a provisional value (the first
 // value used), which is added back to every mean shown. Sums of raw values lose the F
 // when the values share many leading digits (equal values of magnitude 1e12 would give
-// a spurious F); the deviations keep them.
+// a spurious F); the deviations keep them. The deviations are scaled by 2^-e, e the
+// exponent above the largest |value| (GetScaleExponent), so that their squares neither
+// overflow nor underflow: F, the level SDs and the contrasts' SEs are formed from the
+// scaled sums at any scale, and a sum of squares in the data's units is missing where a
+// double cannot hold it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "data/criteria.h"
@@ -21,6 +26,7 @@
 #include "foundation/cstr.h"
 #include "foundation/dynarray.h"
 #include "foundation/refcount.h"
+#include "numerics/numeric_utils.h"
 
 class ANOVA : public CRefCounted {
  public:
@@ -57,7 +63,8 @@ class ANOVA : public CRefCounted {
     // The level mean (the cell mean for the last term), with the provisional value
     // added back.
     double GetLevelMean(int32_t level) const;
-    // F and p against the residual mean square; missing when it is nearly zero.
+    // F and p against the residual mean square; missing when it is zero on the data's
+    // own scale.
     double GetF() const;
     double GetP() const;
     CStr GetName() const;
@@ -65,15 +72,16 @@ class ANOVA : public CRefCounted {
     // Level index of a cell over the term's factors, the first least significant.
     int32_t LevelOf(const int32_t* positions) const;
 
-    CDynArrayOf<double> levelMeans;    // deviations from the provisional value
-    CDynArrayOf<double> levelSS;       // main effects only
+    CDynArrayOf<double> levelMeans;    // scaled deviations from the provisional value
+    CDynArrayOf<double> levelSS;       // main effects only; scaled by 2^-2e
     CDynArrayOf<int32_t> levelCounts;  // main effects only
     CDynArrayOf<Factor*> factors;
     CDynArrayOf<int32_t> contained;
     int32_t highestLevel = -1;
     double currentEffect = 0;
     ANOVA* model = nullptr;
-    double SS = 0;
+    double scaledSS = 0;  // scaled by 2^-2e
+    double SS = 0;        // in the data's units squared; missing where a double cannot hold it
     int32_t DF = 0;
   };
 
@@ -104,14 +112,20 @@ class ANOVA : public CRefCounted {
 
   Variable* GetCellMeans() const { return m_cellMeans; }
   Variable* GetCellCounts() const { return m_cellCounts; }
-  double GetCellMean(int32_t cell) const { return m_provisional + m_cellDeviation[cell]; }
+  double GetCellMean(int32_t cell) const {
+    return m_provisional + std::ldexp(m_cellDeviation[cell], m_scaleExponent);
+  }
   int32_t GetCellCount(int32_t cell) const { return m_counts[cell]; }
   int32_t GetCellTotal() const { return m_counts.GetSize(); }
   double GetGrandSum() const { return m_grandSum; }
-  double GetGrandMean() const { return m_provisional + m_grandDeviation; }
+  double GetGrandMean() const { return m_provisional + std::ldexp(m_grandDeviation, m_scaleExponent); }
   int32_t GetN() const { return m_n; }
   int32_t GetCommonCellSize() const { return m_commonCellSize; }
-  double GetResidualSS() const { return m_residualSS; }
+  // In the data's units squared; missing where a double cannot hold it.
+  double GetResidualSS() const { return FromScaled(m_residualSS, 2 * m_scaleExponent); }
+  // Sums of squares are kept scaled by 2^-2 GetScaleExponent().
+  double GetScaledResidualSS() const { return m_residualSS; }
+  int32_t GetScaleExponent() const { return m_scaleExponent; }
   int32_t GetResidualDF() const { return m_residualDF; }
   double GetProvisional() const { return m_provisional; }
 
@@ -126,6 +140,7 @@ class ANOVA : public CRefCounted {
   double m_grandSum = 0;
   double m_grandDeviation = 0;
   double m_provisional = 0;
+  int32_t m_scaleExponent = 0;
   int32_t m_n = 0;
   CRefPtr<Variables> m_variables;
   CRefPtr<Crosstab> m_grid;

@@ -262,9 +262,12 @@ double StudentTQuantile(double p, double df, int tails) {
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided) {
   // An SE that is zero on the estimate's own scale (below 10 epsilon of it, R's test of
   // essentially constant data) gives no interval; a small SE of data in a small unit does.
-  const double t = IsNearlyZero(se, SpreadScale(estimate, 0, 1))
-                       ? theMissingValue
-                       : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
+  return StudentTInterval(alpha, estimate, se, df, sided, SpreadScale(estimate, 0, 1));
+}
+
+Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided, double seScale) {
+  const double t = IsNearlyZero(se, seScale) ? theMissingValue
+                                             : StudentTQuantile(IntervalProbability(alpha, sided), df, LowerTail);
   return SymmetricInterval(alpha, estimate, t, se, sided);
 }
 

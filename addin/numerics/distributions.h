@@ -38,6 +38,9 @@ double StudentTQuantile(double p, double df, int tails);
 // An se that is zero on the estimate's scale (IsNearlyZero with SpreadScale(estimate, 0, 1))
 // gives missing finite limits.
 Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided);
+// The same with the se judged zero on the scale given (IsNearlyZero(se, seScale)), the one a
+// test judged its data on before it gave its statistic; 0 when that judgement was made.
+Interval StudentTInterval(double alpha, double estimate, double se, double df, int sided, double seScale);
 
 // Chi-square and F.
 double ChiSquareP(double x, double df, int tails);

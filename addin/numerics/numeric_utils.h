@@ -1,6 +1,7 @@
 // Small stateless helpers on doubles shared by the numerics, the result records and the charts.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 // x printed with "%.*g" at the given number of significant digits and read back.
@@ -25,12 +26,14 @@ bool IsNearlyZero(double x);
 // absolute test, the verdict is the same in every unit (metres or nanometres, mol or mmol).
 bool IsNearlyZero(double x, double scale);
 
-// The scale on which a spread of count values is judged (their SD, or a variance, which is
-// zero with it; an SE with count 1): a spread is zero below 10 epsilon sqrt(count) of the
-// values' magnitude |mean| + sd, R's test of essentially constant data (an SE below 10
-// epsilon of the mean). With a mean correct to its last bit an exact constant has no spread
-// at all, and values equal to within a few units in their last place have one below that
-// bound; any wider spread is the data's own. At most the largest double.
+// The scale on which a spread is judged: zero below 10 epsilon sqrt(count) of the values'
+// magnitude |mean| + sd. With the count of the values, an SD is judged as the SE of their mean
+// (R's test of essentially constant data in its t-test: an SE below 10 epsilon of the mean);
+// with count 1, an SD or an SE itself on a bound that does not grow with n, for figures that
+// need only the deviations (r, F, the ANOVA's residual). With a mean correct to its last bit
+// an exact constant has no spread at all, and values equal to within a few units in their
+// last place have one below that bound; any wider spread is the data's own. At most the
+// largest double.
 double SpreadScale(double mean, double sd, double count);
 
 // The exponent e of the power of two that puts |largest| below 1 (largest x 2^-e < 1; below
@@ -40,8 +43,38 @@ double SpreadScale(double mean, double sd, double count);
 int ScaleExponentAbove(double largest);
 
 // A figure formed on a scale: scaled x 2^exponent, or missing when that cannot be held in a
-// double (it overflows, or a value that is not zero underflows to zero).
+// double to its precision (it overflows, or a value that is not zero falls below the smallest
+// normal double, where it would keep only some of its digits or none).
 double FromScaled(double scaled, int exponent);
+
+// The scaled sum of squares of some values: each value scaled by 2^-exponent before it is
+// squared, so that the sum neither overflows nor underflows whatever the values' unit (scaling
+// by a power of two rounds nothing, so on ordinary data the sum is the plain one scaled).
+// Sums of two sets compare, and divide, on one exponent (On).
+struct ScaledSquares {
+  explicit ScaledSquares(int scaleExponent = 0) : exponent(scaleExponent), scale(std::ldexp(1.0, -scaleExponent)) {}
+  void Add(double x) {
+    const double scaled = x * scale;  // as exact as ldexp, and cheaper in a loop over rows
+    sum += scaled * scaled;
+  }
+  // The sum in the values' units squared; missing where a double cannot hold it.
+  double Value() const { return FromScaled(sum, 2 * exponent); }
+  // The sum scaled by 2^-2e in place of 2^-2 exponent.
+  double On(int e) const { return std::ldexp(sum, 2 * (exponent - e)); }
+
+  int exponent;
+  double scale;  // 2^-exponent
+  double sum = 0;
+};
+
+// x, or 0 when x is within the rounding of the values it was formed from: |x| at most four
+// epsilon of their magnitude (a decimal such as 0.1 is a double within half an epsilon of
+// itself, and a mean or a difference of means carries a few such roundings). A mean of
+// 0.1, 0.2, -0.3, 0.4, -0.4 is 0 rather than 5.6e-18; a figure small on the values' own
+// scale (a mean of 2e-9 of values of 3e-9) is kept.
+double ZeroWithinRounding(double x, double magnitude);
+// a - b, zero within the rounding of a and b (two means of 15.7 that differ in their last bit).
+double DifferenceWithinRounding(double a, double b);
 
 // a - b keeping only the digits that survive the cancellation, judged against the larger
 // magnitude (1 to 17 significant digits); 0 when a == b; missing when either is missing.

@@ -553,12 +553,42 @@ bool IsOrdinaryNumberFormat(const CStr& format) {
   return ordinary;
 }
 
+// Whether the comma at k of a section's codes scales by 1/1000 rather than separates
+// thousands: a comma after the last digit of the whole part, before the point or after the
+// decimals alike (#,##0, and #,##0.00, show thousands), where one between digits of the whole
+// part separates them.
+bool IsScalingComma(const std::string& codes, size_t k) {
+  const size_t point = codes.find('.');
+  const size_t digit = codes.find_first_of("0#?", k + 1);
+  return digit == std::string::npos || (k < point && digit > point);
+}
+
+// An ordinary number format without its scaling commas, for a figure that has no unit to be
+// scaled (#,##0, gives #,##0).
+CStr WithoutScalingCommas(const CStr& format) {
+  const std::string text = format.c_str();
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string section = text.substr(start, end - start);
+    for (size_t k = 0; k < section.size(); ++k) {
+      if (section[k] != ',' || !IsScalingComma(section, k)) out += section[k];
+    }
+    if (end < text.size()) out += ';';
+    start = end + 1;
+  }
+  return CStr(out.c_str());
+}
+
 }  // namespace
 
 CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t decimals) {
   const bool dateTime = IsDateTimeFormat(dataFormat);
   if (style & kStyleUnitless) {
     if (!IsOrdinaryNumberFormat(dataFormat)) return AddDecimals("General", decimals);
+    return AddDecimals(WithoutScalingCommas(dataFormat), decimals);
   } else if (style & kStyleSpread) {
     if (dateTime) return AddDecimals("General", decimals);
   } else if (dateTime) {
@@ -587,18 +617,14 @@ bool FormatHidesFigure(const CStr& format, double x) {
   const std::string& codes = x < 0 && sections.size() > 1 ? sections[1] : sections[0];
   if (codes.empty() || codes.find("general") != std::string::npos || codes.find_first_of("e/") != std::string::npos)
     return false;
-  // Decimals after the point; a percent sign scales by 100, a comma after the last digit
-  // of the whole part by 1/1000.
+  // Decimals after the point; a percent sign scales by 100, a comma by 1/1000.
   int32_t decimals = 0, percents = 0, thousands = 0;
   const size_t point = codes.find('.');
   for (size_t k = 0; k < codes.size(); ++k) {
     const char c = codes[k];
     if (c == '%') ++percents;
     if (point != std::string::npos && k > point && (c == '0' || c == '#' || c == '?')) ++decimals;
-    if (c == ',' && k < point) {
-      const size_t digit = codes.find_first_of("0#?", k + 1);
-      if (digit == std::string::npos || digit > point) ++thousands;
-    }
+    if (c == ',' && IsScalingComma(codes, k)) ++thousands;
   }
   const double shown = std::fabs(x) * std::pow(100.0, percents) / std::pow(1000.0, thousands) *
                        std::pow(10.0, decimals);

@@ -10,6 +10,7 @@
 #include "numerics/critical_tables.h"
 #include "numerics/distributions.h"
 #include "numerics/missing.h"
+#include "numerics/numeric_utils.h"
 #include "stats/label_ids.h"
 #include "stats/shared_exchanges.h"
 
@@ -130,28 +131,30 @@ void TableANOVA::SetSize(int32_t rows) {
   DF.SetSize(rows);
 }
 
-// Sums of squares beyond the largest double (squares of values near it) are missing.
+// The sums and mean squares from the model's scaled sums, each missing where a double
+// cannot hold it (squares of values near the largest double, or near the smallest).
 void TableANOVA::SetFromANOVA(const ANOVA& model) {
-  const double residualSS = model.GetResidualSS();
+  const int32_t e = model.GetScaleExponent();
+  const double residualSS = model.GetScaledResidualSS();
   double totalSS = residualSS;
-  SSwithin = FiniteOrMissing(residualSS);
+  SSwithin = FromScaled(residualSS, 2 * e);
   DFwithin = model.GetResidualDF();
-  MSwithin = FiniteOrMissing(residualSS / DFwithin);
+  MSwithin = FromScaled(residualSS / DFwithin, 2 * e);
   DFtotal = DFwithin;
   const int32_t terms = model.GetTermCount();
   SetSize(terms);
   for (int32_t t = 0; t < terms; ++t) {
     const ANOVA::Term& term = model.GetTerm(t);
     names[t] = term.GetName();
-    SS[t] = FiniteOrMissing(term.SS);
+    SS[t] = FromScaled(term.scaledSS, 2 * e);
     DF[t] = term.DF;
-    MS[t] = FiniteOrMissing(term.SS / term.DF);
+    MS[t] = FromScaled(term.scaledSS / term.DF, 2 * e);
     F[t] = term.GetF();
     p[t] = term.GetP();
-    totalSS += term.SS;
+    totalSS += term.scaledSS;
     DFtotal += term.DF;
   }
-  SStotal = FiniteOrMissing(totalSS);
+  SStotal = FromScaled(totalSS, 2 * e);
 }
 
 // ---- Contrasts ----
@@ -196,7 +199,9 @@ void Contrasts::Compute(const ANOVA& model, const ANOVA::Factor& factor, int32_t
   intervals.SetSize(m);
   const double alpha = AlphaOfLevel(intervals.level, LevelPrecision::Double);
   const int32_t dfe = model.GetResidualDF();
-  const double mse = model.GetResidualSS() / dfe;
+  // The mean square on the model's scale; each SE is scaled back where a double holds it.
+  const int32_t e = model.GetScaleExponent();
+  const double mse = model.GetScaledResidualSS() / dfe;
   const double q = Critical(protection, alpha, k, m, dfe);
   const ANOVA::Term& term = model.GetTerm(factor.GetIndex());
   auto label = [&](int32_t i) { return i < factor.GetSelectedCount() ? factor.GetGroup(i)->GetLabel() : CStr(); };
@@ -206,14 +211,15 @@ void Contrasts::Compute(const ANOVA& model, const ANOVA::Factor& factor, int32_t
     name += " v ";
     name += label(j);
     groupNames.Add(name);
-    const double contrast = term.GetLevelMean(i) - term.GetLevelMean(j);
-    const double se = std::sqrt(mse * (1.0 / term.levelCounts[j] + 1.0 / term.levelCounts[i]));
+    const double contrast = DifferenceWithinRounding(term.GetLevelMean(i), term.GetLevelMean(j));
+    const double se = FromScaled(std::sqrt(mse * (1.0 / term.levelCounts[j] + 1.0 / term.levelCounts[i])), e);
     contrasts[row] = contrast;
     double lower = contrast - se * q;
     double upper = contrast + se * q;
     if (!std::isfinite(lower) || !std::isfinite(upper)) lower = upper = theMissingValue;
     intervals.At(row) = {lower, upper};
-    const bool significant = !IsMissing(lower) && (upper < 0 || lower > 0);
+    // An interval of no width (no scatter within the groups) says nothing of the difference.
+    const bool significant = !IsMissing(lower) && lower < upper && (upper < 0 || lower > 0);
     marks.Add(significant ? CStr(kSignificant) : CStr());
     ++row;
   };
@@ -241,9 +247,11 @@ int32_t SetDescriptivesFromANOVA(TableDescriptives& table, const ANOVA& model, i
     const int32_t n = term.levelCounts[i];
     table.n[i] = n;
     table.mean[i] = n > 0 ? term.GetLevelMean(i) : theMissingValue;
+    // The level's variance on the model's scale; SD and SE scaled back where a double holds them.
     const double variance = n > 1 ? term.levelSS[i] / (n - 1) : theMissingValue;
-    table.sd[i] = IsMissing(variance) ? theMissingValue : std::sqrt(variance);
-    table.se[i] = IsMissing(variance) ? theMissingValue : std::sqrt(variance / n);
+    const int32_t e = model.GetScaleExponent();
+    table.sd[i] = IsMissing(variance) ? theMissingValue : FromScaled(std::sqrt(variance), e);
+    table.se[i] = IsMissing(variance) ? theMissingValue : FromScaled(std::sqrt(variance / n), e);
     total += n;
   }
   return total;

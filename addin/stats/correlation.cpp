@@ -111,8 +111,8 @@ void PearsonCorrelation::Calculate() {
   paired = CoDescriptivesFor(x, y, -1);
   const Descriptives* cx = ContinuousDescriptivesFor(x, -1);
   const Descriptives* cy = ContinuousDescriptivesFor(y, -1);
-  CheckSpreadOf(cx, kTextSD, Variables(x));
-  CheckSpreadOf(cy, kTextSD, Variables(y));
+  CheckSDOf(cx, kTextSD, Variables(x));
+  CheckSDOf(cy, kTextSD, Variables(y));
   r = paired->r;
   const float level = ci.level;
   ci.Set(CorrelationInterval(alpha, r, n.n, p.GetTails()));

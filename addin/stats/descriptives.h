@@ -150,6 +150,11 @@ class Descriptives : public DescriptivesGeneral {
   // be computed).
   int32_t SpreadExponent() const { return m_spreadExponent; }
   double ScaledSumDeviations2() const { return m_scaledDeviations2; }
+  // The sum of squared deviations scaled by 2^-2 exponent in place of 2^-2 SpreadExponent(),
+  // so that the sums of several columns compare and add on one scale.
+  double ScaledSumDeviations2On(int32_t exponent) const {
+    return std::ldexp(m_scaledDeviations2, 2 * (m_spreadExponent - exponent));
+  }
 
   double sum = 0;
   double sumSquares = 0;

@@ -171,7 +171,12 @@ void LinearRegression::Fit() {
   residual = AddColumnLike(y, "Residual");
   standardised = AddColumnLike(y, "Stdz Residual");
 
-  double sse = 0;
+  // SSE and SST on Y scaled by the power of two above its largest |value| (Y's spread
+  // scale), so that neither overflows nor underflows whatever Y's unit; on ordinary data
+  // the sums are the plain ones scaled, exactly.
+  Descriptives* yValues = ContinuousDescriptivesFor(y, 0x400);
+  yExponent = yValues != nullptr ? yValues->SpreadExponent() : 0;
+  ScaledSquares residualSquares(yExponent);
   {
     RowCursor cursor(RowCursor::Forward, 0, -1);
     RowCursor::Column ys(&cursor, y, DataMap::AccessRead, TypeContinuous);
@@ -190,14 +195,14 @@ void LinearRegression::Fit() {
       const double e = ys.GetDouble() - fitted;
       predictedOut.SetDouble(fitted);
       residualOut.SetDouble(e);
-      sse += e * e;
+      residualSquares.Add(e);
     }
   }
 
-  // The ANOVA table.
+  // The ANOVA table, its sums and mean squares scaled back where a double holds them.
   const int32_t dfWithin = rows - k - 1;
-  Descriptives* yValues = ContinuousDescriptivesFor(y, 0x400);
-  const double sst = yValues != nullptr ? yValues->sumDeviations2 : theMissingValue;
+  double sse = residualSquares.sum;
+  const double sst = yValues != nullptr ? yValues->ScaledSumDeviations2On(yExponent) : theMissingValue;
   double ssr = sst - sse;
   // A perfect fit: what is left of SSE is rounding. A constant Y (SST 0) is one too,
   // whose rounding would otherwise make SSR negative and the residuals' scale noise.
@@ -207,16 +212,18 @@ void LinearRegression::Fit() {
   }
   const double mse = sse / dfWithin;
   const double msr = ssr / k;
-  SE = FiniteOrMissing(std::sqrt(mse));
-  anova.RegressionSS() = ssr;
+  const int32_t squaresExponent = 2 * yExponent;
+  scaledMSE = FiniteOrMissing(mse);
+  SE = FromScaled(std::sqrt(mse), yExponent);
+  anova.RegressionSS() = FromScaled(ssr, squaresExponent);
   anova.RegressionDF() = k;
-  anova.RegressionMS() = msr;
+  anova.RegressionMS() = FromScaled(msr, squaresExponent);
   anova.F[0] = FiniteOrMissing(msr / mse);
   anova.p[0] = IsMissing(anova.F[0]) ? theMissingValue : FisherFP(anova.F[0], k, dfWithin, UpperTail);
-  anova.SSwithin = sse;
-  anova.MSwithin = mse;
+  anova.SSwithin = FromScaled(sse, squaresExponent);
+  anova.MSwithin = FromScaled(mse, squaresExponent);
   anova.DFwithin = dfWithin;
-  anova.SStotal = sst;
+  anova.SStotal = FromScaled(sst, squaresExponent);
   anova.DFtotal = rows - 1;
 
   // Standardised residuals; an SE of zero (a perfect fit) leaves them missing and the
@@ -390,7 +397,7 @@ void LinearRegression::ClearCurve() {
 void LinearRegression::FitCurve(Variable* xVariable) {
   ClearCurve();
   Descriptives* xValues = ContinuousDescriptivesFor(xVariable, 0x443);
-  if (xValues == nullptr || IsMissing(anova.MSwithin)) return;
+  if (xValues == nullptr || IsMissing(scaledMSE)) return;
   const double minimum = xValues->minimum;
   const double range = xValues->range;
   const int32_t p = k + 1;
@@ -399,7 +406,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   // Working-Hotelling: the band holds the whole curve at the level, so the multiplier
   // counts every coefficient; var(fit) = MSE x'Cx with x = (1, x, ..., x^k).
   const double W = std::sqrt(p * FisherFQuantile(alpha, p, dfWithin, UpperTail));
-  const double mse = anova.MSwithin;
+  const double mse = scaledMSE;  // on Y's scale: the half-widths are scaled back below
 
   for (CDynArrayOf<double>* array : {&lineFit.lineX, &lineFit.fittedY, &lineFit.confidenceLower,
                                      &lineFit.confidenceUpper, &lineFit.predictionLower, &lineFit.predictionUpper})
@@ -425,8 +432,8 @@ void LinearRegression::FitCurve(Variable* xVariable) {
       for (int32_t j = 0; j <= l; ++j) sum += powers[j] * Rinverse(j, l);
       quadratic += sum * sum;
     }
-    const double confidence = W * std::sqrt(mse * quadratic);
-    const double prediction = W * std::sqrt(mse * (quadratic + 1));
+    const double confidence = FromScaled(W * std::sqrt(mse * quadratic), yExponent);
+    const double prediction = FromScaled(W * std::sqrt(mse * (quadratic + 1)), yExponent);
     lineFit.lineX[i] = at;
     lineFit.fittedY[i] = fitted;
     lineFit.confidenceLower[i] = FiniteOrMissing(fitted - confidence);

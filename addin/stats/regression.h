@@ -83,6 +83,10 @@ class LinearRegression : public Test {
   double basisScale = 1;
   CDynArrayOf<int32_t> columnExponents;
   Matrix basisCoefficients;
+  // The residuals' mean square formed on Y scaled by 2^-yExponent (Y's spread scale), where
+  // no square overflows or underflows; the figures in Y's units are scaled back from it.
+  int32_t yExponent = 0;
+  double scaledMSE = theMissingValue;
 
  protected:
   // Steps shared with the polynomial form: the least-squares fit of Y on the X

@@ -160,9 +160,14 @@ void Test::CheckDivisorOf(double divisor, double scale, int32_t whatId, const Va
   if (IsNearlyZero(divisor, scale)) RaiseDivisorZero(whatId, variables.GetNamesText());
 }
 
-void Test::CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables) {
+void Test::CheckSEOf(const Descriptives* values, int32_t whatId, const Variables& variables) {
   if (values == nullptr) RaiseDivisorZero(whatId, variables.GetNamesText());
   CheckDivisorOf(values->sd, SpreadScale(values->mean, values->sd, values->n), whatId, variables);
+}
+
+void Test::CheckSDOf(const Descriptives* values, int32_t whatId, const Variables& variables) {
+  if (values == nullptr) RaiseDivisorZero(whatId, variables.GetNamesText());
+  CheckDivisorOf(values->sd, SpreadScale(values->mean, values->sd, 1), whatId, variables);
 }
 
 void Test::CheckSpreadOf(double spread, std::initializer_list<const Descriptives*> values, double count,

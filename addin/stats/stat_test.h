@@ -134,10 +134,15 @@ class Test : public CShared, public CTrackChange, public Results {
   // The same with the variables' joined names.
   static void CheckDivisorOf(double divisor, int32_t whatId, const Variables& variables);
   static void CheckDivisorOf(double divisor, double scale, int32_t whatId, const Variables& variables);
-  // Throws message 144 when the values' SD (and so their SE and variance) is zero on their
-  // own scale (SpreadScale of their mean, SD and count): an exact constant, or values equal
-  // to within a few units in their last place. No descriptives count as zero.
-  static void CheckSpreadOf(const Descriptives* values, int32_t whatId, const Variables& variables);
+  // Throws message 144 when the SE of the values' mean (and so their SD and variance) is
+  // zero on the scale of their mean (SpreadScale of their mean, SD and count), R's test of
+  // essentially constant data for a t-test: an exact constant, or values equal to within a
+  // few units in their last place. No descriptives count as zero.
+  static void CheckSEOf(const Descriptives* values, int32_t whatId, const Variables& variables);
+  // Throws message 144 when the values' SD is zero on their own magnitude, a bound that does
+  // not grow with their count (SpreadScale with count 1), for figures that need only the
+  // deviations (r, F): many values of a wide scatter are never refused as constant.
+  static void CheckSDOf(const Descriptives* values, int32_t whatId, const Variables& variables);
   // Throws message 144 when spread, an SD formed from count values of the groups described
   // (an SD pooled from groups; an SE with count 1), is zero on the scale of the largest of
   // them. Missing descriptives are left out.

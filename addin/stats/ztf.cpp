@@ -122,7 +122,9 @@ void TTest::FinishCalculation() {
     t = p.p = theMissingValue;
     return;
   }
-  ci.Set(StudentTInterval(AlphaOfLevel(ci.level), difference, se, df, p.GetTails()));
+  // The SE was judged by the test's acceptance (CheckSEOf, on the data's mean): an SE given
+  // a t has its interval, whatever the estimate's magnitude.
+  ci.Set(StudentTInterval(AlphaOfLevel(ci.level), difference, se, df, p.GetTails(), 0));
   t = difference / se;
   p.p = StudentTP(t, df, p.GetTails());
 }
@@ -149,10 +151,10 @@ void TTest1::ExchangeParameters() {
 
 void TTest1::Calculate() {
   Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
-  CheckSpreadOf(d, kTextSD, Variables(variable));
+  CheckSEOf(d, kTextSD, Variables(variable));
   n.SetFromVariable(variable, 0);
   table.SetFromVariables(Variables(variable), 0);
-  difference = d->mean - hypothesisedMean;
+  difference = DifferenceWithinRounding(d->mean, hypothesisedMean);
   se = d->se;
   df = d->n - 1;
   FinishCalculation();
@@ -180,8 +182,8 @@ void TTestIndependent::Calculate() {
   // overflows nor underflows (scaling by a power of two rounds nothing): SE and DF are
   // given whenever a double holds them.
   const int32_t exponent = std::max(d1->SpreadExponent(), d2->SpreadExponent());
-  const double ss1 = std::ldexp(d1->ScaledSumDeviations2(), 2 * (d1->SpreadExponent() - exponent));
-  const double ss2 = std::ldexp(d2->ScaledSumDeviations2(), 2 * (d2->SpreadExponent() - exponent));
+  const double ss1 = d1->ScaledSumDeviations2On(exponent);
+  const double ss2 = d2->ScaledSumDeviations2On(exponent);
   if (unequalVariances) {
     const double v1 = ss1 / (n1 - 1) / n1;
     const double v2 = ss2 / (n2 - 1) / n2;
@@ -195,7 +197,7 @@ void TTestIndependent::Calculate() {
   }
   // The difference's SE judged as R judges it: zero below 10 epsilon of the larger mean.
   CheckSpreadOf(se, {d1, d2}, 1, kTextSD, Variables(group1, group2));
-  difference = d1->mean - d2->mean;
+  difference = DifferenceWithinRounding(d1->mean, d2->mean);
   FinishCalculation();
 }
 
@@ -224,7 +226,7 @@ void TTestPaired::Calculate() {
   variable = variable1;
   MakeDifference(differences, variable1, variable2, DifferencePlain, nullptr);
   Descriptives* d = ContinuousDescriptivesFor(differences, kDescCounts | kDescSums | kDescSpread);
-  CheckSpreadOf(d, kTextSD, Variables(differences));
+  CheckSEOf(d, kTextSD, Variables(differences));
   n.SetFromVariable(differences, 0);
   Variables three(variable1, variable2);
   three.AddUnique(differences);
@@ -268,7 +270,7 @@ void ZTest1::Calculate() {
   Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
   n.SetFromVariable(variable, 0);
   table.SetFromVariables(Variables(variable), 0);
-  difference = d->mean - hypothesisedMean;
+  difference = DifferenceWithinRounding(d->mean, hypothesisedMean);
   se = populationSD / std::sqrt(static_cast<double>(d->n));
   if (!IsFiniteStatistic(difference, se)) {
     ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
@@ -306,14 +308,19 @@ void FTest::ExchangeParameters() {
 void FTest::Calculate() {
   Descriptives* d1 = ContinuousDescriptivesFor(group1, kDescCounts | kDescSpread);
   Descriptives* d2 = ContinuousDescriptivesFor(group2, kDescCounts | kDescSpread);
-  CheckSpreadOf(d1, kTextVariance, Variables(group1));
-  CheckSpreadOf(d2, kTextVariance, Variables(group2));
+  CheckSDOf(d1, kTextVariance, Variables(group1));
+  CheckSDOf(d2, kTextVariance, Variables(group2));
   SetTwoGroupsN(n, data, *d1, *d2);
   table.SetFromVariables(Variables(group1, group2), 0);
-  f = d1->variance / d2->variance;
   df[0] = d1->n - 1;
   df[1] = d2->n - 1;
-  if (!IsFiniteStatistic(d1->variance, d2->variance)) {
+  // The ratio of the variances formed on the scale of the wider group, where neither sum of
+  // squared deviations overflows or underflows: F is given whatever the data's unit.
+  const int32_t exponent = std::max(d1->SpreadExponent(), d2->SpreadExponent());
+  const double v1 = d1->ScaledSumDeviations2On(exponent) / df[0];
+  const double v2 = d2->ScaledSumDeviations2On(exponent) / df[1];
+  f = v1 / v2;
+  if (!IsFiniteStatistic(v1, v2)) {
     ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
     f = p.p = theMissingValue;
     return;

@@ -55,14 +55,15 @@ TEST_F(DescriptiveEdgeDataTest, AColumnOfEqualValuesIsDescribed) {
   EXPECT_EQ(Shown(*report, "Shapiro-Wilk T"), "-");
 }
 
-// x <- c(9e307, -9e307, 9e307, -9e307, 1): sum(x) 1, sum(x) / 5 0.2 (a running sum in
-// ascending order overflows to -Inf).
+// x <- c(9e307, -9e307, 9e307, -9e307, 1e295): sum(x) 1e295, sum(x) / 5 2e294 (a running
+// sum in ascending order overflows to -Inf). With 1 in place of 1e295 the mean, 0.2, would be
+// within the rounding of values of 9e307, and so 0.
 TEST_F(DescriptiveEdgeDataTest, AMeanWhoseRunningSumOverflowsIsShown) {
-  const simexcel::Sheet* report = Summary({"9E+307", "-9E+307", "9E+307", "-9E+307", "1"});
+  const simexcel::Sheet* report = Summary({"9E+307", "-9E+307", "9E+307", "-9E+307", "1E+295"});
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(scenario::Number(*report, "Sum", 1), 1);
-  EXPECT_NEAR(scenario::Number(*report, "Mean", 1), 0.2, 1e-15);
-  EXPECT_EQ(scenario::Number(*report, "Median", 1), 1);
+  EXPECT_EQ(scenario::Number(*report, "Sum", 1), 1e295);
+  EXPECT_NEAR(scenario::Number(*report, "Mean", 1), 2e294, 1e280);
+  EXPECT_EQ(scenario::Number(*report, "Median", 1), 1e295);
 }
 
 // x <- c(1.5e308, 1.7e308, 1.6e308, 1.2e308): sum(x / 4) 1.5e308, median(x) 1.55e308. The

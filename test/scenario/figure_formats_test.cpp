@@ -83,6 +83,22 @@ const std::string kSmallSizes = Workbook(
 const std::string kTinySizes = Workbook(
     "tiny.xls", {{"Size"}, {"2.5E-300"}, {"3.5E-300"}, {"1.5E-300"}, {"2E-300"}, {"3E-300"}}, "General");
 
+// Sales in thousands, #,##0, (R: s).
+const std::string kSales = Workbook(
+    "sales.xls", {{"Sales"}, {"1200000"}, {"1250000"}, {"1180000"}, {"1230000"}, {"1210000"}}, "#,##0,");
+// Two groups of decimals whose means are both 15.7 (R: a, b), and decimals summing to zero
+// (R: d), in General.
+const std::string kEqualMeans = Workbook("means.xls",
+                                         {{"Length by Batch", ""},
+                                          {"First", "Second"},
+                                          {"12.1", "12.9"},
+                                          {"12.2", "19.6"},
+                                          {"19.8", "14.6"},
+                                          {"18.7", ""}},
+                                         "General");
+const std::string kZeroSum = Workbook("zerosum.xls", {{"Change"}, {"0.1"}, {"0.2"}, {"-0.3"}, {"0.4"}, {"-0.4"}},
+                                      "General");
+
 // The new dataset set up with repeated measures, the two visits chosen.
 const std::string kPairSteps = "answer ok\ndialog tick 1114\ndialog ok\ndialog choose 5011 2\ndialog choose 5012 3\n";
 const std::string kPairAgain = "dialog choose 5011 2\ndialog choose 5012 3\n";
@@ -211,6 +227,32 @@ const FormatCase kCases[] = {
       {"93.8% CI", 1, "1.5E-300"},
       {"93.8% CI", 2, "to 3.5E-300"},
       {"Range", 1, "2E-300"}}},
+    // Data in thousands: skewness and kurtosis have no unit, so no thousands scaling
+    // (G1 and G2 of s by their formulas: 0.1825233, -0.6811785); a difference of 0.3 from
+    // t.test(s, mu = 1213999.7) is too small for #,##0.0, and reads in General.
+    {"summary in thousands",
+     &kSales,
+     "sales.xls",
+     "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
+     {{"Skewness", 1, "0.18"}, {"Kurtosis", 1, "-0.68"}}},
+    {"one-sample t in thousands",
+     &kSales,
+     "sales.xls",
+     "answer ok\ndialog ok\ndialog type 5104 1213999.7\ndialog ok\n" +
+         QuorvexMenu("&Parametric", "One Sample &t-test..."),
+     {{"Difference between means", 1, "0.3"}}},
+    // mean(a) - mean(b) is -1.776357e-15, the rounding of two means of 15.7; mean(d) is
+    // 5.545694e-18, the rounding of 0.4: both zero in their formats.
+    {"independent t of equal decimal means",
+     &kEqualMeans,
+     "means.xls",
+     kTwoGroups + "dialog ok\n" + QuorvexMenu("&Parametric", "&Independent Samples t-test..."),
+     {{"Difference between means", 1, "0.000"}}},
+    {"summary of decimals summing to zero",
+     &kZeroSum,
+     "zerosum.xls",
+     "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
+     {{"Mean", 1, "0.000"}}},
 };
 
 class FigureFormatsScenario : public scenario::AddinScenario {};

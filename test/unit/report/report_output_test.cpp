@@ -352,3 +352,36 @@ TEST_F(ReportOutputTest, AColumnNeverReachesPastRow16384) {
 }
 
 }  // namespace
+
+// Commas that scale by 1000 stand after the last digit of the whole part, before the point
+// or after the decimals alike (#,##0.00, shows thousands with two decimals); a figure without
+// the data's unit (a skewness, a variance) takes the data's digits but none of its scaling.
+TEST(FigureFormat, ThousandsScalingAfterTheDecimalsAndUnitlessFigures) {
+  struct Hidden {
+    const char* format;
+    double x;
+    bool hidden;
+  } const hidden[] = {
+      {"#,##0.00,", 0.18, true},  // shows 0.00018 as 0.00
+      {"#,##0.00,", 5, false},    // 0.005 reads 0.01
+      {"#,##0.0,", 0.3, true},    // a difference of 0.3 as 0.0
+      {"#,##0.0,,", 3000, true},  // millions
+      {"0.0,;(0.0,)", -30, true}, {"#,##0,.0", 30, true}, {"#,##0.00", 0.18, false},
+  };
+  for (const Hidden& c : hidden) {
+    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.x));
+    EXPECT_EQ(FormatHidesFigure(CStr(c.format), c.x), c.hidden);
+  }
+  struct Made {
+    const char* data;
+    uint32_t style;
+    const char* figure;
+  } const made[] = {
+      {"#,##0,", kStyleUnitless, "#,##0.00"}, {"#,##0,", kStyleSpread, "#,##0.00,"}, {"#,##0,", 0, "#,##0.00,"},
+      {"0.0,,", kStyleUnitless, "0.000"},     {"#,##0", kStyleUnitless, "#,##0.00"},
+  };
+  for (const Made& c : made) {
+    SCOPED_TRACE(std::string(c.data) + " " + std::to_string(c.style));
+    EXPECT_EQ(std::string(FigureFormat(CStr(c.data), c.style, 2).c_str()), c.figure);
+  }
+}

@@ -247,7 +247,9 @@ TEST_F(ANOVASheetTest, BadInputGivesMessagesOrMissingValues) {
   }
   {
     // Squares of deviations beyond the largest double: the sums of squares and mean
-    // squares cannot be held, and are missing rather than infinite.
+    // squares cannot be held, and are missing rather than infinite; F, their ratio, is
+    // formed on the scaled sums. y <- c(1.5, 1.7, 1.2, 1.1, 1.6, 1.3) (the data / 1e308);
+    // g <- factor(c("a","a","b","b","c","c")); anova(lm(y ~ g)): F 4.5, p 0.125
     SCOPED_TRACE("squares beyond the largest double");
     Dataset({{"y", "g"},
              {"1.5E+308", "a"},
@@ -257,9 +259,11 @@ TEST_F(ANOVASheetTest, BadInputGivesMessagesOrMissingValues) {
              {"1.6E+308", "c"},
              {"1.3E+308", "c"}});
     ASSERT_EQ(Run(kContrastsNone, 0, 0, 95), 0);
-    for (double figure : {test->table.SS[0], test->table.MS[0], test->table.SSwithin, test->table.MSwithin,
-                          test->table.SStotal, test->table.F[0]})
+    for (double figure :
+         {test->table.SS[0], test->table.MS[0], test->table.SSwithin, test->table.MSwithin, test->table.SStotal})
       EXPECT_TRUE(std::isnan(figure)) << figure;
+    EXPECT_NEAR(test->table.F[0], 4.5000000000000107, 1e-12);
+    EXPECT_NEAR(test->table.p[0], 0.12499999999999968, 1e-12);
     Clear();
   }
   {

@@ -431,6 +431,60 @@ TEST_F(RegressionTest, XNearTheLargestDoubleGivesWhatADoubleHolds) {
   }
 }
 
+// Y in any unit: the residuals' and Y's sums of squares formed on Y scaled by a power of two,
+// so that SE, the coefficients' SEs and t are those of Y's own scale, and a sum of squares a
+// double cannot hold (below its smallest normal number, above its largest) is missing.
+// X <- 1:6; Y <- c(1.1, 1.9, 3.2, 3.9, 5.1, 6.0); s <- summary(lm(Y ~ X)) and
+// summary(lm(Y ~ X + I(X^2))), anova(...): R overflows or underflows on Y * 1e-300, so the
+// figures are R's on Y scaled by the factor.
+TEST_F(RegressionTest, YInAnyUnitGivesTheFiguresOfItsOwnScale) {
+  const std::vector<double> x = {1, 2, 3, 4, 5, 6};
+  const std::vector<double> y = {1.1, 1.9, 3.2, 3.9, 5.1, 6.0};
+  struct Fit {
+    double order, sigma, sse, r2;
+    std::vector<double> se, t;
+  } const fits[] = {
+      {1,
+       0.13487207342691912,
+       0.07276190476191,
+       0.9958118627343493,
+       {0.125559067235621991, 0.032240592152020561},
+       {0.42476688070045193, 30.83956118415774839}},
+      {2,
+       0.15560940111151966,
+       0.07264285714286,
+       0.99581871505317399,
+       {0.278362559058711823, 0.182112392410258422, 0.025467566408581596},
+       {0.251470600919559861, 5.391097779188857686, 0.070117193651946769}},
+  };
+  for (double factor : {1e-300, 1e-160, 1e100, 1e155}) {
+    std::vector<double> scaled = y;
+    for (double& v : scaled) v *= factor;
+    Dataset({"X", "Y"}, {x, scaled});
+    const bool held = factor == 1e100;  // sse x factor^2 within the normal doubles
+    for (const Fit& f : fits) {
+      SCOPED_TRACE(std::to_string(factor) + " order " + std::to_string(f.order));
+      CRefPtr<PolynomialRegression> test = new PolynomialRegression;
+      ASSERT_EQ(Run(test, f.order), 0);
+      EXPECT_TRUE(Near(test->SE / factor, f.sigma, 1e-11));
+      EXPECT_TRUE(Near(test->R2, f.r2, 1e-7));
+      for (size_t i = 0; i < f.t.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(test->coefficients.se[i] / factor, f.se[i], 1e-10));
+        EXPECT_TRUE(Near(test->coefficients.t[i], f.t[i], 1e-10));
+      }
+      if (held) {
+        EXPECT_TRUE(Near(test->anova.SSwithin / (factor * factor), f.sse, 1e-10));
+      } else {
+        for (double figure : {test->anova.SSwithin, test->anova.SStotal, test->anova.SS[0]})
+          EXPECT_TRUE(std::isnan(figure)) << figure;
+      }
+      EXPECT_FALSE(std::isinf(test->anova.MSwithin)) << test->anova.MSwithin;
+      EXPECT_FALSE(std::isinf(test->anova.RegressionMS())) << test->anova.RegressionMS();
+    }
+  }
+}
+
 // X with a large offset (dates, years, a count from 5000): the powers of X differ in their
 // last digits only, yet are not dependent. R fits them on its orthogonal polynomials; the
 // coefficients of X's powers follow from that fit (T the map from the powers of
