@@ -442,9 +442,9 @@ void ReportExcel::ReadDatasetLink() {
   }
   if (cut) {
     // Excel takes no text over 255 characters: the workbook, open by now, is named without
-    // its folder. A sheet whose name the cut held only in part is the one of the workbook
-    // that holds the dataset's range name.
-    // A copy of the sheet ("Data (2)") holds the range name too: only one such sheet is it.
+    // its folder. A sheet whose name the cut held only in part is the one sheet of the
+    // workbook, starting so, that holds the dataset's range name: a copy ("Data (2)")
+    // holds it too, and then neither is known to be it.
     if (whole.sheetIsStart) {
       const XlWorkbook opened(openName);
       int32_t found = 0;
