@@ -134,6 +134,9 @@ class DatasetSourceExcel : public DatasetSource {
   void ReadHeaderFactors(XlRangeHeader& header, const XlSpanList& otherSpans);
   void ReadListColumns(XlRangeHeader& header);
   void BuildBodySpans(bool rows, bool columns);
+  // After Redetect (ReadVariableNames): each column takes the name of the set-aside record
+  // that covers exactly its cells (not what the record holds), so that it keeps its identity.
+  void KeepColumnRecordNames();
   // The source that a variable record covering the reference belongs to.
   VariableSourceExcel* FindRecordOwner(const XlRef& reference) const;
   // Raises a layout message after selecting the cells.

@@ -242,6 +242,41 @@ void DatasetSourceExcel::SaveProperties() {
   }
 }
 
+namespace {
+
+bool SameCells(const XlRef& a, const XlRef& b) {
+  if (a.GetSheetId() != b.GetSheetId() || a.GetAreaCount() != b.GetAreaCount()) return false;
+  for (int32_t i = 0; i < a.GetAreaCount(); ++i)
+    if (!(a.GetArea(i) == b.GetArea(i))) return false;
+  return true;
+}
+
+}  // namespace
+
+void DatasetSourceExcel::KeepColumnRecordNames() {
+  // A report keeps the variable record of each column it uses as that column's identity.
+  // The set-up read afresh (after Redetect, and each time the dialog reads the layout
+  // again) forgets what the records hold, not which column is which: a column whose cells
+  // a set-aside record covers exactly takes the record's name once its properties were
+  // read without it (the next save writes it anew), so reports on it stay bound to it.
+  if (!m_setAsideRecords.IsReference()) return;
+  XlNameIterator records;
+  FindHiddenNames(records, m_setAsideRecords.GetSheet(), 'V', -1, false);
+  while (records.Next()) {
+    const XlName name(records);
+    XlRef ref;
+    if (!RecordReference(name, ref) || !ref.Overlaps(m_setAsideRecords)) continue;
+    for (int32_t i = 0; i < GetSourceCount(); ++i) {
+      VariableSourceExcel* source = GetExcelSource(i);
+      if (source == nullptr || !source->GetRecordName().GetName().IsEmpty() ||
+          !source->GetWholeRange().IsReference() || !SameCells(source->GetWholeRange(), ref))
+        continue;
+      source->SetRecordName(name);
+      break;
+    }
+  }
+}
+
 VariableSourceExcel* DatasetSourceExcel::FindRecordOwner(const XlRef& reference) const {
   // Only a source with a whole range has a record: a factor of header labels, whose
   // line crosses the columns of its group, never takes one.
@@ -293,6 +328,7 @@ void DatasetSourceExcel::ReadVariableNames() {
     if (ref.Overlaps(widened)) name.DeleteHidden();
   }
   for (int32_t i = 0; i < GetSourceCount(); ++i) GetExcelSource(i)->ReadProperties();
+  KeepColumnRecordNames();
 }
 
 void VariableSourceExcel::ReadProperties() {

@@ -80,12 +80,14 @@ int32_t SetTextPieces(XlOper& record, int32_t row, const CStr& text) {
 }
 
 // Reads a text so written from row on and moves row past it; false when the rows end
-// before its last piece.
+// before its last piece. Pieces that run past the longest text there is are no record
+// this add-in wrote: the record is invalid.
 bool ReadTextPieces(const XlOper& record, int32_t& row, CStr& out) {
   out = CStr();
   for (;;) {
     if (row >= record.GetRows() || !Row(record, row).IsString()) return false;
     const CStr piece = Row(record, row++).GetString();
+    if (piece.GetLength() > CStr::kMaxLength - out.GetLength()) RaiseInvalid();
     out += piece;
     if (piece.GetLength() < kPieceLength) return true;
   }
@@ -164,12 +166,13 @@ bool StartsWithNoCase(const CStr& text, const CStr& start) {
 
 // A link that Excel answered cut (its first 255 characters, without the "="), made whole
 // again: the workbook's file, the sheet (or, when the cut fell in or before it, what of its
-// name the cut holds) and the dataset's range name. The link the record kept when the
-// report was written counts only where it agrees with the cut one: the data may have moved
-// since (saved into another folder, then closed), and Excel moved the definition with
-// them. The cut gives what it holds whole; the kept link what it cut off, where it still
-// fits: the range name, which never changes, and the workbook's file name. A folder cut in
-// the middle is looked for under what the cut holds of it.
+// name the cut holds) and the dataset's range name. The data may have moved since the report
+// was written (saved into another folder or under another name, then closed), and Excel
+// moved the definition with them, so the link the record kept tells only what never
+// changes: the dataset's range name. What the cut holds is whole where the cut passed it;
+// where the cut fell, a part is made whole only by a search of every candidate that finds
+// exactly one: a longer name that starts as the cut text is as good a match as the one
+// named so, and a search that stops at a bound has not shown that its match is the one.
 struct CutLink {
   CStr book;   // the file, with its folder
   CStr sheet;  // the sheet, or the start of its name when sheetIsStart
@@ -193,10 +196,11 @@ void ForEachEntryStarting(const CStr& folder, const CStr& start, Visit visit) {
 
 // The one file named fileName under folder, in the folders whose names start with
 // `start` (any, for an empty start; and then the folder itself too) and below them; "" when
-// there is none or more than one. The search stops after a bounded number of folders: a
-// cut folder is deep, and what lies under it is small.
+// there is none or more than one, or when the folders to search are more than the bound:
+// a cut folder is deep, and what lies under it is small, but a search cut short by its
+// bound cannot tell that the one file it saw is the only one.
 CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) {
-  constexpr int32_t kMaxFolders = 256;
+  constexpr size_t kMaxFolders = 256;
   std::vector<CStr> pending;
   std::vector<CStr> found;
   auto listFolders = [&](const CStr& parent, const CStr& prefix) {
@@ -209,7 +213,8 @@ CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) 
   } else {
     listFolders(folder, start);
   }
-  for (size_t next = 0; next < pending.size() && next < static_cast<size_t>(kMaxFolders); ++next) {
+  for (size_t next = 0; next < pending.size(); ++next) {
+    if (next == kMaxFolders) return CStr();
     const CStr here = pending[next];
     const CStr path = here + fileName;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -238,12 +243,6 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
   if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return false;
   CStr keptBook, keptSheet, keptName;
   if (!XlSplitRefText(kept.c_str(), keptBook, keptSheet, keptName) || keptName.IsEmpty()) return false;
-  if (StartsWithNoCase(kept, cut)) {
-    out.book = keptBook;
-    out.sheet = keptSheet;
-    out.name = keptName;
-    return true;
-  }
   const CStr keptFile = keptBook.Mid(keptBook.ReverseFind('\\') + 1);
 
   // The cut's book-and-sheet part without its quotes, as far as it goes, and whether its
@@ -287,9 +286,7 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
     out.sheet = head.Mid(close + 1);
   } else if (bracket > 0 && head[bracket - 1] == '\\') {
     // Cut in the workbook's name: the folder is whole.
-    const CStr folder = head.Left(bracket);
-    const CStr start = head.Mid(bracket + 1);
-    out.book = StartsWithNoCase(keptFile, start) ? folder + keptFile : FindFileStarting(folder, start);
+    out.book = FindFileStarting(head.Left(bracket), head.Mid(bracket + 1));
   } else {
     // Cut in the folder: the kept file under what the cut holds of it.
     const int32_t slash = head.ReverseFind('\\');
@@ -299,12 +296,13 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
   return !out.book.IsEmpty();
 }
 
-// Numbered names ("Weight - R2", columns that share a name) follow the columns' order: a
-// column of that name added or renamed before them moves the numbers onto other columns.
-// The link's record therefore keeps, after the link, each numbered name the parameters
-// use with the variable record of the column it stood on (pairs of rows: the name in
-// pieces, then the record's name). Readers that know only the link stop before them.
-struct NumberedColumn {
+// A name finds a column only while the header holds it, and numbered names ("Weight - R2",
+// columns that share a name) move with the columns' order: a name may come to stand on
+// another column (renamed, deleted, added before it) without a word. The link's record
+// therefore keeps, after the link, each name the parameters use with the variable record
+// of the column it stood on (pairs of rows: the name in pieces, then the record's name);
+// the record follows its column. Readers that know only the link stop before them.
+struct BoundColumn {
   CStr name;
   CStr record;
 };
@@ -314,32 +312,40 @@ VariableSourceExcel* WorksheetSource(const Variable* variable) {
   return source != nullptr ? source->AsWorksheetSource() : nullptr;
 }
 
-std::vector<NumberedColumn> NumberedColumns(const Parameters& set) {
-  std::vector<NumberedColumn> columns;
+// Calls visit(variable, source) for every variable of the parameters' lists that is a
+// worksheet column with cells of its own (a factor of header labels has none, and no record).
+template <typename Visit>
+void ForEachColumnUsed(const Parameters& set, Visit visit) {
   for (int32_t i = 0; i < set.GetEntryCount(); ++i) {
     const Variables* list = VariablesOf(set.GetEntry(i)->value);
     for (int32_t k = 0; list != nullptr && k < list->GetSize(); ++k) {
       Variable* variable = (*list)[k];
       VariableSourceExcel* source = WorksheetSource(variable);
-      if (source == nullptr || source->GetFirstRepeat() == nullptr || source->GetRecordName().GetName().IsEmpty())
-        continue;
-      const CStr name = variable->GetName();
-      bool known = false;
-      for (const NumberedColumn& column : columns) known = known || EqualNoCase(column.name.c_str(), name.c_str());
-      if (!known) columns.push_back(NumberedColumn{name, source->GetRecordName().GetName()});
+      if (source != nullptr && source->GetWholeRange().IsReference()) visit(variable, source);
     }
   }
+}
+
+std::vector<BoundColumn> BoundColumns(const Parameters& set) {
+  std::vector<BoundColumn> columns;
+  ForEachColumnUsed(set, [&](Variable* variable, VariableSourceExcel* source) {
+    if (source->GetRecordName().GetName().IsEmpty()) return;
+    const CStr name = variable->GetName();
+    for (const BoundColumn& column : columns)
+      if (EqualNoCase(column.name.c_str(), name.c_str())) return;
+    columns.push_back(BoundColumn{name, source->GetRecordName().GetName()});
+  });
   return columns;
 }
 
 // The pairs that follow the link in its record; none in a record written without them.
-std::vector<NumberedColumn> ReadNumberedColumns(const XlOper& record) {
-  std::vector<NumberedColumn> columns;
+std::vector<BoundColumn> ReadBoundColumns(const XlOper& record) {
+  std::vector<BoundColumn> columns;
   int32_t row = kLinkHeadRows;
   CStr link;
   if (!ReadTextPieces(record, row, link)) return columns;
   while (row < record.GetRows()) {
-    NumberedColumn column;
+    BoundColumn column;
     if (!ReadTextPieces(record, row, column.name) || row >= record.GetRows() || !Row(record, row).IsString()) break;
     column.record = Row(record, row++).GetString();
     columns.push_back(column);
@@ -354,21 +360,27 @@ void ReportExcel::WriteDatasetLink() {
   if (dataset == nullptr) return;
   DatasetSourceExcel* source = dynamic_cast<DatasetSourceExcel*>(dataset->GetSource());
   if (source == nullptr) return;
-  if (source->GetRecordName().GetName().IsEmpty()) source->SaveProperties();
+  // A column that has no record yet (the dataset never set up, or the column added since)
+  // gets one, so that the report is bound to every column it uses.
+  bool unrecorded = source->GetRecordName().GetName().IsEmpty();
+  ForEachColumnUsed(*m_parameters, [&](Variable*, VariableSourceExcel* column) {
+    unrecorded = unrecorded || column->GetRecordName().GetName().IsEmpty();
+  });
+  if (unrecorded) source->SaveProperties();
   if (source->GetRecordName().GetName().IsEmpty()) return;
   XlName(m_sheet, 'E', 0).SetValueText("=" + source->GetRecordName().GetRefText(true), false);
 
   const CStr full = LinkWithFolder(source->GetRecordName());
-  const std::vector<NumberedColumn> numbered = NumberedColumns(*m_parameters);
+  const std::vector<BoundColumn> bound = BoundColumns(*m_parameters);
   int32_t rows = kLinkHeadRows + PieceCount(full);
-  for (const NumberedColumn& column : numbered) rows += PieceCount(column.name) + 1;
+  for (const BoundColumn& column : bound) rows += PieceCount(column.name) + 1;
   XlOper record = Column(rows);
   SetNumberElement(record, 0, dataset->GetLayoutCode());
   const bool userName = (dataset->GetNameFlags() & Dataset::NameNumbered) == 0;
   SetStringElement(record, 1, userName ? dataset->GetName() : CStr());
   static_cast<XlOper&>(record.Element(2, 0)).SetBool(m_parameters->sidesSwapped);
   int32_t row = SetTextPieces(record, kLinkHeadRows, full);
-  for (const NumberedColumn& column : numbered) {
+  for (const BoundColumn& column : bound) {
     row = SetTextPieces(record, row, column.name);
     SetStringElement(record, row++, column.record);
   }
@@ -430,18 +442,20 @@ void ReportExcel::ReadDatasetLink() {
   }
   if (cut) {
     // Excel takes no text over 255 characters: the workbook, open by now, is named without
-    // its folder. A sheet whose name the cut held only in part is the one of the workbook
-    // that holds the dataset's range name.
+    // its folder. A sheet whose name the cut held only in part is the one sheet of the
+    // workbook, starting so, that holds the dataset's range name: a copy ("Data (2)")
+    // holds it too, and then neither is known to be it.
     if (whole.sheetIsStart) {
       const XlWorkbook opened(openName);
-      bool found = false;
-      for (int32_t n = 1; n <= opened.GetSheetCount() && !found; ++n) {
+      int32_t found = 0;
+      for (int32_t n = 1; n <= opened.GetSheetCount(); ++n) {
         const XlSheet candidate = opened.GetSheet(n);
         const CStr name = candidate.GetName();
-        found = StartsWithNoCase(name, whole.sheet) && XlName(candidate, reference).Exists();
-        if (found) sheet = name;
+        if (!StartsWithNoCase(name, whole.sheet) || !XlName(candidate, reference).Exists()) continue;
+        sheet = name;
+        ++found;
       }
-      if (!found) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
+      if (found != 1) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
     }
     text = "'" + XlQuoteSheetName(("[" + openName + "]" + sheet).c_str()) + "'!" + reference;
   }
@@ -644,21 +658,22 @@ void ReportExcel::ReadParameterRecord(const XlOper& record, Parameters::Entry& e
 
 namespace {
 
-// Whether a numbered name now stands on another column than the one it stood on when the
-// report was written: the column whose variable record the link's record kept is still in
-// the dataset, and the name found is not on it. A record no column holds any more (the
-// dataset was set up afresh) tells nothing.
-bool NumberMoved(const Variable* found, const std::vector<NumberedColumn>& columns) {
-  const DatasetSource* dataset = found->GetDataset() != nullptr ? found->GetDataset()->GetSource() : nullptr;
-  if (dataset == nullptr) return false;
+// Whether a name now stands on another column than the one it stood on when the report was
+// written: the column of the variable record kept with the name is not the one the name
+// found, or no column of the dataset holds that record any more (deleted, or its records
+// made afresh). Names kept without a record (records written before the names were bound)
+// check nothing.
+bool ColumnChanged(const Variable* found, const std::vector<BoundColumn>& columns) {
   const CStr name = found->GetName();
-  for (const NumberedColumn& column : columns) {
+  for (const BoundColumn& column : columns) {
     if (!EqualNoCase(column.name.c_str(), name.c_str())) continue;
-    for (int32_t i = 0; i < dataset->GetSourceCount(); ++i) {
+    const DatasetSource* dataset = found->GetDataset() != nullptr ? found->GetDataset()->GetSource() : nullptr;
+    for (int32_t i = 0; dataset != nullptr && i < dataset->GetSourceCount(); ++i) {
       VariableSourceExcel* source = dataset->GetSourceAt(i)->AsWorksheetSource();
       if (source != nullptr && EqualNoCase(source->GetRecordName().GetName().c_str(), column.record.c_str()))
         return source != found->GetSource();
     }
+    return true;
   }
   return false;
 }
@@ -671,17 +686,17 @@ bool ReportExcel::ReadParameters() {
   bool allFound = true;
   CRefPtr<Variables> taken(new Variables);
   XlOper link;
-  std::vector<NumberedColumn> numbered;
-  if (XlName(m_sheet, 'E', 1).GetValues(link, 2)) numbered = ReadNumberedColumns(link);
+  std::vector<BoundColumn> bound;
+  if (XlName(m_sheet, 'E', 1).GetValues(link, 2)) bound = ReadBoundColumns(link);
   for (int32_t i = 0; i < m_parameters->GetEntryCount(); ++i) {
     Parameters::Entry* entry = m_parameters->GetEntry(i);
     XlOper record;
     if (!XlName(m_sheet, 'V', i).GetValues(record, 3)) RaiseInvalid();
     ReadParameterRecord(record, *entry, *taken, allFound);
-    // A numbered name on another column is a name that changed: the user chooses again.
+    // A name on another column is a name that changed: the user chooses again.
     if (Variables* list = VariablesOf(entry->value)) {
       for (int32_t k = list->GetSize() - 1; k >= 0; --k) {
-        if (!NumberMoved((*list)[k], numbered)) continue;
+        if (!ColumnChanged((*list)[k], bound)) continue;
         list->RemoveAt(k, 1);
         allFound = false;
       }

@@ -107,7 +107,7 @@ void DescribeVariables(const Variables& list, const Variables* second, const P* 
 }
 
 void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t minimum, int32_t maximum,
-                       int32_t state, uint32_t messageId) {
+                       int32_t state, uint32_t messageId, bool grouping) {
   Parameters& set = Set();
   CValue value(list != nullptr && !list->IsEmpty() ? static_cast<CRefCounted*>(list.Get()) : nullptr);
   const CValue& entry = set.ExchangeValue(descriptor, value, state);
@@ -133,9 +133,10 @@ void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t 
     }
     // A slot for ordinal data orders a categorical variable by its categories' values; an
     // ordinal column reads a category without one as missing in every test. Either way a
-    // label with no value would drop its rows, so it is refused by name.
+    // label with no value would drop its rows, so it is refused by name. A factor that only
+    // groups the rows takes each label as a group of its own and needs no values.
     const bool ordered = CValueType(variable->GetType()).GetBase() == TypeOrdinal;
-    if ((ordinalOnly || ordered) && CValueType::IsCategorical(variable->GetType())) {
+    if (!grouping && (ordinalOnly || ordered) && CValueType::IsCategorical(variable->GetType())) {
       // The categories typed into the cells since the column was set up are found when its
       // cells are read: read them first.
       variable->HasChanged();
@@ -151,9 +152,9 @@ void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t 
   }
 }
 
-void ExchangeOneVariable(Parameter* descriptor, CRefPtr<Variable>& member, int32_t state) {
+void ExchangeOneVariable(Parameter* descriptor, CRefPtr<Variable>& member, int32_t state, bool grouping) {
   CRefPtr<Variables> list = member != nullptr ? ListOf(member) : CRefPtr<Variables>();
-  ExchangeVariables(descriptor, list, 1, 1, state, 0);
+  ExchangeVariables(descriptor, list, 1, 1, state, 0, grouping);
   member = list != nullptr ? list->GetSingle() : nullptr;
 }
 
@@ -297,7 +298,7 @@ void ExchangeGroups(Parameter* data, Parameter* factor, Parameter* group1, Param
   CRefPtr<Variables> split;
   if (!independent) {
     ExchangeOneVariable(data, dataMember, state);
-    ExchangeOneVariable(factor, factorMember, state);
+    ExchangeOneVariable(factor, factorMember, state, true);
     if (set.IsMode(Parameters::ModeSwap)) set.sidesSwapped = !set.sidesSwapped;
     if (dataMember != nullptr && factorMember != nullptr) {
       const bool fits = CheckCategoryCount(factorMember, minimumGroups, maximumGroups, factor, kMessageSplitGroups);
@@ -363,7 +364,7 @@ void ExchangeComparativeVariables(Parameter* descriptor, CRefPtr<Variables>& dat
   if (dataset != nullptr && dataset->GetLayoutCode() == Dataset::LayoutList) {
     factor = static_cast<Variable*>(set.slots[2].Get());
     CRefPtr<Variables> factorList = factor != nullptr ? ListOf(factor) : CRefPtr<Variables>();
-    ExchangeVariables(&theOptionalFactorParameter, factorList, 0, 1, state, 0);
+    ExchangeVariables(&theOptionalFactorParameter, factorList, 0, 1, state, 0, true);
     set.GetCurrentEntry()->optional = true;
     factor = factorList->GetSingle();
     set.slots[2] = factor.Get();

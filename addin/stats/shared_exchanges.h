@@ -33,11 +33,12 @@ void DescribeHypothesis(const CStr& prefix, const CStr& left, const CStr& right,
 // The description from the lists' joined names.
 void DescribeVariables(const Variables& list, const Variables* second, const P* p);
 // The core of every selector: the list exchanged as a counted object; the validate pass
-// checks the count (messageId or 6002), the types (6000) and ordinal values (101).
+// checks the count (messageId or 6002), the types (6000) and ordinal values (101), the
+// latter not in a slot whose variables only group the rows (grouping set).
 void ExchangeVariables(Parameter* descriptor, CRefPtr<Variables>& list, int32_t minimum, int32_t maximum,
-                       int32_t state, uint32_t messageId);
+                       int32_t state, uint32_t messageId, bool grouping = false);
 // One variable: the member, or null.
-void ExchangeOneVariable(Parameter* descriptor, CRefPtr<Variable>& member, int32_t state);
+void ExchangeOneVariable(Parameter* descriptor, CRefPtr<Variable>& member, int32_t state, bool grouping = false);
 // Validate pass: 6030 for a variable with fewer values than minimum.
 void CheckObservations(const Variables& list, int32_t minimum);
 // Whether the variable's categories number within the limits; otherwise, in a validate

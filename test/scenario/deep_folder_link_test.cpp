@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,6 +112,133 @@ TEST_F(DeepFolderLinkTest, UpdateFindsTheDataWhereverExcelCutTheLink) {
     const std::vector<std::string> opened = CallsOf("OPEN");
     ASSERT_FALSE(opened.empty());
     EXPECT_NE(opened.back().find(folder + "\\2indep.xls"), std::string::npos) << opened.back();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Mann-Whitney report on the copy of the example in C:\Data\<name>, R: U 4; the script
+// lines that follow make the user's changes. What Update then shows: the report made on the
+// data the link names (the last Treated score 12.5 typed there, U 8), or, where the cut link
+// could be made whole in more than one way, message 129 or 130 with the report and its link
+// as they were.
+class CutLinkRoadsTest : public DeepFolderLinkTest {
+ protected:
+  // The example copied into the Windows folder, opened there and reported on.
+  std::string MakeReport(const std::string& folder) {
+    std::filesystem::create_directories(HostFolder(folder));
+    std::filesystem::copy_file(std::string(QUORVEX_TEST_SOURCE_DIR) + "/system/Examples/2indep.xls",
+                               HostFolder(folder) / "2indep.xls");
+    return "open " + Quoted(folder + "\\2indep.xls") +
+           "\nselect Data!B4\nanswer ok\ndialog ok\ndialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n"
+           "menu Quorvex Non-parametric \"Mann Whitney...\"\n";
+  }
+  // The host folder of a Windows folder under C:\Data.
+  std::filesystem::path HostFolder(const std::string& windowsFolder) const {
+    std::string below = windowsFolder.substr(std::string("C:\\Data\\").size());
+    std::replace(below.begin(), below.end(), '\\', '/');
+    return DataFolder() / below;
+  }
+};
+
+TEST_F(CutLinkRoadsTest, ACutLinkIsMadeWholeOnlyByTheOneMatchOfACompleteSearch) {
+  enum Road { kSheetCopyBefore, kSaveAsNewName, kSaveAsOldDeleted, kSharedPrefix, kManyFolders };
+  struct Case {
+    const char* road;
+    Road road_id;
+    const char* refusal;  // the start of the message, or "" when the report updates
+  } const cases[] = {
+      {"a copy of the sheet placed before it", kSheetCopyBefore, "Cannot find dataset "},
+      {"saved as under a longer name, the older file kept", kSaveAsNewName, "Cannot find workbook"},
+      {"saved as under a longer name, the older file deleted", kSaveAsOldDeleted, ""},
+      {"folders that share the link's first 255 characters", kSharedPrefix, "Cannot find workbook"},
+      {"more folders to search than the bound", kManyFolders, "Cannot find workbook"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    qvwin::ClearMessageBoxes();
+    StartExcel(8);
+    OpenAddin();
+    const std::string name = "road" + std::to_string(static_cast<int>(c.road_id));
+    const std::string shortFolder = "C:\\Data\\" + name;
+    std::string script;
+    std::string folder;  // where the linked data end up
+    switch (c.road_id) {
+      case kSheetCopyBefore:
+        script = MakeReport(shortFolder);
+        folder = FolderOfLength(name, 237, 0);  // the cut falls in the sheet's name
+        break;
+      case kSaveAsNewName:
+      case kSaveAsOldDeleted:
+        // 8 apostrophes, doubled in the link: the cut leaves "2in" of the file's name.
+        script = MakeReport(shortFolder);
+        folder = FolderOfLength(name, 240, 8);
+        std::filesystem::create_directories(HostFolder(folder));
+        script += "save 2indep.xls " + Quoted(folder + "\\2indep.xls") + "\n";
+        break;
+      case kSharedPrefix: {
+        // The report on data in ...\old, saved there and then into ...\new: the link's
+        // first 255 characters are the same for both.
+        const std::string common = FolderOfLength(name, 236, 30);
+        script = MakeReport(common + "\\old") + "save 2indep.xls " + Quoted(common + "\\old\\2indep.xls") + "\n";
+        folder = common + "\\new";
+        break;
+      }
+      case kManyFolders: {
+        // Run_000 to Run_299 beside each other, the cut after their "Ru": the data saved
+        // into Run_000 (an old copy), then into Run_299.
+        const std::string runs = FolderOfLength(name, 230, 20);
+        for (int i = 0; i < 300; ++i) {
+          char run[16];
+          std::snprintf(run, sizeof run, "Run_%03d", i);
+          std::filesystem::create_directories(HostFolder(runs + "\\" + run));
+        }
+        script = MakeReport(shortFolder) + "save 2indep.xls " + Quoted(runs + "\\Run_000\\2indep.xls") + "\n";
+        folder = runs + "\\Run_299";
+        break;
+      }
+    }
+    std::filesystem::create_directories(HostFolder(folder));
+    const std::string file = folder + (c.road_id == kSaveAsNewName || c.road_id == kSaveAsOldDeleted
+                                           ? "\\2indep_v2.xls"
+                                           : "\\2indep.xls");
+    const std::string book = file.substr(file.rfind('\\') + 1);
+    Run(script + "save 2indep.xls " + Quoted(file) + "\n");
+    if (c.road_id == kSheetCopyBefore) {
+      // As Move or Copy makes it: "Data (2)", with the data as they were, before "Data".
+      simexcel::Workbook* data = host().model().FindWorkbook(book);
+      ASSERT_NE(data, nullptr);
+      ASSERT_NE(host().model().CopySheet(data->FindSheet("Data"), data, 0), nullptr);
+      ASSERT_NE(data->FindSheet("Data (2)"), nullptr);
+    }
+    Run("type [" + book + "]Data!C8 12.5\nsave " + book + " " + Quoted(file) + "\nsave \"Unfiled reports\" " +
+        Quoted(shortFolder + "\\reports.xls") + "\nclose " + book + "\n");
+    if (c.road_id == kSaveAsOldDeleted) std::filesystem::remove(HostFolder(folder) / "2indep.xls");
+
+    const simexcel::Sheet* made = Report("Mann-Whitney 1");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(scenario::Number(*made, "U", 1), 4);
+    const std::string link = made->FindName("__sm_EV_0")->formula;
+    ASSERT_GT(link.size(), 255u) << link;
+    ASSERT_NE(link.find(file.substr(0, shortFolder.size())), std::string::npos) << link;
+    qvwin::ClearMessageBoxes();
+    Run("button Report 4\n");
+    const simexcel::Sheet* now = Report("Mann-Whitney 1");
+    ASSERT_NE(now, nullptr);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(Messages().size(), 1u);
+      EXPECT_TRUE(!Messages().empty() && Messages()[0].rfind(c.refusal, 0) == 0)
+          << testing::PrintToString(Messages());
+      EXPECT_EQ(now, made);
+      EXPECT_EQ(scenario::Number(*now, "U", 1), 4);
+      EXPECT_EQ(now->FindName("__sm_EV_0")->formula, link);
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::string>{});
+      // R: 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5))$statistic
+      EXPECT_EQ(scenario::Number(*now, "U", 1), 8);
+    }
   }
 }
 

@@ -19,6 +19,10 @@ const char kNewDataset[] =
     "New dataset found.\n\n\x95 To setup the dataset properties, click OK.\n\x95 To cancel running the test , click "
     "Cancel.";
 
+const char kNamesChanged[] =
+    "Report cannot be updated because the original variable's names have changed.  Select different variables and "
+    "re-run.";
+
 class SameNameTest : public scenario::AddinScenario {
  protected:
   // A workbook file of the machine folder with the grid given (tab-separated rows) on its
@@ -103,6 +107,80 @@ TEST_F(SameNameTest, NumberedNamesStayOnTheirColumns) {
   EXPECT_EQ(scenario::Number(*Report("Descriptives 1"), "Sum", 1), 15300);
 }
 
+// A report is bound to the column it was made on, whatever its name: when the name it keeps
+// now stands on another column, or its column is gone, Update says the names changed
+// (message 138) and, the dialog cancelled, leaves the report as it was, rather than summing
+// another column. Columns of 1:5, 10 * 1:5 and 100 * 1:5: sums 15, 150 and 1500.
+TEST_F(SameNameTest, AReportStaysBoundToItsColumnOnEveryRoad) {
+  const std::string rows = "1\t10\t100\n2\t20\t200\n3\t30\t300\n4\t40\t400\n5\t50\t500\n";
+  const std::string reset = "dialog click 3\ndialog ok\nmenu \"&Data\" \"&Dataset...\"\n";
+  const std::string deleteB = "delete column B";
+  struct Case {
+    const char* road;
+    const char* header;
+    const char* column;    // the report's column
+    int row;               // of it in the variable drop-down
+    const char* reported;  // the report's Variables line
+    double sum;            // of the report's column
+    std::string change;    // the user's steps on the data, selecting a cell of the column first
+    bool refused;          // message 138, else the report updated on its own column
+  } const cases[] = {
+      // A name typed with a number: Weight and weight are numbered around it (drop-down:
+      // Weight, R1, R2, R3).
+      {"rename typed in the cell", "Weight - R1\tWeight\tweight", "A", 2, "Weight - R1", 15, "type {data}A1 Height\n",
+       true},
+      {"rename in the variable dialog", "Weight - R1\tWeight\tweight", "A", 2, "Weight - R1", 15,
+       "dialog type 1013 Height\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n", true},
+      // A numbered name whose column is gone, or renamed and its dataset set up afresh.
+      {"column deleted", "Weight\tweight\tWEIGHT", "B", 3, "weight - R2", 150, deleteB, true},
+      {"renamed, then dataset reset", "Weight\tweight\tWEIGHT", "B", 3, "weight - R2", 150,
+       "type {data}B1 Height\n" + reset, true},
+      {"exact repeat renamed, then reset", "Score\tScore\tScore", "B", 3, "Score - R2", 150,
+       "type {data}B1 Other\n" + reset, true},
+      // The column as it was: the report updates on it.
+      {"dataset reset only", "Weight\tweight\tWEIGHT", "B", 3, "weight - R2", 150, reset, false},
+      {"a plain name, dataset reset", "Weight\tHeight\tDepth", "B", 2, "Height", 150, reset, false},
+  };
+  int book = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    StartExcel(8);
+    OpenAddin();
+    qvwin::ClearMessageBoxes();
+    const std::string name = "bound" + std::to_string(++book) + ".xls";
+    WriteWorkbook(name, std::string(c.header) + "\n" + rows);
+    Run("open " + name + "\nselect Data!B2\nanswer ok\ndialog ok\ndialog choose 5008 " + std::to_string(c.row) +
+        "\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."));
+    const std::string report = "Descriptives 1";
+    ASSERT_EQ(Shown(Report(report), "Variables"), c.reported) << testing::PrintToString(Messages());
+    ASSERT_EQ(scenario::Number(*Report(report), "Sum", 1), c.sum);
+    const simexcel::Sheet* made = Report(report);
+
+    const std::string data = "[" + name + "]Data!";
+    if (c.change == deleteB) {
+      Run("select " + data + "B1:B6\n");
+      simexcel::Value answer;
+      ASSERT_EQ(host().CallValues(xlcEditDelete, &answer, {simexcel::Value::Number(1)}), xlretSuccess);
+    } else {
+      std::string change = c.change;
+      for (size_t at; (at = change.find("{data}")) != std::string::npos;) change.replace(at, 6, data);
+      Run("select " + data + c.column + "2\n" + change);
+    }
+    qvwin::ClearMessageBoxes();
+    Run((c.refused ? "answer ok\ndialog cancel\n" : "") + Update(report.c_str()));
+    if (c.refused) {
+      EXPECT_EQ(Messages(), std::vector<std::string>{kNamesChanged});
+      EXPECT_EQ(Report(report), made);  // the report as it was
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::string>{});
+      EXPECT_NE(Report(report), made);
+    }
+    ASSERT_NE(Report(report), nullptr);
+    EXPECT_EQ(Shown(Report(report), "Variables"), c.reported);
+    EXPECT_EQ(scenario::Number(*Report(report), "Sum", 1), c.sum);
+  }
+}
+
 // Grade, ordinal (low 1, mid 2, high 3), with "poor" typed into one of its cells: the tests
 // that read it in order name it with message 101 and make no report, and an Update tells
 // the same; no row is left out without a word.
@@ -149,3 +227,86 @@ TEST_F(SameNameTest, AnOrdinalLabelWithoutAValueIsToldByName) {
 }
 
 }  // namespace
+
+// The same ordinal Grade as the factor that groups Score, with "poor" typed into two of its
+// cells: a factor takes each label as a group of its own and needs no ordinal values, so
+// the Kruskal-Wallis test runs on four groups, as R does, where a slot that orders Grade by
+// its values refuses it.
+TEST_F(SameNameTest, AnOrdinalFactorGroupsALabelWithoutAValue) {
+  WriteWorkbook("ordfactor.xls",
+                "Grade\tGroup\tScore\nlow\tA\t1\npoor\tA\t2\nhigh\tA\t3\nmid\tA\t4\npoor\tB\t5\n"
+                "high\tB\t6\nlow\tB\t7\nmid\tB\t8\n",
+                "name __sm_DR_1 ref =Data!$A$1:$C$1\nname __sm_DV_1 array {1;2;\"\";FALSE}\n"
+                "name __sm_VR_2 ref =Data!$A$1\n"
+                "name __sm_VV_2 array {1;33554946;\"low\";2;1;\"mid\";2;2;\"high\";2;3}\n"
+                "name __sm_VR_3 ref =Data!$B$1\nname __sm_VV_3 array {1;33554689}\n");
+  Run("open ordfactor.xls\nselect Data!A2\ndialog choose 5008 3\ndialog choose 5016 1\ndialog ok\n" +
+      QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  const simexcel::Sheet* made = Report("Kruskal-Wallis 1");
+  ASSERT_NE(made, nullptr);
+  // kruskal.test(c(1, 7, 2, 5, 3, 6, 4, 8),
+  //              factor(c("low", "low", "poor", "poor", "high", "high", "mid", "mid")))
+  // chi-squared 1.1666666666666679, p 0.7610096138838458
+  EXPECT_NEAR(scenario::Number(*made, "KW", 1), 1.1666666666666679, 1e-12);
+
+  // Grade as the data, ordered by its values: refused by name.
+  Run("select [ordfactor.xls]Data!A2\ndialog choose 5008 1\ndialog choose 5016 2\ndialog ok\nanswer ok\n"
+      "dialog cancel\n" +
+      QuorvexMenu("&Non-parametric", "&Mann Whitney..."));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"All categories in variable Grade do not have ordinal values.  Goto "
+                                                 "the Variable properties dialog box and assign values."});
+}
+
+// A damaged record far beyond anything this add-in writes (a kept link, or a bound column's
+// name, in pieces that run past the longest text there is) is refused as invalid: message
+// 135, the report as it was, never "Out of memory.".
+TEST_F(SameNameTest, AnOversizedRecordIsRefusedAsInvalid) {
+  WriteWorkbook("big.xls", "Weight\tHeight\n1\t10\n2\t20\n3\t30\n4\t40\n5\t50\n");
+  Run("open big.xls\nselect Data!B2\nanswer ok\ndialog ok\ndialog choose 5008 1\ndialog ok\n" +
+      QuorvexMenu("&Descriptive", "&Summary (continuous)..."));
+  simexcel::Sheet* report = UnfiledReports()->FindSheet("Descriptives 1");
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(scenario::Number(*report, "Sum", 1), 15);
+  simexcel::NameDef* link = nullptr;
+  for (simexcel::NameDef& name : report->names())
+    if (name.name == "__sm_EV_1") link = &name;
+  ASSERT_NE(link, nullptr);
+  const simexcel::Value kept = link->value;
+  ASSERT_EQ(kept.cols(), 1);
+  // Rows: layout, name, sides; the kept link's pieces; then the bound name and its record.
+  std::vector<simexcel::Value> head;
+  for (int row = 0; row < 3; ++row) head.push_back(kept.at(row, 0));
+  std::vector<simexcel::Value> linkPieces;
+  int row = 3;
+  for (; row < kept.rows(); ++row) {
+    linkPieces.push_back(kept.at(row, 0));
+    if (kept.at(row, 0).str().size() < 255) break;
+  }
+  ASSERT_LT(row, kept.rows());
+  const simexcel::Value record = kept.at(kept.rows() - 1, 0);
+  const simexcel::Value full = simexcel::Value::Text(std::string(255, 'x'));
+  struct Case {
+    const char* what;
+    std::vector<simexcel::Value> rows;
+  } cases[] = {
+      {"a kept link of 258 full pieces", head},
+      {"a bound name of 257 full pieces", head},
+  };
+  cases[0].rows.insert(cases[0].rows.end(), 258, full);
+  cases[0].rows.push_back(simexcel::Value::Text(""));
+  cases[1].rows.insert(cases[1].rows.end(), linkPieces.begin(), linkPieces.end());
+  cases[1].rows.insert(cases[1].rows.end(), 257, full);
+  cases[1].rows.push_back(record);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    link->value = simexcel::Value::Array(static_cast<int>(c.rows.size()), 1, c.rows);
+    qvwin::ClearMessageBoxes();
+    Run(Update());
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Report cannot be updated.  Previous test parameters are invalid.  "
+                                       "Re-run the test again from the original dataset."});
+    EXPECT_EQ(UnfiledReports()->FindSheet("Descriptives 1"), report);
+    EXPECT_EQ(scenario::Number(*report, "Sum", 1), 15);
+  }
+}

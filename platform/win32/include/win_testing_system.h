@@ -31,6 +31,9 @@ bool HostPath(std::string_view windowsPath, std::string* hostPath);
 // The Windows path of a host path: "C:\..." inside the machine folder's drive C
 // (likewise other letters), "R:\..." for any other path of this machine.
 std::string WindowsPath(std::string_view hostPath);
+// How many times a folder's entries were listed since the program started (a search,
+// a path matched by a short alias): what a listing costs is the number of its entries.
+uint64_t FolderListingCount();
 
 // ---- help viewer ---------------------------------------------------------------
 

@@ -1,5 +1,4 @@
 // Files, folders and searches over the machine folder.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,7 +201,9 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND_DATAA* data) {
+// alias: the entry's 8.3 name among its folder's entries.
+bool FillFindData(const std::string& folder, const std::string& name, const std::string& alias,
+                  WIN32_FIND_DATAA* data) {
   struct stat info;
   std::string host = (folder == "/" ? "" : folder) + "/" + name;
   if (stat(host.c_str(), &info) != 0) return false;
@@ -215,10 +216,7 @@ bool FillFindData(const std::string& folder, const std::string& name, WIN32_FIND
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
   std::strncpy(data->cFileName, name.c_str(), sizeof data->cFileName - 1);
-  if (name != "." && name != "..") {
-    std::string alias = qvsys::ShortNameIn(folder, name);
-    if (alias != name) std::strncpy(data->cAlternateFileName, alias.c_str(), sizeof data->cAlternateFileName - 1);
-  }
+  if (alias != name) std::strncpy(data->cAlternateFileName, alias.c_str(), sizeof data->cAlternateFileName - 1);
   return true;
 }
 
@@ -590,30 +588,23 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
   if (!Stat(folder, &info) || !S_ISDIR(info.st_mode)) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
   if (pattern == "*.*") pattern = "*";
   bool wildcard = pattern.find_first_of("*?") != std::string::npos;
+  // One listing of the folder gives every entry and its 8.3 name: a search costs the
+  // folder's entries once, however many it answers.
   std::vector<std::string> names;
   if (!root) names = {".", ".."};
-  DIR* dir = opendir(folder.c_str());
-  std::vector<std::string> entries;
-  if (dir != nullptr) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") entries.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-    return qvsys::LessNoCase(a, b) || (!qvsys::LessNoCase(b, a) && a < b);
-  });
+  std::vector<std::string> aliases = names;
+  const std::vector<std::string> entries = qvsys::FolderEntries(folder);
+  const std::vector<std::string> entryAliases = qvsys::ShortNamesAmong(entries);
   names.insert(names.end(), entries.begin(), entries.end());
+  aliases.insert(aliases.end(), entryAliases.begin(), entryAliases.end());
   auto search = std::make_shared<FindObject>();
-  for (const std::string& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     bool match = wildcard ? MatchPattern(pattern, name)
-                          : qvsys::EqualNoCase(pattern, name) ||
-                                (name != "." && name != ".." &&
-                                 qvsys::EqualNoCase(pattern, qvsys::ShortNameIn(folder, name)));
+                          : qvsys::EqualNoCase(pattern, name) || qvsys::EqualNoCase(pattern, aliases[i]);
     if (!match) continue;
     WIN32_FIND_DATAA data;
-    if (FillFindData(folder, name, &data)) search->entries.push_back(data);
+    if (FillFindData(folder, name, aliases[i], &data)) search->entries.push_back(data);
   }
   if (search->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
   *lpFindFileData = search->entries[0];

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "win_system.h"
@@ -181,7 +183,31 @@ void AliasBasis(std::string_view name, std::string* base, std::string* ext) {
   clean(tail, ext, 3);
 }
 
+// Listings of folders made so far (qvwin::FolderListingCount).
+std::atomic<uint64_t> theFolderListings{0};
+
+// The key that long names sharing one alias stem have in common: the first six
+// characters of the alias base and its extension.
+std::string AliasKey(std::string_view name) {
+  std::string base, ext;
+  AliasBasis(name, &base, &ext);
+  return base.substr(0, 6) + "." + ext;
+}
+
+// The alias of a long name that is the position-th (from 1) of its key in its folder.
+std::string NumberedAlias(std::string_view name, int position) {
+  std::string base, ext;
+  AliasBasis(name, &base, &ext);
+  std::string number = "~" + std::to_string(position);
+  std::string alias = base.substr(0, std::min(base.size(), 8 - number.size())) + number;
+  if (!ext.empty()) alias += "." + ext;
+  return alias;
+}
+
+}  // namespace
+
 std::vector<std::string> FolderEntries(const std::string& host) {
+  ++theFolderListings;
   std::vector<std::string> entries;
   DIR* dir = opendir(host.empty() ? "/" : host.c_str());
   if (dir == nullptr) return entries;
@@ -196,6 +222,17 @@ std::vector<std::string> FolderEntries(const std::string& host) {
   return entries;
 }
 
+std::vector<std::string> ShortNamesAmong(const std::vector<std::string>& entries) {
+  std::map<std::string, int> taken;
+  std::vector<std::string> aliases;
+  aliases.reserve(entries.size());
+  for (const std::string& entry : entries)
+    aliases.push_back(IsShortName(entry) ? entry : NumberedAlias(entry, ++taken[AliasKey(entry)]));
+  return aliases;
+}
+
+namespace {
+
 // The entry of `folder` that the Windows name `part` means, or empty.
 std::string MatchEntry(const std::string& folder, const std::string& part) {
   struct stat info;
@@ -206,8 +243,9 @@ std::string MatchEntry(const std::string& folder, const std::string& part) {
     if (EqualNoCase(entry, part)) return entry;
   }
   if (part.find('~') != std::string::npos) {
-    for (const std::string& entry : entries) {
-      if (!IsShortName(entry) && EqualNoCase(ShortNameIn(folder, entry), part)) return entry;
+    const std::vector<std::string> aliases = ShortNamesAmong(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!IsShortName(entries[i]) && EqualNoCase(aliases[i], part)) return entries[i];
     }
   }
   return {};
@@ -416,24 +454,15 @@ void SetCurrentFolder(const std::string& windowsPath) {
 
 std::string ShortNameIn(const std::string& hostFolder, const std::string& name) {
   if (IsShortName(name)) return name;
-  std::string base, ext;
-  AliasBasis(name, &base, &ext);
-  std::string key = base.substr(0, 6) + "." + ext;
-  int index = 0;
-  int position = 0;
-  for (const std::string& entry : FolderEntries(hostFolder)) {
-    if (IsShortName(entry)) continue;
-    std::string entryBase, entryExt;
-    AliasBasis(entry, &entryBase, &entryExt);
-    if (entryBase.substr(0, 6) + "." + entryExt != key) continue;
-    ++index;
-    if (entry == name) position = index;
+  const std::vector<std::string> entries = FolderEntries(hostFolder);
+  const std::vector<std::string> aliases = ShortNamesAmong(entries);
+  const std::string key = AliasKey(name);
+  int same = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] == name) return aliases[i];
+    if (!IsShortName(entries[i]) && AliasKey(entries[i]) == key) ++same;
   }
-  if (position == 0) position = index + 1;  // not there yet: the next free number
-  std::string number = "~" + std::to_string(position);
-  std::string alias = base.substr(0, std::min(base.size(), 8 - number.size())) + number;
-  if (!ext.empty()) alias += "." + ext;
-  return alias;
+  return NumberedAlias(name, same + 1);  // not there yet: the next free number
 }
 
 DWORD ErrorFromErrno(int err, bool missingIsPath) {
@@ -484,6 +513,8 @@ DWORD MissingError(const std::string& hostPath) {
 }  // namespace qvsys
 
 namespace qvwin {
+
+uint64_t FolderListingCount() { return qvsys::theFolderListings.load(); }
 
 void SetMachineFolder(const std::string& folder) {
   qvsys::FolderState& state = qvsys::State();

@@ -49,8 +49,14 @@ std::string CurrentFolder();
 void SetCurrentFolder(const std::string& windowsPath);
 
 // The 8.3 alias of a long name among the entries of a host folder; the name itself when
-// it is a valid short name already.
+// it is a valid short name already. Lists the folder: a caller that needs the aliases of
+// many entries lists it once and takes ShortNamesAmong.
 std::string ShortNameIn(const std::string& hostFolder, const std::string& name);
+// The entries of a host folder without "." and "..", in the order of their upper-case
+// names (then their own); one listing of the folder.
+std::vector<std::string> FolderEntries(const std::string& hostFolder);
+// The aliases of a folder's entries as FolderEntries gives them, one for each, in one pass.
+std::vector<std::string> ShortNamesAmong(const std::vector<std::string>& entries);
 
 // errno -> Windows error; `missingIsPath` answers ERROR_PATH_NOT_FOUND for ENOENT.
 DWORD ErrorFromErrno(int err, bool missingIsPath = false);

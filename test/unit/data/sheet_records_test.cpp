@@ -203,7 +203,8 @@ TEST_F(RecordsTest, AUserNameSurvivesAndANumberedNameIsNumberedAgain) {
 }
 
 // Redetect reads no record and deletes none; the next save replaces the records in and
-// next to the dataset, keeping the dataset record's name (a report's link to it).
+// next to the dataset, keeping the dataset record's name (a report's link to it) and each
+// column's record name (a report's binding to the column), with what they hold written anew.
 TEST_F(RecordsTest, RedetectSetsTheRecordsAsideUntilTheNextSaveReplacesThem) {
   FillArmDose();
   Record('V', "80", "H20", {N(1), N(TypeNominal)});
@@ -224,10 +225,10 @@ TEST_F(RecordsTest, RedetectSetsTheRecordsAsideUntilTheNextSaveReplacesThem) {
 
   fresh->SaveProperties();
   EXPECT_EQ(NamesStarting("__sm_DR_"), datasetRecord);
-  const Strings replaced = NamesStarting("__sm_VR_");
-  ASSERT_EQ(replaced.size(), 4u);
-  for (const std::string& name : replaced)
-    EXPECT_EQ(name == "__sm_VR_80", std::count(variableRecords.begin(), variableRecords.end(), name) == 1) << name;
+  EXPECT_EQ(NamesStarting("__sm_VR_"), variableRecords);
+  for (int32_t i = 0; i < fresh->GetSourceCount(); ++i)
+    EXPECT_EQ(fresh->GetExcelSource(i)->GetRecordName().GetName(),
+              source->GetExcelSource(i)->GetRecordName().GetName());
   EXPECT_EQ(Sources(*Find("A2")), (Strings{"Arm:3:s", "Dose:3:s", "Response:3:c"}));
 }
 

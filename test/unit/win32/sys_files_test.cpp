@@ -1,6 +1,7 @@
 // Files, folders, searches and profile files over the machine folder.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +228,52 @@ TEST_F(FileTest, SearchesMatchPatternsWithoutRegardToCase) {
   EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   FindClose(search);
   EXPECT_FALSE(FindClose(search));
+}
+
+// A search lists its folder once, however many entries it answers: 8.3 names of 600 long
+// names sharing their first six characters, numbered in the order of the names, cost no
+// listing per entry. The aliases are the ones a path names the entries by.
+TEST_F(FileTest, ASearchListsItsFolderOnceAndNumbersTheAliasesInNameOrder) {
+  constexpr int kEntries = 600;
+  for (int i = 0; i < kEntries; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Run_data %03d.xls", i);
+    systest::WriteText(InMachine(std::string("C/Runs/") + name), "x");
+  }
+  systest::WriteText(InMachine("C/Runs/SHORT.XLS"), "x");
+  const uint64_t before = qvwin::FolderListingCount();
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA("C:\\Runs\\*", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::pair<std::string, std::string>> found;
+  do {
+    found.emplace_back(data.cFileName, data.cAlternateFileName);
+  } while (FindNextFileA(search, &data));
+  FindClose(search);
+  EXPECT_EQ(qvwin::FolderListingCount() - before, 1u);
+  ASSERT_EQ(found.size(), static_cast<size_t>(kEntries) + 3);  // ".", ".." and SHORT.XLS
+  struct Case {
+    size_t index;
+    const char* name;
+    const char* alias;
+  } const cases[] = {
+      {0, ".", ""},
+      {2, "Run_data 000.xls", "RUN_DA~1.XLS"},
+      {11, "Run_data 009.xls", "RUN_D~10.XLS"},
+      {101, "Run_data 099.xls", "RUN_~100.XLS"},
+      {601, "Run_data 599.xls", "RUN_~600.XLS"},
+      {602, "SHORT.XLS", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(found[c.index].first, c.name);
+    EXPECT_EQ(found[c.index].second, c.alias);
+  }
+  EXPECT_EQ(Find("C:\\Runs\\RUN_~600.XLS"), (std::vector<std::string>{"Run_data 599.xls"}));
+  EXPECT_EQ(systest::ReadText(InMachine("C/Runs/Run_data 599.xls")), "x");
+  HANDLE file = CreateFileA("C:\\Runs\\RUN_~600.XLS", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
 }
 
 TEST_F(FileTest, TemporaryFileNamesAreNewFiles) {
