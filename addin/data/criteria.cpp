@@ -102,7 +102,7 @@ CriteriaPairWith::CriteriaPairWith(const Variables& list) {
 
 CriteriaPairWith::CriteriaPairWith(const CriteriaPairWith& other) : CRefCounted(), CTrackChange(other) {
   for (const Entry& entry : other.m_entries) {
-    m_entries.Add(Entry{this, entry.source, entry.excludeIfMissing, entry.excludeIfZero});
+    m_entries.Add(Entry{this, entry.source, entry.excludeIfMissing, entry.excludeIfZero, entry.groupsOnly});
   }
 }
 
@@ -110,8 +110,13 @@ void CriteriaPairWith::AddZeroExclusion(const Variables& list) {
   for (int32_t i = 0; i < list.GetSize(); ++i) AddEntry(list.GetAt(i)->GetSource(), false, true);
 }
 
-void CriteriaPairWith::AddEntry(VariableSource* source, bool excludeIfMissing, bool excludeIfZero) {
-  m_entries.Add(Entry{this, source, static_cast<uint8_t>(excludeIfMissing), static_cast<uint8_t>(excludeIfZero)});
+void CriteriaPairWith::AddGrouping(const Variables& list) {
+  for (int32_t i = 0; i < list.GetSize(); ++i) AddEntry(list.GetAt(i)->GetSource(), true, false, true);
+}
+
+void CriteriaPairWith::AddEntry(VariableSource* source, bool excludeIfMissing, bool excludeIfZero, bool groupsOnly) {
+  m_entries.Add(Entry{this, source, static_cast<uint8_t>(excludeIfMissing), static_cast<uint8_t>(excludeIfZero),
+                      static_cast<uint8_t>(groupsOnly)});
   MarkChanged();
 }
 
@@ -121,7 +126,7 @@ bool CriteriaPairWith::Equals(const CriteriaPairWith* a, const CriteriaPairWith*
   auto contains = [](const CriteriaPairWith* list, const Entry& entry) {
     for (const Entry& other : list->m_entries) {
       if (other.source == entry.source && other.excludeIfMissing == entry.excludeIfMissing &&
-          other.excludeIfZero == entry.excludeIfZero) {
+          other.excludeIfZero == entry.excludeIfZero && other.groupsOnly == entry.groupsOnly) {
         return true;
       }
     }
@@ -486,7 +491,7 @@ void Criteria::BuildLists() {
           const DataCache* cache = static_cast<DataCache*>(m_keyCaches.GetAt(offset + k));
           // A row the column does not hold counts as missing.
           const bool outside = cache == nullptr || row < 0 || row >= cache->GetTotal();
-          if (entry.excludeIfMissing && (outside || cache->IsMissingAt(row))) missing = true;
+          if (entry.excludeIfMissing && (outside || cache->IsMissingAt(row, entry.groupsOnly))) missing = true;
           if (entry.excludeIfZero && !outside && cache->IsZeroAt(row)) zero = true;
         }
         if (missing || zero) {

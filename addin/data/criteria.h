@@ -95,6 +95,9 @@ class CriteriaPairWith : public CRefCounted, public CTrackChange {
     VariableSource* source;
     uint8_t excludeIfMissing;
     uint8_t excludeIfZero;  // counted as a zero exclusion
+    // A column that only groups the rows: missing only where it holds no category, so a
+    // label without an ordinal value is a group like any other.
+    uint8_t groupsOnly;
   };
 
   CriteriaPairWith() = default;
@@ -103,7 +106,9 @@ class CriteriaPairWith : public CRefCounted, public CTrackChange {
   CriteriaPairWith(const CriteriaPairWith& other);
   // One count-and-exclude-if-zero entry per member.
   void AddZeroExclusion(const Variables& list);
-  void AddEntry(VariableSource* source, bool excludeIfMissing, bool excludeIfZero);
+  // One exclude-if-missing entry per member that only groups the rows.
+  void AddGrouping(const Variables& list);
+  void AddEntry(VariableSource* source, bool excludeIfMissing, bool excludeIfZero, bool groupsOnly = false);
   int32_t GetSize() const { return m_entries.GetSize(); }
   const Entry& GetAt(int32_t i) const { return m_entries[i]; }
   // Same length, every entry of one with an equal entry in the other; two nulls equal.

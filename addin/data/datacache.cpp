@@ -108,12 +108,13 @@ void* DataCache::GetAt(int32_t row) {
 
 int32_t DataCache::GetCount(const Criteria* criteria) const { return criteria ? criteria->GetRowsKept() : m_total; }
 
-bool DataCache::IsMissingAt(int32_t row) const {
+bool DataCache::IsMissingAt(int32_t row, bool groupsOnly) const {
   const void* cell = GetAt(row);
   switch (m_type.GetBase()) {
     case TypeNominal:
     case TypeOrdinal: {
       if (*static_cast<const int16_t*>(cell) == 0) return true;
+      if (groupsOnly) return false;
       // A label typed into an ordinal column has no place in the order: read as a
       // number it is the missing value, so it is missing here too. (The column's type,
       // not the cells': a nominal column made ordinal keeps its codes.)

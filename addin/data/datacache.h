@@ -52,7 +52,9 @@ class DataCache : public CRefCounted, public CTrackChange {
   const void* GetAt(int32_t row) const { return const_cast<DataCache*>(this)->GetAt(row); }
   // The criteria's rows kept, or the total without criteria.
   int32_t GetCount(const Criteria* criteria) const;
-  bool IsMissingAt(int32_t row) const;
+  // A categorical cell holding no category is missing; so is an ordinal label without a
+  // value, read as a number, unless the column only groups the rows.
+  bool IsMissingAt(int32_t row, bool groupsOnly = false) const;
   bool IsZeroAt(int32_t row) const;
   Category* GetCategoryAt(int32_t row) const;
   VariableSource* GetSource() const { return m_source; }

@@ -470,15 +470,30 @@ CStr Variables::FormatNames(const Variables* other) const {
 
 CRefPtr<Variables> Variables::Paired() const { return PairedWith(nullptr); }
 
-CRefPtr<Variables> Variables::PairedWith(const Variables* other) const {
-  CRefPtr<Variables> all = Union(other);
-  CRefPtr<CriteriaPairWith> pairing = new CriteriaPairWith(*all);
+namespace {
+
+// Each member on its source under the one pairing.
+CRefPtr<Variables> EachPairedBy(const Variables& all, CriteriaPairWith* pairing) {
   CRefPtr<Variables> result = new Variables();
-  for (int32_t i = 0; i < all->GetSize(); ++i) {
-    Variable* member = all->GetAt(i);
+  for (int32_t i = 0; i < all.GetSize(); ++i) {
+    Variable* member = all.GetAt(i);
     result->AddUnique(Variable::Create(member->GetSource(), Criteria::WithPairWith(member->GetCriteria(), pairing)));
   }
   return result;
+}
+
+}  // namespace
+
+CRefPtr<Variables> Variables::PairedWith(const Variables* other) const {
+  CRefPtr<Variables> all = Union(other);
+  CRefPtr<CriteriaPairWith> pairing = new CriteriaPairWith(*all);
+  return EachPairedBy(*all, pairing);
+}
+
+CRefPtr<Variables> Variables::PairedGroupedBy(const Variables& factors) const {
+  CRefPtr<CriteriaPairWith> pairing = new CriteriaPairWith(*this);
+  pairing->AddGrouping(factors);
+  return EachPairedBy(*Union(&factors), pairing);
 }
 
 CRefPtr<Variables> Variables::SortedBy(Variable* key) const {

@@ -254,6 +254,9 @@ class Variables : public CRefCounted, public CTrackChange {
   // Derived lists: each member on its source under a new criteria.
   CRefPtr<Variables> Paired() const;
   CRefPtr<Variables> PairedWith(const Variables* other) const;
+  // These members and the factors that group their rows, paired: a factor's row is missing
+  // only where it holds no category, whatever the category's value.
+  CRefPtr<Variables> PairedGroupedBy(const Variables& factors) const;
   CRefPtr<Variables> SortedBy(Variable* key) const;
   CRefPtr<Variables> SplitBy(CriteriaSplitBy* split) const;
   // One variable per pair of member and selected group of split, member-major.

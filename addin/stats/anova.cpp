@@ -270,7 +270,7 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
                    data, 1, nullptr, kStateVisible, nullptr);
     if (factorOut != nullptr) *factorOut = factor;
     if (!Validating() || data == nullptr || factor == nullptr) return;
-    CRefPtr<Variables> paired = Variables(data, factor).Paired();
+    CRefPtr<Variables> paired = Variables(data).PairedGroupedBy(Variables(factor));
     CRefPtr<ANOVA> built = new ANOVA();
     built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(1))));
     built->SetVariables(Variables(paired->GetAt(0)));
@@ -289,9 +289,9 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     CRefPtr<Variable> factorA;
     CRefPtr<Variable> factorB;
     CRefPtr<Variables> data;
-    ExchangeOneVariable(&theFactorAParameter, factorA, kStateVisible);
+    ExchangeOneVariable(&theFactorAParameter, factorA, kStateVisible, true);
     if (independent) OfferDatasetFactor(*dataset, VariableSource::KindLabelColumnFactor, factorA);
-    ExchangeOneVariable(&theFactorBParameter, factorB, kStateVisible);
+    ExchangeOneVariable(&theFactorBParameter, factorB, kStateVisible, true);
     if (independent) OfferDatasetFactor(*dataset, VariableSource::KindHeaderRowFactor, factorB);
     if (independent) {
       data = new Variables();
@@ -322,7 +322,7 @@ void ExchangeANOVA(int32_t betweenFactors, int32_t withinFactors, CRefPtr<ANOVA>
     all.AddUnique(factorB);
     // One variable as both factors fills only the diagonal cells of the crossing.
     if (all.GetSize() != replicates + 2) CStdException::ThrowId(kMessageUnbalanced);
-    CRefPtr<Variables> paired = all.Paired();
+    CRefPtr<Variables> paired = data->PairedGroupedBy(Variables(factorA, factorB));
     CRefPtr<ANOVA> built = new ANOVA();
     built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(replicates))));
     built->AddFactor(ANOVA::Factor(Variables(paired->GetAt(replicates + 1))));

@@ -258,6 +258,80 @@ TEST_F(SameNameTest, AnOrdinalFactorGroupsALabelWithoutAValue) {
                                                  "the Variable properties dialog box and assign values."});
 }
 
+// Every test that groups Score by an ordinal column takes its label without a value ("poor")
+// as a group like any other, as R does: Grade groups four ways; Band ("ok" = 1, "poor" with
+// no value) two ways, for the tests of two groups. The ANOVAs once paired the factor as a
+// value and dropped the rows of "poor".
+TEST_F(SameNameTest, EveryTestGroupsByAnOrdinalLabelWithoutAValue) {
+  WriteWorkbook("ord2.xls",
+                "Grade\tGroup\tScore\tBand\nlow\tA\t1\tok\nlow\tA\t3\tok\npoor\tA\t2\tpoor\npoor\tA\t5\tpoor\n"
+                "high\tA\t3\tok\nhigh\tA\t7\tok\nmid\tA\t4\tok\nmid\tA\t2\tok\npoor\tB\t5\tpoor\n"
+                "poor\tB\t9\tpoor\nhigh\tB\t6\tok\nhigh\tB\t4\tok\nlow\tB\t7\tok\nlow\tB\t8\tok\n"
+                "mid\tB\t8\tok\nmid\tB\t11\tok\n",
+                "name __sm_DR_1 ref =Data!$A$1:$D$1\nname __sm_DV_1 array {1;2;\"\";FALSE}\n"
+                "name __sm_VR_2 ref =Data!$A$1\n"
+                "name __sm_VV_2 array {1;33554946;\"low\";2;1;\"mid\";2;2;\"high\";2;3}\n"
+                "name __sm_VR_3 ref =Data!$B$1\nname __sm_VV_3 array {1;33554689}\n"
+                "name __sm_VR_4 ref =Data!$D$1\nname __sm_VV_4 array {1;33554946;\"ok\";2;1}\n");
+  // In R: y <- c(1, 3, 2, 5, 3, 7, 4, 2, 5, 9, 6, 4, 7, 8, 8, 11)
+  //       g <- factor(c("low", "low", "poor", "poor", "high", "high", "mid", "mid",
+  //                     "poor", "poor", "high", "high", "low", "low", "mid", "mid"))
+  //       h <- factor(rep(c("A", "B"), each = 8)); p <- y[g == "poor"]; o <- y[g != "poor"]
+  const std::string byGrade = "dialog choose 5008 2\ndialog choose 5016 1\ndialog ok\n";
+  const std::string byBand = "dialog choose 5008 2\ndialog choose 5016 4\ndialog ok\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* report;  // the report's name but its number
+    const char* label;   // the row's label in column A
+    int32_t column;
+    double expected;
+  } const cases[] = {
+      // summary(aov(y ~ g)): F 0.178494623655914
+      {"1-way ANOVA", byGrade + QuorvexMenu("&ANOVA", "&1-way..."), "1-way ANOVA", "Grade", 4, 0.178494623655914},
+      // summary(aov(y ~ g * h)): F of g 0.439153439153439, of h 15.2539682539683
+      {"2-way ANOVA, the grouping factor",
+       "dialog choose 5020 1\ndialog choose 5021 2\ndialog tick 5040\ndialog ok\n" +
+           QuorvexMenu("&ANOVA", "&2-way..."),
+       "2-way ANOVA", "Grade", 4, 0.439153439153439},
+      {"2-way ANOVA, the other factor", "", "2-way ANOVA", "Group", 4, 15.2539682539683},
+      // kruskal.test(y, g)$statistic: 0.389465875370917
+      {"Kruskal-Wallis", byGrade + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."), "Kruskal-Wallis", "KW", 1,
+       0.389465875370917},
+      // chisq.test(table(g, y > median(y)))$p.value: 0.858555494727401
+      {"median", byGrade + QuorvexMenu("&Non-parametric", "M&edian..."), "Median", "p", 1, 0.858555494727401},
+      // t.test(p, o, var.equal = TRUE)$statistic: -0.0490122055589653
+      {"t-test", byBand + QuorvexMenu("&Parametric", "&Independent Samples t-test..."), "t-test", "t", 1,
+       -0.0490122055589653},
+      // var.test(p, o)$statistic: 0.938793103448276
+      {"F test", byBand + QuorvexMenu("&Parametric", "&F-Test..."), "F test", "F", 1, 0.938793103448276},
+      // w <- wilcox.test(p, o)$statistic (24.5); min(w, 4 * 12 - w): 23.5
+      {"Mann-Whitney", byBand + QuorvexMenu("&Non-parametric", "&Mann Whitney..."), "Mann-Whitney", "U", 1, 23.5},
+  };
+  Run("open ord2.xls\n");
+  // Each row checked on its own, so that a failing row leaves the others run.
+  auto check = [&](const Case& c) {
+    qvwin::ClearMessageBoxes();
+    if (!c.script.empty()) Run("select [ord2.xls]Data!A2\n" + c.script);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    // The report of that kind made last (reports of several kinds share one numbering).
+    const simexcel::Sheet* made = nullptr;
+    const simexcel::Workbook* reports = UnfiledReports();
+    for (size_t i = 0; reports != nullptr && i < reports->sheets().size(); ++i)
+      if (reports->sheets()[i]->name().rfind(c.report, 0) == 0) made = reports->sheets()[i].get();
+    ASSERT_NE(made, nullptr);
+    const int32_t row = scenario::RowLabelled(*made, c.label);
+    ASSERT_GE(row, 0);
+    const simexcel::Value value = made->ValueAt(row, c.column);
+    ASSERT_TRUE(value.IsNumber());
+    EXPECT_NEAR(value.num(), c.expected, 1e-9);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check(c);
+  }
+}
+
 // A damaged record far beyond anything this add-in writes (a kept link, or a bound column's
 // name, in pieces that run past the longest text there is) is refused as invalid: message
 // 135, the report as it was, never "Out of memory.".
