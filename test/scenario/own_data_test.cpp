@@ -150,6 +150,42 @@ TEST(OwnData, TheIndependentGroupsExampleMakesTheIndependentTTestReport) {
   }
 }
 
+// A row that a control of the dialogs does not have fails the script's line in words,
+// whichever control the line drives: the add-in's own drop-down (two groups under their
+// variable: three rows; the README's script takes the last, so the last row counts), and
+// the combo boxes of the hypothesis and of the dataset dialog's layout.
+TEST(OwnData, ChoosingARowTheControlLacksFailsTheLine) {
+  const std::string workbook = scenario::ReadFile(kGroupsWorkbook), script = scenario::ReadFile(kGroupsScript);
+  const std::string second = "dialog choose 5032 3   # and the second\n";
+  const std::string datasetAnswer = "dialog ok              # the dataset dialog";
+  ASSERT_NE(script.find(second), std::string::npos);
+  ASSERT_NE(script.find(datasetAnswer), std::string::npos);
+  auto replaced = [&](const std::string& line) {
+    std::string text = script;
+    return text.replace(text.find(second), second.size(), line + "\n");
+  };
+  std::string layout = script;
+  layout.insert(layout.find(datasetAnswer), "dialog choose 20 9\n");
+  const struct {
+    const char* what;
+    std::string script, message;
+  } cases[] = {
+      {"the drop-down's row after the last", replaced("dialog choose 5032 4"),
+       "user.script:8: dialog choose 5032 4: control 5032 has no item 4\n"},
+      {"a row far beyond", replaced("dialog choose 5032 9"),
+       "user.script:8: dialog choose 5032 9: control 5032 has no item 9\n"},
+      {"the hypothesis", replaced("dialog choose 5024 9"),
+       "user.script:8: dialog choose 5024 9: control 5024 has no item 9\n"},
+      {"the dataset's layout", layout, "user.script:9: dialog choose 20 9: control 20 has no item 9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scenario::SimexcelRun run = scenario::RunSimexcelScript(c.script, {{"own_groups.xls", workbook}});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
 // The own data's reports as a user reads them under a UTF-8 locale: the hypothesis's
 // relation, an interval's infinite end and the two-way interaction's times sign are
 // characters in the Symbol font and print as the signs they show, never as the
