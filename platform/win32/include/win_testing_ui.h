@@ -216,6 +216,8 @@ struct DrawRecord {
   HPALETTE palette = nullptr;
 };
 std::vector<DrawRecord> DrawRecords();
+// How many records DrawRecords would answer, without copying them.
+size_t DrawRecordCount();
 void ClearDrawRecords();
 // Live GDI objects made by the program (stock objects not counted), and device
 // contexts not yet released or deleted: for leak checks.

@@ -250,9 +250,9 @@ bool UserTurn::Choose(int id, int row) {
   Press(VK_HOME);
   bool reached = true;
   for (int i = 0; i < row && reached; ++i) {
-    const size_t drawn = qvwin::DrawRecords().size();
+    const size_t drawn = qvwin::DrawRecordCount();
     Press(VK_DOWN);
-    reached = combo || qvwin::DrawRecords().size() != drawn;
+    reached = combo || qvwin::DrawRecordCount() != drawn;
   }
   if (reached) Press(VK_RETURN);
   // A list that still wants every key is still open (Enter on the item that was chosen
