@@ -255,7 +255,7 @@ struct Correlation {
   double xMin, xMax, yMin, yMax;  // the axes as scaled
   // The rows of X and Y in the dialog's lists: 2paired.xls lists its repeated-measures
   // variable before its two members.
-  const char* rows = "dialog choose 5009 2\ndialog choose 5010 3\n";
+  const char* rows = "dialog choose 5009 2\ndialog choose 5010 2\n";
 };
 
 const std::vector<double> kBefore = {164, 174, 150, 129, 148, 148, 138, 158, 170, 156, 156, 142};

@@ -17,7 +17,7 @@ class BadCountTest : public scenario::ExcelScenario {
  protected:
   // The chi-square test of Region by Blood group, from a cell of the counts.
   void ChiSquare() {
-    Run("select [chisq.xls]Data!C6\ndialog choose 5013 2\ndialog choose 5014 3\ndialog ok\n"
+    Run("select [chisq.xls]Data!C6\ndialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n"
         "run QUORVEX.COMMAND(1059)\n");
   }
   // Back on the report, Update on its toolbar.

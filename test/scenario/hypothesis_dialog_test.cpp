@@ -19,7 +19,7 @@ TEST_F(HypothesisDialogScenario, TheProportionTestsDrawTheirHypothesisSides) {
     const char* left;
     const char* right;
   } const cases[] = {
-      {"binomial.xls", "&Binomial...", "dialog choose 5008 2\ndialog type 5107 0.5\n", "No", "0.5"},
+      {"binomial.xls", "&Binomial...", "dialog choose 5008 1\ndialog type 5107 0.5\n", "No", "0.5"},
       {"fisher.xls", "&Fisher Exact...", "dialog choose 5013 2\ndialog choose 5014 1\n", "Yes", "No"},
       {"mcnemar.xls", "&McNemar...", "dialog choose 5013 2\ndialog choose 5014 1\n", "For to Against",
        "Against to For"},

@@ -27,7 +27,7 @@ TEST_F(OrdinalScatterTest, SpearmanAndKendallPlotTheCategoriesValues) {
     ASSERT_EQ(RunScript(scenario::OpenExample("nonpcorr.xls", "B4") +
                         "dialog tick 1105\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n"
                         "select Data!C4\ndialog tick 1105\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n"
-                        "dialog choose 5009 2\ndialog choose 5010 3\ndialog ok\n" +
+                        "dialog choose 5009 2\ndialog choose 5010 2\ndialog ok\n" +
                         scenario::QuorvexMenu("&Correlation", c.command)),
               "")
         << m_printed.str();

@@ -18,6 +18,7 @@ namespace {
 const std::string kSource = QUORVEX_TEST_SOURCE_DIR;
 const std::string kWorkbook = kSource + "/test/data/excel/own_data.xls";
 const std::string kScript = kSource + "/test/data/excel/own_data.script";
+const std::string kSecondScript = kSource + "/test/data/excel/own_data_second.script";
 const std::string kPairedWorkbook = kSource + "/test/data/excel/own_paired.xls";
 const std::string kPairedScript = kSource + "/test/data/excel/own_paired.script";
 const std::string kGroupsWorkbook = kSource + "/test/data/excel/own_groups.xls";
@@ -52,6 +53,10 @@ TEST(OwnData, TheReadmeQuotesTheWorkbookAndTheScriptAsTheyAre) {
   EXPECT_NE(readme.find("```\n" + workbook + "```\n"), std::string::npos) << workbook;
   EXPECT_NE(readme.find("```\n" + script + "```\n"), std::string::npos) << script;
   EXPECT_NE(readme.find("--script test/data/excel/own_data.script\n"), std::string::npos);
+  // The second test on the dataset: the first script's lines, then those the README shows.
+  const std::string second = scenario::ReadFile(kSecondScript);
+  ASSERT_EQ(second.rfind(script, 0), 0u) << second;
+  EXPECT_NE(readme.find("```\n" + second.substr(script.size()) + "```\n"), std::string::npos) << second;
   // The two columns of a paired test under their two-row header, and the script.
   const std::string paired = scenario::ReadFile(kPairedWorkbook), pairedScript = scenario::ReadFile(kPairedScript);
   ASSERT_FALSE(paired.empty());
@@ -89,6 +94,39 @@ TEST(OwnData, TheScriptMakesTheTTestReport) {
   ASSERT_FALSE(p.empty()) << run.output;
   EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.46233102255102393, 1e-9);
   EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"3"});
+}
+
+// A second test on the same data asks no dataset question: the message and the dataset
+// dialog come once, for the first test, and the descriptives follow the t-test.
+TEST(OwnData, ASecondTestOnTheDatasetAsksNoQuestion) {
+  scenario::MachineFolder machine;
+  const scenario::SimexcelRun run = scenario::RunSimexcel(
+      machine.path(), "--addin '" + std::string(QUORVEX_XLL_PATH) + "' --script '" + kSecondScript + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const size_t question = run.output.find("New dataset found.");
+  ASSERT_NE(question, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("New dataset found.", question + 1), std::string::npos) << run.output;
+  const size_t tTest = run.output.find("sheet [Book2]t-test 1\n");
+  ASSERT_NE(tTest, std::string::npos) << run.output;
+  const size_t descriptives = run.output.find("sheet [Book2]Descriptives 2\n");
+  ASSERT_NE(descriptives, std::string::npos) << run.output;
+  EXPECT_LT(tTest, descriptives);
+  // x <- c(61.2, 58.7, 64.1, 59.9): length(x) 4, mean(x) 60.975, sd(x) 2.3200215516240328
+  const std::string report = run.output.substr(descriptives);
+  const struct {
+    const char* label;
+    double value, tolerance;
+  } rows[] = {
+      {"n", 4, 0},
+      {"Mean", 60.975, 1e-9},
+      {"SD", 2.3200215516240328, 1e-4},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    const std::vector<std::string> words = RowWords(report, r.label);
+    ASSERT_FALSE(words.empty()) << report;
+    EXPECT_NEAR(std::strtod(words[0].c_str(), nullptr), r.value, r.tolerance);
+  }
 }
 
 // The paired example: the two measures under the common label of the two-row header are
@@ -147,6 +185,42 @@ TEST(OwnData, TheIndependentGroupsExampleMakesTheIndependentTTestReport) {
     EXPECT_NEAR(std::strtod(p[0].c_str(), nullptr), 0.021525490081553553, 1e-8);
     EXPECT_EQ(RowWords(run.output, "DF"), std::vector<std::string>{"7"});
     EXPECT_EQ(RowWords(run.output, "Low"), (std::vector<std::string>{"5", "60.240", "2.596", "1.1609"}));
+  }
+}
+
+// A row that a control of the dialogs does not have fails the script's line in words,
+// whichever control the line drives: the add-in's own drop-down (two groups under their
+// variable: three rows; the README's script takes the last, so the last row counts), and
+// the combo boxes of the hypothesis and of the dataset dialog's layout.
+TEST(OwnData, ChoosingARowTheControlLacksFailsTheLine) {
+  const std::string workbook = scenario::ReadFile(kGroupsWorkbook), script = scenario::ReadFile(kGroupsScript);
+  const std::string second = "dialog choose 5032 3   # and the second\n";
+  const std::string datasetAnswer = "dialog ok              # the dataset dialog";
+  ASSERT_NE(script.find(second), std::string::npos);
+  ASSERT_NE(script.find(datasetAnswer), std::string::npos);
+  auto replaced = [&](const std::string& line) {
+    std::string text = script;
+    return text.replace(text.find(second), second.size(), line + "\n");
+  };
+  std::string layout = script;
+  layout.insert(layout.find(datasetAnswer), "dialog choose 20 9\n");
+  const struct {
+    const char* what;
+    std::string script, message;
+  } cases[] = {
+      {"the drop-down's row after the last", replaced("dialog choose 5032 4"),
+       "user.script:8: dialog choose 5032 4: control 5032 has no item 4\n"},
+      {"a row far beyond", replaced("dialog choose 5032 9"),
+       "user.script:8: dialog choose 5032 9: control 5032 has no item 9\n"},
+      {"the hypothesis", replaced("dialog choose 5024 9"),
+       "user.script:8: dialog choose 5024 9: control 5024 has no item 9\n"},
+      {"the dataset's layout", layout, "user.script:9: dialog choose 20 9: control 20 has no item 9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scenario::SimexcelRun run = scenario::RunSimexcelScript(c.script, {{"own_groups.xls", workbook}});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
 }
 

@@ -39,7 +39,7 @@ inline std::string OneWayAnovaSteps(const std::string& contrasts) {
 // A correlation of the variables in the given rows of the parameters dialog's X and Y
 // lists (by default the example's first two variables).
 inline std::string CorrelationSteps(const std::string& command,
-                                    const std::string& rows = "dialog choose 5009 2\ndialog choose 5010 3\n") {
+                                    const std::string& rows = "dialog choose 5009 2\ndialog choose 5010 2\n") {
   return rows + "dialog ok\n" + QuorvexMenu("&Correlation", command);
 }
 
@@ -62,7 +62,7 @@ inline const std::vector<ReportCommand>& ReportCommands() {
   const std::string examples = "system/Examples/";
   static const std::vector<ReportCommand> commands = {
       {"Runs", stats + "categories.xls", "B5",
-       Nominal("B5", true) + "dialog choose 5008 2\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Runs..."),
+       Nominal("B5", true) + "dialog choose 5008 1\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Runs..."),
        "Runs 1"},
       {"Sign", stats + "paired.xls", "B5",
        kNewRepeated + "dialog choose 5011 2\ndialog choose 5012 3\ndialog ok\n" +
@@ -76,19 +76,19 @@ inline const std::vector<ReportCommand>& ReportCommands() {
        kNewRepeated + "dialog type 5015 \" \"\ndialog ok\n" + QuorvexMenu("&Non-parametric", "&Friedman..."),
        "Friedman 1"},
       {"Binomial", stats + "categories.xls", "B5",
-       Nominal("B5", true) + "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
+       Nominal("B5", true) + "dialog choose 5008 1\ndialog type 5107 0.5\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
        "Binomial 1"},
       {"Fisher", stats + "categories.xls", "B5",
-       Nominal("C5", true) + Nominal("D5", false) + "dialog choose 5013 3\ndialog choose 5014 4\ndialog ok\n" +
+       Nominal("C5", true) + Nominal("D5", false) + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
        "Fisher 1"},
       {"McNemar", stats + "categories.xls", "B5",
-       Nominal("F5", true) + Nominal("G5", false) + "dialog choose 5013 5\ndialog choose 5014 6\ndialog ok\n" +
+       Nominal("F5", true) + Nominal("G5", false) + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
        "McNemar 1"},
       {"ChiSquare", stats + "categories.xls", "B5",
-       Nominal("C5", true) + Nominal("E5", false) + "dialog choose 5013 3\ndialog choose 5014 5\ndialog ok\n" +
+       Nominal("C5", true) + Nominal("E5", false) + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
        "Chi-square 1"},
       {"CochranQ", stats + "cochran.xls", "B5",

@@ -50,7 +50,7 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
   } const cases[] = {
       // The example's counts as they stand on its sheet.
       {"chi-square",
-       OpenExample("chisq.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+       OpenExample("chisq.xls", "B5") + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "Chi-&Square..."),
        "Chi-square 1",
        {{"Count", "Blood group", "", "", "", ""},
@@ -63,7 +63,7 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
         {"", "112.367", "95.4122", "32.5798", "9.64096", ""},
         {"Total", "338", "287", "98", "29", "752"}}},
       {"Fisher",
-       OpenExample("fisher.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+       OpenExample("fisher.xls", "B5") + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&Fisher Exact..."),
        "Fisher 2",  // reports are numbered in the order made
        {{"Count", "Relapse", "", ""},
@@ -72,7 +72,7 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
         {"Placebo", "8", "5", "13"},
         {"Total", "10", "15", "25"}}},
       {"McNemar",
-       OpenExample("mcnemar.xls", "B5") + "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+       OpenExample("mcnemar.xls", "B5") + "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&McNemar..."),
        "McNemar 3",
        {{"Count", "After", "", ""},
@@ -84,7 +84,7 @@ TEST_F(ReportTablesTest, EachContingencyTableShowsTheCountsOfTheData) {
       // counts in one column.
       {"binomial",
        OpenExample("binomial.xls", "B5") + "dialog tick 1104\ndialog ok\nmenu \"&Data\" \"&Variable...\"\n" +
-           "dialog choose 5008 2\ndialog type 5107 0.5\ndialog ok\n" +
+           "dialog choose 5008 1\ndialog type 5107 0.5\ndialog ok\n" +
            QuorvexMenu("Rates &+ Proportions", "&Binomial..."),
        "Binomial 4",
        {{"", "", ""}, {"Germinated", "Total", ""}, {"No", "9", ""}, {"Yes", "21", ""}, {"Total", "30", ""}}},

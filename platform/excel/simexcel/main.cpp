@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -189,10 +188,11 @@ int Run(int argc, char** argv) {
       status = 2;
     }
   }
-  std::error_code ignored;
-  if (status == 0 && !script.empty() && (!std::ifstream(script) || std::filesystem::is_directory(script, ignored))) {
-    std::cerr << "simexcel: " << script << ": cannot read the script\n";
-    status = 2;
+  if (status == 0 && !script.empty()) {
+    if (const std::string error = simexcel::shell::ScriptFileError(script); !error.empty()) {
+      std::cerr << "simexcel: " << error << "\n";
+      status = 2;
+    }
   }
   if (status == 0 && !script.empty()) {
     simexcel::shell::ScriptRunner runner(host, std::cout);

@@ -288,13 +288,22 @@ std::string ScriptRunner::PathOf(const std::string& word) const {
   return (std::filesystem::path(baseFolder_) / path).string();
 }
 
-bool ScriptRunner::RunFile(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
+std::string ScriptFileError(const std::string& path) {
   std::error_code ignored;
-  if (!file || std::filesystem::is_directory(path, ignored)) {
-    error = path + ": cannot read the script";
-    return false;
-  }
+  const char* problem = nullptr;
+  if (!std::filesystem::exists(path, ignored))
+    problem = "no such file";
+  else if (std::filesystem::is_directory(path, ignored))
+    problem = "it is a folder, not a file";
+  else if (!std::ifstream(path, std::ios::binary))
+    problem = "the file cannot be read";
+  return problem ? "cannot open the script " + path + ": " + problem : std::string();
+}
+
+bool ScriptRunner::RunFile(const std::string& path, std::string& error) {
+  error = ScriptFileError(path);
+  if (!error.empty()) return false;
+  std::ifstream file(path, std::ios::binary);
   baseFolder_ = std::filesystem::path(path).parent_path().string();
   std::stringstream text;
   text << file.rdbuf();

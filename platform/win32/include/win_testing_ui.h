@@ -106,8 +106,10 @@ class UserTurn {
   // Chooses row `row` (from 0) of a drop-down as a user does with any such control:
   // a click opens it, Home and Down `row` times move to the row, Enter takes it (and
   // Esc closes a list left open, one that still answers WM_GETDLGCODE with
-  // DLGC_WANTALLKEYS). False for a missing or disabled control, and for a row that a
-  // combo box does not have.
+  // DLGC_WANTALLKEYS). False for a missing or disabled control, and for a row that the
+  // control does not have: past a combo box's items, or, in any other control, where a
+  // Down draws nothing (the caret stays on the last row); such a list is closed with
+  // Esc and nothing is taken.
   bool Choose(int id, int row);
   // Clicks a check box until it shows `ticked` (at most three clicks).
   bool Tick(int id, bool ticked = true);
@@ -214,6 +216,8 @@ struct DrawRecord {
   HPALETTE palette = nullptr;
 };
 std::vector<DrawRecord> DrawRecords();
+// How many records DrawRecords would answer, without copying them.
+size_t DrawRecordCount();
 void ClearDrawRecords();
 // Live GDI objects made by the program (stock objects not counted), and device
 // contexts not yet released or deleted: for leak checks.

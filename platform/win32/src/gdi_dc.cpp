@@ -511,6 +511,8 @@ namespace qvwin {
 
 std::vector<DrawRecord> DrawRecords() { return Gdi().records; }
 
+size_t DrawRecordCount() { return Gdi().records.size(); }
+
 void ClearDrawRecords() { Gdi().records.clear(); }
 
 int LiveDeviceContexts() { return static_cast<int>(Gdi().dcs.size()); }

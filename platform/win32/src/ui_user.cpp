@@ -242,17 +242,24 @@ bool UserTurn::Drag(int id, int fromX, int fromY, int toX, int toY, unsigned mod
 bool UserTurn::Choose(int id, int row) {
   HWND item = Item(id);
   if (item == nullptr || !ReallyVisible(item) || !ReallyEnabled(item) || row < 0) return false;
-  // A combo box knows its items; any other list is taken at its word.
-  if (EqualNoCase(ClassNameOf(item), "COMBOBOX") && row >= SendMessageA(item, CB_GETCOUNT, 0, 0)) return false;
+  // A combo box knows its items. Any other list lacks the row when a Down on the way
+  // draws nothing: the user sees its caret stay on its last row.
+  const bool combo = EqualNoCase(ClassNameOf(item), "COMBOBOX");
+  if (combo && row >= SendMessageA(item, CB_GETCOUNT, 0, 0)) return false;
   if (!Click(id)) return false;  // opens the list
   Press(VK_HOME);
-  for (int i = 0; i < row; ++i) Press(VK_DOWN);
-  Press(VK_RETURN);
+  bool reached = true;
+  for (int i = 0; i < row && reached; ++i) {
+    const size_t drawn = qvwin::DrawRecordCount();
+    Press(VK_DOWN);
+    reached = combo || qvwin::DrawRecordCount() != drawn;
+  }
+  if (reached) Press(VK_RETURN);
   // A list that still wants every key is still open (Enter on the item that was chosen
-  // already may leave it so): Esc closes it.
+  // already may leave it so, and a list without the row gets no Enter): Esc closes it.
   HWND focus = GetFocus();
   if (focus != nullptr && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)) Press(VK_ESCAPE);
-  return true;
+  return reached;
 }
 
 bool UserTurn::Click(int id) {

@@ -160,7 +160,7 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
   } cases[] = {
       {"bad script line", "--script " + Quoted(data + "/bad_line.script"), 1,
        data + "/bad_line.script:3: unknown command \"choose\""},
-      {"missing script", "--script /no/such.script", 2, "/no/such.script: cannot read the script"},
+      {"missing script", "--script /no/such.script", 2, "cannot open the script /no/such.script: no such file\n"},
       {"missing workbook", Quoted(data + "/Missing.xls"), 2, data + "/Missing.xls"},
       {"a script given as a workbook", Quoted(data + "/bad_line.script"), 2,
        data + "/bad_line.script: not a workbook in simexcel's text format (line 1 starts with \"open\", no keyword "
@@ -170,7 +170,8 @@ TEST(SimexcelTest, BadStartsAndBadLinesEndWithAMessageAndANonZeroStatus) {
       {"a binary file as a script", "--script " + Quoted(QV_TEST_ADDIN), 1,
        std::string(QV_TEST_ADDIN) + ": not a script of user actions (it holds binary data)\n"},
       {"folder as workbook", Quoted(data), 2, data + " is a folder, not a file"},
-      {"folder as script", "--script " + Quoted(data), 2, data + ": cannot read the script"},
+      {"folder as script", "--script " + Quoted(data), 2,
+       "cannot open the script " + data + ": it is a folder, not a file\n"},
       // One line in words, no code and none of the dynamic loader's.
       {"missing add-in", "--addin /no/such.xll", 2, "cannot open the library /no/such.xll: no such file\n"},
       {"a workbook as the add-in", "--addin " + Quoted(data + "/Weights.xls"), 2,

@@ -266,8 +266,9 @@ TEST_F(ComboTest, ItemMessagesAnswerAsWindowsDoes) {
   for (const Note& n : NotesOf(kLayout)) EXPECT_TRUE(n.code == CBN_SETFOCUS || n.code == CBN_KILLFOCUS);
 }
 
-// A control of the program's own that opens on a press and takes a row with Enter,
-// except the row it holds already (it stays open then), as the add-in's drop-downs do.
+// A control of the program's own that opens on a press, shows its caret on one of its
+// three rows and takes a row with Enter, except the row it holds already (it stays open
+// then), as the add-in's drop-downs do.
 struct OwnDropDown {
   bool open = false;
   int caret = 0;
@@ -288,7 +289,11 @@ LRESULT CALLBACK OwnDropDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (!theOwn.open) return 0;
       if (wp == VK_HOME) theOwn.caret = 0;
-      if (wp == VK_DOWN) ++theOwn.caret;
+      if (wp == VK_DOWN && theOwn.caret < 2) {
+        ++theOwn.caret;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+      }
       if (wp == VK_ESCAPE) {
         theOwn.open = false;
         theOwn.events.push_back("closed");
@@ -299,6 +304,14 @@ LRESULT CALLBACK OwnDropDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         theOwn.events.push_back("chose " + std::to_string(theOwn.chosen));
       }
       return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      const std::string row = "row " + std::to_string(theOwn.caret);
+      TextOutA(dc, 0, 0, row.c_str(), static_cast<int>(row.size()));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
   }

@@ -458,9 +458,9 @@ class ScriptRunner {
   ScriptRunner(Host& host, std::ostream& out) : host_(host), out_(out) {}
 
   // Runs every line of a script file. Stops at the first line that fails and
-  // answers false with "file:line: message" in `error` (or "file: message" when the
-  // file cannot be read). Relative paths in the script are taken from the script's
-  // folder.
+  // answers false with "file:line: message" in `error` (or ScriptFileError's message
+  // when the file cannot be read). Relative paths in the script are taken from the
+  // script's folder.
   bool RunFile(const std::string& path, std::string& error);
   // The same for a script held in memory; `name` stands for the file in messages.
   bool RunText(const std::string& name, std::string_view text, std::string& error);
@@ -504,6 +504,11 @@ class ScriptRunner {
 // The text a script word stands for: a word in double quotes without them, its
 // escapes resolved; any other word as it is.
 std::string ScriptWordText(const std::string& word);
+
+// Why a script file cannot be run, in the words of a library that cannot be opened:
+// "cannot open the script PATH: no such file" (or "it is a folder, not a file", "the
+// file cannot be read"); empty when it can be read.
+std::string ScriptFileError(const std::string& path);
 
 // Prints a menu bar: its menus, submenus and commands, one a line, indented by level,
 // each with its position (from 1, separators counted), commands with their macro and
