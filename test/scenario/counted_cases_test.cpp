@@ -78,9 +78,9 @@ class CountedCasesTest : public scenario::AddinScenario {
 // is no count: message 96 names the cell and no report is made. An empty cell counts 0, as
 // it always has.
 TEST_F(CountedCasesTest, ACountCellThatHoldsNoNumberIsRefusedNamingTheCell) {
-  const std::string fisher = "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+  const std::string fisher = "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
                              QuorvexMenu("Rates &+ Proportions", "&Fisher Exact...");
-  const std::string chiSquare = "dialog choose 5013 3\ndialog choose 5014 2\ndialog ok\n" +
+  const std::string chiSquare = "dialog choose 5013 2\ndialog choose 5014 2\ndialog ok\n" +
                                 QuorvexMenu("Rates &+ Proportions", "Chi-&Square...");
   const CountRoad roads[] = {
       {"Fisher, 8 as text", "fisher.xls", "B6", "'8", fisher,

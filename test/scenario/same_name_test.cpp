@@ -240,7 +240,7 @@ TEST_F(SameNameTest, AnOrdinalFactorGroupsALabelWithoutAValue) {
                 "name __sm_VR_2 ref =Data!$A$1\n"
                 "name __sm_VV_2 array {1;33554946;\"low\";2;1;\"mid\";2;2;\"high\";2;3}\n"
                 "name __sm_VR_3 ref =Data!$B$1\nname __sm_VV_3 array {1;33554689}\n");
-  Run("open ordfactor.xls\nselect Data!A2\ndialog choose 5008 3\ndialog choose 5016 1\ndialog ok\n" +
+  Run("open ordfactor.xls\nselect Data!A2\ndialog choose 5008 2\ndialog choose 5016 1\ndialog ok\n" +
       QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."));
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   const simexcel::Sheet* made = Report("Kruskal-Wallis 1");
@@ -277,8 +277,16 @@ TEST_F(SameNameTest, EveryTestGroupsByAnOrdinalLabelWithoutAValue) {
   //       g <- factor(c("low", "low", "poor", "poor", "high", "high", "mid", "mid",
   //                     "poor", "poor", "high", "high", "low", "low", "mid", "mid"))
   //       h <- factor(rep(c("A", "B"), each = 8)); p <- y[g == "poor"]; o <- y[g != "poor"]
-  const std::string byGrade = "dialog choose 5008 2\ndialog choose 5016 1\ndialog ok\n";
-  const std::string byBand = "dialog choose 5008 2\ndialog choose 5016 4\ndialog ok\n";
+  // The data drop-down lists Score alone for the median test and the tests of continuous
+  // data, and Grade, Score and Band for the rank tests; the factor one Grade, Group and Band.
+  auto by = [](int data, int factor) {
+    return "dialog choose 5008 " + std::to_string(data) + "\ndialog choose 5016 " + std::to_string(factor) +
+           "\ndialog ok\n";
+  };
+  const std::string byGrade = by(1, 1);
+  const std::string ranksByGrade = by(2, 1);
+  const std::string byBand = by(1, 3);
+  const std::string ranksByBand = by(2, 3);
   struct Case {
     const char* what;
     std::string script;
@@ -296,8 +304,8 @@ TEST_F(SameNameTest, EveryTestGroupsByAnOrdinalLabelWithoutAValue) {
        "2-way ANOVA", "Grade", 4, 0.439153439153439},
       {"2-way ANOVA, the other factor", "", "2-way ANOVA", "Group", 4, 15.2539682539683},
       // kruskal.test(y, g)$statistic: 0.389465875370917
-      {"Kruskal-Wallis", byGrade + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."), "Kruskal-Wallis", "KW", 1,
-       0.389465875370917},
+      {"Kruskal-Wallis", ranksByGrade + QuorvexMenu("&Non-parametric", "&Kruskal Wallis..."), "Kruskal-Wallis", "KW",
+       1, 0.389465875370917},
       // chisq.test(table(g, y > median(y)))$p.value: 0.858555494727401
       {"median", byGrade + QuorvexMenu("&Non-parametric", "M&edian..."), "Median", "p", 1, 0.858555494727401},
       // t.test(p, o, var.equal = TRUE)$statistic: -0.0490122055589653
@@ -306,7 +314,8 @@ TEST_F(SameNameTest, EveryTestGroupsByAnOrdinalLabelWithoutAValue) {
       // var.test(p, o)$statistic: 0.938793103448276
       {"F test", byBand + QuorvexMenu("&Parametric", "&F-Test..."), "F test", "F", 1, 0.938793103448276},
       // w <- wilcox.test(p, o)$statistic (24.5); min(w, 4 * 12 - w): 23.5
-      {"Mann-Whitney", byBand + QuorvexMenu("&Non-parametric", "&Mann Whitney..."), "Mann-Whitney", "U", 1, 23.5},
+      {"Mann-Whitney", ranksByBand + QuorvexMenu("&Non-parametric", "&Mann Whitney..."), "Mann-Whitney", "U", 1,
+       23.5},
   };
   Run("open ord2.xls\n");
   // Each row checked on its own, so that a failing row leaves the others run.
