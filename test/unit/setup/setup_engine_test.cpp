@@ -16,6 +16,17 @@
 
 namespace {
 
+// Whether a step of the installer fails (with the framework exception it throws, deleted here).
+bool Fails(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (CException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
 using setuptest::MachineTest;
 
 const char* const kExcel8 = "Software\\Microsoft\\Office\\8.0\\Excel";
@@ -943,15 +954,6 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
       names.push_back(entry.path().filename().string());
     return names;
   };
-  auto fails = [](const std::function<void()>& run) {
-    try {
-      run();
-    } catch (CException* e) {
-      e->Delete();
-      return true;
-    }
-    return false;
-  };
   struct Case {
     const char* what;
     std::function<void()> run;
@@ -962,7 +964,7 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
            SetFileAttributesA(file, FILE_ATTRIBUTE_READONLY);
          RunInstall(folder, nullptr);
          EXPECT_NE(GetFileAttributesA(xll.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-         EXPECT_FALSE(fails([&] { RunInstall(folder, nullptr); }));
+         EXPECT_FALSE(Fails([&] { RunInstall(folder, nullptr); }));
          EXPECT_TRUE(temporaryFiles().empty());
          RunUninstall(folder, nullptr);
          for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
@@ -974,7 +976,7 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
          Write("C:\\Tools\\quorvex.xll", "the user's older add-in");
          Age("C:\\Tools\\quorvex.xll", -1);
          SetFileAttributesA("C:\\Tools\\quorvex.xll", FILE_ATTRIBUTE_READONLY);
-         EXPECT_FALSE(fails([] { RunInstall("C:\\Tools", nullptr); }));
+         EXPECT_FALSE(Fails([] { RunInstall("C:\\Tools", nullptr); }));
          EXPECT_TRUE(NamesKeptFiles({"C:\\Tools\\quorvex.xll"}));
          EXPECT_EQ(Read("C:\\Tools\\quorvex.xll"), "the user's older add-in");
          EXPECT_NE(GetFileAttributesA("C:\\Tools\\quorvex.xll") & FILE_ATTRIBUTE_READONLY, 0u);
@@ -989,7 +991,7 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
          char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
          pid_t running = 0;
          ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
-         EXPECT_TRUE(fails([&] { RunUninstall(folder, nullptr); }));
+         EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
          kill(running, SIGKILL);
          waitpid(running, nullptr, 0);
          auto boxes = qvwin::MessageBoxes();
@@ -998,7 +1000,7 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
          EXPECT_EQ(InstalledFolder(), folder);  // still installed: the uninstall can run again
          EXPECT_EQ(OpenList(), std::vector<std::string>{"OPEN=/R \"" + std::string(kXll) + "\""});
          qvwin::ClearMessageBoxes();
-         EXPECT_FALSE(fails([&] { RunUninstall(folder, nullptr); }));
+         EXPECT_FALSE(Fails([&] { RunUninstall(folder, nullptr); }));
          EXPECT_FALSE(Exists(xll));
          EXPECT_TRUE(InstalledFolder().empty());
        }},
@@ -1082,15 +1084,6 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
     theSetupFolder = folder + "\\";
     RunInstall(folder, nullptr);
     theSetupFolder = "C:\\pkg\\";
-  };
-  auto fails = [](const std::function<void()>& run) {
-    try {
-      run();
-    } catch (CException* e) {
-      e->Delete();
-      return true;
-    }
-    return false;
   };
   auto writeFolders = [&](const std::vector<std::string>& folders) {
     HKEY key;
@@ -1224,7 +1217,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
          pid_t running = 0;
          ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
          qvwin::ClearMessageBoxes();
-         EXPECT_TRUE(fails([&] { RunUninstall(folder, nullptr); }));
+         EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
          kill(running, SIGKILL);
          waitpid(running, nullptr, 0);
          ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);

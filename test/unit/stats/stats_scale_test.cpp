@@ -57,18 +57,6 @@ std::vector<double> Scaled(std::vector<double> values, double factor) {
 
 class ScaleTest : public StatsTest {
  protected:
-  // The rows from the sheet's first row, so that a header and 65,535 values fit Excel 8's
-  // 65,536 rows.
-  void FromFirstRow(const Rows& rows) {
-    set = nullptr;
-    test = nullptr;
-    source = nullptr;
-    Start(8);
-    Fill("B1", rows);
-    for (size_t col = 0; col < rows[0].size(); ++col) data().CellAt(0, int32_t(col) + 1).format.font.bold = true;
-    source = Find("B2");
-    ASSERT_TRUE(source);
-  }
   // A test of the two groups of "Value" by "Group".
   template <class Kind>
   Kind* ByGroup(const Rows& rows, int32_t command, bool unequal = false) {
@@ -106,7 +94,7 @@ TEST_F(ScaleTest, AnSDForRAndFIsJudgedOnABoundThatDoesNotGrowWithN) {
          // Load <- (k %% 10) + (k %% 3); ct <- cor.test(Hz, Load)
          Rows rows = {{"Hz", "Load"}};
          for (int k = 0; k < 65535; ++k) rows.push_back({Hz(k, 10), std::to_string(k % 10 + k % 3)});
-         FromFirstRow(rows);
+         Dataset(rows, false, 0);
          SetType("Hz", TypeContinuous);
          SetType("Load", TypeContinuous);
          Create(kCommandPearson);

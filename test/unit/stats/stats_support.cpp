@@ -11,17 +11,19 @@ void StatsTest::TearDown() {
   DatasetTest::TearDown();
 }
 
-void StatsTest::Dataset(const std::vector<std::vector<std::string>>& rows, bool twoHeaderRows) {
+void StatsTest::Dataset(const std::vector<std::vector<std::string>>& rows, bool twoHeaderRows, int32_t headerRow) {
   set = nullptr;
   test = nullptr;
   source = nullptr;
   Start(8);
-  Fill("B2", rows);
-  for (size_t col = 0; col < rows[0].size(); ++col) data().CellAt(1, int32_t(col) + 1).format.font.bold = true;
+  Fill(("B" + std::to_string(headerRow + 1)).c_str(), rows);
+  for (size_t col = 0; col < rows[0].size(); ++col)
+    data().CellAt(headerRow, int32_t(col) + 1).format.font.bold = true;
   if (twoHeaderRows) {
-    for (size_t col = 0; col < rows[1].size(); ++col) data().CellAt(2, int32_t(col) + 1).format.font.italic = true;
+    for (size_t col = 0; col < rows[1].size(); ++col)
+      data().CellAt(headerRow + 1, int32_t(col) + 1).format.font.italic = true;
   }
-  source = Find(twoHeaderRows ? "B4" : "B3");
+  source = Find(("B" + std::to_string(headerRow + (twoHeaderRows ? 3 : 2))).c_str());
   ASSERT_TRUE(source);
 }
 

@@ -39,9 +39,10 @@ class StatsTest : public sheet_test::DatasetTest {
  protected:
   void TearDown() override;
 
-  // A dataset from rows at B2 of a fresh Excel: the first row bold; with two header rows the second in
-  // italics (repeated measures under a common label, or independent groups).
-  void Dataset(const std::vector<std::vector<std::string>>& rows, bool twoHeaderRows = false);
+  // A dataset from rows at B2 of a fresh Excel (at B1 with headerRow 0, so that a header and
+  // 65,535 values fit Excel 8's 65,536 rows): the first row bold; with two header rows the
+  // second in italics (repeated measures under a common label, or independent groups).
+  void Dataset(const std::vector<std::vector<std::string>>& rows, bool twoHeaderRows = false, int32_t headerRow = 1);
   // The dataset's variable of that display name (fails the test when none).
   Variable* Var(const std::string& name);
   // The user's type for a column (nominal for a factor of texts).
