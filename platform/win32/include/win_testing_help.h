@@ -43,7 +43,7 @@ bool ClickHelpBox(const std::string& window, std::string* error);
 bool CloseHelpWindow(const std::string& window, std::string* error);
 
 // Why the viewer refused its last call ("" when it did not): an unreadable help file (with
-// its line), an unknown context, a library that does not load.
+// its line), an unknown context, a library that does not load, macros nested too deep.
 std::string HelpViewerProblem();
 
 }  // namespace qvwin

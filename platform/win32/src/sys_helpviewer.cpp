@@ -6,6 +6,10 @@
 // add-in answering a tutorial code): what such a call does to the windows is put off
 // until the outermost macro has returned, so that no window disappears under the macro
 // that runs in it.
+//
+// Macros that jump run the next topic's macro at once, on this stack: a topic whose
+// macro jumps back to a topic still being shown in that window is shown once, and a
+// chain of macros nested deeper than kMacroNestingLimit is refused as a damaged file.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -27,6 +31,9 @@ namespace {
 constexpr UINT kEmbeddedSizeQuery = 0x706B;
 constexpr char kViewerClass[] = "QvHelpViewer";
 constexpr int kEmbeddedLeft = 8, kEmbeddedTop = 8;
+// Macros run nested at most this deep (a topic's macro jumping to a topic whose macro
+// jumps on ...); a deeper one is refused, so that a damaged file cannot exhaust the stack.
+constexpr int kMacroNestingLimit = 16;
 
 enum class RoutineResult { kVoid, kLong };
 enum class RoutineArgument { kNone, kLong, kWindow };
@@ -323,11 +330,20 @@ struct Library {
   std::set<std::string> files;  // file keys that use it
 };
 
+// A topic whose showing (its macro included) has not finished in a window.
+struct Showing {
+  const OpenWindow* window;
+  const Topic* topic;
+};
+
 struct Viewer {
   bool running = false;
   std::vector<std::unique_ptr<OpenWindow>> windows;
   std::vector<Library> libraries;
-  int macroDepth = 0;
+  int macroDepth = 0;    // macros running since WinHelp calls were last acted on
+  int macroNesting = 0;  // macros running on the stack, the put-off calls' ones included
+  std::vector<Showing> showing;
+  int refusedChains = 0;  // macros refused for nesting too deep, ever
   std::deque<qvwin::WinHelpCall> putOff;
   std::string problem;
   ATOM viewerClass = 0;
@@ -431,8 +447,13 @@ void RunMacro(OpenWindow* w, const Macro& macro);
 void RunPutOff();
 
 // Shows a topic in a window: the previous topic's embedded window goes, the new one is
-// made, sized by its answer to the size query, and the topic's macro runs.
+// made, sized by its answer to the size query, and the topic's macro runs. A topic whose
+// showing in this window has not finished (its macro led back to it) is left as it is.
 void ShowTopic(OpenWindow* w, const Topic* topic) {
+  Viewer& v = TheViewer();
+  for (const Showing& s : v.showing)
+    if (s.window == w && s.topic == topic) return;
+  v.showing.push_back({w, topic});
   if (w->embedded != nullptr) {
     HWND old = w->embedded;
     w->embedded = nullptr;
@@ -451,6 +472,7 @@ void ShowTopic(OpenWindow* w, const Topic* topic) {
     }
   }
   RunMacro(w, topic->onShow);
+  v.showing.pop_back();
 }
 
 void CloseOpenWindow(OpenWindow* w) {
@@ -588,9 +610,19 @@ bool PutOff(const qvwin::WinHelpCall& call) {
   return true;
 }
 
+std::string TooDeepProblem(const std::string& file) {
+  return file + ": macros run more than " + std::to_string(kMacroNestingLimit) + " deep";
+}
+
 bool Handle(const qvwin::WinHelpCall& call) {
-  if (TheViewer().macroDepth > 0) return PutOff(call);
-  return Act(call);
+  Viewer& v = TheViewer();
+  if (v.macroDepth > 0) return PutOff(call);
+  // A chain of macros cut short anywhere in this call makes the file damaged; what the
+  // chain showed until then stays.
+  const int refusedBefore = v.refusedChains;
+  const bool acted = Act(call);
+  if (v.refusedChains != refusedBefore) return Refuse(ERROR_BAD_FORMAT, TooDeepProblem(call.file));
+  return acted;
 }
 
 using LongOfNone = int32_t(WINAPI*)();
@@ -635,6 +667,12 @@ void CallRoutine(OpenWindow* w, const Macro& macro) {
 void RunMacro(OpenWindow* w, const Macro& macro) {
   Viewer& v = TheViewer();
   if (macro.kind == Macro::kNone) return;
+  if (v.macroNesting >= kMacroNestingLimit) {
+    ++v.refusedChains;
+    v.problem = TooDeepProblem(w->file);
+    return;
+  }
+  ++v.macroNesting;
   ++v.macroDepth;
   switch (macro.kind) {
     case Macro::kCall:
@@ -661,6 +699,7 @@ void RunMacro(OpenWindow* w, const Macro& macro) {
   }
   --v.macroDepth;
   if (v.macroDepth == 0) RunPutOff();
+  --v.macroNesting;
 }
 
 void RunPutOff() {

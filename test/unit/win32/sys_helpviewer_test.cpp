@@ -1,9 +1,11 @@
 // The help viewer stand-in: help files read or refused, windows and topics, embedded
-// windows, routines of each type, libraries held while their files have windows, and
-// WinHelp calls made from inside a macro.
+// windows, routines of each type, libraries held while their files have windows, WinHelp
+// calls made from inside a macro, and topics whose macros jump back to themselves.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,94 @@ TEST_F(HelpViewerTest, ACallFromInsideAMacroActsWhenTheMacroReturns) {
   ASSERT_TRUE(Context("C:\\HELP\\test.hlp", 20));
   Press("main", "Close");
   EXPECT_TRUE(qvwin::HelpWindows().empty());
+}
+
+// A topic whose macro jumps back to a topic still being shown in that window (itself,
+// through another window, or through a routine calling WinHelp) is shown once; a chain
+// of macros deeper than 16 is refused as a damaged file, keeping what it had shown.
+// Jumps to other topics, and chains of 16 macros, still show their topics.
+TEST_F(HelpViewerTest, ATopicJumpingBackToItselfShowsOnceAndAChainTooDeepIsRefused) {
+  setenv("QV_HELP_TEST_FILE", "C:\\HELP\\loop.hlp", 1);  // the file callBack asks for
+  const std::string head =
+      "QVHELP 1\nlibrary test \"qvhelptest.dll\"\nroutine callBack test long long\n"
+      "window main \"Main Help\" 30 40 400 300\nwindow side \"Side\" 500 40 200 100\n";  // the first topic is the
+                                                                                         // contents
+  // A chain: topic 1 jumps to 2, ... topic `links` to links + 1, which shows plainly.
+  auto chain = [&](int links) {
+    std::string text = head;
+    for (int topic = 1; topic <= links + 1; ++topic) {
+      text += "topic " + std::to_string(topic) + " \"T" + std::to_string(topic) + "\"\n  embed test QvTestEmbed\n";
+      if (topic <= links) text += "  show jump " + std::to_string(topic + 1) + "\n";
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    DWORD error;                                         // ERROR_SUCCESS: the call answers TRUE
+    std::vector<std::pair<std::string, int32_t>> shown;  // window, topic
+    int embeds;                                          // topics shown, each making its embedded window once
+  } const cases[] = {
+      {"a topic jumping to itself",
+       head + "topic 1 \"T1\"\n  embed test QvTestEmbed\n  show jump 1\n",
+       ERROR_SUCCESS,
+       {{"main", 1}},
+       1},
+      {"two topics jumping to each other in one window",
+       head + "topic 1 \"T1\"\n  embed test QvTestEmbed\n  show jump 2\ntopic 2 \"T2\"\n  show jump 1\n",
+       ERROR_SUCCESS,
+       {{"main", 2}},
+       1},
+      {"two topics in two windows jumping to each other",
+       head + "topic 1 \"T1\"\n  embed test QvTestEmbed\n  show jump 2 side\n"
+              "topic 2 \"T2\"\n  embed test QvTestEmbed\n  show jump 1 main\n",
+       ERROR_SUCCESS,
+       {{"main", 1}, {"side", 2}},
+       2},
+      {"a routine asking for its own topic again",
+       head + "topic 2 \"T2\"\n  embed test QvTestEmbed\n  show call callBack 2\n",
+       ERROR_SUCCESS,
+       {{"main", 2}},
+       1},
+      {"a jump to a topic that shows normally (guard)",
+       head + "topic 1 \"T1\"\n  show jump 2\ntopic 2 \"T2\"\n  embed test QvTestEmbed\n",
+       ERROR_SUCCESS,
+       {{"main", 2}},
+       1},
+      {"a chain of 16 macros (guard)", chain(16), ERROR_SUCCESS, {{"main", 17}}, 17},
+      {"a chain of 17 macros", chain(17), ERROR_BAD_FORMAT, {{"main", 17}}, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WinHelpA(nullptr, "", HELP_QUIT, 0);
+    systest::WriteText(machine_ / "C" / "HELP" / "loop.hlp", c.text);
+    TakeLog();
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(WinHelpA(nullptr, "C:\\HELP\\loop.hlp", HELP_FINDER, 0), c.error == ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(qvwin::HelpViewerProblem(), "C:\\HELP\\loop.hlp: macros run more than 16 deep");
+    }
+    std::vector<std::pair<std::string, int32_t>> shown;
+    for (const qvwin::HelpWindowState& w : qvwin::HelpWindows()) shown.emplace_back(w.name, w.context);
+    EXPECT_EQ(shown, c.shown);
+    std::vector<std::string> log = TakeLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.rfind("embed create", 0) == 0; }),
+              c.embeds)
+        << ::testing::PrintToString(log);
+  }
+
+  // A button jumping to the topic its window shows shows it afresh, its macro running
+  // again and stopping at the topic itself.
+  WinHelpA(nullptr, "", HELP_QUIT, 0);
+  systest::WriteText(machine_ / "C" / "HELP" / "loop.hlp",
+                     head + "topic 1 \"T1\"\n  embed test QvTestEmbed\n  show jump 1\n  button \"Again\" jump 1\n");
+  ASSERT_TRUE(WinHelpA(nullptr, "C:\\HELP\\loop.hlp", HELP_FINDER, 0)) << qvwin::HelpViewerProblem();
+  TakeLog();
+  Press("main", "Again");
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"embed destroy", "embed create in Main Help"}));
+  EXPECT_EQ(qvwin::HelpWindows()[0].context, 1);
 }
 
 }  // namespace
