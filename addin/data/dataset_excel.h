@@ -135,7 +135,8 @@ class DatasetSourceExcel : public DatasetSource {
   void ReadListColumns(XlRangeHeader& header);
   void BuildBodySpans(bool rows, bool columns);
   // After Redetect (ReadVariableNames): each column takes the name of the set-aside record
-  // that covers exactly its cells (not what the record holds), so that it keeps its identity.
+  // over its cells (not what the record holds), so that it keeps its identity: the record
+  // covering exactly its cells, else one over part of them and no other column's.
   void KeepColumnRecordNames();
   // The source that a variable record covering the reference belongs to.
   VariableSourceExcel* FindRecordOwner(const XlRef& reference) const;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "data/categories.h"
 #include "numerics/missing.h"
@@ -256,24 +257,65 @@ bool SameCells(const XlRef& a, const XlRef& b) {
 void DatasetSourceExcel::KeepColumnRecordNames() {
   // A report keeps the variable record of each column it uses as that column's identity.
   // The set-up read afresh (after Redetect, and each time the dialog reads the layout
-  // again) forgets what the records hold, not which column is which: a column whose cells
-  // a set-aside record covers exactly takes the record's name once its properties were
-  // read without it (the next save writes it anew), so reports on it stay bound to it.
+  // again) forgets what the records hold, not which column is which: a column takes the
+  // name of the set-aside record over its cells once its properties were read without it
+  // (the next save writes it anew), so reports on it stay bound to it. Whether the column
+  // still has the name a report knows it by is the report's to check.
   if (!m_setAsideRecords.IsReference()) return;
-  XlNameIterator records;
-  FindHiddenNames(records, m_setAsideRecords.GetSheet(), 'V', -1, false);
-  while (records.Next()) {
-    const XlName name(records);
-    XlRef ref;
-    if (!RecordReference(name, ref) || !ref.Overlaps(m_setAsideRecords)) continue;
+  struct SetAside {
+    XlName name;
+    XlRef cells;
+    bool taken = false;
+  };
+  std::vector<SetAside> records;
+  XlNameIterator names;
+  FindHiddenNames(names, m_setAsideRecords.GetSheet(), 'V', -1, false);
+  while (names.Next()) {
+    SetAside record{XlName(names), XlRef()};
+    if (RecordReference(record.name, record.cells) && record.cells.Overlaps(m_setAsideRecords))
+      records.push_back(std::move(record));
+  }
+  auto recordless = [this](int32_t i) -> VariableSourceExcel* {
+    VariableSourceExcel* source = GetExcelSource(i);
+    return source != nullptr && source->GetRecordName().GetName().IsEmpty() && source->GetWholeRange().IsReference()
+               ? source
+               : nullptr;
+  };
+  // 1. A column whose cells a record covers exactly.
+  for (SetAside& record : records) {
     for (int32_t i = 0; i < GetSourceCount(); ++i) {
-      VariableSourceExcel* source = GetExcelSource(i);
-      if (source == nullptr || !source->GetRecordName().GetName().IsEmpty() ||
-          !source->GetWholeRange().IsReference() || !SameCells(source->GetWholeRange(), ref))
-        continue;
-      source->SetRecordName(name);
+      VariableSourceExcel* source = recordless(i);
+      if (source == nullptr || !SameCells(source->GetWholeRange(), record.cells)) continue;
+      source->SetRecordName(record.name);
+      record.taken = true;
       break;
     }
+  }
+  // 2. A column whose cells grew or shrank (the block of independent groups takes in a
+  // group added at the right, or a row added below its label column): a record over part
+  // of them and over no other column's, as an ordinary read matches it; of several, the
+  // one that starts highest, then furthest left.
+  for (int32_t i = 0; i < GetSourceCount(); ++i) {
+    VariableSourceExcel* source = recordless(i);
+    if (source == nullptr) continue;
+    SetAside* chosen = nullptr;
+    for (SetAside& record : records) {
+      if (record.taken || !record.cells.Overlaps(source->GetWholeRange())) continue;
+      bool another = false;
+      for (int32_t k = 0; k < GetSourceCount() && !another; ++k) {
+        const VariableSourceExcel* other = GetExcelSource(k);
+        another = k != i && other != nullptr && other->GetWholeRange().Overlaps(record.cells);
+      }
+      if (another) continue;
+      const XlRect mine = record.cells.GetArea(0);
+      const XlRect best = chosen != nullptr ? chosen->cells.GetArea(0) : XlRect();
+      if (chosen == nullptr || mine.rwFirst < best.rwFirst ||
+          (mine.rwFirst == best.rwFirst && mine.colFirst < best.colFirst))
+        chosen = &record;
+    }
+    if (chosen == nullptr) continue;
+    source->SetRecordName(chosen->name);
+    chosen->taken = true;
   }
 }
 

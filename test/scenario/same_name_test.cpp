@@ -32,9 +32,15 @@ class SameNameTest : public scenario::AddinScenario {
                                                  << grid << "end\n"
                                                  << after;
   }
-  // Back on the first report, Update on its toolbar.
-  std::string Update(const char* report = "Descriptives 1") {
-    return "select '[" + UnfiledReports()->name() + "]" + report + "'!A1\nbutton Report 4\n";
+  // Back on the first report, Update (or, button 5, Update All) on its toolbar.
+  std::string Update(const char* report = "Descriptives 1", int button = 4) {
+    return "select '[" + UnfiledReports()->name() + "]" + report + "'!A1\nbutton Report " + std::to_string(button) +
+           "\n";
+  }
+  // The number beside the row labelled exactly so (a label "t" ends many).
+  static double Labelled(const simexcel::Sheet& sheet, const std::string& label) {
+    const int32_t row = scenario::RowLabelled(sheet, label);
+    return row >= 0 && sheet.ValueAt(row, 1).IsNumber() ? sheet.ValueAt(row, 1).num() : std::nan("");
   }
   static std::string Shown(const simexcel::Sheet* sheet, const std::string& label) {
     if (sheet == nullptr) return "(no report)";
@@ -179,6 +185,124 @@ TEST_F(SameNameTest, AReportStaysBoundToItsColumnOnEveryRoad) {
     EXPECT_EQ(Shown(Report(report), "Variables"), c.reported);
     EXPECT_EQ(scenario::Number(*Report(report), "Sum", 1), c.sum);
   }
+}
+
+// The data of independent groups is one variable over the whole block of groups, bound to
+// the report by a record over the header block. The block grows as the user adds a group at
+// the right, or a row below with a label column; then Reset in Dataset properties: the
+// variable still stands with its name, so the report updates on it. A name changed still
+// gives message 138.
+TEST_F(SameNameTest, AReportOnGroupsStaysBoundWhenTheirBlockGrows) {
+  const std::string reset = "select {data}B5\ndialog click 3\ndialog ok\nmenu \"&Data\" \"&Dataset...\"\n";
+  // Control 2.9 5.1 7.4 8 9.6 10.2, Treated 1.1 2.3 3.5 4.2 6.8: U 4 (30 -
+  // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8))$statistic).
+  const std::string mannWhitney = "answer ok\ndialog ok\ndialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n" +
+                                  QuorvexMenu("&Non-parametric", "&Mann Whitney...");
+  // Yield by Watering: F 11.5386923504353 (low <- c(4.5, 4.3, 2.9, 4.5, 4.6, 4.8, 5.6,
+  // 4.2, 3, 3.3, 2.9, 4.6); medium <- c(4, 4.8, 5.6, 4.4, 6.4, 5.3, 5.9, 5.6, 4.5, 5.6,
+  // 3.5, 5.2); high <- c(5.7, 5.6, 6.3, 6.2, 6.2, 6.6, 6.7, 5.9, 4.5, 4.9, 5.4, 4.5);
+  // y <- c(low, medium, high); g <- factor(rep(1:3, each = 12));
+  // summary(aov(y ~ g))[[1]]$"F value"[1]).
+  const std::string oneWay = "dialog type 5022 \" \"\ndialog ok\n" + QuorvexMenu("&ANOVA", "&1-way...");
+  const std::string placebo =
+      "type {data}D3 Placebo\ntype {data}D4 3.3\ntype {data}D5 4.4\ntype {data}D6 5.5\n"
+      "type {data}D7 6.6\ntype {data}D8 7.7\n";
+  struct Case {
+    const char* road;
+    const char* example;
+    std::string make;
+    const char* report;
+    const char* label;         // of the row of the figure
+    int32_t column;            // of the figure
+    double made;               // the figure as the report was made
+    const char* insertColumn;  // a whole column the user inserts first, or null
+    std::string change;        // the user's steps on the data
+    bool refused;              // message 138, else the report updated
+    double updated;            // the figure after the Update
+  } const cases[] = {
+      // A third group typed at the right, 12.5 typed over Treated's 6.8: U 8 (30 -
+      // wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5))$statistic).
+      {"a group added at the right, then reset", "2indep.xls", mannWhitney, "Mann-Whitney 1", "U", 1, 4, nullptr,
+       placebo + "type {data}C8 12.5\n" + reset, false, 8},
+      {"a group added at the right, no reset", "2indep.xls", mannWhitney, "Mann-Whitney 1", "U", 1, 4, nullptr,
+       placebo + "type {data}C8 12.5\n", false, 8},
+      // The same group in a column inserted between Control and Treated.
+      {"a column inserted inside the block, then reset", "2indep.xls", mannWhitney, "Mann-Whitney 1", "U", 1, 4, "C",
+       "type {data}C3 Placebo\ntype {data}C4 3.3\ntype {data}C5 4.4\ntype {data}D8 12.5\n" + reset, false, 8},
+      // Control gains 1.5, Treated 9.9: U 14 (x <- c(2.9, 5.1, 7.4, 8, 9.6, 10.2, 1.5);
+      // y <- c(1.1, 2.3, 3.5, 4.2, 6.8, 9.9); 42 - wilcox.test(x, y)$statistic).
+      {"a row added below, then reset", "2indep.xls", mannWhitney, "Mann-Whitney 1", "U", 1, 4, nullptr,
+       "type {data}B10 1.5\ntype {data}C9 9.9\n" + reset, false, 14},
+      // With a label column (Variety) the block takes in the labels: a row below grows it.
+      // Each group gains a Gamma row (4.1, 5.0, 4.8): F 12.1527777777778 (as above with
+      // y <- c(low, 4.1, medium, 5.0, high, 4.8); g <- factor(rep(1:3, each = 13))).
+      {"a row added below a label column, then reset", "ANOVA2w.xls", oneWay, "1-way ANOVA 1", "Watering", 4,
+       11.5386923504353, nullptr,
+       "type {data}A17 Gamma\ntype {data}B17 4.1\ntype {data}C17 5.0\ntype {data}D17 4.8\n" + reset, false,
+       12.1527777777778},
+      // The variable renamed: its name is gone, whatever the block.
+      {"a group added and the variable renamed, then reset", "2indep.xls", mannWhitney, "Mann-Whitney 1", "U", 1, 4,
+       nullptr, placebo + "type {data}C8 12.5\ntype {data}B2 \"Mark by Group\"\n" + reset, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    StartExcel(8);
+    OpenAddin();
+    Run(scenario::OpenExample(c.example, "B5") + c.make);
+    const simexcel::Sheet* made = Report(c.report);
+    ASSERT_NE(made, nullptr) << testing::PrintToString(Messages());
+    ASSERT_NEAR(scenario::Number(*made, c.label, c.column), c.made, 1e-9);
+
+    const std::string data = "[" + std::string(c.example) + "]Data!";
+    if (c.insertColumn != nullptr) {
+      Run("select " + data + c.insertColumn + "1\n");
+      simexcel::Value answer;
+      ASSERT_EQ(host().CallValues(xlcInsert, &answer, {simexcel::Value::Number(4)}), xlretSuccess);
+    }
+    std::string change = c.change;
+    for (size_t at; (at = change.find("{data}")) != std::string::npos;) change.replace(at, 6, data);
+    qvwin::ClearMessageBoxes();
+    Run(change);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    Run((c.refused ? "answer ok\ndialog cancel\n" : "") + Update(c.report));
+    if (c.refused) {
+      EXPECT_EQ(Messages(), std::vector<std::string>{kNamesChanged});
+      EXPECT_EQ(Report(c.report), made);  // the report as it was
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::string>{});
+      EXPECT_NE(Report(c.report), made);
+    }
+    ASSERT_NE(Report(c.report), nullptr);
+    EXPECT_NEAR(scenario::Number(*Report(c.report), c.label, c.column), c.updated, 1e-9);
+  }
+}
+
+// Update All after the same group added and Reset: every report on the dataset updates.
+TEST_F(SameNameTest, UpdateAllOnAGrownBlockUpdatesEveryReport) {
+  const std::string groups = "dialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n";
+  Run(scenario::OpenExample("2indep.xls", "B5") + "answer ok\ndialog ok\n" + groups +
+      QuorvexMenu("&Non-parametric", "&Mann Whitney...") + "select [2indep.xls]Data!B5\n" + groups +
+      QuorvexMenu("&Parametric", "&Independent Samples t-test..."));
+  const simexcel::Sheet* mannWhitney = Report("Mann-Whitney 1");
+  const simexcel::Sheet* t = Report("t-test 2");
+  ASSERT_NE(mannWhitney, nullptr);
+  ASSERT_NE(t, nullptr);
+  // t.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8), var.equal = TRUE)
+  ASSERT_NEAR(Labelled(*t, "t"), 2.37784628957006, 1e-9);
+
+  qvwin::ClearMessageBoxes();
+  Run("type [2indep.xls]Data!D3 Placebo\ntype [2indep.xls]Data!D4 3.3\ntype [2indep.xls]Data!C8 12.5\n"
+      "select [2indep.xls]Data!B5\ndialog click 3\ndialog ok\nmenu \"&Data\" \"&Dataset...\"\n" +
+      Update("Mann-Whitney 1", 5));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
+  ASSERT_NE(Report("t-test 2"), nullptr);
+  EXPECT_NE(Report("Mann-Whitney 1"), mannWhitney);
+  EXPECT_NE(Report("t-test 2"), t);
+  // 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5))$statistic
+  EXPECT_EQ(scenario::Number(*Report("Mann-Whitney 1"), "U", 1), 8);
+  // t.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5), var.equal = TRUE)
+  EXPECT_NEAR(Labelled(*Report("t-test 2"), "t"), 1.12355262554147, 1e-9);
 }
 
 // Grade, ordinal (low 1, mid 2, high 3), with "poor" typed into one of its cells: the tests

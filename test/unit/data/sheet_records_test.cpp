@@ -232,4 +232,38 @@ TEST_F(RecordsTest, RedetectSetsTheRecordsAsideUntilTheNextSaveReplacesThem) {
   EXPECT_EQ(Sources(*Find("A2")), (Strings{"Arm:3:s", "Dose:3:s", "Response:3:c"}));
 }
 
+// The body of independent groups has one record over its header block. Redetect after the
+// block grew (a group typed at the right) keeps that record's name for the body; read as
+// another layout (no "by" left: a column per group), the record lies over two columns and
+// neither takes it.
+TEST_F(RecordsTest, RedetectKeepsTheBodysRecordOverItsGrownBlockOnly) {
+  Fill("A1", {{"Score by Group", ""}, {"Control", "Treated"}, {"2.9", "1.1"}, {"5.1", "2.3"}});
+  CRefPtr<DatasetSourceExcel> source = Find("A3");
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->GetDataset()->GetLayoutCode(), 1);
+  source->SaveProperties();
+  const std::string body = source->GetExcelSource(0)->GetRecordName().GetName().c_str();
+  ASSERT_FALSE(body.empty());
+
+  Fill("C2", {{"Placebo"}, {"3.3"}, {"4.4"}});
+  CRefPtr<DatasetSourceExcel> grown = Find("A3");
+  CRefPtr<DatasetSourceExcel> fresh = DatasetSourceExcel::Redetect(grown);
+  ASSERT_TRUE(fresh);
+  ASSERT_EQ(fresh->GetDataset()->GetLayoutCode(), 1);
+  EXPECT_EQ(fresh->GetExcelSource(0)->GetRecordName().GetName().c_str(), body);
+  fresh->SaveProperties();
+  EXPECT_EQ(NamesStarting("__sm_VR_"), Strings{body});
+  EXPECT_EQ(Find("A3")->GetExcelSource(0)->GetRecordName().GetName().c_str(), body);
+
+  Fill("A1", {{"Score"}});
+  CRefPtr<DatasetSourceExcel> list = Find("A3");
+  fresh = DatasetSourceExcel::Redetect(list);
+  ASSERT_TRUE(fresh);
+  ASSERT_EQ(fresh->GetDataset()->GetLayoutCode(), 2);
+  for (int32_t i = 0; i < fresh->GetSourceCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(fresh->GetExcelSource(i)->GetRecordName().GetName().IsEmpty());
+  }
+}
+
 }  // namespace
