@@ -109,8 +109,8 @@ TEST_F(DeepFolderLinkTest, UpdateFindsTheDataWhereverExcelCutTheLink) {
     // the user is told which one was read.
     const bool searched = where == "workbook" || where == "[" || where == "\\" || where == "folder";
     if (searched) {
-      ASSERT_EQ(Messages().size(), 1u);
-      EXPECT_EQ(Messages()[0],
+      EXPECT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages().empty() ? std::string() : Messages()[0],
                 "The report's link to its data is longer than the 255 characters Excel returns.  The report was "
                 "updated from '" +
                     moved +
@@ -384,7 +384,7 @@ TEST_F(CutLinkRoadsTest, ACutLinkIsMadeWholeOnlyByTheOneMatchOfACompleteSearchAn
     const simexcel::Sheet* now = Report("Mann-Whitney 1");
     ASSERT_NE(now, nullptr);
     // R: 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5))$statistic is 8;
-    // 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 4.9))$statistic, the data
+    // 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 6.8))$statistic, the data
     // as they were (and as the older copy holds them), is 4.
     EXPECT_EQ(scenario::Number(*now, "U", 1), c.u);
     const std::vector<std::string> messages = Messages();
@@ -392,8 +392,8 @@ TEST_F(CutLinkRoadsTest, ACutLinkIsMadeWholeOnlyByTheOneMatchOfACompleteSearchAn
       EXPECT_EQ(messages, std::vector<std::string>{});
       continue;
     }
-    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
-    const std::string& message = messages[0];
+    EXPECT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    const std::string message = messages.empty() ? std::string() : messages[0];
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
     // Every path is named as a user reads it: no apostrophe doubled as in the link.
     EXPECT_EQ(message.find("''"), std::string::npos) << message;
@@ -438,6 +438,38 @@ TEST_F(CutLinkRoadsTest, ACutLinkIsMadeWholeOnlyByTheOneMatchOfACompleteSearchAn
       ASSERT_NE(Report("Mann-Whitney 1"), nullptr);
       EXPECT_EQ(scenario::Number(*Report("Mann-Whitney 1"), "U", 1), 8);
     }
+  }
+}
+
+// Update All over two reports on data that a search found: both read them, and the user is
+// told once which workbook that was.
+TEST_F(CutLinkRoadsTest, UpdateAllTellsOnceWhichWorkbookASearchFound) {
+  StartExcel(8);
+  OpenAddin();
+  const std::string folder = FolderOfLength("all", 240, 30);  // the cut falls in the folder
+  const std::string file = folder + "\\2indep.xls";
+  std::filesystem::create_directories(HostFolder(folder));
+  Run(MakeReport("C:\\Data\\all") +
+      "select [2indep.xls]Data!B4\ndialog choose 5031 2\ndialog choose 5032 3\ndialog ok\n"
+      "menu Quorvex Non-parametric \"Mann Whitney...\"\n"
+      "save 2indep.xls " +
+      Quoted(file) + "\ntype [2indep.xls]Data!C8 12.5\nsave 2indep.xls " + Quoted(file) +
+      "\nsave \"Unfiled reports\" " + Quoted("C:\\Data\\all\\reports.xls") + "\nclose 2indep.xls\n");
+  ASSERT_NE(Report("Mann-Whitney 2"), nullptr);
+  ASSERT_GT(Report("Mann-Whitney 2")->FindName("__sm_EV_0")->formula.size(), 255u);
+  qvwin::ClearMessageBoxes();
+  Run("select '[Unfiled reports]Mann-Whitney 2'!A1\nbutton Report 5\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "The report's link to its data is longer than the 255 characters Excel returns.  The "
+                            "report was updated from '" +
+                            file +
+                            "', the one workbook that matches its start.  If that is not the data's workbook, open "
+                            "the data workbook, then update the report again."});
+  // R: 30 - wilcox.test(c(2.9, 5.1, 7.4, 8, 9.6, 10.2), c(1.1, 2.3, 3.5, 4.2, 12.5))$statistic
+  for (const char* name : {"Mann-Whitney 1", "Mann-Whitney 2"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Report(name), nullptr);
+    EXPECT_EQ(scenario::Number(*Report(name), "U", 1), 8);
   }
 }
 
