@@ -169,7 +169,11 @@ class ReportExcel : public Report, public ControlListData {
   void WriteTestRecords();
   void WriteDatasetLink();
   void WriteParameters();
+  // Reads the link and binds its dataset. A link that Excel answered cut is made whole by
+  // a search where the cut fell in the workbook's name or folder; the workbook so found is
+  // then GetSearchedWorkbook, which an update tells the user.
   void ReadDatasetLink();
+  const CStr& GetSearchedWorkbook() const { return m_searchedWorkbook; }
   // Reads every parameter record into the entries, strictly: a record whose type is not
   // the one its slot holds, or whose value the slot cannot have, raises message 135.
   // False when a stored variable name was not found in the dataset.
@@ -255,6 +259,9 @@ class ReportExcel : public Report, public ControlListData {
   XlSheet m_sheet;
   CDynArray m_items;  // of ReportItem
   CStrArray m_openedWorkbooks;
+  // The workbook (with its folder) that the last reading of the link found by a search; empty
+  // when the link named it whole.
+  CStr m_searchedWorkbook;
   // The item that first wrote a descriptor's chart data in the chart being written.
   std::map<const Results::Field*, int32_t> m_fieldMarks;
   // The key of each variable whose chart data this run wrote: its number in the order

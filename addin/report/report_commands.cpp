@@ -3,6 +3,7 @@
 // written on a new copy of its test's template; an update replaces the old sheet only
 // once the new one is complete and named.
 #include <cstdio>
+#include <vector>
 
 #include "data/dataset.h"
 #include "data/dataset_excel.h"
@@ -32,6 +33,7 @@ enum : uint32_t {
   IDS_UNFILED_REPORTS = 37,
   IDS_EDIT_AND_RERUN = 133,
   IDS_NAMES_CHANGED = 138,
+  IDS_READ_SEARCHED_WORKBOOK = 143,
   IDS_UPDATING_ALL = 302,
   IDS_ESC_SOME_UPDATED = 304,
   IDS_ESC_NONE_UPDATED = 305,
@@ -228,6 +230,24 @@ void FinishPage(const XlSheet& sheet) {
   }
 }
 
+// The workbooks already told during an Update All: one message for each, however many of
+// its reports read it. Null outside Update All.
+std::vector<CStr>* theToldWorkbooks = nullptr;
+
+// Tells the user which workbook an update read when a search, not the link, named it: only
+// the user can see whether it is the data or an older copy.
+void TellSearchedWorkbook(const CStr& workbook) {
+  if (workbook.IsEmpty()) return;
+  if (theToldWorkbooks != nullptr) {
+    for (const CStr& told : *theToldWorkbooks)
+      if (EqualNoCase(told.c_str(), workbook.c_str())) return;
+    theToldWorkbooks->push_back(workbook);
+  }
+  XlStatusScope visible(0, false, true);
+  const CStr message = CStr::FormatMessage(IDS_READ_SEARCHED_WORKBOOK, "%s", workbook.c_str());
+  ShowMessageBox(message.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+}
+
 // The text of a failed check as message 133 takes it: without its closing full stop,
 // which the message adds.
 CStr WithoutFullStop(CStr text) {
@@ -248,7 +268,9 @@ bool ReportExcel::Update(CRefPtr<ReportExcel>& out, bool editParameters, bool pa
   if (GetTestCount() == 0) LoadTests(true);
   if (GetTestCount() == 0) CStdException::ThrowId(IDS_PARAMETERS_INVALID);
   UpdateRoad road(*this, editParameters);
-  return CreateFromTemplate(out, GetLoadedTest(0)->GetId(), road, passEsc);
+  if (!CreateFromTemplate(out, GetLoadedTest(0)->GetId(), road, passEsc)) return false;
+  TellSearchedWorkbook(m_searchedWorkbook);
+  return true;
 }
 
 bool ReportExcel::EditParameters() {
@@ -360,6 +382,11 @@ void UpdateAllReports(const char* workbookName) {
   const XlWorkbook book{CStr(workbookName)};
   const int32_t count = book.GetSheetCount();
   long updated = 0;
+  std::vector<CStr> told;
+  theToldWorkbooks = &told;
+  struct Forget {
+    ~Forget() { theToldWorkbooks = nullptr; }
+  } forget;
   for (int32_t i = 1; i <= count; ++i) {
     const XlSheet sheet = book.GetSheet(i);
     if (GetSheetKind(&sheet) != kSheetReport) continue;

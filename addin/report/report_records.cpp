@@ -23,6 +23,11 @@ namespace {
 constexpr uint32_t IDS_WORKBOOK_NOT_FOUND = 129;
 constexpr uint32_t IDS_DATASET_NOT_FOUND = 130;
 constexpr uint32_t IDS_LAYOUT_CHANGED = 134;
+// A cut link that could not be made whole: what the search met.
+constexpr uint32_t IDS_CUT_LINK_SEVERAL_WORKBOOKS = 139;
+constexpr uint32_t IDS_CUT_LINK_TOO_WIDE = 140;
+constexpr uint32_t IDS_CUT_LINK_SEVERAL_SHEETS = 141;
+constexpr uint32_t IDS_CUT_LINK_OTHER_WORKBOOK = 142;
 constexpr uint16_t kRememberedFlag = 0x4000;
 constexpr int32_t kDetectLayout = 6;
 
@@ -173,12 +178,30 @@ bool StartsWithNoCase(const CStr& text, const CStr& start) {
 // where the cut fell, a part is made whole only by a search of every candidate that finds
 // exactly one: a longer name that starts as the cut text is as good a match as the one
 // named so, and a search that stops at a bound has not shown that its match is the one.
+// A file found so is told to the user, who alone can see whether it is an older copy.
+enum class CutSearch {
+  kWhole,         // made whole
+  kNone,          // no candidate, or no link this add-in wrote
+  kSeveral,       // more than one candidate
+  kTooWide,       // more folders to search than the bound
+  kOtherWorkbook  // one workbook, but of another name than the kept link's
+};
+
 struct CutLink {
   CStr book;   // the file, with its folder
   CStr sheet;  // the sheet, or the start of its name when sheetIsStart
   bool sheetIsStart = false;
   CStr name;  // the dataset's range name
+  // The file was found by a search, not read whole from the cut.
+  bool bookSearched = false;
+  // What the cut holds of the path, as a user reads it: apostrophes single, without the
+  // link's "[" (shown with "..." where it was cut).
+  CStr cutPath;
+  CStr keptBook;  // the workbook of the kept link, with its folder
 };
+
+// The longest path Excel opens or saves: a text of its calls holds at most 255 characters.
+constexpr int32_t kMaxPath = kXlMaxString;
 
 // Visits the entries of folder whose names start with `start` (visit(name, isFolder)),
 // "." and ".." left out.
@@ -195,59 +218,58 @@ void ForEachEntryStarting(const CStr& folder, const CStr& start, Visit visit) {
 }
 
 // The one file named fileName under folder, in the folders whose names start with
-// `start` (any, for an empty start; and then the folder itself too) and below them; "" when
-// there is none or more than one, or when the folders to search are more than the bound:
-// a cut folder is deep, and what lies under it is small, but a search cut short by its
-// bound cannot tell that the one file it saw is the only one.
-CStr FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName) {
+// `start` (any, for an empty start; and then the folder itself too) and below them, into
+// `found`. A cut folder is deep, and what lies under it is small, but a search cut short
+// by its bound cannot tell that the one file it saw is the only one: more folders than
+// the bound is kTooWide. Only folders that can hold the file are searched and counted: one
+// whose path with the file's name is longer than Excel opens holds no data of a link, nor
+// does any folder below it.
+CutSearch FindFileUnder(const CStr& folder, const CStr& start, const CStr& fileName, CStr& found) {
   constexpr size_t kMaxFolders = 256;
   std::vector<CStr> pending;
-  std::vector<CStr> found;
+  std::vector<CStr> files;
+  auto canHold = [&](const CStr& path) { return path.GetLength() + fileName.GetLength() <= kMaxPath; };
   auto listFolders = [&](const CStr& parent, const CStr& prefix) {
     ForEachEntryStarting(parent, prefix, [&](const CStr& name, bool isFolder) {
-      if (isFolder) pending.push_back(parent + name + "\\");
+      const CStr path = parent + name + "\\";
+      if (isFolder && canHold(path)) pending.push_back(path);
     });
   };
   if (start.IsEmpty()) {
-    pending.push_back(folder);
+    if (canHold(folder)) pending.push_back(folder);
   } else {
     listFolders(folder, start);
   }
   for (size_t next = 0; next < pending.size(); ++next) {
-    if (next == kMaxFolders) return CStr();
+    if (next == kMaxFolders) return CutSearch::kTooWide;
     const CStr here = pending[next];
     const CStr path = here + fileName;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) found.push_back(path);
-    if (found.size() > 1) return CStr();
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) files.push_back(path);
+    if (files.size() > 1) return CutSearch::kSeveral;
     listFolders(here, CStr());
   }
-  return found.size() == 1 ? found[0] : CStr();
+  if (files.empty()) return CutSearch::kNone;
+  found = files[0];
+  return CutSearch::kWhole;
 }
 
-// The one file in folder whose name starts with `start`; "" when none or several.
-CStr FindFileStarting(const CStr& folder, const CStr& start) {
-  CStr found;
+// The one file in folder whose name starts with `start`, into `found`.
+CutSearch FindFileStarting(const CStr& folder, const CStr& start, CStr& found) {
   int32_t count = 0;
   ForEachEntryStarting(folder, start, [&](const CStr& name, bool isFolder) {
     if (isFolder) return;
     found = folder + name;
     ++count;
   });
-  return count == 1 ? found : CStr();
+  return count == 0 ? CutSearch::kNone : count == 1 ? CutSearch::kWhole : CutSearch::kSeveral;
 }
 
-bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
-  int32_t row = kLinkHeadRows;
-  CStr kept;
-  if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return false;
-  CStr keptBook, keptSheet, keptName;
-  if (!XlSplitRefText(kept.c_str(), keptBook, keptSheet, keptName) || keptName.IsEmpty()) return false;
-  const CStr keptFile = keptBook.Mid(keptBook.ReverseFind('\\') + 1);
+CStr FileName(const CStr& path) { return path.Mid(path.ReverseFind('\\') + 1); }
 
+CutSearch WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
   // The cut's book-and-sheet part without its quotes, as far as it goes, and whether its
   // closing quote and the "!" after it came before the cut.
-  if (cut.GetLength() == 0 || cut[0] != '\'') return false;
   CStr head;
   int32_t i = 1;
   bool closed = false;
@@ -265,17 +287,31 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
     }
   }
   const int32_t bracket = head.ReverseFind('[');
-  const bool bookWhole = bracket > 0 && head[bracket - 1] == '\\' && head.Find(']', bracket) >= 0;
+  const bool inBook = bracket > 0 && head[bracket - 1] == '\\';
+  const bool bookWhole = inBook && head.Find(']', bracket) >= 0;
+  out.cutPath = inBook ? head.Left(bracket) + head.Mid(bracket + 1) : head;
+  if (cut.GetLength() == 0 || cut[0] != '\'') {
+    out.cutPath = cut;
+    return CutSearch::kNone;
+  }
+
+  int32_t row = kLinkHeadRows;
+  CStr kept;
+  if (!ReadTextPieces(record, row, kept) || kept.IsEmpty()) return CutSearch::kNone;
+  CStr keptSheet, keptName;
+  if (!XlSplitRefText(kept.c_str(), out.keptBook, keptSheet, keptName) || keptName.IsEmpty()) return CutSearch::kNone;
+  const CStr keptFile = FileName(out.keptBook);
+
   if (closed) {
     // Cut in the range name: the cut's workbook and sheet, the kept range name.
-    if (!bookWhole) return false;
+    if (!bookWhole) return CutSearch::kNone;
     const CStr partial = cut.Mid(i + 2);
-    if (!StartsWithNoCase(keptName, partial)) return false;
+    if (!StartsWithNoCase(keptName, partial)) return CutSearch::kNone;
     const int32_t close = head.Find(']', bracket);
     out.book = head.Left(bracket) + head.Mid(bracket + 1, close - bracket - 1);
     out.sheet = head.Mid(close + 1);
     out.name = keptName;
-    return true;
+    return CutSearch::kWhole;
   }
   out.name = keptName;
   out.sheetIsStart = true;
@@ -284,16 +320,22 @@ bool WholeLink(const CStr& cut, const XlOper& record, CutLink& out) {
     const int32_t close = head.Find(']', bracket);
     out.book = head.Left(bracket) + head.Mid(bracket + 1, close - bracket - 1);
     out.sheet = head.Mid(close + 1);
-  } else if (bracket > 0 && head[bracket - 1] == '\\') {
-    // Cut in the workbook's name: the folder is whole.
-    out.book = FindFileStarting(head.Left(bracket), head.Mid(bracket + 1));
-  } else {
-    // Cut in the folder: the kept file under what the cut holds of it.
-    const int32_t slash = head.ReverseFind('\\');
-    if (slash < 0) return false;
-    out.book = FindFileUnder(head.Left(slash + 1), head.Mid(slash + 1), keptFile);
+    return CutSearch::kWhole;
   }
-  return !out.book.IsEmpty();
+  out.bookSearched = true;
+  if (inBook) {
+    // Cut in the workbook's name: the folder is whole. A file of another name than the
+    // kept link's may be the data saved under a new name, or an older copy left beside
+    // data moved away: no search can tell which, so it is not read.
+    const CutSearch search = FindFileStarting(head.Left(bracket), head.Mid(bracket + 1), out.book);
+    if (search == CutSearch::kWhole && !EqualNoCase(FileName(out.book).c_str(), keptFile.c_str()))
+      return CutSearch::kOtherWorkbook;
+    return search;
+  }
+  // Cut in the folder: the kept file under what the cut holds of it.
+  const int32_t slash = head.ReverseFind('\\');
+  if (slash < 0) return CutSearch::kNone;
+  return FindFileUnder(head.Left(slash + 1), head.Mid(slash + 1), keptFile, out.book);
 }
 
 // A name finds a column only while the header holds it, and numbered names ("Weight - R2",
@@ -411,10 +453,27 @@ void ReportExcel::ReadDatasetLink() {
   CStr book, sheet, reference;
   CutLink whole;
   const bool cut = linkText.GetLength() >= kPieceLength;
+  m_searchedWorkbook = CStr();
   if (cut) {
-    if (!WholeLink(text, link, whole)) {
-      const CStr shown = text.GetLength() > 0 && text[0] == '\'' ? text.Mid(1) : text;
-      CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", shown.c_str(), display.c_str());
+    const CutSearch search = WholeLink(text, link, whole);
+    const CStr cutPath = whole.cutPath + "...";
+    switch (search) {
+      case CutSearch::kWhole:
+        break;
+      case CutSearch::kNone: {
+        // Named as the kept link names it where that agrees with the cut, else as far as
+        // the cut goes.
+        const bool keptAgrees = !whole.keptBook.IsEmpty() && StartsWithNoCase(whole.keptBook, whole.cutPath);
+        CStdException::ThrowId(IDS_WORKBOOK_NOT_FOUND, "%s%s", (keptAgrees ? whole.keptBook : cutPath).c_str(),
+                               display.c_str());
+      }
+      case CutSearch::kSeveral:
+        CStdException::ThrowId(IDS_CUT_LINK_SEVERAL_WORKBOOKS, "%s%s", cutPath.c_str(), display.c_str());
+      case CutSearch::kTooWide:
+        CStdException::ThrowId(IDS_CUT_LINK_TOO_WIDE, "%s%s", cutPath.c_str(), display.c_str());
+      case CutSearch::kOtherWorkbook:
+        CStdException::ThrowId(IDS_CUT_LINK_OTHER_WORKBOOK, "%s%s%s", whole.keptBook.c_str(), display.c_str(),
+                               whole.book.c_str());
     }
     book = whole.book;
     sheet = whole.sheet;
@@ -455,7 +514,8 @@ void ReportExcel::ReadDatasetLink() {
         sheet = name;
         ++found;
       }
-      if (found != 1) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
+      if (found > 1) CStdException::ThrowId(IDS_CUT_LINK_SEVERAL_SHEETS, "%s%s", book.c_str(), display.c_str());
+      if (found == 0) CStdException::ThrowId(IDS_DATASET_NOT_FOUND, "%s%s", book.c_str(), display.c_str());
     }
     text = "'" + XlQuoteSheetName(("[" + openName + "]" + sheet).c_str()) + "'!" + reference;
   }
@@ -470,6 +530,7 @@ void ReportExcel::ReadDatasetLink() {
   if (dataset->GetLayoutCode() != layout)
     CStdException::ThrowId(IDS_LAYOUT_CHANGED, "%s%s", book.c_str(), display.c_str());
   m_parameters->Bind(dataset, GetLoadedTest(0)->GetTest());
+  if (cut && whole.bookSearched) m_searchedWorkbook = book;
 }
 
 Dataset* ReportExcel::GetDataset() {
