@@ -121,6 +121,34 @@ void ShapiroWilkCoefficients(CDynArrayOf<float>& a, double n) {
   if (k % 2 == 1) a[half] = 0.0f;
 }
 
+double ShapiroWilkW(const double* x, int32_t n) {
+  if (n < 3) return theMissingValue;
+  CDynArrayOf<float> a;
+  ShapiroWilkCoefficients(a, n);
+  if (a.GetSize() == 0) return theMissingValue;
+  const double largest = std::max(std::fabs(x[0]), std::fabs(x[n - 1]));
+  if (!std::isfinite(largest)) return theMissingValue;
+  // A power of two scales without rounding; values near the middle one lose nothing by the
+  // shift, the others no more than their last bit.
+  const double scale = std::ldexp(1.0, -ScaleExponentAbove(largest));
+  const double centre = x[n / 2] * scale;
+  double sum = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i])) return theMissingValue;
+    sum += x[i] * scale - centre;
+  }
+  const double mean = sum / n;
+  double squares = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double d = (x[i] * scale - centre) - mean;
+    squares += d * d;
+  }
+  if (!(squares > 0)) return theMissingValue;
+  double b = 0;
+  for (int32_t i = 0; i < n / 2; ++i) b += a[i] * (x[n - 1 - i] * scale - x[i] * scale);
+  return b * b / squares;
+}
+
 double ShapiroWilkP(double w, double n) {
   if (IsMissing(w) || IsMissing(n) || n < 3.0) return theMissingValue;
   if (n == 3.0) {

@@ -1,10 +1,12 @@
 // P-values of the tests of normality: D'Agostino's skewness test, the Anscombe-Glynn kurtosis
 // test, the Lilliefors and Anderson-Darling tests through Stephens' modified statistics, and the
-// Shapiro-Wilk test after Royston (AS R94), whose coefficients are computed here too. The
-// statistics themselves are formed by the caller from the sorted sample.
+// Shapiro-Wilk test after Royston (AS R94), whose coefficients and W are computed here too. The
+// other statistics are formed by the caller from the sorted sample.
 //
 // Missing arguments give the missing value. Tails codes as in distributions.h.
 #pragma once
+
+#include <cstdint>
 
 #include "foundation/dynarray.h"
 
@@ -32,6 +34,14 @@ inline constexpr double kAndersonDarlingSmallestP = 3.7e-24;
 // i = 1 .. ceil(n/2); the middle entry of an odd n is 0. For a missing n or n < 3 the vector is
 // emptied.
 void ShapiroWilkCoefficients(CDynArrayOf<float>& coefficients, double n);
+
+// Shapiro-Wilk's W of the sorted sample x[0] <= ... <= x[n - 1] with the coefficients a of
+// ShapiroWilkCoefficients: (sum a_i (x(n+1-i) - x(i)))^2 / sum (x - mean)^2. W depends neither on
+// the values' location nor on their unit, and is formed on them scaled by the power of two above
+// the largest |value| and centred on the middle one, so that no square overflows or underflows and
+// an offset (values of 1e9 spread by 1e-4) cancels exactly before anything is summed. Missing for
+// n < 3, for a missing or infinite value and for values that do not spread.
+double ShapiroWilkW(const double* sorted, int32_t n);
 
 // AS R94 p-value of the Shapiro-Wilk W for a sample of n (3 or more; missing below). For n from 4
 // to 11 a W so small that ln(1 - W) reaches the bound gamma gives 1e-20.

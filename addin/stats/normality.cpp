@@ -138,15 +138,8 @@ void NormalityTest::Calculate() {
   // Constant data have no normal distribution to compare with: no statistic, no p.
   const bool spread = sd > 0 && std::isfinite(sd);
   if (method == ShapiroWilk && count >= 3 && spread) {
-    CDynArrayOf<float> a;
-    ShapiroWilkCoefficients(a, count);
-    double b = 0;
-    for (int32_t j = 0; j < count && a.GetSize() > 0; ++j) {
-      const int32_t mirror = count - 1 - j;
-      const double sign = j < mirror ? -1 : (j > mirror ? 1 : 0);
-      b += a[std::min(j, mirror)] * x[size_t(j)] * sign;
-    }
-    t = b * b / descriptives->sumDeviations2;
+    // W on the values themselves, centred and scaled: free of their offset and unit.
+    t = ShapiroWilkW(x.data(), count);
     p.SetDouble(ShapiroWilkP(t, count));
   } else if (method == AndersonDarling && spread) {
     double s = 0;

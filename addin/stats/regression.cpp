@@ -72,6 +72,24 @@ CRefPtr<Variable> AddColumnLike(Variable* like, const char* name) {
   return CreateVariable(like->GetCriteria(), TypeContinuous, nullptr, name, nullptr);
 }
 
+// The sum of a[j] x[j], j < count, rounded, with in carry what the rounding of each product
+// (kept by fma) and of each addition (Neumaier's form of Kahan's sum) left off: together the
+// exact sum to about twice double precision. A fitted value is a sum of terms far larger than
+// the residual left once it is taken from Y (an intercept of -3.5e6 against a spread of 300),
+// and the residual keeps its digits only so.
+double DotWithCarry(const double* a, const double* x, int32_t count, double& carry) {
+  double sum = 0;
+  carry = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const double product = a[j] * x[j];
+    carry += std::fma(a[j], x[j], -product);
+    const double t = sum + product;
+    carry += std::fabs(sum) >= std::fabs(product) ? (sum - t) + product : (product - t) + sum;
+    sum = t;
+  }
+  return sum;
+}
+
 }  // namespace
 
 // ---- TableRANOVA ----
@@ -131,6 +149,19 @@ void LinearRegression::Fit() {
   coefficients.ci.level = level;
   n.SetFromVariable(y, 0);
 
+  // Y is fitted scaled by the power of two above its largest |value| (Y's spread scale) and
+  // centred on its mean, so that neither its unit nor its offset costs a digit: slopes, SEs,
+  // t and R-squared do not depend on Y's location, and an offset of 1e9 carried through the
+  // reflections would round away the last digits of a spread of 1e-4. The intercept takes the
+  // centre back.
+  if (Descriptives* yValues = ContinuousDescriptivesFor(y, 0x400)) {
+    yExponent = yValues->SpreadExponent();
+  } else {
+    yExponent = 0;
+  }
+  const double yScale = std::ldexp(1.0, -yExponent);
+  const double yUnit = std::ldexp(1.0, yExponent);
+
   // Y and the design matrix, one row per case: 1, then the X values or the powers of z.
   Matrix Y;
   Matrix X;
@@ -150,11 +181,14 @@ void LinearRegression::Fit() {
     } else {
       ChooseColumnScales(values, rows);
     }
+    double sum = 0;
+    for (int32_t i = 0; i < rows; ++i) sum += values[i * (k + 1)] * yScale;
+    yCentre = rows > 0 ? sum / rows : 0;
     Y = Matrix(rows, 1);
     X = Matrix(rows, k + 1);
     for (int32_t i = 0; i < rows; ++i) {
       const double* row = values.GetData() + static_cast<size_t>(i) * (k + 1);
-      Y(i, 0) = row[0];
+      Y(i, 0) = row[0] * yScale - yCentre;
       DesignRow(row + 1, &X(i, 0));
     }
   }
@@ -171,12 +205,10 @@ void LinearRegression::Fit() {
   residual = AddColumnLike(y, "Residual");
   standardised = AddColumnLike(y, "Stdz Residual");
 
-  // SSE and SST on Y scaled by the power of two above its largest |value| (Y's spread
-  // scale), so that neither overflows nor underflows whatever Y's unit; on ordinary data
-  // the sums are the plain ones scaled, exactly.
-  Descriptives* yValues = ContinuousDescriptivesFor(y, 0x400);
-  yExponent = yValues != nullptr ? yValues->SpreadExponent() : 0;
-  ScaledSquares residualSquares(yExponent);
+  // SSE and SST on Y's spread scale, so that neither overflows nor underflows whatever Y's
+  // unit; on ordinary data the sums are the plain ones scaled, exactly. The residuals are
+  // formed on Y centred, where they keep every digit of its spread.
+  double sse = 0;
   {
     RowCursor cursor(RowCursor::Forward, 0, -1);
     RowCursor::Column ys(&cursor, y, DataMap::AccessRead, TypeContinuous);
@@ -190,19 +222,27 @@ void LinearRegression::Fit() {
     while (cursor.Next()) {
       for (int32_t j = 0; j < k; ++j) xValues[j] = xs[j]->GetDouble();
       DesignRow(xValues.GetData(), design.GetData());
-      double fitted = basisCoefficients(0, 0) * design[0];
-      for (int32_t j = 1; j <= k; ++j) fitted += basisCoefficients(j, 0) * design[j];
-      const double e = ys.GetDouble() - fitted;
-      predictedOut.SetDouble(fitted);
-      residualOut.SetDouble(e);
-      residualSquares.Add(e);
+      double carry = 0;
+      const double fitted = DotWithCarry(basisCoefficients.Data(), design.GetData(), k + 1, carry);
+      const double e = ((ys.GetDouble() * yScale - yCentre) - fitted) - carry;
+      predictedOut.SetDouble((yCentre + (fitted + carry)) * yUnit);
+      residualOut.SetDouble(e * yUnit);
+      sse += e * e;
     }
   }
 
   // The ANOVA table, its sums and mean squares scaled back where a double holds them.
   const int32_t dfWithin = rows - k - 1;
-  double sse = residualSquares.sum;
-  const double sst = yValues != nullptr ? yValues->ScaledSumDeviations2On(yExponent) : theMissingValue;
+  // SST from Y as fitted: centred, the mean left of it is rounding and the deviations keep
+  // every digit of Y's spread, where a mean of values at an offset is held only to their
+  // spacing (1.2e-7 at 1e9, a thousandth of a spread of 1e-4).
+  double sst = 0;
+  {
+    double sum = 0;
+    for (int32_t i = 0; i < rows; ++i) sum += Y(i, 0);
+    const double mean = sum / rows;
+    for (int32_t i = 0; i < rows; ++i) sst += (Y(i, 0) - mean) * (Y(i, 0) - mean);
+  }
   double ssr = sst - sse;
   // A perfect fit: what is left of SSE is rounding. A constant Y (SST 0) is one too,
   // whose rounding would otherwise make SSR negative and the residuals' scale noise.
@@ -257,7 +297,9 @@ void LinearRegression::Fit() {
   // (2^-e for an X column scaled by 2^-e, basisScale^-i for the powers of z) times a row of
   // moderate numbers: a coefficient and the norm of its row of U are formed from those and
   // scaled last, so that one beyond the range of a double is missing rather than infinite or
-  // zero, and t, their ratio, is formed whatever the unit.
+  // zero, and t, their ratio, is formed whatever the unit. The coefficients and the SE are on
+  // Y's spread scale (Y centred: the intercept takes the centre back), so their exponents add
+  // Y's.
   const int32_t p = k + 1;
   const bool transformed = basisPowers && (basisCentre != 0 || basisScale != 1);
   const Matrix T = transformed ? PowerBasisToX() : Matrix(p, p, true);
@@ -276,7 +318,7 @@ void LinearRegression::Fit() {
   CDynArrayOf<double> rowNorm;
   rowNorm.SetSize(p);
   for (int32_t i = 0; i < p; ++i) {
-    double sum = 0;
+    double sum = i == 0 ? yCentre : 0;  // row 0 of T has the factor 1
     for (int32_t j = i; j < p; ++j) sum += T(i, j) * basisCoefficients(j, 0);
     scaledB(i, 0) = rowMantissa[i] * sum;
     double largest = 0;
@@ -296,7 +338,7 @@ void LinearRegression::Fit() {
   C = Matrix(p, p);
   s = Matrix(p, 1);
   for (int32_t i = 0; i < p; ++i) {
-    b(i, 0) = FromScaled(scaledB(i, 0), rowExponent[i]);
+    b(i, 0) = FromScaled(scaledB(i, 0), rowExponent[i] + yExponent);
     for (int32_t j = 0; j < p; ++j) {
       double sum = 0;
       for (int32_t l = 0; l < p; ++l) sum += U(i, l) * U(j, l);
@@ -305,6 +347,7 @@ void LinearRegression::Fit() {
     s(i, 0) = FromScaled(rowNorm[i], rowExponent[i]);
   }
 
+  const double scaledSE = std::sqrt(mse);
   coefficients.SetSize(p);
   const double alpha = AlphaOfLevel(level, LevelPrecision::Double);
   for (int32_t i = 0; i < p; ++i) {
@@ -316,10 +359,10 @@ void LinearRegression::Fit() {
       coefficients.terms[i] = x->GetAt(i - 1)->GetName();
     }
     const double coefficient = b(i, 0);
-    const double se = IsMissing(SE) ? theMissingValue : FromScaled(rowNorm[i] * SE, rowExponent[i]);
+    const double se = FromScaled(rowNorm[i] * scaledSE, rowExponent[i] + yExponent);
     coefficients.coefficients[i] = coefficient;
     coefficients.se[i] = se;
-    const double t = FiniteOrMissing(scaledB(i, 0) / (rowNorm[i] * SE));
+    const double t = FiniteOrMissing(scaledB(i, 0) / (rowNorm[i] * scaledSE));
     coefficients.t[i] = t;
     coefficients.p[i] = IsMissing(t) ? theMissingValue : StudentTP(t, dfWithin, TwoSided);
     Interval interval = StudentTInterval(alpha, coefficient, se, dfWithin, TwoSided);
@@ -407,6 +450,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
   // counts every coefficient; var(fit) = MSE x'Cx with x = (1, x, ..., x^k).
   const double W = std::sqrt(p * FisherFQuantile(alpha, p, dfWithin, UpperTail));
   const double mse = scaledMSE;  // on Y's scale: the half-widths are scaled back below
+  const double yUnit = std::ldexp(1.0, yExponent);
 
   for (CDynArrayOf<double>* array : {&lineFit.lineX, &lineFit.fittedY, &lineFit.confidenceLower,
                                      &lineFit.confidenceUpper, &lineFit.predictionLower, &lineFit.predictionUpper})
@@ -434,6 +478,7 @@ void LinearRegression::FitCurve(Variable* xVariable) {
     }
     const double confidence = FromScaled(W * std::sqrt(mse * quadratic), yExponent);
     const double prediction = FromScaled(W * std::sqrt(mse * (quadratic + 1)), yExponent);
+    fitted = (yCentre + fitted) * yUnit;  // the basis fits Y centred on its spread scale
     lineFit.lineX[i] = at;
     lineFit.fittedY[i] = fitted;
     lineFit.confidenceLower[i] = FiniteOrMissing(fitted - confidence);

@@ -83,9 +83,12 @@ class LinearRegression : public Test {
   double basisScale = 1;
   CDynArrayOf<int32_t> columnExponents;
   Matrix basisCoefficients;
-  // The residuals' mean square formed on Y scaled by 2^-yExponent (Y's spread scale), where
-  // no square overflows or underflows; the figures in Y's units are scaled back from it.
+  // Y is fitted scaled by 2^-yExponent (Y's spread scale), where no square overflows or
+  // underflows, and centred on yCentre, its mean on that scale: basisCoefficients and the
+  // residuals' mean square belong to that scale and centre; the figures in Y's units are
+  // scaled back from them (the intercept and the fitted values with the centre added).
   int32_t yExponent = 0;
+  double yCentre = 0;
   double scaledMSE = theMissingValue;
 
  protected:

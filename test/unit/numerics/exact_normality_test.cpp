@@ -113,19 +113,10 @@ TEST(NormalityAndersonDarling, MatchesNortestAndStaysAProbability) {
 }
 
 namespace {
-// W of a sample from the coefficients: (sum a_i (x(n+1-i) - x(i)))^2 / sum (x - mean)^2.
-double ShapiroWilkW(std::vector<double> x) {
+// W of a sample in any order.
+double ShapiroWilkWOf(std::vector<double> x) {
   std::sort(x.begin(), x.end());
-  const int n = static_cast<int>(x.size());
-  CDynArrayOf<float> a;
-  ShapiroWilkCoefficients(a, n);
-  double b = 0;
-  for (int i = 0; i < a.GetSize(); ++i) b += a[i] * (x[n - 1 - i] - x[i]);
-  double mean = 0;
-  for (double v : x) mean += v / n;
-  double ss = 0;
-  for (double v : x) ss += (v - mean) * (v - mean);
-  return b * b / ss;
+  return ShapiroWilkW(x.data(), static_cast<int32_t>(x.size()));
 }
 }  // namespace
 
@@ -154,9 +145,46 @@ TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR) {
     const double n = static_cast<double>(c.x.size());
     // The coefficients are floats: W agrees to float precision (for n = 3 the stored
     // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
-    EXPECT_NEAR(ShapiroWilkW(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
+    EXPECT_NEAR(ShapiroWilkWOf(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
     EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
   }
+}
+
+// W depends neither on the values' location nor on their unit. The sample:
+//   x <- c(4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323), W 0.9498355724 (its last
+//   value solved for that W with uniroot); shapiro.test(x * f) for each factor f, and
+//   shapiro.test(o - 1e9) with o <- 1e9 + x * 1e-4, an exact shift of the offset values.
+const std::vector<double> kEight = {4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323};
+
+TEST(NormalityShapiroWilk, WIsFreeOfOffsetAndUnit) {
+  struct Case {
+    const char* what;
+    double factor, offset, w, p;
+  } const cases[] = {
+      {"as they are", 1, 0, 0.94983557240000005, 0.70957392931728236},
+      {"x 1e-160", 1e-160, 0, 0.94983557240000005, 0.70957392931728236},
+      {"x 1e160", 1e160, 0, 0.94983557240000027, 0.70957392931728491},
+      {"x 1e300", 1e300, 0, 0.94983557240000005, 0.70957392931728236},
+      {"x 1e-300", 1e-300, 0, 0.94983557240000005, 0.70957392931728291},
+      {"1e9 + x * 1e-4", 1e-4, 1e9, 0.94974716189708164, 0.70868215946451607},
+      {"-1e9 + x * 1e-4", 1e-4, -1e9, 0.94974716189708164, 0.70868215946451607},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> x;
+    for (double v : kEight) x.push_back(c.offset + v * c.factor);
+    const double w = ShapiroWilkWOf(x);
+    // Single-precision coefficients: W to within 2e-7, the sixth digit it is shown to.
+    EXPECT_NEAR(w, c.w, 2e-7);
+    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(w, 8), 2e-6));
+  }
+  // No W without three values that spread, nor with an infinite one.
+  const double three[] = {1, 2, 3};
+  EXPECT_TRUE(IsMissing(ShapiroWilkW(three, 2)));
+  const double same[] = {1e300, 1e300, 1e300, 1e300};
+  EXPECT_TRUE(IsMissing(ShapiroWilkW(same, 4)));
+  const double infinite[] = {1, 2, 3, HUGE_VAL};
+  EXPECT_TRUE(IsMissing(ShapiroWilkW(infinite, 4)));
 }
 
 TEST(NormalityShapiroWilk, SmallSamplesAndBounds) {

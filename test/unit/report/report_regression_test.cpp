@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/dataset.h"
 #include "data/dataset_excel.h"
@@ -86,6 +87,88 @@ TEST_F(ReportRegressionTest, ALinearRegressionReportHoldsItsFitAndTables) {
   }
 }
 
+
+// Y at an offset of 1e9 with a spread of 1e-4: the report shows R's figures on Y less the offset
+// (an exact shift), to every digit shown. x <- c(1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2)
+// d <- c(3.1, 1.7, 6.2, 2.9, 7.4, 3.8, 8.0, 4.1, 5.5, 9.6); yc <- (1e9 + d * 1e-4) - 1e9
+// q <- c(8.3, 4.6, 3.5, 1.2, 0.6, 1.1, 2.9, 3.4, 6.1, 8.2); qc <- (1e9 + q * 1e-4) - 1e9
+// s <- summary(lm(yc ~ x)) and summary(lm(qc ~ poly(x, 2, raw = TRUE))): r.squared,
+// adj.r.squared, sigma, the slopes' rows of coefficients, fstatistic
+TEST_F(ReportRegressionTest, YAtAnOffsetShowsTheFiguresOfItsSpread) {
+  struct Shown {
+    int32_t row, column;
+    const char* text;
+  };
+  const std::vector<Shown> linear = {
+      {9, 1, "0.359937747"},   // 0.35993774667664713
+      {10, 1, "0.279929965"},  // 0.27992996501122802
+      {11, 1, "0.000215871"},  // 0.00021587086167132132
+      {15, 1, "5.04278E-05"},  // 5.042779535444498e-05
+      {15, 2, "2.37751E-05"},  // 2.3775102585482483e-05
+      {15, 3, "2.121033765"},  // 2.1210337651807705
+      {18, 4, "4.498784233"},  // 4.4987842330369148
+  };
+  const std::vector<Shown> quadratic = {
+      {9, 1, "0.991109094"},    // 0.99110909440709927
+      {10, 1, "0.988568836"},   // 0.98856883566627052
+      {11, 1, "2.99313E-05"},   // 2.9931345788649174e-05
+      {15, 1, "-0.000411876"},  // -4.1187629315220378e-04
+      {15, 2, "1.54224E-05"},   // 1.5422361542656577e-05
+      {15, 3, "-26.70643481"},  // -26.706434809805145
+      {16, 1, "3.63846E-05"},   // 3.6384586272582201e-05
+      {16, 2, "1.30692E-06"},   // 1.3069191344104953e-06
+      {16, 3, "27.83996753"},   // 27.839967534788595
+      {19, 4, "390.1606866"},   // 390.16068657783273
+  };
+  try {
+    const double x[] = {1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2};
+    const double d[] = {3.1, 1.7, 6.2, 2.9, 7.4, 3.8, 8.0, 4.1, 5.5, 9.6};
+    const double q[] = {8.3, 4.6, 3.5, 1.2, 0.6, 1.1, 2.9, 3.4, 6.1, 8.2};
+    for (int32_t order : {1, 2}) {
+      SCOPED_TRACE(order);
+      data().SetValue(1, 1, simexcel::Value::Text("Dose"));
+      data().SetValue(1, 2, simexcel::Value::Text("Response"));
+      data().CellAt(1, 1).format.font.bold = true;
+      data().CellAt(1, 2).format.font.bold = true;
+      for (int32_t i = 0; i < 10; ++i) {
+        data().SetValue(2 + i, 1, simexcel::Value::Number(x[i]));
+        data().SetValue(2 + i, 2, simexcel::Value::Number(1e9 + (order == 1 ? d[i] : q[i]) * 1e-4));
+      }
+      XlRect corner;
+      corner.Set(3, 1, 1, 1);
+      CRefPtr<DatasetSourceExcel> source;
+      FindDataset(source, XlRef(corner, ExcelTest::Data()), 6, -1, -1, true, true);
+      ASSERT_TRUE(source);
+      Dataset* dataset = source->GetDataset();
+      CRefPtr<LinearRegression> test;
+      if (order == 1) {
+        test = new LinearRegression;
+        test->x = new Variables(dataset->GetVariable(0));
+      } else {
+        CRefPtr<PolynomialRegression> polynomial = new PolynomialRegression;
+        polynomial->xVariable = dataset->GetVariable(0);
+        polynomial->order = order;
+        test = polynomial.Get();
+      }
+      test->y = dataset->GetVariable(1);
+      test->level = 95;
+      const XlSheet sheet = OpenTemplate(order == 1 ? "regressl" : "regressp");
+      CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
+      report->Output(test);
+      const simexcel::Sheet* content = model().FindSheet(sheet.GetId());
+      ASSERT_NE(content, nullptr);
+      for (const Shown& figure : order == 1 ? linear : quadratic) {
+        SCOPED_TRACE(std::to_string(figure.row) + ", " + std::to_string(figure.column));
+        EXPECT_EQ(content->DisplayText(figure.row, figure.column), figure.text);
+      }
+    }
+  } catch (CException* e) {
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    FAIL() << text;
+  }
+}
 
 // The charts as the writer and the test leave them: the line fit plot shows the data, the
 // fitted line and its four bands, 200 x 200, its trendline kept (linear for a straight

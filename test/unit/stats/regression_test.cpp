@@ -485,6 +485,73 @@ TEST_F(RegressionTest, YInAnyUnitGivesTheFiguresOfItsOwnScale) {
   }
 }
 
+// Y at an offset: slopes, SEs, t, R-squared and the residuals do not depend on Y's location, and
+// the intercept is the fit's on Y centred shifted back. R on Y minus its offset (an exact shift):
+// x <- c(1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2)
+// d <- c(3.1, 1.7, 6.2, 2.9, 7.4, 3.8, 8.0, 4.1, 5.5, 9.6); yc <- (1e9 + d * 1e-4) - 1e9
+// q <- c(8.3, 4.6, 3.5, 1.2, 0.6, 1.1, 2.9, 3.4, 6.1, 8.2); qc <- (1e9 + q * 1e-4) - 1e9
+// f <- lm(yc ~ x) and f <- lm(qc ~ poly(x, 2, raw = TRUE)); s <- summary(f): s$coefficients,
+// s$r.squared, s$adj.r.squared, s$sigma, s$fstatistic, residuals(f)[1]
+TEST_F(RegressionTest, YAtAnOffsetIsFittedAsRFitsItCentred) {
+  const std::vector<double> x = {1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2};
+  struct Case {
+    const char* what;
+    int32_t order;  // 0: the linear regression
+    std::vector<double> spread;
+    std::vector<double> coefficients, se, t;
+    double r2, adjustedR2, sigma, F, firstResidual;
+  } const cases[] = {
+      {"linear",
+       0,
+       {3.1, 1.7, 6.2, 2.9, 7.4, 3.8, 8.0, 4.1, 5.5, 9.6},
+       {0.00022901286912972818, 0.00005042779535444498},
+       {1.5450707315879254e-04, 2.3775102585482483e-05},
+       {1.4822160853073911, 2.1210337651807705},
+       0.35993774667664713,
+       0.27992996501122802,
+       0.00021587086167132132,
+       4.4987842330369148,
+       2.0417929276968626e-05},
+      {"quadratic",
+       2,
+       {8.3, 4.6, 3.5, 1.2, 0.6, 1.1, 2.9, 3.4, 6.1, 8.2},
+       {1.2636258910117594e-03, -4.1187629315220378e-04, 3.6384586272582201e-05},
+       {3.9041856893196015e-05, 1.5422361542656577e-05, 1.3069191344104953e-06},
+       {32.365927022082204, -26.706434809805145, 27.839967534788595},
+       0.99110909440709927,
+       0.98856883566627052,
+       2.9931345788649174e-05,
+       390.16068657783273,
+       8.2861396804577875e-06},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> y;
+    for (double v : c.spread) y.push_back(1e9 + v * 1e-4);
+    Dataset({"X", "Y"}, {x, y});
+    CRefPtr<LinearRegression> test = c.order > 0 ? new PolynomialRegression : new LinearRegression;
+    ASSERT_EQ(Run(test, c.order > 0 ? c.order : 1), 0);
+    const TableCoefficients& table = test->coefficients;
+    ASSERT_EQ(table.terms.GetSize(), int32_t(c.coefficients.size()));
+    // The intercept to the spacing of the doubles near 1e9 (1.2e-7), and its t of the offset.
+    EXPECT_NEAR(table.coefficients[0] - 1e9, c.coefficients[0], 1.2e-7);
+    EXPECT_TRUE(Near(table.t[0], (1e9 + c.coefficients[0]) / c.se[0], 1e-10));
+    for (int32_t i = 0; i < table.terms.GetSize(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(table.se[i], c.se[size_t(i)], 1e-10));
+      if (i > 0) {
+        EXPECT_TRUE(Near(table.coefficients[i], c.coefficients[size_t(i)], 1e-10));
+        EXPECT_TRUE(Near(table.t[i], c.t[size_t(i)], 1e-10));
+      }
+    }
+    EXPECT_TRUE(Near(test->R2, c.r2, 1e-10));
+    EXPECT_TRUE(Near(test->adjustedR2, c.adjustedR2, 1e-10));
+    EXPECT_TRUE(Near(test->SE, c.sigma, 1e-10));
+    EXPECT_TRUE(Near(test->anova.F[0], c.F, 1e-10));
+    EXPECT_TRUE(Near(Values(test->residual)[0], c.firstResidual, 1e-9));
+  }
+}
+
 // X with a large offset (dates, years, a count from 5000): the powers of X differ in their
 // last digits only, yet are not dependent. R fits them on its orthogonal polynomials; the
 // coefficients of X's powers follow from that fit (T the map from the powers of
@@ -671,17 +738,24 @@ TEST_F(RegressionTest, BadInputGivesAMessageOrMissingValues) {
   ASSERT_EQ(Run(smallest), 0);
   EXPECT_EQ(smallest->anova.DFwithin, 1);
 
-  // A constant Y: no R², F, p, t or standardised residual.
-  Dataset({"X", "Y"}, {{1, 2, 3, 4, 5}, {7, 7, 7, 7, 7}});
-  CRefPtr<LinearRegression> flat = new LinearRegression;
-  ASSERT_EQ(Run(flat), 0);
-  EXPECT_TRUE(IsMissing(flat->R2));
-  EXPECT_TRUE(IsMissing(flat->adjustedR2));
-  EXPECT_TRUE(IsMissing(flat->anova.F[0]));
-  EXPECT_TRUE(IsMissing(flat->anova.p[0]));
-  EXPECT_TRUE(IsMissing(flat->coefficients.t[1]));
-  EXPECT_TRUE(IsMissing(flat->coefficients.p[1]));
-  for (double z : Values(flat->standardised)) EXPECT_TRUE(IsMissing(z));
+  // A constant Y, also one whose mean a running sum would round (0.1 ten times): no R², F, p,
+  // t or standardised residual.
+  for (const std::vector<double>& constant : {std::vector<double>(5, 7.0), std::vector<double>(10, 0.1)}) {
+    SCOPED_TRACE(constant[0]);
+    std::vector<double> x;
+    for (size_t i = 0; i < constant.size(); ++i) x.push_back(double(i + 1));
+    Dataset({"X", "Y"}, {x, constant});
+    CRefPtr<LinearRegression> flat = new LinearRegression;
+    ASSERT_EQ(Run(flat), 0);
+    EXPECT_TRUE(IsMissing(flat->R2));
+    EXPECT_TRUE(IsMissing(flat->adjustedR2));
+    EXPECT_TRUE(IsMissing(flat->anova.F[0]));
+    EXPECT_TRUE(IsMissing(flat->anova.p[0]));
+    EXPECT_TRUE(IsMissing(flat->coefficients.t[1]));
+    EXPECT_TRUE(IsMissing(flat->coefficients.p[1]));
+    EXPECT_EQ(flat->coefficients.coefficients[0], constant[0]);
+    for (double z : Values(flat->standardised)) EXPECT_TRUE(IsMissing(z));
+  }
 
   // A perfect fit: SE 0, so the standardised residuals are missing, the residual plot
   // keeps no range of its own and the histogram stays empty once the plot is scaled.

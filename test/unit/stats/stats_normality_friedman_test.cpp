@@ -94,6 +94,50 @@ TEST_F(NormalityTestFixture, StatisticsAgainstR) {
   }
 }
 
+// The three statistics on data in any unit and at any offset, against R on the values at their
+// own scale: x <- c(4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323);
+// shapiro.test(x * f) for each factor f (W 0.9498355724, p 0.709573929 in every unit), and
+// shapiro.test(o - 1e9) with o <- 1e9 + x * 1e-4 (an exact shift). Anderson-Darling and
+// Kolmogorov-Smirnov are free of the unit too: R's A* and D* on x (formed as in the calculation,
+// with pnorm((x - mean(x)) / sd(x))), p of A* by its piece 0.2 < A* <= 0.34. At the offset they
+// are formed from the mean as a double holds it (to 1.2e-7, a thousandth of the spread), as R
+// forms them on the same cells, and are not compared.
+TEST_F(NormalityTestFixture, StatisticsAreThoseOfTheValuesInAnyUnitAndAtAnyOffset) {
+  const std::vector<double> x = {4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323};
+  struct Case {
+    const char* what;
+    double factor, offset;
+    double w, wp, a, ap, d;
+  } const cases[] = {
+      {"as they are", 1, 0, 0.94983557240000005, 0.70957392931728236, 0.25265470351078245, 0.73591797627639477,
+       0.44089192714091224},
+      {"x 1e-160", 1e-160, 0, 0.94983557240000005, 0.70957392931728236, 0.25265470351078245, 0.73591797627639477,
+       0.44089192714091224},
+      {"x 1e160", 1e160, 0, 0.94983557240000027, 0.70957392931728491, 0.25265470351078245, 0.73591797627639477,
+       0.44089192714091224},
+      {"x 1e300", 1e300, 0, 0.94983557240000005, 0.70957392931728236, 0.25265470351078245, 0.73591797627639477,
+       0.44089192714091224},
+      {"x 1e-300", 1e-300, 0, 0.94983557240000005, 0.70957392931728291, 0.25265470351078245, 0.73591797627639477,
+       0.44089192714091224},
+      {"1e9 + x * 1e-4", 1e-4, 1e9, 0.94974716189708164, 0.70868215946451607, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> values;
+    for (double v : x) values.push_back(c.offset + v * c.factor);
+    NormalityTest* t = RunNormality(values, NormalityTest::ShapiroWilk);
+    EXPECT_TRUE(Near(t->t, c.w, 2e-7));  // single-precision coefficients
+    EXPECT_TRUE(Near(t->p.GetDouble(), c.wp, 2e-6));
+    if (c.offset != 0) continue;
+    t = RunNormality(values, NormalityTest::AndersonDarling);
+    EXPECT_TRUE(Near(t->t, c.a, 1e-7));
+    EXPECT_TRUE(Near(t->p.GetDouble(), c.ap, 1e-7));
+    t = RunNormality(values, NormalityTest::KolmogorovSmirnov);
+    EXPECT_TRUE(Near(t->t, c.d, 1e-7));
+    EXPECT_STREQ(t->p.GetString(), "> 0.15");
+  }
+}
+
 TEST_F(NormalityTestFixture, PlotScoresFitLineAndRange) {
   // s <- sort(x); ave(qnorm((seq_along(s) - .5)/12), s); (min(x) - mean(x))/sd(x) and the max's
   const double scores[] = {-1.7316643961222451,  -1.1503493803760079,  -0.81221780149991285, -0.548522282698098,
