@@ -304,9 +304,9 @@ std::vector<std::string> RemovableFolders(const std::vector<std::string>& made, 
 }
 
 // Records the files this install put in place: those its copy wrote, those as the package
-// has them (a copy over an equal file changes nothing), and those it left that the earlier
-// record vouches for (a file that is its own source among them). A file the copy left
-// because it was newer, or because it was the user's, is not recorded. The folders
+// has them (a copy over an equal file changes nothing; a file that is its own source when
+// the package's list proves it), and those it left that the earlier record vouches for. A
+// file the copy left because it was the user's is not recorded. The folders
 // recorded are those this copy made, and over the same folder also those the earlier
 // install made.
 void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier, const RecordView& record,
