@@ -184,6 +184,8 @@ class PackageList {
     m_files = std::move(files);
     m_intact = true;
   }
+  // Whether there is an intact list to prove files by.
+  bool Proves() const { return m_intact; }
   // Whether a file of the package folder holds the bytes the package was built with; the
   // list itself counts when it is intact.
   bool Vouches(const std::string& source) const {
@@ -306,7 +308,8 @@ std::vector<std::string> RemovableFolders(const std::vector<std::string>& made, 
 // Records the files this install put in place: those its copy wrote, those as the package
 // has them (a copy over an equal file changes nothing; a file that is its own source when
 // the package's list proves it), and those it left that the earlier record vouches for. A
-// file the copy left because it was the user's is not recorded. The folders
+// file the copy left because it was the user's is not recorded, nor a copy of a source the
+// package's list disproves (the user's edit in the folder setup runs from). The folders
 // recorded are those this copy made, and over the same folder also those the earlier
 // install made.
 void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier, const RecordView& record,
@@ -316,7 +319,7 @@ void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier
     FileStamp stamp;
     uint32_t checksum = 0;
     if (!StampOf(target.path, &stamp)) continue;
-    if (!target.written && !target.asPackaged && !record.Vouches(target.path)) continue;
+    if (!target.sourcePackaged || (!target.written && !target.asPackaged && !record.Vouches(target.path))) continue;
     unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
     unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
                               stamp.written.dwLowDateTime;
@@ -366,7 +369,9 @@ std::string RunningProgram() {
 // that is its own source (setup run from the folder it installs into, be it the
 // downloaded package, the installed folder, a folder the user moved or copied it to)
 // stays as it is; it is the install's when the package's list proves it the package's
-// bytes or the record vouches for it, and the user's otherwise.
+// bytes or the record vouches for it, and the user's otherwise. A source the list
+// disproves (the user's edit in the folder setup runs from) is copied, as the user ran
+// setup from there, but the copy is not recorded as the install's.
 class InstallWatch : public QueueWatch {
  public:
   InstallWatch(CopyJournal& journal, const RecordView& record, const PackageList& package)
@@ -391,6 +396,7 @@ class InstallWatch : public QueueWatch {
     }
     UINT answer = m_journal.BeforeFile(notification, source, target);
     if (answer == FILEOP_DOIT && existed) m_journal.ReleaseLast();
+    if (answer == FILEOP_DOIT && m_package.Proves() && !m_package.Vouches(source)) m_journal.NoteSourceNotPackaged();
     return answer;
   }
   void AfterCommit() override { m_journal.Settle(); }
@@ -881,6 +887,10 @@ void CopyJournal::NoteOwnSource(const std::string& path, bool packaged) {
   target.ownSource = true;
   target.asPackaged = packaged;
   m_targets.push_back(std::move(target));
+}
+
+void CopyJournal::NoteSourceNotPackaged() {
+  if (!m_targets.empty()) m_targets.back().sourcePackaged = false;
 }
 
 UINT CopyJournal::BeforeFile(UINT notification, const std::string& source, const std::string& path) {

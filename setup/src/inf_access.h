@@ -108,6 +108,9 @@ class CopyJournal : public QueueWatch {
   // stays as it is; `packaged` when the package's list of its files proves it the
   // package's bytes.
   void NoteOwnSource(const std::string& target, bool packaged);
+  // Notes that the source of the target just journalled is not the package's as built (a
+  // file the user changed in a folder setup runs from): the copy is made, never recorded.
+  void NoteSourceNotPackaged();
   // After a commit that succeeded: marks the targets the copy made or changed.
   void Settle();
   void AfterCommit() override { Settle(); }
@@ -123,9 +126,10 @@ class CopyJournal : public QueueWatch {
     DWORD attributes = 0;   // before the copy, when it existed
     bool released = false;  // its read-only attribute cleared for the copy
     bool ownSource = false;
-    std::string backup;       // the temporary copy of an existing target
-    bool written = false;     // set by Settle
-    bool asPackaged = false;  // set by Settle: the bytes of its source (or as noted, for its own source)
+    bool sourcePackaged = true;  // false when the package's list disproves the source
+    std::string backup;          // the temporary copy of an existing target
+    bool written = false;        // set by Settle
+    bool asPackaged = false;     // set by Settle: the bytes of its source (or as noted, for its own source)
   };
   const std::vector<Target>& Targets() const { return m_targets; }
   // The folders the copy made, parents first.

@@ -1275,6 +1275,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
          // The book is a program here, so that it can run and be in use.
          std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
                                     std::filesystem::copy_options::overwrite_existing);
+         WritePackageList();
          RunInstall(folder, nullptr);
          const std::string program = Host(book);
          char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
@@ -1335,6 +1336,23 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
        {movedBook},
        {},
        {moved + "\\quorvex.xll", moved + "\\setup"}},
+      {"setup run from the moved folder into the first one, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         std::filesystem::create_directories(Host("C:\\Apps"));
+         std::filesystem::rename(Host(folder), Host(moved));
+         theSetupFolder = moved + "\\";
+         RunInstall(folder, nullptr);
+         theSetupFolder = "C:\\pkg\\";
+         EXPECT_EQ(Read(book), "my notes");  // the copy of the user's edit is no file of the package's
+         qvwin::ClearMessageBoxes();
+         EXPECT_FALSE(Fails([&] { RunUninstall(folder, nullptr); }));
+       },
+       {{book, "my notes"}, {movedBook, "my notes"}},
+       {book},
+       {},
+       {xll, setup}},
       {"Windows installed afresh, the installed setup run, then the next release",
        [&] {
          RunInstall(folder, nullptr);
@@ -1415,6 +1433,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
        [&] {
          std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
                                     std::filesystem::copy_options::overwrite_existing);
+         WritePackageList();
          RunInstall(folder, nullptr);
          const std::string program = Host(book);
          char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
