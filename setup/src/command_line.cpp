@@ -26,12 +26,15 @@ void RunCleanupPass(const std::string& path, const std::string& top) {
   }
   // Only folders the install made: never a parent it found (C:\Program Files, say). No
   // install makes a drive's root or a folder of the system's, so such a bound removes none.
-  if (top.empty() || IsSystemFolder(top) || !IsInFolder(path, top)) return;
+  // Folders are known as the rest of the setup knows them: one folder however it is
+  // reached, C:\ through a SUBST drive included.
+  FileIdentity identity;
+  if (top.empty() || IsSystemFolder(top) || !identity.IsInFolder(FolderOf(path), top)) return;
   std::string folder = path;
   for (size_t cut = folder.find_last_of('\\'); cut != std::string::npos && cut >= 4;
        cut = folder.find_last_of('\\')) {
     folder.resize(cut);
-    if (!IsInFolder(folder, top) || IsSystemFolder(folder) || !RemoveDirectoryA(folder.c_str())) break;
+    if (!identity.IsInFolder(folder, top) || IsSystemFolder(folder) || !RemoveDirectoryA(folder.c_str())) break;
     SHChangeNotify(SHCNE_RMDIR, SHCNF_PATH, folder.c_str(), nullptr);
   }
 }

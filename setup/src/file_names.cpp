@@ -1,9 +1,10 @@
 // Names of files and folders as Windows compares them.
 #include "file_names.h"
 
-#include <array>
 #include <cstring>
+#include <vector>
 
+#include "crc32.h"
 #include "inf_access.h"
 #include "windows.h"
 
@@ -151,9 +152,15 @@ bool IsSystemFolder(const std::string& folder) {
   GetWindowsDirectoryA(windows, sizeof windows);
   GetSystemDirectoryA(system, sizeof system);
   GetTempPathA(sizeof temporary, temporary);
-  for (const std::string& own :
-       {std::string(windows), std::string(system), std::string(temporary), ProgramFilesFolder()})
-    if (!own.empty() && PathKey(own) == key) return true;
+  std::vector<std::string> own = {windows, system, temporary, ProgramFilesFolder()};
+  // Their drives' roots too: a root reached through another drive (a SUBST or mapped drive)
+  // is no short path.
+  for (size_t i = 0, count = own.size(); i < count; ++i) {
+    const std::string full = LongPathOf(own[i]);
+    if (full.size() >= 3 && full[1] == ':') own.push_back(full.substr(0, 3));
+  }
+  for (const std::string& path : own)
+    if (!path.empty() && (PathKey(path) == key || SameFolder(folder, path))) return true;
   return false;
 }
 
@@ -170,15 +177,6 @@ bool SameContent(const std::string& a, const std::string& b) {
 }
 
 bool ChecksumOf(const std::string& path, uint32_t* checksum) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> entries{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entries[n] = c;
-    }
-    return entries;
-  }();
   FileReader file(path);
   if (!file.IsOpen()) return false;
   std::string block(kBlock, '\0');
@@ -187,8 +185,23 @@ bool ChecksumOf(const std::string& path, uint32_t* checksum) {
     DWORD got = 0;
     if (!file.Read(block.data(), kBlock, &got)) return false;
     if (got == 0) break;
-    for (DWORD i = 0; i < got; ++i) crc = table[(crc ^ static_cast<unsigned char>(block[i])) & 0xFF] ^ (crc >> 8);
+    crc = Crc32Update(crc, reinterpret_cast<const unsigned char*>(block.data()), got);
   }
   *checksum = crc ^ 0xFFFFFFFFu;
   return true;
 }
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  FileReader file(path);
+  if (!file.IsOpen()) return false;
+  bytes->clear();
+  std::string block(kBlock, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!file.Read(block.data(), kBlock, &got)) return false;
+    if (got == 0) return true;
+    bytes->append(block.data(), got);
+  }
+}
+
+bool IsFolderPath(const std::string& path) { return IsFolder(path); }

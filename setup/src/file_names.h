@@ -51,10 +51,16 @@ std::string FolderOf(const std::string& path);
 std::string ProgramFilesFolder();
 
 // Whether a folder is one no install makes: a drive's root, or the Windows, system,
-// temporary or Program Files folder. None of them is ever removed as an install's own.
+// temporary or Program Files folder, however it is reached (SameFolder). None of them is
+// ever removed as an install's own.
 bool IsSystemFolder(const std::string& folder);
+
+// Whether a path names an existing folder.
+bool IsFolderPath(const std::string& path);
 
 // Whether two files hold the same bytes (false when either cannot be read).
 bool SameContent(const std::string& a, const std::string& b);
 // The CRC-32 (the polynomial of IEEE 802.3) of a file's bytes; false when it cannot be read.
 bool ChecksumOf(const std::string& path, uint32_t* checksum);
+// A file's bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* bytes);

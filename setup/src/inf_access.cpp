@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "crc32.h"
 #include "excel_registration.h"
 #include "file_names.h"
 #include "install_folder.h"
@@ -127,8 +128,6 @@ class RecordView {
     return stamp.sizeHigh == recorded.stamp.sizeHigh && stamp.sizeLow == recorded.stamp.sizeLow &&
            ChecksumOf(path, &checksum) && checksum == recorded.checksum;
   }
-  // Whether the record names the file at all.
-  bool Has(const std::string& path) const { return m_files.count(KeyOf(path)) != 0; }
 
  private:
   std::string KeyOf(const std::string& path) const {
@@ -141,6 +140,73 @@ class RecordView {
 
   const InstallRecord& m_files;
   std::string m_folder, m_recordedFolder;
+};
+
+// The package's list of its files, written when the package is built: one line
+// "size,checksum,name" per file (the name below the package folder, the checksum the
+// CRC-32 in hexadecimal), and last "end,checksum" over every byte before it, so that an
+// edited or damaged list proves nothing. It proves a file the package's as delivered
+// wherever setup runs, its own folder too: there a target is its own source, and only
+// the list tells the package's bytes from the user's edits of an earlier install's files.
+class PackageList {
+ public:
+  // The list the INF names ("Strings"/"Checksums") in the package folder; an INF that
+  // names none, a missing or a damaged list proves no file.
+  PackageList() {
+    const std::string name = theInf.GetString("Strings", "Checksums");
+    if (name.empty()) return;
+    m_path = theSetupFolder + name;
+    std::string text;
+    if (!ReadWholeFile(m_path, &text)) return;
+    const size_t end = text.rfind("end,");
+    if (end == std::string::npos || (end != 0 && text[end - 1] != '\n')) return;
+    unsigned long sealed = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str() + end, "end,%8lx%n", &sealed, &used) != 1 ||
+        text.find_first_not_of("\r\n", end + static_cast<size_t>(used)) != std::string::npos ||
+        Crc32(text.data(), end) != static_cast<uint32_t>(sealed))
+      return;
+    std::map<std::string, Entry> files;
+    for (size_t at = 0; at < end;) {
+      size_t next = text.find('\n', at);
+      std::string line = text.substr(at, next - at);
+      at = next + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      unsigned long long size = 0;
+      unsigned long checksum = 0;
+      used = 0;
+      if (std::sscanf(line.c_str(), "%llu,%8lx,%n", &size, &checksum, &used) != 2 || used == 0 ||
+          static_cast<size_t>(used) >= line.size())
+        return;  // a line that does not read: the list is not the one built
+      files[PathKey(theSetupFolder + line.substr(static_cast<size_t>(used)))] = {size,
+                                                                                 static_cast<uint32_t>(checksum)};
+    }
+    m_files = std::move(files);
+    m_intact = true;
+  }
+  // Whether there is an intact list to prove files by.
+  bool Proves() const { return m_intact; }
+  // Whether a file of the package folder holds the bytes the package was built with; the
+  // list itself counts when it is intact.
+  bool Vouches(const std::string& source) const {
+    if (!m_intact) return false;
+    if (SamePath(source, m_path)) return true;
+    auto found = m_files.find(PathKey(source));
+    FileStamp stamp;
+    uint32_t checksum = 0;
+    return found != m_files.end() && StampOf(source, &stamp) &&
+           ((static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow) == found->second.size &&
+           ChecksumOf(source, &checksum) && checksum == found->second.checksum;
+  }
+
+ private:
+  struct Entry {
+    unsigned long long size;
+    uint32_t checksum;
+  };
+  std::string m_path;
+  bool m_intact = false;
+  std::map<std::string, Entry> m_files;  // by PathKey
 };
 
 // Writes texts as the values "0", "1", ... of a key made anew.
@@ -240,9 +306,10 @@ std::vector<std::string> RemovableFolders(const std::vector<std::string>& made, 
 }
 
 // Records the files this install put in place: those its copy wrote, those as the package
-// has them (a copy over an equal file changes nothing), and those it left that the earlier
-// record vouches for (a file that is its own source among them). A file the copy left
-// because it was newer, or because it was the user's, is not recorded. The folders
+// has them (a copy over an equal file changes nothing; a file that is its own source when
+// the package's list proves it), and those it left that the earlier record vouches for. A
+// file the copy left because it was the user's is not recorded, nor a copy of a source the
+// package's list disproves (the user's edit in the folder setup runs from). The folders
 // recorded are those this copy made, and over the same folder also those the earlier
 // install made.
 void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier, const RecordView& record,
@@ -252,7 +319,7 @@ void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier
     FileStamp stamp;
     uint32_t checksum = 0;
     if (!StampOf(target.path, &stamp)) continue;
-    if (!target.written && !target.asPackaged && !record.Vouches(target.path)) continue;
+    if (!target.sourcePackaged || (!target.written && !target.asPackaged && !record.Vouches(target.path))) continue;
     unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
     unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
                               stamp.written.dwLowDateTime;
@@ -296,20 +363,27 @@ std::string RunningProgram() {
 // The copy of an install. The journal sees every file. A target that is there already is
 // replaced only when it is this product's own: as the record shows the install put it
 // there, or holding the package's bytes. Any other (changed since, never written by an
-// install, or with no record that applies) is the user's: it stays as it is and is noted.
-// A target of this product's that is read-only has the attribute cleared for the copy, as
-// Windows installers do. A target that is its own source (setup run from the folder it
-// installs into) stays as it is. Run from the installed folder, it is the install's only
-// when the record vouches for it; in a folder no record applies to, the folder is the
-// package itself, and its files not recorded otherwise are the package's.
+// install, a folder of the user's in a file's place, or with no record that applies) is
+// the user's: it stays as it is and is noted. A target of this product's that is
+// read-only has the attribute cleared for the copy, as Windows installers do. A target
+// that is its own source (setup run from the folder it installs into, be it the
+// downloaded package, the installed folder, a folder the user moved or copied it to)
+// stays as it is; it is the install's when the package's list proves it the package's
+// bytes or the record vouches for it, and the user's otherwise. A source the list
+// disproves (the user's edit in the folder setup runs from) is copied, as the user ran
+// setup from there, but the copy is not recorded as the install's.
 class InstallWatch : public QueueWatch {
  public:
-  InstallWatch(CopyJournal& journal, const RecordView& record, bool recordedFolder)
-      : m_journal(journal), m_record(record), m_recordedFolder(recordedFolder) {}
+  InstallWatch(CopyJournal& journal, const RecordView& record, const PackageList& package)
+      : m_journal(journal), m_record(record), m_package(package) {}
   UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override {
     if (notification != SPFILENOTIFY_STARTCOPY) return m_journal.BeforeFile(notification, source, target);
+    if (IsFolderPath(target)) {
+      kept.push_back(target);
+      return FILEOP_SKIP;
+    }
     if (m_identity.SameFile(source, target)) {
-      const bool packaged = !m_recordedFolder && !m_record.Has(target);
+      const bool packaged = m_package.Vouches(source);
       m_journal.NoteOwnSource(target, packaged);
       if (!packaged && !m_record.Vouches(target)) kept.push_back(target);
       return FILEOP_SKIP;
@@ -322,6 +396,7 @@ class InstallWatch : public QueueWatch {
     }
     UINT answer = m_journal.BeforeFile(notification, source, target);
     if (answer == FILEOP_DOIT && existed) m_journal.ReleaseLast();
+    if (answer == FILEOP_DOIT && m_package.Proves() && !m_package.Vouches(source)) m_journal.NoteSourceNotPackaged();
     return answer;
   }
   void AfterCommit() override { m_journal.Settle(); }
@@ -330,7 +405,7 @@ class InstallWatch : public QueueWatch {
  private:
   CopyJournal& m_journal;
   const RecordView& m_record;
-  const bool m_recordedFolder;
+  const PackageList& m_package;
   FileIdentity m_identity;
 };
 
@@ -352,7 +427,8 @@ class RecordedFilesWatch : public QueueWatch {
     for (auto file = same.first; file != same.second; ++file)
       if (m_identity.SameFile(file->second, target)) return FILEOP_SKIP;
     FileStamp stamp;
-    if (!StampOf(target, &stamp)) return FILEOP_DOIT;  // nothing there to delete
+    // A folder in a file's place is the user's, whatever its name.
+    if (!StampOf(target, &stamp) && !IsFolderPath(target)) return FILEOP_DOIT;  // nothing there to delete
     if (!m_record.Vouches(target)) {
       kept.push_back(target);
       return FILEOP_SKIP;
@@ -631,7 +707,10 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
       MessageBoxA(GetActiveWindow(), FolderTooLongText(installFolder).c_str(), nullptr, MB_OK | MB_ICONSTOP);
       ThrowUserException();
     }
-    queue.AddSection(section, SP_COPY_NEWER | SP_COPY_NOSKIP | SP_COPY_NOBROWSE);
+    // No SP_COPY_NEWER: the watch lets the copy reach only files proven this product's
+    // own, and those are replaced whatever their time, or an own file dated after the
+    // release (restored from a backup, a wrong clock) would stay old without a word.
+    queue.AddSection(section, SP_COPY_NOSKIP | SP_COPY_NOBROWSE);
     queue.Commit(owner, watch);
     if (watch != nullptr) watch->AfterCommit();
     char shortPath[MAX_PATH];
@@ -655,7 +734,8 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   CopyJournal copies;
   const RecordView record = sameFolder ? RecordView(earlier.files, installFolder, earlier.folder)
                                        : RecordView(earlier.files);
-  InstallWatch watch(copies, record, sameFolder);
+  const PackageList package;
+  InstallWatch watch(copies, record, package);
   try {
     RunInfSection("InstallFull", installFolder, owner, &watch);
   } catch (CException*) {
@@ -688,26 +768,47 @@ namespace {
 
 // The uninstall's deletions: a file of the install that cannot be removed ends the
 // commit, the queue puts back every file it deleted, and the uninstall ends before its
-// settings go, so that nothing is removed and the user can run it again.
+// settings go, so that nothing is removed and the user can run it again. A file the queue
+// could not put back (its temporary copy gone, say) is named as removed.
 class UninstallWatch : public RecordedFilesWatch {
  public:
   UninstallWatch(const InstallRecord& record, const std::string& folder)
       : RecordedFilesWatch(record, {}), m_folder(folder) {}
+  UINT BeforeFile(UINT notification, const std::string& source, const std::string& target) override {
+    UINT answer = RecordedFilesWatch::BeforeFile(notification, source, target);
+    if (answer == FILEOP_DOIT && notification == SPFILENOTIFY_STARTDELETE &&
+        GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+      m_deleted.push_back(target);
+    return answer;
+  }
   UINT DeleteFailed(const std::string& target) override {
     RecordedFilesWatch::DeleteFailed(target);
+    m_deleted.erase(std::remove(m_deleted.begin(), m_deleted.end(), target), m_deleted.end());
     return FILEOP_ABORT;
   }
   void CommitFailed() override {
     if (failed.empty()) return;
     RestoreAttributes();
-    NameFiles("Quorvex was not removed, and nothing was removed: Setup could not remove these files from " +
-                  m_folder + ". Close the programs that use them, then run the uninstall again:",
-              failed, MB_ICONSTOP);
+    std::vector<std::string> lost;
+    for (const std::string& file : m_deleted)
+      if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) lost.push_back(file);
+    if (lost.empty()) {
+      NameFiles("Quorvex was not removed, and nothing was removed: Setup could not remove these files from " +
+                    m_folder + ". Close the programs that use them, then run the uninstall again:",
+                failed, MB_ICONSTOP);
+    } else {
+      std::string text = "Quorvex was not removed: Setup could not remove these files from " + m_folder +
+                         ". Close the programs that use them, then run the uninstall again:";
+      for (const std::string& file : failed) text += "\n" + file;
+      text += "\nSetup had removed these files and could not put them back:";
+      NameFiles(text, lost, MB_ICONSTOP);
+    }
     ThrowUserException();
   }
 
  private:
   std::string m_folder;
+  std::vector<std::string> m_deleted;  // the files the queue was let delete
 };
 
 }  // namespace
@@ -786,6 +887,10 @@ void CopyJournal::NoteOwnSource(const std::string& path, bool packaged) {
   target.ownSource = true;
   target.asPackaged = packaged;
   m_targets.push_back(std::move(target));
+}
+
+void CopyJournal::NoteSourceNotPackaged() {
+  if (!m_targets.empty()) m_targets.back().sourcePackaged = false;
 }
 
 UINT CopyJournal::BeforeFile(UINT notification, const std::string& source, const std::string& path) {

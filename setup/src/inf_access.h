@@ -92,7 +92,7 @@ bool StampOf(const std::string& path, FileStamp* stamp);
 // What one install's copy did to each of its targets. An existing target is kept in a
 // temporary copy until the install is through, so that a failure after the copy can take
 // back exactly what this run wrote: the files it made go, the files it replaced come back,
-// files it left alone (a newer one, say) stay as they are.
+// files it left alone (the user's, say) stay as they are.
 class CopyJournal : public QueueWatch {
  public:
   CopyJournal() = default;
@@ -105,9 +105,12 @@ class CopyJournal : public QueueWatch {
   // that the copy is to replace; it comes back if the copy leaves or takes back the file.
   void ReleaseLast();
   // Notes a target that is its own source (setup run from the folder it installs into): it
-  // stays as it is; `packaged` when it counts as the package's file (no install record
-  // applies to its folder, so the folder is the package as delivered).
+  // stays as it is; `packaged` when the package's list of its files proves it the
+  // package's bytes.
   void NoteOwnSource(const std::string& target, bool packaged);
+  // Notes that the source of the target just journalled is not the package's as built (a
+  // file the user changed in a folder setup runs from): the copy is made, never recorded.
+  void NoteSourceNotPackaged();
   // After a commit that succeeded: marks the targets the copy made or changed.
   void Settle();
   void AfterCommit() override { Settle(); }
@@ -123,9 +126,10 @@ class CopyJournal : public QueueWatch {
     DWORD attributes = 0;   // before the copy, when it existed
     bool released = false;  // its read-only attribute cleared for the copy
     bool ownSource = false;
-    std::string backup;       // the temporary copy of an existing target
-    bool written = false;     // set by Settle
-    bool asPackaged = false;  // set by Settle: the bytes of its source (or as noted, for its own source)
+    bool sourcePackaged = true;  // false when the package's list disproves the source
+    std::string backup;          // the temporary copy of an existing target
+    bool written = false;        // set by Settle
+    bool asPackaged = false;     // set by Settle: the bytes of its source (or as noted, for its own source)
   };
   const std::vector<Target>& Targets() const { return m_targets; }
   // The folders the copy made, parents first.
@@ -149,18 +153,20 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
 // Installs into the folder and records the files it put there with their sizes, times and
 // checksums, and the folders it made (the install record, beside the recorded "Path"). A
 // failure after the copy takes back what the copy wrote. A file already in the way is
-// replaced only when it is this product's own: as the record shows the install put it
-// there, or holding the package's bytes; any other is the user's: it is kept as it is and
-// named to the user. An install into another folder takes the earlier copy away: of its
-// files only those the earlier record vouches for, never one this install has in place;
-// the others are kept and named to the user.
+// replaced, whatever its time, only when it is this product's own: as the record shows the
+// install put it there, or holding the package's bytes (as the package's list of its
+// files has them, where a file is its own source); any other, and a folder in a file's
+// place, is the user's: it is kept as it is and named to the user. An install into another folder takes the earlier
+// copy away: of its files only those the earlier record vouches for, never one this install has in place; the others
+// are kept and named to the user.
 void RunInstall(const std::string& installFolder, HWND owner);
-// Removes the files the install record vouches for (the others are kept and named), then
+// Removes the files the install record vouches for (the others, and a folder in a file's
+// place, are kept and named), then
 // the settings and Excel's entries, and the emptied folders the install made at or below
 // its folder. A file of the install that cannot be removed is named and ends the uninstall
 // (a framework exception) with every file put back and before any setting goes, so that
-// nothing is removed and it can be run again. Sets `theProgramToRemove` and
-// `theCleanupFolder` when the running program is one of the install's files.
+// nothing is removed and it can be run again; a file that could not be put back is named. Sets `theProgramToRemove`
+// and `theCleanupFolder` when the running program is one of the install's files.
 void RunUninstall(const std::string& installFolder, HWND owner);
 void InstallInfSection(HWND owner, const char* section, UINT flags);
 // Removes the emptied folders of the "DestinationDirs" lines (a custom id and a subfolder)

@@ -88,6 +88,18 @@ class EngineTest : public MachineTest {
     std::filesystem::last_write_time(Host(windowsPath),
                                      std::filesystem::file_time_type::clock::now() + std::chrono::hours(24 * days));
   }
+  // The package carries its list of its files, as the build writes it, and installs it.
+  static std::string WithPackageList(std::string inf) {
+    inf.replace(inf.find("[Strings]\n") + 10, 0, "Checksums=quorvex.crc\n");
+    inf.replace(inf.find("[Program]\n") + 10, 0, "quorvex.crc\n");
+    return inf;
+  }
+  // Writes the list of the package's files with the build's own tool.
+  static void WritePackageList() {
+    const std::string command = std::string("'") + QUORVEX_PACKAGE_CHECKSUMS + "' '" + Host("C:\\pkg") +
+                                "' quorvex.crc";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
   void OpenInf(const std::string& text) {
     Write("C:\\pkg\\quorvex.inf", text);
     theInf.Open("C:\\pkg\\quorvex.inf");
@@ -334,11 +346,15 @@ TEST_F(EngineTest, CommandLineSwitchesIgnoreCase) {
 // outermost one it is given), never a folder it found: C:\\Program Files stays however
 // empty it is.
 TEST_F(EngineTest, CleanupPassRemovesTheProgramAndOnlyTheFoldersTheInstallMade) {
+  // C:\ reached through drive R: (the host's root), as through a SUBST drive.
+  std::string onR = "R:" + Host("C:\\");
+  std::replace(onR.begin(), onR.end(), '/', '\\');
+  while (onR.back() == '\\') onR.pop_back();
   struct Case {
     const char* what;
-    const char* program;
-    const char* made;  // the outermost folder the install made
-    std::vector<const char*> others, gone, kept;
+    std::string program;
+    std::string made;  // the outermost folder the install made
+    std::vector<std::string> others, gone, kept;
   } const cases[] = {
       {"two folders made", "C:\\A\\B\\setup", "C:\\A", {}, {"C:\\A"}, {"C:\\"}},
       {"in C:\\Program Files",
@@ -369,15 +385,28 @@ TEST_F(EngineTest, CleanupPassRemovesTheProgramAndOnlyTheFoldersTheInstallMade) 
        {},
        {"C:\\Program Files\\Quorvex\\setup"},
        {"C:\\Program Files\\Quorvex", "C:\\Program Files"}},
+      // The system's folders are known however they are reached.
+      {"C:\\ through another drive as the bound",
+       onR + "\\Program Files\\Quorvex\\setup",
+       onR,
+       {},
+       {"C:\\Program Files\\Quorvex\\setup"},
+       {"C:\\Program Files\\Quorvex", "C:\\Program Files"}},
+      {"the made folder through another drive as the bound",
+       onR + "\\Program Files\\Quorvex\\setup",
+       onR + "\\Program Files\\Quorvex",
+       {},
+       {"C:\\Program Files\\Quorvex"},
+       {"C:\\Program Files"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NewMachine(kInf);
     Write(c.program, "program");
-    for (const char* other : c.others) Write(other, "other");
+    for (const std::string& other : c.others) Write(other, "other");
     RunCleanupPass(c.program, c.made);
-    for (const char* gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
-    for (const char* kept : c.kept) EXPECT_TRUE(Exists(kept)) << kept;
+    for (const std::string& gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+    for (const std::string& kept : c.kept) EXPECT_TRUE(Exists(kept)) << kept;
   }
   RunCleanupPass("C:\\K\\gone\\setup", "C:\\K");  // a missing file ends at once
 }
@@ -1017,10 +1046,11 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
 // sources and stay as they are, and stay recorded as the install's.
 TEST_F(EngineTest, ReinstallingFromTheInstalledSetupLeavesItsFilesAsTheyAre) {
   const std::string folder = "C:\\Program Files\\Quorvex";
-  std::string inf = std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n";
+  std::string inf = WithPackageList(std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n");
   NewMachine(inf);
   std::filesystem::remove(Host("C:\\pkg\\book.xls"));  // the package lays it out as installed
   Write("C:\\pkg\\Data\\book.xls", "book");
+  WritePackageList();
   RunInstall(folder, nullptr);
   auto installed = Snapshot();
   theSetupFolder = folder + "\\";
@@ -1039,8 +1069,8 @@ TEST_F(EngineTest, ReinstallingFromTheInstalledSetupLeavesItsFilesAsTheyAre) {
   for (const char* file : {"\\setup", "\\quorvex.xll", "\\Data\\book.xls"})
     EXPECT_FALSE(Exists(folder + file)) << file;
 
-  // Installed into the package's own folder, where no install record applies: the folder
-  // is the package, and its files are the install's.
+  // Installed into the package's own folder, where no install record applies: the
+  // package's list proves its files the package's, and they are the install's.
   theSetupFolder = "C:\\pkg\\";
   RunInstall("C:\\pkg", nullptr);
   EXPECT_TRUE(qvwin::MessageBoxes().empty());
@@ -1058,33 +1088,67 @@ namespace {
 // the install record shows it as the install put it there, or when it is the package's
 // own; any other file is the user's: it stays as it is and one message names it. Only the
 // folders the install made, at or below its folder, go.
+// A cleaner of the temporary folder, run while the file queue works: as the progress page
+// it hears of every file done, and deletes the queue's temporary copies ("qsb....TMP").
+LRESULT CALLBACK CleanTemporaryFolder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::string temporary;
+  if (message == kProgressMessage && qvwin::HostPath("C:\\WINDOWS\\TEMP", &temporary))
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+      if (entry.path().filename().string().rfind("qsb", 0) == 0) std::filesystem::remove(entry.path());
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND TemporaryFolderCleaner() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CleanTemporaryFolder;
+  wc.lpszClassName = "QvTemporaryCleaner";
+  UnregisterClassA(wc.lpszClassName, nullptr);
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
 TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
   const std::string folder = "C:\\Program Files\\Quorvex";
   const std::string book = folder + "\\Data\\book.xls", xll = folder + "\\quorvex.xll", setup = folder + "\\setup";
   const std::string record = "SOFTWARE\\Quorvex\\Quorvex for Excel\\1.0";
   // The package laid out as the install lays it out, so that setup can run from the
-  // installed folder.
-  const std::string inf = std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n";
+  // installed folder, with the list of its files that the build writes.
+  const std::string inf = WithPackageList(std::string(kInf) + "[SourceDisksFiles]\nbook.xls=1,Data\n");
   auto layOut = [] {
     std::filesystem::remove(Host("C:\\pkg\\book.xls"));
     Write("C:\\pkg\\Data\\book.xls", "book");
+    WritePackageList();
   };
-  // The next version: every file changed and a day newer.
-  auto nextRelease = [] {
+  // Another version in the package folder: every file changed, dated `days` from now.
+  auto release = [](const std::string& prefix, int days) {
     for (const char* file : {"setup", "quorvex.xll", "Data\\book.xls"}) {
-      Write(std::string("C:\\pkg\\") + file, std::string("new ") + file);
-      Age(std::string("C:\\pkg\\") + file, 1);
+      Write(std::string("C:\\pkg\\") + file, prefix + file);
+      Age(std::string("C:\\pkg\\") + file, days);
     }
+    WritePackageList();
   };
+  auto nextRelease = [&] { release("new ", 1); };
   auto shiftByAnHour = [](const std::string& path) {
     auto host = Host(path);
     std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::hours(1));
   };
-  auto repair = [&] {
-    theSetupFolder = folder + "\\";
-    RunInstall(folder, nullptr);
+  // setup run from the folder it installs into.
+  auto setupIn = [](const std::string& installed) {
+    theSetupFolder = installed + "\\";
+    RunInstall(installed, nullptr);
     theSetupFolder = "C:\\pkg\\";
   };
+  auto repair = [&] { setupIn(folder); };
+  // Windows installed afresh: the product's keys are gone, its files stay.
+  auto freshRegistry = [&] {
+    for (const std::string& key :
+         {record + "\\Installed Files", record + "\\Installed Folders", record,
+          std::string("SOFTWARE\\Quorvex\\Quorvex for Excel"), std::string("SOFTWARE\\Quorvex")})
+      ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()), ERROR_SUCCESS) << key;
+  };
+  const std::string moved = "C:\\Apps\\Quorvex", movedBook = moved + "\\Data\\book.xls";
+  const std::string copy = "C:\\Backup\\Quorvex", copyBook = copy + "\\Data\\book.xls";
   auto writeFolders = [&](const std::vector<std::string>& folders) {
     HKEY key;
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (record + "\\Installed Folders").c_str());
@@ -1211,6 +1275,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
          // The book is a program here, so that it can run and be in use.
          std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
                                     std::filesystem::copy_options::overwrite_existing);
+         WritePackageList();
          RunInstall(folder, nullptr);
          const std::string program = Host(book);
          char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
@@ -1254,6 +1319,148 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
        {},
        {"C:\\A\\Data"},
        {"C:\\A\\quorvex.xll"}},
+      // setup run from a folder that no record covers, holding an earlier install's files:
+      // only the files its package list proves the package's are the install's.
+      {"moved by hand to another folder and set up from there, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         std::filesystem::create_directories(Host("C:\\Apps"));
+         std::filesystem::rename(Host(folder), Host(moved));
+         setupIn(moved);
+         EXPECT_TRUE(NamesKeptFiles({movedBook}));
+         qvwin::ClearMessageBoxes();
+         EXPECT_FALSE(Fails([&] { RunUninstall(moved, nullptr); }));
+       },
+       {{movedBook, "my notes"}},
+       {movedBook},
+       {},
+       {moved + "\\quorvex.xll", moved + "\\setup"}},
+      {"setup run from the moved folder into the first one, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         std::filesystem::create_directories(Host("C:\\Apps"));
+         std::filesystem::rename(Host(folder), Host(moved));
+         theSetupFolder = moved + "\\";
+         RunInstall(folder, nullptr);
+         theSetupFolder = "C:\\pkg\\";
+         EXPECT_EQ(Read(book), "my notes");  // the copy of the user's edit is no file of the package's
+         qvwin::ClearMessageBoxes();
+         EXPECT_FALSE(Fails([&] { RunUninstall(folder, nullptr); }));
+       },
+       {{book, "my notes"}, {movedBook, "my notes"}},
+       {book},
+       {},
+       {xll, setup}},
+      {"Windows installed afresh, the installed setup run, then the next release",
+       [&] {
+         RunInstall(folder, nullptr);
+         Write(book, "my notes");
+         freshRegistry();
+         repair();
+         EXPECT_TRUE(NamesKeptFiles({book}));
+         nextRelease();
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+       },
+       {{book, "my notes"}, {xll, "new quorvex.xll"}, {setup, "new setup"}},
+       {book},
+       {},
+       {}},
+      {"a copy of the installed folder set up from its own setup, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         std::filesystem::create_directories(Host("C:\\Backup"));
+         std::filesystem::copy(Host(folder), Host(copy), std::filesystem::copy_options::recursive);
+         Write(copyBook, "my notes");
+         setupIn(copy);
+         EXPECT_TRUE(NamesKeptFiles({copyBook}));
+         qvwin::ClearMessageBoxes();
+         RunUninstall(copy, nullptr);
+       },
+       {{copyBook, "my notes"}},
+       {copyBook},
+       {},
+       {copy + "\\quorvex.xll", copy + "\\setup", folder}},
+      // A file proven the install's own is replaced whatever its time; the user's stays.
+      {"the installed add-in dated after the next release (restored from a backup), the book edited",
+       [&] {
+         RunInstall(folder, nullptr);
+         Age(xll, 5);
+         Write(book, "my notes");
+         Age(book, 5);
+         nextRelease();
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+       },
+       {{xll, "new quorvex.xll"}, {setup, "new setup"}, {book, "my notes"}},
+       {book},
+       {},
+       {}},
+      {"back to the earlier release over the next, the book edited",
+       [&] {
+         nextRelease();
+         RunInstall(folder, nullptr);
+         release("old ", -10);
+         Write(book, "my notes");
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+       },
+       {{xll, "old quorvex.xll"}, {setup, "old setup"}, {book, "my notes"}},
+       {book},
+       {},
+       {}},
+      {"folders of the user's where the add-in and the book were: the same release again, then the uninstall",
+       [&] {
+         RunInstall(folder, nullptr);
+         std::filesystem::remove(Host(xll));
+         Write(xll + "\\mine.txt", "mine");
+         std::filesystem::remove(Host(book));
+         ASSERT_TRUE(CreateDirectoryA(book.c_str(), nullptr));
+         qvwin::ClearMessageBoxes();
+         RunInstall(folder, nullptr);
+         EXPECT_TRUE(NamesKeptFiles({xll, book}));
+         qvwin::ClearMessageBoxes();
+         EXPECT_FALSE(Fails([&] { RunUninstall(folder, nullptr); }));
+         EXPECT_TRUE(InstalledFolder().empty());
+       },
+       {{xll + "\\mine.txt", "mine"}},
+       {xll, book},
+       {xll, book},
+       {setup}},
+      {"the temporary copies gone while an uninstall fails: the files not put back are named",
+       [&] {
+         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
+                                    std::filesystem::copy_options::overwrite_existing);
+         WritePackageList();
+         RunInstall(folder, nullptr);
+         const std::string program = Host(book);
+         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+         pid_t running = 0;
+         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         theProgressWindow = TemporaryFolderCleaner();
+         qvwin::ClearMessageBoxes();
+         EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
+         DestroyWindow(theProgressWindow);
+         theProgressWindow = nullptr;
+         kill(running, SIGKILL);
+         waitpid(running, nullptr, 0);
+         ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
+         const std::string text = qvwin::MessageBoxes()[0].text;
+         EXPECT_EQ(text.find("nothing was removed"), std::string::npos) << text;
+         EXPECT_NE(text.find(":\n" + book + "\n"), std::string::npos) << text;
+         const size_t lost = text.find("could not put them back:");
+         ASSERT_NE(lost, std::string::npos) << text;
+         EXPECT_EQ(text.substr(lost), "could not put them back:\n" + folder + "\\quorvex.crc\n" + setup + "\n" + xll)
+             << text;
+         EXPECT_EQ(InstalledFolder(), folder);
+         qvwin::ClearMessageBoxes();
+       },
+       {},
+       {},
+       {},
+       {setup, xll}},
       {"folders recorded outside the install: the temporary folder, the root, another drive",
        [&] {
          Write("D:\\Other\\file", "");

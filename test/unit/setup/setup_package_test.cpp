@@ -196,6 +196,34 @@ TEST_F(PackageTest, AnUninstallRemovesOnlyTheFoldersTheInstallMade) {
   EXPECT_EQ(Disk(), before);
 }
 
+// The installed folder moved by hand and set up again from its own setup, as a user
+// registers the add-in anew: the package's list, installed with it, proves which files
+// are the package's; the template the user edited is named, not recorded, and the
+// uninstall keeps it.
+TEST_F(PackageTest, SetupFromAMovedInstallKeepsAndNamesTheUsersEdit) {
+  const std::string folder = "C:\\Program Files\\Quorvex", moved = "C:\\Apps\\Quorvex";
+  const std::string edited = moved + "\\system\\template\\anova1b.XLT";
+  RunSetup((kPackage / "setup").string(), "", "click 12324\nclick 202\nclick 12324\nclick 12324\nclick 12325\n");
+  ASSERT_TRUE(Exists(folder + "\\quorvex.xll")) << systemOutput();
+  Write(folder + "\\system\\template\\anova1b.XLT", "my own layout");
+  fs::create_directories(Host("C:\\Apps"));
+  fs::rename(Host(folder), Host(moved));
+
+  RunSetup(Host(moved + "\\setup"), "",
+           "click 12324\nclick 202\nclick 12324\ntype 310 " + moved + "\nclick 12324\nok\nclick 12325\n");
+  EXPECT_NE(systemOutput().find("Setup did not replace them:\n" + edited + "\n"), std::string::npos)
+      << systemOutput();
+  EXPECT_NE(systemOutput().find("Setup Complete"), std::string::npos) << systemOutput();
+
+  RunSetup(Host(moved + "\\setup"), "/U", "yes\nok\nclick 2\n");
+  EXPECT_NE(systemOutput().find("and were kept:\n" + edited + "\n"), std::string::npos) << systemOutput();
+  for (int i = 0; i < 400 && Exists(moved + "\\setup"); ++i) usleep(50000);
+  WaitForTemporaryCopyToEnd();
+  EXPECT_EQ(Read(edited), "my own layout");
+  EXPECT_FALSE(Exists(moved + "\\quorvex.xll"));
+  EXPECT_FALSE(Exists(moved + "\\setup"));
+}
+
 // On a machine where Excel has never started (an empty machine folder, as in the README's
 // "Try it by hand") the install enters the add-in, and Excel's first start opens it.
 TEST_F(PackageTest, AnInstallWhereExcelNeverStartedIsStartedByExcel) {
