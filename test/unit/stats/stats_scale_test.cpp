@@ -246,8 +246,8 @@ TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
     EXPECT_EQ(z->difference, 5.7220458984375e-06);
     EXPECT_TRUE(Near(z->z, 3.662109375, 1e-12));
     EXPECT_TRUE(Near(z->p.p, 2.5014700992243228e-04, 1e-9));
-    EXPECT_TRUE(Near(z->ci.Lower(), 2.6596021725936661e-06, 1e-6));  // alpha from a float level
-    EXPECT_TRUE(Near(z->ci.Upper(), 8.7844896242813343e-06, 1e-6));
+    EXPECT_NEAR(z->ci.Lower(), 2.6596021725936661e-06, 1e-12);  // alpha from a float level
+    EXPECT_NEAR(z->ci.Upper(), 8.7844896242813343e-06, 1e-12);
   }
   {
     // v <- c(1e15, -1e15, 1, 1); w <- c(1, -1, 0, 0): exact integers
@@ -277,12 +277,12 @@ TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
     }));
     ASSERT_NE(paired, nullptr);
     EXPECT_EQ(paired->difference, 0.5);
-    EXPECT_TRUE(Near(paired->t, 1.2247448713915902e-15, 1e-9));
+    EXPECT_NEAR(paired->t, 1.2247448713915902e-15, 1e-24);
     // t.test(v, w, var.equal = TRUE): mean(v) - mean(w) 0.5, t 1.2247448713915891e-15
     TTest* independent = ByGroup<TTest>(TwoGroups({1e15, -1e15, 1, 1}, {1, -1, 0, 0}), kCommandTTestIndependent);
     ASSERT_NE(independent, nullptr);
     EXPECT_EQ(independent->difference, 0.5);
-    EXPECT_TRUE(Near(independent->t, 1.2247448713915891e-15, 1e-9));
+    EXPECT_NEAR(independent->t, 1.2247448713915891e-15, 1e-24);
   }
   {
     // a <- c(12.1, 12.2, 19.8, 18.7); b <- c(12.9, 19.6, 14.6); tt <- t.test(a, b, var.equal = TRUE)
@@ -293,7 +293,7 @@ TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
     TTest* t = ByGroup<TTest>(TwoGroups({12.1, 12.2, 19.8, 18.7}, {12.9, 19.6, 14.6}), kCommandTTestIndependent);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->difference, -1.7763568394002505e-15);
-    EXPECT_TRUE(Near(t->t, -5.9940037793247107e-16, 1e-9));
+    EXPECT_NEAR(t->t, -5.9940037793247107e-16, 1e-24);
     EXPECT_TRUE(Near(t->p.p, 1, 1e-12));
     EXPECT_TRUE(Near(t->ci.Lower(), -7.6180643074019834, 1e-6));
     EXPECT_TRUE(Near(t->ci.Upper(), 7.6180643074019807, 1e-6));
@@ -319,8 +319,8 @@ TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
     SCOPED_TRACE(c.what);
     SummaryDescriptives* d = summary(column(c.values));
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(Near(d->sum, c.sum, 1e-12));
-    EXPECT_TRUE(Near(d->mean.value, c.mean, 1e-6));
+    EXPECT_NEAR(d->sum, c.sum, 1e-12 * std::fabs(c.sum));
+    EXPECT_NEAR(d->mean.value, c.mean, 1e-6 * std::fabs(c.mean));
   }
 }
 
