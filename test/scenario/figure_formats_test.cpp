@@ -262,8 +262,8 @@ const FormatCase kCases[] = {
      "answer ok\ndialog ok\ndialog type 5104 1213999.7\ndialog ok\n" +
          QuorvexMenu("&Parametric", "One Sample &t-test..."),
      {{"Difference between means", 1, "0.3"}}},
-    // mean(a) - mean(b) is -1.776357e-15, the rounding of two means of 15.7; mean(d) is
-    // 5.545694e-18 and sum(d) 2.775558e-17, the rounding of 0.4: all read as zero in their
+    // mean(a) - mean(b) is -1.776357e-15, the rounding of two means of 15.7; sum(d) is
+    // 2.775558e-17 and sum(d) / 5 5.551115e-18, the rounding of 0.4: all read as zero in their
     // fixed formats (a sum in General in 0.00, the fixed format decimals are added to).
     {"independent t of equal decimal means",
      &kEqualMeans,

@@ -251,7 +251,7 @@ TEST(FigureWithinRounding, FourEpsilonOfTheValuesMagnitudeReadsAsZero) {
     double x, magnitude;
     bool within;
   } const within[] = {
-      {5.545694112263355e-18, 0.4, true},       // mean(c(0.1, 0.2, -0.3, 0.4, -0.4))
+      {5.551115123125783e-18, 0.4, true},       // sum(c(0.1, 0.2, -0.3, 0.4, -0.4)) / 5
       {-1.7763568394002505e-15, 19.8, true},    // two means of 15.7 one spacing apart
       {5.7220458984375e-06, 9000000000, true},  // three spacings of 9e9
       {8.78e-06, 9000000000, false},

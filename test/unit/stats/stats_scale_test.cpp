@@ -303,12 +303,13 @@ TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
     std::vector<std::string> values;
     double sum, mean;
   } const cases[] = {
-      // sum(d) 2.7755575615628914e-17, mean(d) 5.545694112263355e-18 for
-      // d <- c(0.1, 0.2, -0.3, 0.4, -0.4): the rounding of the decimals, as computed
+      // d <- c(0.1, 0.2, -0.3, 0.4, -0.4): sum(d) 2.7755575615628914e-17 (2^-55), the
+      // rounding of the decimals, and sum(d) / 5 5.551115123125783e-18, the doubles' exact
+      // mean (R's mean(d) 5.545694e-18 from its 64-bit second pass)
       {"decimals summing to zero",
        {"0.1", "0.2", "-0.3", "0.4", "-0.4"},
        2.7755575615628914e-17,
-       5.545694112263355e-18},
+       5.551115123125783e-18},
       // mean(c(1e-9, -2e-9, 1.5e-9)) 1.6666666666666663e-10: small, but on the data's scale
       {"a small mean of small values", {"1e-9", "-2e-9", "1.5e-9"}, 5e-10, 1.6666666666666663e-10},
       // mean(c(1, -1, 6e-15)) 1.9999995716468681e-15 (R's second pass rounds it in its
@@ -333,9 +334,10 @@ TEST_F(ScaleTest, AnFBeyondADoubleIsMissing) {
     SCOPED_TRACE(f1);
     FTest* f = ByGroup<FTest>(TwoGroups(Scaled(g1, f1), Scaled(g2, f2)), kCommandFTest);
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(IsMissing(f->f)) << f->f;
-    EXPECT_TRUE(IsMissing(f->p.p)) << f->p.p;
-    EXPECT_TRUE(IsMissing(f->ci.Lower()) && IsMissing(f->ci.Upper()));
+    // The missing value itself: an infinity would be written as one.
+    EXPECT_TRUE(std::isnan(f->f)) << f->f;
+    EXPECT_TRUE(std::isnan(f->p.p)) << f->p.p;
+    EXPECT_TRUE(std::isnan(f->ci.Lower()) && std::isnan(f->ci.Upper()));
   }
   // var.test(g1, g2 * 1e-150)$statistic 1.231111111111111e300: held, so given
   FTest* f = ByGroup<FTest>(TwoGroups(g1, Scaled(g2, 1e-150)), kCommandFTest);
