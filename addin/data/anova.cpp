@@ -76,6 +76,11 @@ double ANOVA::Term::GetLevelMean(int32_t level) const {
   return model->m_provisional + std::ldexp(levelMeans[level], model->m_scaleExponent);
 }
 
+double ANOVA::Term::GetLevelDifference(int32_t i, int32_t j) const {
+  const CDynArrayOf<double>& deviations = levelMeans.IsEmpty() ? model->m_cellDeviation : levelMeans;
+  return FromScaled(deviations[i] - deviations[j], model->m_scaleExponent);
+}
+
 double ANOVA::Term::GetF() const {
   // Mean squares on the model's scale, where no sum overflowed or underflowed.
   const double residualMS = model->m_residualSS / model->m_residualDF;

@@ -63,6 +63,10 @@ class ANOVA : public CRefCounted {
     // The level mean (the cell mean for the last term), with the provisional value
     // added back.
     double GetLevelMean(int32_t level) const;
+    // Level i's mean less level j's, formed from their deviations from the provisional value
+    // (as on the data less that value, an exact shift): the digits the two means share are
+    // not lost in their rounding. Missing where a double cannot hold it.
+    double GetLevelDifference(int32_t i, int32_t j) const;
     // F and p against the residual mean square; missing when it is zero on the data's
     // own scale.
     double GetF() const;

@@ -107,16 +107,6 @@ double FromScaled(double scaled, int exponent) {
   return value;
 }
 
-double ZeroWithinRounding(double x, double magnitude) {
-  // 2^-50 is four epsilon; the magnitude is scaled down, so that one near the largest double
-  // does not overflow. A missing or infinite x stays as it is.
-  return std::isfinite(x) && std::fabs(x) <= 0x1p-50 * std::fabs(magnitude) ? 0 : x;
-}
-
-double DifferenceWithinRounding(double a, double b) {
-  return ZeroWithinRounding(a - b, std::max(std::fabs(a), std::fabs(b)));
-}
-
 double RoundedDifference(double a, double b) {
   if (IsMissing(a) || IsMissing(b)) return theMissingValue;
   const double d = a - b;

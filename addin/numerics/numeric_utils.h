@@ -67,15 +67,6 @@ struct ScaledSquares {
   double sum = 0;
 };
 
-// x, or 0 when x is within the rounding of the values it was formed from: |x| at most four
-// epsilon of their magnitude (a decimal such as 0.1 is a double within half an epsilon of
-// itself, and a mean or a difference of means carries a few such roundings). A mean of
-// 0.1, 0.2, -0.3, 0.4, -0.4 is 0 rather than 5.6e-18; a figure small on the values' own
-// scale (a mean of 2e-9 of values of 3e-9) is kept.
-double ZeroWithinRounding(double x, double magnitude);
-// a - b, zero within the rounding of a and b (two means of 15.7 that differ in their last bit).
-double DifferenceWithinRounding(double a, double b);
-
 // a - b keeping only the digits that survive the cancellation, judged against the larger
 // magnitude (1 to 17 significant digits); 0 when a == b; missing when either is missing.
 double RoundedDifference(double a, double b);

@@ -18,6 +18,7 @@
 #include "numerics/missing.h"
 #include "report/report.h"
 #include "stats/chart_data.h"
+#include "stats/descriptives.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlchart.h"
 #include "xll/xlcellformat.h"
@@ -37,6 +38,13 @@ constexpr char kNoBreakSpace = '\xA0';
 constexpr uint32_t kSeriesSegmentBit = 0x80000;  // a line record of several segments
 
 bool IsSpecial(double x) { return !std::isfinite(x) || IsMissing(x); }
+
+// The largest |value| of a continuous variable; 0 for any other.
+double LargestValueOf(Variable* variable) {
+  if (variable == nullptr) return 0;
+  const Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums);
+  return d != nullptr && !IsMissing(d->Largest()) ? d->Largest() : 0;
+}
 
 XlOper Num(double x) { return XlOper::FromNumber(x); }
 
@@ -366,13 +374,41 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
 
   // A figure that is not zero never reads as zero: where the format's decimals would hide
   // it (a variance of percentages, data in a unit of 1e-9), its cell shows it in General.
+  // Only a figure in the data's unit that is within the rounding of the values of its
+  // context (a mean of decimals summing to zero, two means of 15.7 that differ in their
+  // last bit) keeps its fixed format and reads as zero; its value stays as computed.
   if (formatted && variable == nullptr && (base == TypeContinuous || base == TypeFloat)) {
+    // The largest |value| of each variable in context, read when a figure first needs it.
+    std::vector<double> largest(context->GetSize(), -1.0);
+    const auto largestOf = [&](int32_t v) {
+      if (largest[v] < 0) largest[v] = LargestValueOf(context->GetAt(v));
+      return largest[v];
+    };
+    // Cell k's figure is formed from its own variable's values where the cells follow the
+    // variables (a table of groups), else from all of them (a difference of two groups).
+    const bool perCell = !fromFirst && count > 1 && context->GetSize() > 1;
+    const auto magnitudeOf = [&](int32_t k) {
+      if (perCell) return largestOf(std::min<int32_t>(k, context->GetSize() - 1));
+      double magnitude = 0;
+      for (int32_t v = 0; v < context->GetSize(); ++v) magnitude = std::max(magnitude, largestOf(v));
+      return magnitude;
+    };
     for (int32_t k = 0; k < count && k < length; ++k) {
       const void* element = value.ElementPtr(k);
       const double x = base == TypeFloat ? *static_cast<const float*>(element) : *static_cast<const double*>(element);
       bool to = false;
-      if (IsSpecial(x) || !FormatHidesFigure(formatOf(k, to), x)) continue;
-      cellAt(k).SetNumberFormat(to ? toForm("General").c_str() : "General");
+      const CStr& format = formatOf(k, to);
+      if (IsSpecial(x)) continue;
+      // General shows every figure; the fixed format it stands for is 0.00, the one that
+      // decimals are added to, which a figure of the rounding takes to read as zero.
+      const bool general = strcasecmp(format.c_str(), "General") == 0;
+      const CStr fixed = general ? CStr("0.00") : format;
+      if (!FormatHidesFigure(fixed, x)) continue;
+      if (!(style & kStyleUnitless) && FigureWithinRounding(x, magnitudeOf(k))) {
+        if (general || x < 0) cellAt(k).SetNumberFormat(RoundingFormat(to ? toForm(fixed) : fixed, x).c_str());
+        continue;
+      }
+      if (!general) cellAt(k).SetNumberFormat(to ? toForm("General").c_str() : "General");
     }
   }
 
@@ -629,6 +665,34 @@ bool FormatHidesFigure(const CStr& format, double x) {
   const double shown = std::fabs(x) * std::pow(100.0, percents) / std::pow(1000.0, thousands) *
                        std::pow(10.0, decimals);
   return shown < 0.5;
+}
+
+bool FigureWithinRounding(double x, double magnitude) {
+  // 2^-50 is four epsilon; the magnitude is scaled down, so that one near the largest double
+  // does not overflow.
+  return std::isfinite(x) && std::fabs(x) <= 0x1p-50 * std::fabs(magnitude);
+}
+
+CStr RoundingFormat(const CStr& format, double x) {
+  if (x >= 0) return format;
+  // The first section ends at the first ";" outside quotes and brackets.
+  int32_t end = 0;
+  bool quoted = false, bracket = false;
+  for (; end < format.GetLength(); ++end) {
+    const char c = format[end];
+    if (!quoted && !bracket && c == ';') break;
+    if (!quoted && c == '\\') {
+      ++end;
+    } else if (!bracket && c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == '[') {
+      bracket = true;
+    } else if (bracket && c == ']') {
+      bracket = false;
+    }
+  }
+  const CStr first = format.Left(end);
+  return first + ";" + first;
 }
 
 CStr AddDecimals(const CStr& format, int32_t n) {

@@ -211,7 +211,7 @@ void Contrasts::Compute(const ANOVA& model, const ANOVA::Factor& factor, int32_t
     name += " v ";
     name += label(j);
     groupNames.Add(name);
-    const double contrast = DifferenceWithinRounding(term.GetLevelMean(i), term.GetLevelMean(j));
+    const double contrast = term.GetLevelDifference(i, j);
     const double se = FromScaled(std::sqrt(mse * (1.0 / term.levelCounts[j] + 1.0 / term.levelCounts[i])), e);
     contrasts[row] = contrast;
     double lower = contrast - se * q;

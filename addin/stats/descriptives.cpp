@@ -163,8 +163,6 @@ void Descriptives::Pass() {
     // The mean of the compensated sum, rounded once, is the values' mean to its last bit,
     // where a running sum of values with many equal leading digits loses the last ones.
     mean = n > 1 ? FromScaled(m_sum.Mean(n), m_sumExponent) : theMissingValue;
-    // A mean within the rounding of the values (decimals that sum to zero) is zero.
-    if (!IsMissing(mean)) mean = ZeroWithinRounding(mean, m_largest);
     // Equal values have exactly their value as mean, so that nothing spreads around it.
     if (n > 1 && m_allEqual) mean = m_firstValue;
     // What the scaled sums cannot give in a double (sums beyond the largest, squares below

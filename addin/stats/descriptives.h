@@ -149,6 +149,9 @@ class Descriptives : public DescriptivesGeneral {
   // sum of squared deviations a caller forms sums of its own on that scale (the spread must
   // be computed).
   int32_t SpreadExponent() const { return m_spreadExponent; }
+  // The largest |value| (the sums must be computed): the magnitude whose rounding the mean
+  // and the differences formed from the values carry.
+  double Largest() const { return m_largest; }
   double ScaledSumDeviations2() const { return m_scaledDeviations2; }
   // The sum of squared deviations scaled by 2^-2 exponent in place of 2^-2 SpreadExponent(),
   // so that the sums of several columns compare and add on one scale.

@@ -154,7 +154,7 @@ void TTest1::Calculate() {
   CheckSEOf(d, kTextSD, Variables(variable));
   n.SetFromVariable(variable, 0);
   table.SetFromVariables(Variables(variable), 0);
-  difference = DifferenceWithinRounding(d->mean, hypothesisedMean);
+  difference = d->mean - hypothesisedMean;
   se = d->se;
   df = d->n - 1;
   FinishCalculation();
@@ -197,7 +197,7 @@ void TTestIndependent::Calculate() {
   }
   // The difference's SE judged as R judges it: zero below 10 epsilon of the larger mean.
   CheckSpreadOf(se, {d1, d2}, 1, kTextSD, Variables(group1, group2));
-  difference = DifferenceWithinRounding(d1->mean, d2->mean);
+  difference = d1->mean - d2->mean;
   FinishCalculation();
 }
 
@@ -270,7 +270,7 @@ void ZTest1::Calculate() {
   Descriptives* d = ContinuousDescriptivesFor(variable, kDescCounts | kDescSums | kDescSpread);
   n.SetFromVariable(variable, 0);
   table.SetFromVariables(Variables(variable), 0);
-  difference = DifferenceWithinRounding(d->mean, hypothesisedMean);
+  difference = d->mean - hypothesisedMean;
   se = populationSD / std::sqrt(static_cast<double>(d->n));
   if (!IsFiniteStatistic(difference, se)) {
     ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
@@ -314,13 +314,14 @@ void FTest::Calculate() {
   table.SetFromVariables(Variables(group1, group2), 0);
   df[0] = d1->n - 1;
   df[1] = d2->n - 1;
-  // The ratio of the variances formed on the scale of the wider group, where neither sum of
-  // squared deviations overflows or underflows: F is given whatever the data's unit.
-  const int32_t exponent = std::max(d1->SpreadExponent(), d2->SpreadExponent());
-  const double v1 = d1->ScaledSumDeviations2On(exponent) / df[0];
-  const double v2 = d2->ScaledSumDeviations2On(exponent) / df[1];
-  f = v1 / v2;
-  if (!IsFiniteStatistic(v1, v2)) {
+  // The ratio of the variances, each formed on its own group's scale, where its sum of
+  // squared deviations neither overflows nor underflows, then scaled back by the power of
+  // two between the scales: F is given whatever the data's units, and is missing where a
+  // double cannot hold it (one group in a unit of 1e300, the other of 1e-300).
+  const double v1 = d1->ScaledSumDeviations2() / df[0];
+  const double v2 = d2->ScaledSumDeviations2() / df[1];
+  f = FromScaled(v1 / v2, 2 * (d1->SpreadExponent() - d2->SpreadExponent()));
+  if (!IsFiniteStatistic(v1, v2) || IsMissing(f)) {
     ci.Set(AlphaOfLevel(ci.level), theMissingValue, theMissingValue);
     f = p.p = theMissingValue;
     return;

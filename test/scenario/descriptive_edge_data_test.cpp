@@ -56,8 +56,7 @@ TEST_F(DescriptiveEdgeDataTest, AColumnOfEqualValuesIsDescribed) {
 }
 
 // x <- c(9e307, -9e307, 9e307, -9e307, 1e295): sum(x) 1e295, sum(x) / 5 2e294 (a running
-// sum in ascending order overflows to -Inf). With 1 in place of 1e295 the mean, 0.2, would be
-// within the rounding of values of 9e307, and so 0.
+// sum in ascending order overflows to -Inf).
 TEST_F(DescriptiveEdgeDataTest, AMeanWhoseRunningSumOverflowsIsShown) {
   const simexcel::Sheet* report = Summary({"9E+307", "-9E+307", "9E+307", "-9E+307", "1E+295"});
   ASSERT_NE(report, nullptr);

@@ -2,7 +2,8 @@
 // its number format): on dates, a difference, a contrast or an interval of one reads as a
 // plain number, never as a date (a negative difference of days would read as a date after
 // 1900, so an interval of -3 to 8 days read as 3 to 8); on percentages and on data of a
-// small unit, a figure that is not zero never reads as 0.000.
+// small unit, a figure that is not zero never reads as 0.000; a figure within the rounding
+// of its data's values reads as zero, and the statistics are formed from it as computed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -98,6 +99,26 @@ const std::string kEqualMeans = Workbook("means.xls",
                                          "General");
 const std::string kZeroSum = Workbook("zerosum.xls", {{"Change"}, {"0.1"}, {"0.2"}, {"-0.3"}, {"0.4"}, {"-0.4"}},
                                       "General");
+// Exact integers far apart (R: v), in General.
+const std::string kFarIntegers = Workbook("integers.xls", {{"Count"}, {"1E+15"}, {"-1E+15"}, {"1"}, {"1"}},
+                                          "General");
+// Two groups of 1,024 integers near 1e14 whose means differ by 0.078125 (R: y + 1e14 by g),
+// in General.
+std::string Near1e14() {
+  std::vector<std::vector<std::string>> rows = {{"Count by Group", ""}, {"G1", "G2"}};
+  for (int k = 0; k < 1024; ++k)
+    rows.push_back(
+        {k < 512 ? "100000000000000" : "100000000000001", k < 592 ? "100000000000000" : "100000000000001"});
+  return Workbook("near1e14.xls", rows, "General");
+}
+const std::string kNear1e14 = Near1e14();
+// 4,096 readings of 9 GHz, every 16th 9000000000.0001 (R: x), in General.
+std::string Readings() {
+  std::vector<std::vector<std::string>> rows = {{"Frequency"}};
+  for (int k = 0; k < 4096; ++k) rows.push_back({k % 16 == 0 ? "9000000000.0001" : "9000000000"});
+  return Workbook("readings.xls", rows, "General");
+}
+const std::string kReadings = Readings();
 
 // The new dataset set up with repeated measures, the two visits chosen.
 const std::string kPairSteps = "answer ok\ndialog tick 1114\ndialog ok\ndialog choose 5011 2\ndialog choose 5012 3\n";
@@ -241,8 +262,9 @@ const FormatCase kCases[] = {
      "answer ok\ndialog ok\ndialog type 5104 1213999.7\ndialog ok\n" +
          QuorvexMenu("&Parametric", "One Sample &t-test..."),
      {{"Difference between means", 1, "0.3"}}},
-    // mean(a) - mean(b) is -1.776357e-15, the rounding of two means of 15.7; mean(d) is
-    // 5.545694e-18, the rounding of 0.4: both zero in their formats.
+    // mean(a) - mean(b) is -1.776357e-15, the rounding of two means of 15.7; sum(d) is
+    // 2.775558e-17 and sum(d) / 5 5.551115e-18, the rounding of 0.4: all read as zero in their
+    // fixed formats (a sum in General in 0.00, the fixed format decimals are added to).
     {"independent t of equal decimal means",
      &kEqualMeans,
      "means.xls",
@@ -252,7 +274,28 @@ const FormatCase kCases[] = {
      &kZeroSum,
      "zerosum.xls",
      "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
-     {{"Mean", 1, "0.000"}}},
+     {{"Mean", 1, "0.000"}, {"Sum", 1, "0.00"}}},
+    // mean(v) 0.5, sum(v) 2.
+    {"summary of integers far apart",
+     &kFarIntegers,
+     "integers.xls",
+     "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
+     {{"Mean", 1, "0.500"}, {"Sum", 1, "2"}}},
+    // TukeyHSD(aov(y ~ g)): G2-G1 -0.078125, -0.1212159 to -0.0350341 (the report's Tukey
+    // critical from the studentized-range table).
+    {"1-way ANOVA contrast of integers near 1e14",
+     &kNear1e14,
+     "near1e14.xls",
+     kAllGroups + "dialog choose 5041 2\ndialog ok\n" + QuorvexMenu("&ANOVA", "&1-way..."),
+     {{"G1 v G2", 1, "0.078"}, {"G1 v G2", 2, "0.035"}, {"G1 v G2", 3, "to 0.121"}}},
+    // mean(x) - 9e9 5.722046e-06, three spacings of 9e9, within the rounding of the readings:
+    // it reads as zero in its fixed format; z 3.662109375 is formed from it.
+    {"z of 4,096 readings of 9 GHz",
+     &kReadings,
+     "readings.xls",
+     "answer ok\ndialog ok\ndialog type 5104 9000000000\ndialog type 5105 0.0001\ndialog ok\n" +
+         QuorvexMenu("&Parametric", "One Sample &z-test..."),
+     {{"Difference between means", 1, "0.000"}, {"Z", 1, "3.662109375"}}},
 };
 
 class FigureFormatsScenario : public scenario::AddinScenario {};

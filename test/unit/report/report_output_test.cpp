@@ -243,6 +243,45 @@ TEST(FormatHidesFigure, WhenTheShownDecimalsRoundTheFigureToZero) {
   }
 }
 
+// A figure within four epsilon of its values' largest |value| is their rounding: it reads as
+// zero in its fixed format, a negative one without its sign (never -0.000), an upper limit
+// with its "to "; a figure small on its values' own scale is no rounding.
+TEST(FigureWithinRounding, FourEpsilonOfTheValuesMagnitudeReadsAsZero) {
+  struct Within {
+    double x, magnitude;
+    bool within;
+  } const within[] = {
+      {5.551115123125783e-18, 0.4, true},       // sum(c(0.1, 0.2, -0.3, 0.4, -0.4)) / 5
+      {-1.7763568394002505e-15, 19.8, true},    // two means of 15.7 one spacing apart
+      {5.7220458984375e-06, 9000000000, true},  // three spacings of 9e9
+      {8.78e-06, 9000000000, false},
+      {1.6666666666666663e-10, 2e-9, false},  // mean(c(1e-9, -2e-9, 1.5e-9))
+      {1.9999995716468681e-15, 1, false},     // nine epsilon of 1
+      {1e-300, 1.7e308, true},                // no overflow of the bound
+      {0, 0, true},
+      {1e-300, 0, false},
+  };
+  for (const Within& c : within) {
+    SCOPED_TRACE(std::to_string(c.x) + " of " + std::to_string(c.magnitude));
+    EXPECT_EQ(FigureWithinRounding(c.x, c.magnitude), c.within);
+  }
+  struct Shown {
+    const char* format;
+    double x;
+    const char* shown;
+  } const shown[] = {
+      {"0.000", 5.5e-18, "0.000"},
+      {"0.000", -1.8e-15, "0.000;0.000"},
+      {"0.00;[Red]-0.00", -1e-17, "0.00;0.00"},
+      {"\"a;b\"0.0;-0.0", -1e-17, "\"a;b\"0.0;\"a;b\"0.0"},
+      {"\"to \"0.000;\"to \"-0.000;\"to \"0", -1e-17, "\"to \"0.000;\"to \"0.000"},
+  };
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(std::string(RoundingFormat(CStr(c.format), c.x).c_str()), c.shown);
+  }
+}
+
 }  // namespace
 
 namespace {

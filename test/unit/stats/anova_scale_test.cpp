@@ -106,4 +106,46 @@ TEST_F(ANOVASheetTest, AnIntervalOfZeroWidthIsNeverSignificant) {
   for (int32_t row = 0; row < 3; ++row) EXPECT_STREQ(test->contrasts.marks[row], "") << row;
 }
 
+// Two groups of 1,024 values a and b, G1 512 of each, G2 592 of a and 432 of b: the means
+// share all but their last digits, and with so many rows their difference is significant.
+// The contrast is formed from the groups' deviations from the first value, as R forms it on
+// the data less a (an exact shift); R on the raw values loses those digits.
+TEST_F(ANOVASheetTest, AContrastOfMeansThatShareTheirLeadingDigitsIsTheDatas) {
+  struct Case {
+    double a, b;
+    double contrast, lower, upper;
+  } const cases[] = {
+      // y <- c(rep(0, 512), rep(1, 512), rep(0, 592), rep(1, 432)); g <- factor(rep(c("G1", "G2"), each = 1024))
+      // summary(aov(y ~ g)): F 12.64212, p 0.00038572; TukeyHSD(aov(y ~ g)) G2-G1 -0.078125,
+      // -0.1212159 to -0.0350341 (qtukey; the report takes the studentized-range table)
+      {1e14, 1e14 + 1, 0.078125, 0.0350341, 0.1212159},
+      // y <- c(rep(1e6, 512), rep(1000000.00000001, 512), rep(1e6, 592), rep(1000000.00000001, 432))
+      // TukeyHSD(aov(I(y - 1e6) ~ g)) G2-G1 -7.8216544e-10, -1.2135790e-09 to -3.5075185e-10
+      {1e6, 1000000.00000001, 7.8216544352477371e-10, 3.5075184760274805e-10, 1.2135790394467993e-09},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    std::vector<std::vector<std::string>> rows = {{"y", "g"}};
+    const auto add = [&](double x, int32_t count, const char* group) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", x);
+      for (int32_t k = 0; k < count; ++k) rows.push_back({text, group});
+    };
+    add(c.a, 512, "G1");
+    add(c.b, 512, "G1");
+    add(c.a, 592, "G2");
+    add(c.b, 432, "G2");
+    Dataset(rows);
+    ASSERT_EQ(Run(kContrastsPairwise, kProtectionTukey, 0, 95), 0);
+    EXPECT_NEAR(test->table.F[0], 12.64211567, 1e-6);
+    EXPECT_NEAR(test->table.p[0], 0.00038572, 1e-8);
+    ASSERT_EQ(test->contrasts.contrasts.GetSize(), 1);
+    EXPECT_NEAR(test->contrasts.contrasts[0], c.contrast, 1e-9 * c.contrast);  // G1 v G2 = -(G2-G1)
+    EXPECT_NEAR(test->contrasts.intervals.lower[0], c.lower, 2e-3 * c.contrast);
+    EXPECT_NEAR(test->contrasts.intervals.upper[0], c.upper, 2e-3 * c.contrast);
+    EXPECT_STREQ(test->contrasts.marks[0], "(significant)");
+    Clear();
+  }
+}
+
 }  // namespace

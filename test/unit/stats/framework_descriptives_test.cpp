@@ -268,9 +268,9 @@ TEST(Descriptives, MeansAndSumsOfValuesWhoseRunningSumOverflows) {
   } const cases[] = {
       // x <- c(9e307, -9e307, 9e307, -9e307, 1e295); sum(x) = 1e295, sum(x) / 5 = 2e294
       {{9e307, -9e307, 9e307, -9e307, 1e295}, 1e295, 2e294},
-      // With 1 in place of 1e295 the sum is 1, but a mean of 0.2 is within the rounding of
-      // values of 9e307 (far below one unit in their last place): zero.
-      {{9e307, -9e307, 9e307, -9e307, 1}, 1, 0},
+      // With 1 in place of 1e295: sum(x) = 1, sum(x) / 5 = 0.2, the exact mean (R's mean()
+      // gives 0.36: its second pass adds x - 0.2 in 64 bits, where 9e307 - 0.2 is 9e307).
+      {{9e307, -9e307, 9e307, -9e307, 1}, 1, 0.2},
       // x <- c(1.5e308, 1.7e308, 1.6e308, 1.2e308): sum(x) = 6e308, beyond a double (missing),
       // sum(x / 4) = 1.5e308
       {{1.5e308, 1.7e308, NA, 1.6e308, 1.2e308}, NA, 1.5e308},

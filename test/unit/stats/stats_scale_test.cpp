@@ -1,6 +1,7 @@
 // Tests of figures on any scale against R: an SD judged for r and F on a bound that does not
-// grow with n, the F test as a ratio of scaled sums at 1e-160 and 1e-300, a t interval given
-// whenever its test is, and the rounding noise of decimal data read as zero.
+// grow with n, the F test as a ratio of scaled sums at 1e-160 and 1e-300 (missing beyond a
+// double), a t interval given whenever its test is, and every statistic formed from the
+// figures as computed, rounding noise included.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,10 +29,15 @@ enum : int32_t {
   kFactor = 5016,
   kLevel = 5025,
   kMean = 5104,
+  kPopulationSD = 5105,
+  kVariable1 = 5011,
+  kVariable2 = 5012,
   kUnequal = 5106,
   kCommandPearson = 1072,
+  kCommandZTest = 1024,
   kCommandTTest1 = 1025,
   kCommandTTestIndependent = 1026,
+  kCommandTTestPaired = 1027,
   kCommandFTest = 1028,
   kCommandSummary = 1008,
 };
@@ -197,49 +203,146 @@ TEST_F(ScaleTest, ATIntervalIsGivenWheneverItsTestIs) {
   }
 }
 
-// A figure within a few epsilon of the magnitude of the values it was formed from is their
-// rounding (0.1 is no double), so it is zero; a figure small on the data's own scale is not.
-TEST_F(ScaleTest, RoundingNoiseOfDecimalDataIsZero) {
+// A rounding rule only decides how a figure reads (the report writer's): every statistic is
+// formed from the figures as computed, as R forms them. With many rows a difference of a
+// few units in the data's last place is real; exact integers far apart have an exact mean;
+// and the rounding of decimals stays what it is, so that a test of it finds nothing.
+TEST_F(ScaleTest, EveryStatisticIsFormedFromTheFiguresAsComputed) {
+  const auto run = [&](const Rows& rows, int32_t command, const std::function<void()>& choose) -> ::Test* {
+    Dataset(rows, rows.size() > 1 && rows[1].size() > 1 && rows[0][0] == rows[0][1]);
+    Create(command);
+    choose();
+    Number(kLevel, 95);
+    const stats_test::Raised raised = Run();
+    EXPECT_EQ(raised.code, 0) << raised.text;
+    return raised.code == 0 ? test.Get() : nullptr;
+  };
+  const auto column = [](const std::vector<std::string>& values) {
+    Rows rows = {{"Value"}};
+    for (const std::string& x : values) rows.push_back({x});
+    return rows;
+  };
+  const auto oneSample = [&](const Rows& rows, int32_t command, double mu, double sd) {
+    return run(rows, command, [&] {
+      Choose(kData, {Var("Value")});
+      Number(kMean, mu);
+      if (command == kCommandZTest) Number(kPopulationSD, sd);
+    });
+  };
+  const auto summary = [&](const Rows& rows) {
+    return static_cast<SummaryDescriptives*>(run(rows, kCommandSummary, [&] { Choose(kData, {Var("Value")}); }));
+  };
+
   {
-    // a <- c(12.1, 12.2, 19.8, 18.7); b <- c(12.9, 19.6, 14.6); tt <- t.test(a, b, var.equal = TRUE)
-    // mean(a) - mean(b) is -1.7763568394002505e-15, the two means 15.7 apart by one
-    // spacing; tt$conf.int -7.6180643074019834 to 7.6180643074019807, tt$p.value 1
-    SCOPED_TRACE("difference between two means of 15.7");
-    TTest* t = ByGroup<TTest>(TwoGroups({12.1, 12.2, 19.8, 18.7}, {12.9, 19.6, 14.6}), kCommandTTestIndependent);
+    // x <- rep(9000000000, 4096); x[seq(1, 4096, by = 16)] <- 9000000000.0001
+    // d <- mean(x) - 9e9 5.7220458984375e-06 (three spacings of 9e9); se <- 1e-4 / sqrt(4096)
+    // d / se 3.662109375, 2 * pnorm(-d / se) 2.5014700992243228e-04,
+    // d -/+ qnorm(0.975) se 2.6596021725936661e-06 to 8.7844896242813343e-06
+    SCOPED_TRACE("z of 4,096 readings of 9 GHz");
+    std::vector<std::string> readings(4096, "9000000000");
+    for (size_t k = 0; k < readings.size(); k += 16) readings[k] = "9000000000.0001";
+    auto* z = static_cast<ZTest1*>(oneSample(column(readings), kCommandZTest, 9e9, 1e-4));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->difference, 5.7220458984375e-06);
+    EXPECT_TRUE(Near(z->z, 3.662109375, 1e-12));
+    EXPECT_TRUE(Near(z->p.p, 2.5014700992243228e-04, 1e-9));
+    EXPECT_NEAR(z->ci.Lower(), 2.6596021725936661e-06, 1e-12);  // alpha from a float level
+    EXPECT_NEAR(z->ci.Upper(), 8.7844896242813343e-06, 1e-12);
+  }
+  {
+    // v <- c(1e15, -1e15, 1, 1); w <- c(1, -1, 0, 0): exact integers
+    SCOPED_TRACE("exact integers far apart");
+    const Rows v = column({"1e15", "-1e15", "1", "1"});
+    SummaryDescriptives* d = summary(v);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->sum, 2);           // sum(v)
+    EXPECT_EQ(d->mean.value, 0.5);  // mean(v)
+    // t.test(v, mu = 0.5): mean(v) - 0.5 is 0, t 0, p 1
+    auto* t = static_cast<TTest*>(oneSample(v, kCommandTTest1, 0.5, 0));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->difference, 0);
     EXPECT_EQ(t->t, 0);
+    EXPECT_TRUE(Near(t->p.p, 1, 1e-12));
+    // z <- mean(v) / (1 / sqrt(4)) 1, 2 * pnorm(-z) 0.31731050786291409
+    auto* z = static_cast<ZTest1*>(oneSample(v, kCommandZTest, 0, 1));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->difference, 0.5);
+    EXPECT_TRUE(Near(z->z, 1, 1e-12));
+    EXPECT_TRUE(Near(z->p.p, 0.31731050786291409, 1e-9));
+    // t.test(v, w, paired = TRUE): mean difference 0.5, t 1.2247448713915902e-15
+    Rows pairs = {{"Pair", "Pair"}, {"A", "B"}, {"1e15", "1"}, {"-1e15", "-1"}, {"1", "0"}, {"1", "0"}};
+    auto* paired = static_cast<TTest*>(run(pairs, kCommandTTestPaired, [&] {
+      Choose(kVariable1, {Var("Pair - A")});
+      Choose(kVariable2, {Var("Pair - B")});
+    }));
+    ASSERT_NE(paired, nullptr);
+    EXPECT_EQ(paired->difference, 0.5);
+    EXPECT_NEAR(paired->t, 1.2247448713915902e-15, 1e-24);
+    // t.test(v, w, var.equal = TRUE): mean(v) - mean(w) 0.5, t 1.2247448713915891e-15
+    TTest* independent = ByGroup<TTest>(TwoGroups({1e15, -1e15, 1, 1}, {1, -1, 0, 0}), kCommandTTestIndependent);
+    ASSERT_NE(independent, nullptr);
+    EXPECT_EQ(independent->difference, 0.5);
+    EXPECT_NEAR(independent->t, 1.2247448713915891e-15, 1e-24);
+  }
+  {
+    // a <- c(12.1, 12.2, 19.8, 18.7); b <- c(12.9, 19.6, 14.6); tt <- t.test(a, b, var.equal = TRUE)
+    // mean(a) - mean(b) -1.7763568394002505e-15, the two means of 15.7 one spacing apart;
+    // tt$statistic -5.9940037793247107e-16, tt$conf.int -7.6180643074019834 to
+    // 7.6180643074019807, tt$p.value 1
+    SCOPED_TRACE("difference between two means of 15.7");
+    TTest* t = ByGroup<TTest>(TwoGroups({12.1, 12.2, 19.8, 18.7}, {12.9, 19.6, 14.6}), kCommandTTestIndependent);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->difference, -1.7763568394002505e-15);
+    EXPECT_NEAR(t->t, -5.9940037793247107e-16, 1e-24);
+    EXPECT_TRUE(Near(t->p.p, 1, 1e-12));
     EXPECT_TRUE(Near(t->ci.Lower(), -7.6180643074019834, 1e-6));
     EXPECT_TRUE(Near(t->ci.Upper(), 7.6180643074019807, 1e-6));
   }
   struct Case {
     const char* what;
-    std::vector<double> values;
-    double mean;
+    std::vector<std::string> values;
+    double sum, mean;
   } const cases[] = {
-      // mean(c(0.1, 0.2, -0.3, 0.4, -0.4)) is 5.545694112263355e-18: noise of 0.4's rounding
-      {"decimals summing to zero", {0.1, 0.2, -0.3, 0.4, -0.4}, 0},
+      // d <- c(0.1, 0.2, -0.3, 0.4, -0.4): sum(d) 2.7755575615628914e-17 (2^-55), the
+      // rounding of the decimals, and sum(d) / 5 5.551115123125783e-18, the doubles' exact
+      // mean (R's mean(d) 5.545694e-18 from its 64-bit second pass)
+      {"decimals summing to zero",
+       {"0.1", "0.2", "-0.3", "0.4", "-0.4"},
+       2.7755575615628914e-17,
+       5.551115123125783e-18},
       // mean(c(1e-9, -2e-9, 1.5e-9)) 1.6666666666666663e-10: small, but on the data's scale
-      {"a small mean of small values", {1e-9, -2e-9, 1.5e-9}, 1.6666666666666663e-10},
+      {"a small mean of small values", {"1e-9", "-2e-9", "1.5e-9"}, 5e-10, 1.6666666666666663e-10},
       // mean(c(1, -1, 6e-15)) 1.9999995716468681e-15 (R's second pass rounds it in its
-      // 64-bit accumulator; the double 6e-15 / 3 is 1.9999999999999998e-15): nine epsilon
-      // of 1, the data's own
-      {"a mean above the rounding", {1, -1, 6e-15}, 1.9999995716468681e-15},
+      // 64-bit accumulator; the double 6e-15 / 3 is 1.9999999999999998e-15)
+      {"a mean above the rounding", {"1", "-1", "6e-15"}, 6e-15, 1.9999995716468681e-15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Rows rows = {{"Value"}};
-    for (double x : c.values) rows.push_back({Text(x)});
-    Dataset(rows);
-    SetType("Value", TypeContinuous);
-    Create(kCommandSummary);
-    Choose(kData, {Var("Value")});
-    Number(kLevel, 95);
-    const stats_test::Raised raised = Run();
-    ASSERT_EQ(raised.code, 0) << raised.text;
-    auto* summary = static_cast<SummaryDescriptives*>(test.Get());
-    EXPECT_NEAR(summary->mean.value, c.mean, 1e-6 * std::fabs(c.mean));
+    SummaryDescriptives* d = summary(column(c.values));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->sum, c.sum, 1e-12 * std::fabs(c.sum));
+    EXPECT_NEAR(d->mean.value, c.mean, 1e-6 * std::fabs(c.mean));
   }
+}
+
+// F of one group in a unit of 1e300 and the other of 1e-300 is about 1e600 (or 1e-600):
+// beyond a double, so it is missing with its p and interval, never +inf or 0.
+TEST_F(ScaleTest, AnFBeyondADoubleIsMissing) {
+  const std::vector<double> g1 = {68, 72, 75, 61, 70};
+  const std::vector<double> g2 = {46, 55, 52, 49, 58};
+  for (const auto& [f1, f2] : {std::pair{1e300, 1e-300}, std::pair{1e-300, 1e300}}) {
+    SCOPED_TRACE(f1);
+    FTest* f = ByGroup<FTest>(TwoGroups(Scaled(g1, f1), Scaled(g2, f2)), kCommandFTest);
+    ASSERT_NE(f, nullptr);
+    // The missing value itself: an infinity would be written as one.
+    EXPECT_TRUE(std::isnan(f->f)) << f->f;
+    EXPECT_TRUE(std::isnan(f->p.p)) << f->p.p;
+    EXPECT_TRUE(std::isnan(f->ci.Lower()) && std::isnan(f->ci.Upper()));
+  }
+  // var.test(g1, g2 * 1e-150)$statistic 1.231111111111111e300: held, so given
+  FTest* f = ByGroup<FTest>(TwoGroups(g1, Scaled(g2, 1e-150)), kCommandFTest);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(Near(f->f, 1.231111111111111e300, 1e-12));
 }
 
 }  // namespace

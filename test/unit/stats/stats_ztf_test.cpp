@@ -194,15 +194,16 @@ TEST_F(ZTFTest, OneSampleZOfValuesNearTheLargestDouble) {
     double hypothesised;
     double z, p, lower, upper;  // missing where the difference overflows
   } const cases[] = {
-      // x <- c(9e307, -9e307, 9e307, -9e307, 1): a running sum overflows; the mean,
-      // sum(x) / 5 = 0.2, is far within the rounding of values of 9e307, so it is 0: z 0,
-      // p 1, limits -/+ qnorm(0.975) / sqrt(5)
+      // x <- c(9e307, -9e307, 9e307, -9e307, 1): a running sum overflows; the mean is
+      // m <- sum(x) / 5 = 0.2 (R's mean() gives 0.36: its second pass adds x - 0.2 in 64
+      // bits, where 9e307 - 0.2 is 9e307); z <- m * sqrt(5) 0.4472136, 2 * pnorm(-z)
+      // 0.6547208, m -/+ qnorm(0.975) / sqrt(5)
       {{{"Length"}, {"9e307"}, {"-9e307"}, {"9e307"}, {"-9e307"}, {"1"}},
        0,
-       0,
-       1,
-       -0.8765225405765813,
-       0.8765225405765813},
+       0.44721359549995798,
+       0.65472084601857705,
+       -0.67652254057658134,
+       1.07652254057658125},
       // mean 1.5e308 against -1e308: the difference overflows, so no z, p or limits.
       {{{"Length"}, {"1.5e308"}, {"1.7e308"}, {"1.6e308"}, {"1.2e308"}},
        -1e308,
