@@ -303,11 +303,14 @@ CStr FigureFormat(const CStr& dataFormat, uint32_t style, int32_t n);
 // too few for its first significant digit. General, scientific, date and time formats
 // show every figure.
 bool FormatHidesFigure(const CStr& format, double x);
-// Whether a figure is within the rounding of the values it was formed from: |x| at most four
-// epsilon of their magnitude (their largest |value|). A decimal such as 0.1 is a double
-// within half an epsilon of itself, and a mean or a difference of means carries a few such
-// roundings: the mean of 0.1, 0.2, -0.3, 0.4, -0.4 (5.5e-18) is, a mean of 1.67e-10 of
-// values near 1e-9 is not. Such a figure keeps its fixed format, so that it reads as zero.
+// Whether a figure is within the rounding of the values it was formed from: |x| at most two
+// epsilon of their magnitude M (their largest |value|). A decimal such as 0.1 is a double
+// within half a spacing of itself (a spacing is at most epsilon M), so a mean carries at most
+// one epsilon M of rounding and a difference of two means (or of a mean and a typed mean)
+// two: the mean of 0.1, 0.2, -0.3, 0.4, -0.4 (5.5e-18) is within, a mean of 1.67e-10 of
+// values near 1e-9 is not, nor a difference of three spacings of 9e9 (5.7e-6, 2.9 epsilon
+// M). Such a figure keeps its fixed format, so that it reads as zero; an interval's limit is
+// never judged so (the writer knows its records).
 bool FigureWithinRounding(double x, double magnitude);
 // The format in which a figure within the rounding of its values reads as zero: a negative
 // one takes the format's first section for its sign too (0.000, never -0.000).

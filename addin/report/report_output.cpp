@@ -19,6 +19,7 @@
 #include "report/report.h"
 #include "stats/chart_data.h"
 #include "stats/descriptives.h"
+#include "stats/value_records.h"
 #include "xll/xlcall_layer.h"
 #include "xll/xlchart.h"
 #include "xll/xlcellformat.h"
@@ -376,7 +377,12 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
   // it (a variance of percentages, data in a unit of 1e-9), its cell shows it in General.
   // Only a figure in the data's unit that is within the rounding of the values of its
   // context (a mean of decimals summing to zero, two means of 15.7 that differ in their
-  // last bit) keeps its fixed format and reads as zero; its value stays as computed.
+  // last bit) keeps its fixed format and reads as zero; its value stays as computed. An
+  // interval's limit never does: it is an estimate less or plus a multiple of an SE, and a
+  // limit near zero is what the test found (an interval whose edge is near no difference),
+  // not the rounding of the values. The interval records are the only records of limits.
+  const bool limits = dynamic_cast<const CI*>(results) != nullptr ||
+                      dynamic_cast<const ARRAY_CI*>(results) != nullptr;
   if (formatted && variable == nullptr && (base == TypeContinuous || base == TypeFloat)) {
     // The largest |value| of each variable in context, read when a figure first needs it.
     std::vector<double> largest(context->GetSize(), -1.0);
@@ -404,7 +410,7 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
       const bool general = strcasecmp(format.c_str(), "General") == 0;
       const CStr fixed = general ? CStr("0.00") : format;
       if (!FormatHidesFigure(fixed, x)) continue;
-      if (!(style & kStyleUnitless) && FigureWithinRounding(x, magnitudeOf(k))) {
+      if (!limits && !(style & kStyleUnitless) && FigureWithinRounding(x, magnitudeOf(k))) {
         if (general || x < 0) cellAt(k).SetNumberFormat(RoundingFormat(to ? toForm(fixed) : fixed, x).c_str());
         continue;
       }
@@ -668,9 +674,13 @@ bool FormatHidesFigure(const CStr& format, double x) {
 }
 
 bool FigureWithinRounding(double x, double magnitude) {
-  // 2^-50 is four epsilon; the magnitude is scaled down, so that one near the largest double
-  // does not overflow.
-  return std::isfinite(x) && std::fabs(x) <= 0x1p-50 * std::fabs(magnitude);
+  // Each value is within half a spacing of its decimal, and a spacing of a value up to M is
+  // at most epsilon M; so a mean is within one epsilon M of the mean of the decimals (half
+  // from the values, half from its own rounding), and a difference of two means, or of a
+  // mean and a typed mean, within two (the subtraction of two close figures is exact). 2^-51
+  // is two epsilon; the magnitude is scaled down, so that one near the largest double does
+  // not overflow.
+  return std::isfinite(x) && std::fabs(x) <= 0x1p-51 * std::fabs(magnitude);
 }
 
 CStr RoundingFormat(const CStr& format, double x) {

@@ -288,14 +288,19 @@ const FormatCase kCases[] = {
      "near1e14.xls",
      kAllGroups + "dialog choose 5041 2\ndialog ok\n" + QuorvexMenu("&ANOVA", "&1-way..."),
      {{"G1 v G2", 1, "0.078"}, {"G1 v G2", 2, "0.035"}, {"G1 v G2", 3, "to 0.121"}}},
-    // mean(x) - 9e9 5.722046e-06, three spacings of 9e9, within the rounding of the readings:
-    // it reads as zero in its fixed format; z 3.662109375 is formed from it.
+    // d <- mean(x) - 9e9; se <- 0.0001 / sqrt(4096); d / se; d + c(-1, 1) * qnorm(0.975) * se:
+    // 5.7220458984375e-06, three spacings of 9e9, beyond what the rounding of the readings can
+    // make (two epsilon of 9e9, 4.0e-06); z 3.662109375; 2.659602e-06 to 8.784490e-06, limits
+    // near zero being the test's finding, not rounding. Each hidden by 0.000, each in General.
     {"z of 4,096 readings of 9 GHz",
      &kReadings,
      "readings.xls",
      "answer ok\ndialog ok\ndialog type 5104 9000000000\ndialog type 5105 0.0001\ndialog ok\n" +
          QuorvexMenu("&Parametric", "One Sample &z-test..."),
-     {{"Difference between means", 1, "0.000"}, {"Z", 1, "3.662109375"}}},
+     {{"Difference between means", 1, "5.72205E-06"},
+      {"Z", 1, "3.662109375"},
+      {"95% CI", 1, "2.6596E-06"},
+      {"95% CI", 2, "to 8.78449E-06"}}},
 };
 
 class FigureFormatsScenario : public scenario::AddinScenario {};

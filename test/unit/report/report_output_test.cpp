@@ -243,18 +243,24 @@ TEST(FormatHidesFigure, WhenTheShownDecimalsRoundTheFigureToZero) {
   }
 }
 
-// A figure within four epsilon of its values' largest |value| is their rounding: it reads as
-// zero in its fixed format, a negative one without its sign (never -0.000), an upper limit
-// with its "to "; a figure small on its values' own scale is no rounding.
-TEST(FigureWithinRounding, FourEpsilonOfTheValuesMagnitudeReadsAsZero) {
+// A figure within two epsilon of its values' largest |value| is their rounding (a mean within
+// one of the mean of the decimals, a difference of two means within two): it reads as zero
+// in its fixed format, a negative one without its sign (never -0.000), an upper limit with
+// its "to "; a figure small on its values' own scale is no rounding, nor one of three
+// spacings of its values.
+TEST(FigureWithinRounding, TwoEpsilonOfTheValuesMagnitudeReadsAsZero) {
   struct Within {
     double x, magnitude;
     bool within;
   } const within[] = {
-      {5.551115123125783e-18, 0.4, true},       // sum(c(0.1, 0.2, -0.3, 0.4, -0.4)) / 5
-      {-1.7763568394002505e-15, 19.8, true},    // two means of 15.7 one spacing apart
-      {5.7220458984375e-06, 9000000000, true},  // three spacings of 9e9
+      {5.551115123125783e-18, 0.4, true},        // sum(c(0.1, 0.2, -0.3, 0.4, -0.4)) / 5
+      {2.7755575615628914e-17, 0.4, true},       // sum(c(0.1, 0.2, -0.3, 0.4, -0.4))
+      {-1.7763568394002505e-15, 19.8, true},     // two means of 15.7 one spacing apart
+      {3.814697265625e-06, 9000000000, true},    // two spacings of 9e9, 2^-18
+      {5.7220458984375e-06, 9000000000, false},  // three spacings of 9e9: mean(x) - 9e9
       {8.78e-06, 9000000000, false},
+      {0x1p-51, 1, true},                     // two epsilon of 1
+      {0x1.8p-51, 1, false},                  // three epsilon of 1
       {1.6666666666666663e-10, 2e-9, false},  // mean(c(1e-9, -2e-9, 1.5e-9))
       {1.9999995716468681e-15, 1, false},     // nine epsilon of 1
       {1e-300, 1.7e308, true},                // no overflow of the bound
