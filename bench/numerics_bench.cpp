@@ -191,7 +191,7 @@ BENCHMARK(BM_RunsTestExact);
 // ---- normality and least squares ---------------------------------------------------------------
 
 void BM_ShapiroWilkCoefficients(benchmark::State& state) {
-  CDynArrayOf<float> a;
+  CDynArrayOf<double> a;
   const double n = static_cast<double>(state.range(0));
   for (auto _ : state) {
     ShapiroWilkCoefficients(a, n);

@@ -12,13 +12,15 @@
 
 namespace {
 // AS R94 polynomial coefficients, in increasing powers, as the published algorithm prints them.
-const float kC1[] = {0.0f, 0.221157f, -0.147981f, -2.07119f, 4.434685f, -2.706056f};   // in 1/sqrt(n)
-const float kC2[] = {0.0f, 0.042981f, -0.293762f, -1.752461f, 5.682633f, -3.582633f};  // in 1/sqrt(n)
-const float kC3[] = {0.544f, -0.39978f, 0.025054f, -0.0006714f};                       // in n
-const float kC4[] = {1.3822f, -0.77857f, 0.062767f, -0.0020322f};                      // in n
-const float kC5[] = {-1.5861f, -0.31082f, -0.083751f, 0.0038915f};                     // in ln n
-const float kC6[] = {-0.4803f, -0.082676f, 0.0030302f};                                // in ln n
-const float kG[] = {-2.273f, 0.459f};                                                  // in n
+// They are held, like the normal scores and the weights formed from them, in double: the decimals
+// rounded to single precision move W and p in the eighth digit, and both are shown to nine.
+const double kC1[] = {0.0, 0.221157, -0.147981, -2.07119, 4.434685, -2.706056};   // in 1/sqrt(n)
+const double kC2[] = {0.0, 0.042981, -0.293762, -1.752461, 5.682633, -3.582633};  // in 1/sqrt(n)
+const double kC3[] = {0.544, -0.39978, 0.025054, -0.0006714};                     // in n
+const double kC4[] = {1.3822, -0.77857, 0.062767, -0.0020322};                    // in n
+const double kC5[] = {-1.5861, -0.31082, -0.083751, 0.0038915};                   // in ln n
+const double kC6[] = {-0.4803, -0.082676, 0.0030302};                             // in ln n
+const double kG[] = {-2.273, 0.459};                                              // in n
 
 }  // namespace
 
@@ -76,7 +78,7 @@ double AndersonDarlingP(double a) {
   return std::clamp(p, 0.0, 1.0);
 }
 
-void ShapiroWilkCoefficients(CDynArrayOf<float>& a, double n) {
+void ShapiroWilkCoefficients(CDynArrayOf<double>& a, double n) {
   // Beyond the rows of any worksheet the scores would only cost memory.
   if (IsMissing(n) || n < 3.0 || n > 1.0e7) {
     a.SetSize(0);
@@ -86,16 +88,18 @@ void ShapiroWilkCoefficients(CDynArrayOf<float>& a, double n) {
   const int32_t half = k / 2;
   a.SetSize(k - half);  // ceil(k/2)
   if (k == 3) {
-    a[0] = 0.70711f;
-    a[1] = 0.0f;
+    // sqrt(1/2) itself, of which 0.70711 is the printed rounding: with the rounding, W of three
+    // equally spaced values would exceed 1 and have no p-value.
+    a[0] = std::sqrt(0.5);
+    a[1] = 0.0;
     return;
   }
-  CDynArrayOf<float> m;
+  CDynArrayOf<double> m;
   m.SetSize(half);
   double summ2 = 0.0;
   for (int32_t i = 1; i <= half; ++i) {
-    m[i - 1] = static_cast<float>(NormalQuantile((i - 0.375) / (n + 0.25), 0.0, 1.0, LowerTail));
-    summ2 += static_cast<double>(m[i - 1]) * m[i - 1];
+    m[i - 1] = NormalQuantile((i - 0.375) / (n + 0.25), 0.0, 1.0, LowerTail);
+    summ2 += m[i - 1] * m[i - 1];
   }
   summ2 *= 2.0;
   const double ssumm2 = std::sqrt(summ2);
@@ -109,21 +113,21 @@ void ShapiroWilkCoefficients(CDynArrayOf<float>& a, double n) {
     const double m2 = m[1];
     const double a2 = Polynomial(kC2, std::size(kC2), rsn) - m2 / ssumm2;
     fac = std::sqrt((summ2 - 2.0 * m1 * m1 - 2.0 * m2 * m2) / (1.0 - 2.0 * a1 * a1 - 2.0 * a2 * a2));
-    a[0] = static_cast<float>(a1);
-    a[1] = static_cast<float>(a2);
+    a[0] = a1;
+    a[1] = a2;
     first = 2;
   } else {
     fac = std::sqrt((summ2 - 2.0 * m1 * m1) / (1.0 - 2.0 * a1 * a1));
-    a[0] = static_cast<float>(a1);
+    a[0] = a1;
     first = 1;
   }
-  for (int32_t i = first; i < half; ++i) a[i] = static_cast<float>(-m[i] / fac);
-  if (k % 2 == 1) a[half] = 0.0f;
+  for (int32_t i = first; i < half; ++i) a[i] = -m[i] / fac;
+  if (k % 2 == 1) a[half] = 0.0;
 }
 
 double ShapiroWilkW(const double* x, int32_t n) {
   if (n < 3) return theMissingValue;
-  CDynArrayOf<float> a;
+  CDynArrayOf<double> a;
   ShapiroWilkCoefficients(a, n);
   if (a.GetSize() == 0) return theMissingValue;
   const double largest = std::max(std::fabs(x[0]), std::fabs(x[n - 1]));
@@ -152,7 +156,8 @@ double ShapiroWilkW(const double* x, int32_t n) {
 double ShapiroWilkP(double w, double n) {
   if (IsMissing(w) || IsMissing(n) || n < 3.0) return theMissingValue;
   if (n == 3.0) {
-    const double p = 1.9098593496814322 * (std::asin(std::sqrt(w)) - std::asin(std::sqrt(0.75)));
+    // 6/pi to the double's precision.
+    const double p = 1.9098593171027440 * (std::asin(std::sqrt(w)) - std::asin(std::sqrt(0.75)));
     return IsMissing(p) ? theMissingValue : std::clamp(p, 0.0, 1.0);
   }
   double w1 = std::log(1.0 - w);

@@ -33,7 +33,7 @@ inline constexpr double kAndersonDarlingSmallestP = 3.7e-24;
 // AS R94 coefficients for a sample of n (3 or more): ceil(n/2) weights of x(n+1-i) - x(i),
 // i = 1 .. ceil(n/2); the middle entry of an odd n is 0. For a missing n or n < 3 the vector is
 // emptied.
-void ShapiroWilkCoefficients(CDynArrayOf<float>& coefficients, double n);
+void ShapiroWilkCoefficients(CDynArrayOf<double>& coefficients, double n);
 
 // Shapiro-Wilk's W of the sorted sample x[0] <= ... <= x[n - 1] with the coefficients a of
 // ShapiroWilkCoefficients: (sum a_i (x(n+1-i) - x(i)))^2 / sum (x - mean)^2. W depends neither on

@@ -134,8 +134,8 @@ TEST_F(DescriptiveRegressionReports, ContinuousSummaryOfTheWeights) {
   // shapiro.test(w): W = 0.939053086923705, p = 0.14075633253848.
   const int32_t normalityRow = RowLabelled(*report, "Shapiro-Wilk T");
   ASSERT_GT(normalityRow, 0);
-  EXPECT_NEAR(NumberAt(*report, normalityRow, 1), 0.939053086923705, 1e-6);
-  EXPECT_NEAR(NumberAt(*report, normalityRow + 1, 1), 0.14075633253848, 1e-6);
+  EXPECT_NEAR(NumberAt(*report, normalityRow, 1), 0.939053086923705, 1e-14);
+  EXPECT_NEAR(NumberAt(*report, normalityRow + 1, 1), 0.14075633253848, 1e-13);
 
   // The histogram: bins of 5 from 45, each bar the count of weights in its bin.
   const simexcel::Chart* histogram = scenario::ChartOf(*report, "2501");

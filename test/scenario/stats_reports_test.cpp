@@ -164,13 +164,12 @@ const Report kReports[] = {
       {"T3", {10, 7, 3}, 0, ""}}},
     {"Normality",
      "Weight",
-     // shapiro.test(w): W 0.96788026961942841 (the coefficients are single precision),
-     // p 0.82551627881835787; mean(w), sd(w)
+     // shapiro.test(w): W 0.96788026961942841, p 0.82551627881835787; mean(w), sd(w)
      {{"n", {15}, 0, ""},
       {"Mean", {61.426666666666669}, kShown, ""},
       {"SD", {2.484082660997148}, kShown, ""},
-      {"Shapiro-Wilk T", {0.96788026961942841}, 1e-6, ""},
-      {"p", {0.82551627881835787}, 1e-6, ""}}},
+      {"Shapiro-Wilk T", {0.96788026961942841}, kShown, ""},
+      {"p", {0.82551627881835787}, kShown, ""}}},
     {"ZTest",
      "Weight \xB9 60",
      // z <- (mean(w) - 60)/(2.5/sqrt(15)) = 2.2101824962357037, 2 * pnorm(-abs(z)) =

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "numerics/distributions.h"
@@ -143,11 +144,56 @@ TEST(NormalityShapiroWilk, CoefficientsAndPValuesMatchR) {
   };
   for (const Case& c : cases) {
     const double n = static_cast<double>(c.x.size());
-    // The coefficients are floats: W agrees to float precision (for n = 3 the stored
-    // 0.70711 differs from R's sqrt(1/2) in the sixth digit).
-    EXPECT_NEAR(ShapiroWilkWOf(c.x), c.w, n == 3 ? 2e-5 : 2e-6) << n;
-    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 2e-6));
+    EXPECT_TRUE(RelativelyNear(c.w, ShapiroWilkWOf(c.x), 1e-12)) << n;
+    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(c.w, n), 1e-12)) << n;
   }
+}
+
+// W and p are shown to nine digits, so they must be R's to well within the ninth at every sample
+// size: n = 3 (its own weight and p formula), 4 to 11 (the small-sample p polynomial), 12 and over,
+// up to R's limit of 5000. The samples are sums of `terms` draws of ten bits from a congruential
+// generator seeded with n, integers both sides hold exactly:
+//   lcg <- function(n, terms) { s <- n; x <- numeric(n); for (i in 1:n) { v <- 0;
+//     for (t in 1:terms) { s <- (69069 * s + 1) %% 2^32; v <- v + floor(s / 2^22) }; x[i] <- v }; x }
+//   t <- shapiro.test(lcg(n, terms)); sprintf("%.17g", c(t$statistic, t$p.value))
+TEST(NormalityShapiroWilk, WAndPAreRsToNineDigitsAtEverySampleSize) {
+  struct Case {
+    int32_t n, terms;
+    double w, p;
+  } const cases[] = {
+      {3, 1, 0.89472760859021083, 0.36891049673842069},       {3, 2, 0.90654106202683082, 0.40663609474163231},
+      {4, 1, 0.93075875043538969, 0.59886600353552899},       {5, 2, 0.9737490163090502, 0.89872481792017589},
+      {6, 1, 0.92176744886197426, 0.51818094322576636},       {7, 3, 0.98358610779402245, 0.97509096350610569},
+      {8, 1, 0.82922038628101635, 0.058268870935061216},      {9, 2, 0.95002895253865149, 0.69038109679836035},
+      {10, 3, 0.88172441653551326, 0.13657228907648619},      {11, 1, 0.86175842694912197, 0.060684474246041509},
+      {12, 2, 0.96443810876178604, 0.84478972591421941},      {25, 1, 0.95556328604592233, 0.33320684662164179},
+      {50, 3, 0.97081085561162883, 0.24963218691015102},      {137, 4, 0.99109006772786123, 0.53722923716678928},
+      {500, 2, 0.988628621103117, 0.00062976151920511841},    {5000, 3, 0.99708391101105287, 2.9209250466757993e-08},
+      {5000, 1, 0.95380170635955697, 4.1981042507083833e-37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << ", terms " << c.terms);
+    std::vector<double> x;
+    uint64_t s = static_cast<uint64_t>(c.n);
+    for (int32_t i = 0; i < c.n; ++i) {
+      double v = 0;
+      for (int32_t t = 0; t < c.terms; ++t) {
+        s = (69069 * s + 1) % (uint64_t{1} << 32);
+        v += static_cast<double>(s >> 22);
+      }
+      x.push_back(v);
+    }
+    const double w = ShapiroWilkWOf(x);
+    // Far inside the ninth digit. The p of a W near 1 is formed from ln(1 - W), which turns W's
+    // last digits into p's twelfth at n = 5000 (5e-12 relative here).
+    EXPECT_TRUE(RelativelyNear(c.w, w, 1e-11));
+    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(w, c.n), 1e-11));
+  }
+  // Three equally spaced values have W exactly 1 with R's weight sqrt(1/2); its printed rounding
+  // 0.70711 would give W 1.0000091 and no p-value. shapiro.test(c(1, 2, 3)): W 1, p 1 (to 14
+  // digits: R's 15-digit constants for 6/pi and pi/3).
+  EXPECT_TRUE(RelativelyNear(1.0, ShapiroWilkWOf({1, 2, 3}), 1e-15));
+  EXPECT_TRUE(RelativelyNear(1.0, ShapiroWilkP(ShapiroWilkWOf({1, 2, 3}), 3), 1e-13));
 }
 
 // W depends neither on the values' location nor on their unit. The sample:
@@ -174,9 +220,8 @@ TEST(NormalityShapiroWilk, WIsFreeOfOffsetAndUnit) {
     std::vector<double> x;
     for (double v : kEight) x.push_back(c.offset + v * c.factor);
     const double w = ShapiroWilkWOf(x);
-    // Single-precision coefficients: W to within 2e-7, the sixth digit it is shown to.
-    EXPECT_NEAR(w, c.w, 2e-7);
-    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(w, 8), 2e-6));
+    EXPECT_TRUE(RelativelyNear(c.w, w, 1e-12));
+    EXPECT_TRUE(RelativelyNear(c.p, ShapiroWilkP(w, 8), 1e-12));
   }
   // No W without three values that spread, nor with an infinite one.
   const double three[] = {1, 2, 3};
@@ -188,17 +233,17 @@ TEST(NormalityShapiroWilk, WIsFreeOfOffsetAndUnit) {
 }
 
 TEST(NormalityShapiroWilk, SmallSamplesAndBounds) {
-  CDynArrayOf<float> a;
+  CDynArrayOf<double> a;
   ShapiroWilkCoefficients(a, 3);
   ASSERT_EQ(a.GetSize(), 2);
-  EXPECT_EQ(a[0], 0.70711f);
-  EXPECT_EQ(a[1], 0.0f);
+  EXPECT_EQ(a[0], std::sqrt(0.5));
+  EXPECT_EQ(a[1], 0.0);
   ShapiroWilkCoefficients(a, 4);
   ASSERT_EQ(a.GetSize(), 2);
-  EXPECT_NEAR(a[0] * a[0] + a[1] * a[1], 0.5, 1e-6);
+  EXPECT_NEAR(a[0] * a[0] + a[1] * a[1], 0.5, 1e-15);
   ShapiroWilkCoefficients(a, 7);
   ASSERT_EQ(a.GetSize(), 4);
-  EXPECT_EQ(a[3], 0.0f);
+  EXPECT_EQ(a[3], 0.0);
   ShapiroWilkCoefficients(a, 2);
   EXPECT_EQ(a.GetSize(), 0);
   ShapiroWilkCoefficients(a, theMissingValue);
@@ -206,9 +251,8 @@ TEST(NormalityShapiroWilk, SmallSamplesAndBounds) {
 
   EXPECT_EQ(ShapiroWilkP(0.75, 3), 0.0);
   EXPECT_NEAR(ShapiroWilkP(1.0, 3), 1.0, 1e-15);
-  // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75))); the algorithm's constant for 6/pi,
-  // 1.9098593496814322, agrees with it to eight digits.
-  EXPECT_NEAR(ShapiroWilkP(0.8, 3), 0.11449829409740039, 1e-8);
+  // (6/pi) * (asin(sqrt(0.8)) - asin(sqrt(0.75)))
+  EXPECT_TRUE(RelativelyNear(0.11449829409740039, ShapiroWilkP(0.8, 3), 1e-14));
   // n = 4: ln(1 - W) reaches gamma = -2.273 + 0.459 x 4 for W <= 1 - exp(-0.437); just above
   // that W the p-value falls toward 0, below the fixed 1e-20 that takes over at the bound.
   EXPECT_EQ(ShapiroWilkP(0.3, 4), 1e-20);

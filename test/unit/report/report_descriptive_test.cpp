@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,26 +143,25 @@ TEST_F(DescriptiveReportTest, TheComparativeTableFillsItsTemplate) {
   EXPECT_NO_THROW(XlChart(sheet, 2503));
 }
 
-// The summary's Shapiro-Wilk W and p are those of the values in any unit and at any offset: the
-// same digits at every scale, and R's figures to the precision of the single-precision
-// coefficients. x <- c(4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323);
-// shapiro.test(x * f) gives W 0.9498355724, p 0.709573929 for every factor f; with
-// o <- 1e9 + x * 1e-4, shapiro.test(o - 1e9) (an exact shift) gives W 0.94974716189708164,
+// The summary's Shapiro-Wilk W and p are those of the values in any unit and at any offset, and
+// show R's nine digits. x <- c(4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323);
+// shapiro.test(x * f) gives W 0.94983557240000005, p 0.70957392931728236 for every factor f;
+// with o <- 1e9 + x * 1e-4, shapiro.test(o - 1e9) (an exact shift) gives W 0.94974716189708164,
 // p 0.70868215946451607.
 TEST_F(DescriptiveReportTest, TheShapiroWilkFiguresAreThoseOfTheValuesInAnyUnitAndAtAnyOffset) {
   const double x[] = {4.2, 5.1, 3.8, 6.0, 5.5, 4.9, 4.4, 7.2652268584054323};
   struct Case {
     const char* what;
-    double factor, offset, w, p;
+    double factor, offset;
+    const char *w, *p;
   } const cases[] = {
-      {"as they are", 1, 0, 0.9498355724, 0.709573929},
-      {"x 1e-160", 1e-160, 0, 0.9498355724, 0.709573929},
-      {"x 1e160", 1e160, 0, 0.9498355724, 0.709573929},
-      {"x 1e300", 1e300, 0, 0.9498355724, 0.709573929},
-      {"x 1e-300", 1e-300, 0, 0.9498355724, 0.709573929},
-      {"1e9 + x * 1e-4", 1e-4, 1e9, 0.94974716189708164, 0.70868215946451607},
+      {"as they are", 1, 0, "0.949835572", "0.709573929"},
+      {"x 1e-160", 1e-160, 0, "0.949835572", "0.709573929"},
+      {"x 1e160", 1e160, 0, "0.949835572", "0.709573929"},
+      {"x 1e300", 1e300, 0, "0.949835572", "0.709573929"},
+      {"x 1e-300", 1e-300, 0, "0.949835572", "0.709573929"},
+      {"1e9 + x * 1e-4", 1e-4, 1e9, "0.949747162", "0.708682159"},
   };
-  std::string unitW, unitP;  // as shown for the values as they are
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<double> values;
@@ -181,17 +179,8 @@ TEST_F(DescriptiveReportTest, TheShapiroWilkFiguresAreThoseOfTheValuesInAnyUnitA
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(CellText(sheet, 30, 0), "\xA0Shapiro-Wilk T");
     ASSERT_EQ(CellText(sheet, 31, 0), "p");
-    const std::string w = report->DisplayText(30, 1);
-    const std::string p = report->DisplayText(31, 1);
-    EXPECT_NEAR(std::strtod(w.c_str(), nullptr), c.w, 2e-7) << w;
-    EXPECT_NEAR(std::strtod(p.c_str(), nullptr), c.p, 2e-6) << p;
-    if (c.factor == 1) {
-      unitW = w;
-      unitP = p;
-    } else if (c.offset == 0) {
-      EXPECT_EQ(w, unitW);
-      EXPECT_EQ(p, unitP);
-    }
+    EXPECT_EQ(report->DisplayText(30, 1), c.w);
+    EXPECT_EQ(report->DisplayText(31, 1), c.p);
     source = nullptr;
   }
 }

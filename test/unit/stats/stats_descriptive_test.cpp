@@ -124,7 +124,7 @@ TEST_F(DescriptivesTest, SummaryOfAContinuousVariableAgainstR) {
       {"diff(quantile(x, c(.25, .75), type=7))", t->iqr, 2.8750000000000018},
       {"the value three times", t->mode, 13.3},
       {"diff(range(x))", t->range, 9.1},
-      {"shapiro.test(x)$statistic", t->normalityTest.t, 0.96436346772791548, 1e-6},  // single-precision coefficients
+      {"shapiro.test(x)$statistic", t->normalityTest.t, 0.96436346772791548, 1e-12},
   };
   for (const auto& v : values) {
     SCOPED_TRACE(v.what);

@@ -53,8 +53,8 @@ TEST_F(NormalityTestFixture, StatisticsAgainstR) {
   {
     SCOPED_TRACE("shapiro.test(x): W 0.9764404097733328, p 0.96536048004423136");
     NormalityTest* t = RunNormality(kX, NormalityTest::ShapiroWilk);
-    EXPECT_TRUE(Near(t->t, 0.9764404097733328, 1e-6));  // single-precision coefficients
-    EXPECT_TRUE(Near(t->p.GetDouble(), 0.96536048004423136, 1e-4));
+    EXPECT_TRUE(Near(t->t, 0.9764404097733328, 1e-12));
+    EXPECT_TRUE(Near(t->p.GetDouble(), 0.96536048004423136, 1e-12));
     EXPECT_EQ(t->n, 12);
   }
   {
@@ -126,8 +126,8 @@ TEST_F(NormalityTestFixture, StatisticsAreThoseOfTheValuesInAnyUnitAndAtAnyOffse
     std::vector<double> values;
     for (double v : x) values.push_back(c.offset + v * c.factor);
     NormalityTest* t = RunNormality(values, NormalityTest::ShapiroWilk);
-    EXPECT_TRUE(Near(t->t, c.w, 2e-7));  // single-precision coefficients
-    EXPECT_TRUE(Near(t->p.GetDouble(), c.wp, 2e-6));
+    EXPECT_TRUE(Near(t->t, c.w, 1e-12));
+    EXPECT_TRUE(Near(t->p.GetDouble(), c.wp, 1e-12));
     if (c.offset != 0) continue;
     t = RunNormality(values, NormalityTest::AndersonDarling);
     EXPECT_TRUE(Near(t->t, c.a, 1e-7));
