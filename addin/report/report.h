@@ -214,7 +214,8 @@ class ReportExcel : public Report, public ControlListData {
   // With a chart, the items are that chart's content: their values go into hidden names.
   // `unit` holds what the records around the items are to the data's unit (kStyleSpread,
   // kStyleUnitless of the entries they are nested under): an interval of a difference is
-  // one, though its record is the interval of any figure.
+  // one, though its record is the interval of any figure. kStyleSumOfValues of the entry
+  // reaches only the record's own fields (a mean's value), not the records nested in it.
   void WriteItems(Results* parent, int32_t first, Variables* context, Chart* chart = nullptr, uint32_t unit = 0);
   void WriteItem(XlRef& range, Results* results, const Results::Field& field, bool sForm, Variables* context,
                  uint32_t unit);
@@ -309,8 +310,9 @@ bool FormatHidesFigure(const CStr& format, double x);
 // one epsilon M of rounding and a difference of two means (or of a mean and a typed mean)
 // two: the mean of 0.1, 0.2, -0.3, 0.4, -0.4 (5.5e-18) is within, a mean of 1.67e-10 of
 // values near 1e-9 is not, nor a difference of three spacings of 9e9 (5.7e-6, 2.9 epsilon
-// M). Such a figure keeps its fixed format, so that it reads as zero; an interval's limit is
-// never judged so (the writer knows its records).
+// M). Such a figure keeps its fixed format, so that it reads as zero. The writer judges only
+// figures summed from the values (kStyleSumOfValues), never an interval's limit (it knows
+// its records).
 bool FigureWithinRounding(double x, double magnitude);
 // The format in which a figure within the rounding of its values reads as zero: a negative
 // one takes the format's first section for its sign too (0.000, never -0.000).

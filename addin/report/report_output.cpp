@@ -218,10 +218,15 @@ void ReportExcel::WriteItems(Results* parent, int32_t first, Variables* incoming
     }
     Results* results = item.GetResults(parent);
     const uint32_t style = item.field != nullptr ? item.field->GetStyle() : 0;
+    // What a record's figures are to the data's unit holds for every record nested under it;
+    // a figure summed from the values is only the record's own (a mean's value, not the
+    // limits of the interval nested beside it).
+    const uint32_t nested = (unit & ~kStyleSumOfValues) |
+                            (style & (kStyleSpread | kStyleUnitless | kStyleSumOfValues));
     if (style & kStyleChart)
       WriteChart(i, static_cast<Chart*>(results), context);
     else
-      WriteItems(results, child, context, nullptr, unit | (style & (kStyleSpread | kStyleUnitless)));
+      WriteItems(results, child, context, nullptr, nested);
     XlCheckCancelKey();
     if ((style & kStyleSeries) && chart != nullptr && chart->GetHandle() != nullptr) {
       // A series whose y data came out empty leaves the chart; the joins between the
@@ -375,12 +380,13 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
 
   // A figure that is not zero never reads as zero: where the format's decimals would hide
   // it (a variance of percentages, data in a unit of 1e-9), its cell shows it in General.
-  // Only a figure in the data's unit that is within the rounding of the values of its
-  // context (a mean of decimals summing to zero, two means of 15.7 that differ in their
-  // last bit) keeps its fixed format and reads as zero; its value stays as computed. An
-  // interval's limit never does: it is an estimate less or plus a multiple of an SE, and a
-  // limit near zero is what the test found (an interval whose edge is near no difference),
-  // not the rounding of the values. The interval records are the only records of limits.
+  // Only a figure summed from the values (kStyleSumOfValues) that is within the rounding of
+  // the values of its context (a mean of decimals summing to zero, two means of 15.7 that
+  // differ in their last bit) keeps its fixed format and reads as zero; its value stays as
+  // computed. A spread, a median or an extreme is no such rounding, and neither is an
+  // interval's limit: it is an estimate less or plus a multiple of an SE, and a limit near
+  // zero is what the test found (an interval whose edge is near no difference), not the
+  // rounding of the values. The interval records are the only records of limits.
   const bool limits = dynamic_cast<const CI*>(results) != nullptr ||
                       dynamic_cast<const ARRAY_CI*>(results) != nullptr;
   if (formatted && variable == nullptr && (base == TypeContinuous || base == TypeFloat)) {
@@ -410,7 +416,7 @@ void ReportExcel::WriteItem(XlRef& range, Results* results, const Results::Field
       const bool general = strcasecmp(format.c_str(), "General") == 0;
       const CStr fixed = general ? CStr("0.00") : format;
       if (!FormatHidesFigure(fixed, x)) continue;
-      if (!limits && !(style & kStyleUnitless) && FigureWithinRounding(x, magnitudeOf(k))) {
+      if (!limits && (style & kStyleSumOfValues) && FigureWithinRounding(x, magnitudeOf(k))) {
         if (general || x < 0) cellAt(k).SetNumberFormat(RoundingFormat(to ? toForm(fixed) : fixed, x).c_str());
         continue;
       }

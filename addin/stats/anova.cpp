@@ -163,7 +163,8 @@ const Results::Field* const* Contrasts::GetFields() const {
   static FieldTable fields;
   return BuildFieldTable(fields, Results::GetFields(), [this] {
     static Field groupField(Field::StringArray(kLabelGroup, this, &groupNames, kRequestAll, 0));
-    static Field contrastField(Field::DoubleArray(kLabelContrast, this, &contrasts, kRequestAll, 9 | kStyleSpread));
+    static Field contrastField(
+        Field::DoubleArray(kLabelContrast, this, &contrasts, kRequestAll, 9 | kStyleSpread | kStyleSumOfValues));
     static Field ciField(Field::Nested(kLabelCI, this, intervals, kRequestAll, 13 | kStyleSpread));
     static Field marksField(Field::StringArray(kLabelSignificant, this, &marks, kRequestAll, 0));
     static Field protectionField(Field::String(kLabelProtection, this, protectionName, kRequestAll, 0));

@@ -99,9 +99,9 @@ const Results::Field* const* SummaryDescriptives::GetFields() const {
   return BuildFieldTable(table, Test::GetFields(), [this] {
     static Field variableField(Field::Unlabelled(this, &variable));
     static Field nField(Field::Nested(2017, this, n, kRequestAll, 0));
-    static Field sumField(Field::Double(2019, this, sum, kRequestAll, 8 | kStyleSpread));
+    static Field sumField(Field::Double(2019, this, sum, kRequestAll, 8 | kStyleSpread | kStyleSumOfValues));
     static Field ssField(Field::Double(2020, this, ss, kRequestAll, 8 | kStyleUnitless));
-    static Field meanField(Field::Nested(2021, this, mean, kRequestAll, 9));
+    static Field meanField(Field::Nested(2021, this, mean, kRequestAll, 9 | kStyleSumOfValues));
     static Field seField(Field::Double(2030, this, se, kRequestAll, 10 | kStyleSpread));
     static Field varianceField(Field::Double(2028, this, variance, kRequestAll, 10 | kStyleUnitless));
     static Field sdField(Field::Double(2029, this, sd, kRequestAll, 10 | kStyleSpread));
@@ -289,7 +289,7 @@ const Results::Field* const* ComparativeDescriptives::GetFields() const {
   return BuildFieldTable(fields, Test::GetFields(), [this] {
     static Field dataField(Field::Unlabelled(this, &data));
     static Field nField(Field::LongArray(2017, this, &n, kRequestAll, 0));
-    static Field meanField(Field::DoubleArray(2021, this, &means, kRequestAll, 9));
+    static Field meanField(Field::DoubleArray(2021, this, &means, kRequestAll, 9 | kStyleSumOfValues));
     static Field meanCIField(Field::Nested(2064, this, meanIntervals, kRequestAll, 0));
     static Field seField(Field::DoubleArray(2030, this, &se, kRequestAll, 10 | kStyleSpread));
     static Field sdField(Field::DoubleArray(2029, this, &sd, kRequestAll, 10 | kStyleSpread));

@@ -89,7 +89,7 @@ const Results::Field* const* TablePairedRanks::GetFields() const {
 const Results::Field* const* TableDescriptives::GetFields() const {
   static FieldTable table;
   return BuildFieldTable(table, TableNs::GetFields(), [this] {
-    static Field meanField(Field::DoubleArray(kLabelMean, this, &mean, kRequestAll, 9));
+    static Field meanField(Field::DoubleArray(kLabelMean, this, &mean, kRequestAll, 9 | kStyleSumOfValues));
     static Field sdField(Field::DoubleArray(kLabelSD, this, &sd, kRequestAll, 9 | kStyleSpread));
     static Field seField(Field::DoubleArray(kLabelSE, this, &se, kRequestAll, 10 | kStyleSpread));
   });

@@ -63,6 +63,12 @@ enum : uint32_t {
   // ordinary number format.
   kStyleSpread = 0x100000,
   kStyleUnitless = 0x200000,
+  // A figure formed by summing the values (a sum, a mean, a difference of means, a contrast):
+  // its last bits may be the rounding of the values' decimals, so the report writer may show
+  // it as zero where it is within that rounding. No other figure may be so read: a spread is
+  // formed around the mean and is exactly 0 for equal values, and a median, quartile or
+  // extreme is one of the values (or midway between two), however small against the others.
+  kStyleSumOfValues = 0x400000,
 };
 
 class Results {

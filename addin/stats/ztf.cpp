@@ -98,7 +98,8 @@ void DeclareTTestFields(const TTestClass* test) {
   using Field = Results::Field;
   static Field nField(Field::Nested(2017, test, test->n, kRequestAll, 0));
   static Field tableField(Field::Nested(2016, test, test->table, kRequestAll, 0));
-  static Field differenceField(Field::Double(2050, test, test->difference, kRequestAll, 9 | kStyleSpread));
+  static Field differenceField(
+      Field::Double(2050, test, test->difference, kRequestAll, 9 | kStyleSpread | kStyleSumOfValues));
   static Field ciField(Field::Nested(2064, test, test->ci, kRequestAll, kStyleSpread));
   static Field tField(Field::Double(2115, test, test->t, kRequestAll, 0));
   static Field dfField(Field::Double(2038, test, test->df, kRequestAll, 0));
@@ -248,7 +249,8 @@ const Results::Field* const* ZTest1::GetFields() const {
     static Field tableField(Field::Nested(2016, this, this->table, kRequestAll, 0));
     static Field meanField(Field::Double(2039, this, hypothesisedMean, kRequestAll, 9));
     static Field sdField(Field::Double(2036, this, populationSD, kRequestAll, 9 | kStyleSpread));
-    static Field differenceField(Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread));
+    static Field differenceField(
+        Field::Double(2050, this, difference, kRequestAll, 9 | kStyleSpread | kStyleSumOfValues));
     static Field ciField(Field::Nested(2064, this, ci, kRequestAll, kStyleSpread));
     static Field zField(Field::Double(2114, this, z, kRequestAll, 0));
     static Field pField(Field::Nested(2113, this, p, kRequestAll, 0));

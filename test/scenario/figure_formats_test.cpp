@@ -2,8 +2,10 @@
 // its number format): on dates, a difference, a contrast or an interval of one reads as a
 // plain number, never as a date (a negative difference of days would read as a date after
 // 1900, so an interval of -3 to 8 days read as 3 to 8); on percentages and on data of a
-// small unit, a figure that is not zero never reads as 0.000; a figure within the rounding
-// of its data's values reads as zero, and the statistics are formed from it as computed.
+// small unit, a figure that is not zero never reads as 0.000; a figure summed from the values
+// (a sum, a mean, a difference of means, a contrast) within the rounding of its data's values
+// reads as zero, and the statistics are formed from it as computed; a spread or a value of the
+// data never so reads, however small against the values.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -119,6 +121,12 @@ std::string Readings() {
   return Workbook("readings.xls", rows, "General");
 }
 const std::string kReadings = Readings();
+// Four readings of 9 GHz, two of them two spacings of 9e9 above (R: c4), and three values
+// around a tiny one (R: m), in General.
+const std::string kCloseReadings = Workbook(
+    "close.xls", {{"Frequency"}, {"9000000000"}, {"9000000000.000004"}, {"9000000000"}, {"9000000000.000004"}},
+    "General");
+const std::string kTinyMiddle = Workbook("middle.xls", {{"Level"}, {"-1E+10"}, {"1E-20"}, {"1E+10"}}, "General");
 
 // The new dataset set up with repeated measures, the two visits chosen.
 const std::string kPairSteps = "answer ok\ndialog tick 1114\ndialog ok\ndialog choose 5011 2\ndialog choose 5012 3\n";
@@ -270,6 +278,13 @@ const FormatCase kCases[] = {
      "means.xls",
      kTwoGroups + "dialog ok\n" + QuorvexMenu("&Parametric", "&Independent Samples t-test..."),
      {{"Difference between means", 1, "0.000"}}},
+    // TukeyHSD(aov(y ~ g)): the contrast of the two means of 15.7, the rounding of their
+    // values, reads as zero too.
+    {"1-way ANOVA contrast of equal decimal means",
+     &kEqualMeans,
+     "means.xls",
+     kAllGroups + "dialog choose 5041 2\ndialog ok\n" + QuorvexMenu("&ANOVA", "&1-way..."),
+     {{"First v Second", 1, "0.000"}}},
     {"summary of decimals summing to zero",
      &kZeroSum,
      "zerosum.xls",
@@ -292,6 +307,7 @@ const FormatCase kCases[] = {
     // 5.7220458984375e-06, three spacings of 9e9, beyond what the rounding of the readings can
     // make (two epsilon of 9e9, 4.0e-06); z 3.662109375; 2.659602e-06 to 8.784490e-06, limits
     // near zero being the test's finding, not rounding. Each hidden by 0.000, each in General.
+    // The table's SE, sd(x) / sqrt(4096) 3.752475e-07, is a spread, not rounding: in General.
     {"z of 4,096 readings of 9 GHz",
      &kReadings,
      "readings.xls",
@@ -300,7 +316,45 @@ const FormatCase kCases[] = {
      {{"Difference between means", 1, "5.72205E-06"},
       {"Z", 1, "3.662109375"},
       {"95% CI", 1, "2.6596E-06"},
-      {"95% CI", 2, "to 8.78449E-06"}}},
+      {"95% CI", 2, "to 8.78449E-06"},
+      {"Frequency", 4, "3.75247E-07"}}},
+    // A spread is no rounding of a mean, however small against the values: sd(c4)
+    // 2.202416e-06, sd(c4) / 2 1.101208e-06, mean(abs(c4 - mean(c4))) 1.907349e-06,
+    // IQR(c4) and diff(range(c4)) 3.814697e-06, each below two epsilon of 9e9 (4.0e-06), each
+    // hidden by its fixed format, so each in General.
+    {"summary of close readings",
+     &kCloseReadings,
+     "close.xls",
+     "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
+     {{"SD", 1, "2.20242E-06"},
+      {"SE", 1, "1.10121E-06"},
+      {"Absolute mean deviation", 1, "1.90735E-06"},
+      {"IQR", 1, "3.8147E-06"},
+      {"Range", 1, "3.8147E-06"}}},
+    // Nor is a value of the data: median(m) 1e-20.
+    {"summary around a tiny value",
+     &kTinyMiddle,
+     "middle.xls",
+     "answer ok\ndialog ok\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Summary (continuous)..."),
+     {{"Median", 1, "1E-20"}}},
+    // The means of the groups' tables carry the rounding as the summary's does: sum(d) / 5
+    // 5.551115e-18 reads 0.000.
+    {"comparative summary of decimals summing to zero",
+     &kZeroSum,
+     "zerosum.xls",
+     "answer ok\ndialog ok\ndialog type 5015 \" \"\ndialog ok\n" + QuorvexMenu("&Descriptive", "&Comparative..."),
+     {{"Change", 2, "0.000"}}},
+    {"one-sample z of decimals summing to zero",
+     &kZeroSum,
+     "zerosum.xls",
+     "answer ok\ndialog ok\ndialog type 5104 0\ndialog type 5105 1\ndialog ok\n" +
+         QuorvexMenu("&Parametric", "One Sample &z-test..."),
+     {{"Difference between means", 1, "0.000"}, {"Change", 2, "0.000"}}},
+    {"one-sample t of decimals summing to zero",
+     &kZeroSum,
+     "zerosum.xls",
+     "answer ok\ndialog ok\ndialog type 5104 0\ndialog ok\n" + QuorvexMenu("&Parametric", "One Sample &t-test..."),
+     {{"Change", 2, "0.000"}}},
 };
 
 class FigureFormatsScenario : public scenario::AddinScenario {};
