@@ -23,10 +23,10 @@ using layer_test::ExcelTest;
 
 class ReportRegressionTest : public ExcelTest {
  protected:
-  // X and Y under bold names at B2 of "Data"; the dataset found around B4.
-  CRefPtr<DatasetSourceExcel> Data() {
+  // X and Y (ten values; by default the dose's responses) under bold names at B2 of "Data";
+  // the dataset found around B4.
+  CRefPtr<DatasetSourceExcel> Data(const double* y = kResponse) {
     const double x[] = {1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2};
-    const double y[] = {2.3, 4.1, 4.9, 8.2, 7.9, 10.8, 12.9, 13.5, 15.2, 17.6};
     data().SetValue(1, 1, simexcel::Value::Text("Dose"));
     data().SetValue(1, 2, simexcel::Value::Text("Response"));
     data().CellAt(1, 1).format.font.bold = true;
@@ -41,6 +41,26 @@ class ReportRegressionTest : public ExcelTest {
     FindDataset(found, XlRef(corner, ExcelTest::Data()), 6, -1, -1, true, true);
     return found;
   }
+
+  // The linear regression of the dataset's second variable on its first (order 1), or the
+  // polynomial fit of that order, at the 95% level.
+  static CRefPtr<LinearRegression> Fit(Dataset* dataset, int32_t order) {
+    CRefPtr<LinearRegression> test;
+    if (order == 1) {
+      test = new LinearRegression;
+      test->x = new Variables(dataset->GetVariable(0));
+    } else {
+      CRefPtr<PolynomialRegression> polynomial = new PolynomialRegression;
+      polynomial->xVariable = dataset->GetVariable(0);
+      polynomial->order = order;
+      test = polynomial.Get();
+    }
+    test->y = dataset->GetVariable(1);
+    test->level = 95;
+    return test;
+  }
+
+  static constexpr double kResponse[] = {2.3, 4.1, 4.9, 8.2, 7.9, 10.8, 12.9, 13.5, 15.2, 17.6};
 };
 
 // x <- c(1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2)
@@ -50,10 +70,7 @@ TEST_F(ReportRegressionTest, ALinearRegressionReportHoldsItsFitAndTables) {
     CRefPtr<DatasetSourceExcel> source = Data();
     ASSERT_TRUE(source);
     Dataset* dataset = source->GetDataset();
-    CRefPtr<LinearRegression> test = new LinearRegression;
-    test->x = new Variables(dataset->GetVariable(0));
-    test->y = dataset->GetVariable(1);
-    test->level = 95;
+    CRefPtr<LinearRegression> test = Fit(dataset, 1);
 
     const XlSheet sheet = OpenTemplate("regressl");
     CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
@@ -121,37 +138,15 @@ TEST_F(ReportRegressionTest, YAtAnOffsetShowsTheFiguresOfItsSpread) {
       {19, 4, "390.1606866"},   // 390.16068657783273
   };
   try {
-    const double x[] = {1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.2};
     const double d[] = {3.1, 1.7, 6.2, 2.9, 7.4, 3.8, 8.0, 4.1, 5.5, 9.6};
     const double q[] = {8.3, 4.6, 3.5, 1.2, 0.6, 1.1, 2.9, 3.4, 6.1, 8.2};
     for (int32_t order : {1, 2}) {
       SCOPED_TRACE(order);
-      data().SetValue(1, 1, simexcel::Value::Text("Dose"));
-      data().SetValue(1, 2, simexcel::Value::Text("Response"));
-      data().CellAt(1, 1).format.font.bold = true;
-      data().CellAt(1, 2).format.font.bold = true;
-      for (int32_t i = 0; i < 10; ++i) {
-        data().SetValue(2 + i, 1, simexcel::Value::Number(x[i]));
-        data().SetValue(2 + i, 2, simexcel::Value::Number(1e9 + (order == 1 ? d[i] : q[i]) * 1e-4));
-      }
-      XlRect corner;
-      corner.Set(3, 1, 1, 1);
-      CRefPtr<DatasetSourceExcel> source;
-      FindDataset(source, XlRef(corner, ExcelTest::Data()), 6, -1, -1, true, true);
+      double y[10];
+      for (int32_t i = 0; i < 10; ++i) y[i] = 1e9 + (order == 1 ? d[i] : q[i]) * 1e-4;
+      CRefPtr<DatasetSourceExcel> source = Data(y);
       ASSERT_TRUE(source);
-      Dataset* dataset = source->GetDataset();
-      CRefPtr<LinearRegression> test;
-      if (order == 1) {
-        test = new LinearRegression;
-        test->x = new Variables(dataset->GetVariable(0));
-      } else {
-        CRefPtr<PolynomialRegression> polynomial = new PolynomialRegression;
-        polynomial->xVariable = dataset->GetVariable(0);
-        polynomial->order = order;
-        test = polynomial.Get();
-      }
-      test->y = dataset->GetVariable(1);
-      test->level = 95;
+      CRefPtr<LinearRegression> test = Fit(source->GetDataset(), order);
       const XlSheet sheet = OpenTemplate(order == 1 ? "regressl" : "regressp");
       CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
       report->Output(test);
@@ -181,18 +176,7 @@ TEST_F(ReportRegressionTest, ARegressionReportWritesItsLineFitPlotWithItsTrendli
     Dataset* dataset = source->GetDataset();
     for (int32_t order : {1, 3}) {
       SCOPED_TRACE(order);
-      CRefPtr<LinearRegression> test;
-      if (order == 1) {
-        test = new LinearRegression;
-        test->x = new Variables(dataset->GetVariable(0));
-      } else {
-        CRefPtr<PolynomialRegression> polynomial = new PolynomialRegression;
-        polynomial->xVariable = dataset->GetVariable(0);
-        polynomial->order = order;
-        test = polynomial.Get();
-      }
-      test->y = dataset->GetVariable(1);
-      test->level = 95;
+      CRefPtr<LinearRegression> test = Fit(dataset, order);
       const XlSheet sheet = OpenTemplate(order == 1 ? "regressl" : "regressp");
       CRefPtr<ReportExcel> report(new ReportExcel(sheet, false));
       report->Output(test);

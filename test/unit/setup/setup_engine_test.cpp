@@ -6,6 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "command_line.h"
 #include "excel_registration.h"
 #include "framework/app.h"
@@ -25,6 +29,19 @@ bool Fails(const std::function<void()>& run) {
     return true;
   }
   return false;
+}
+
+// Runs the file at `path` (a copy of /bin/sleep) for up to a minute, so that it is in use
+// until EndInUse; 0 when it did not start.
+pid_t StartInUse(const std::string& path) {
+  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
+  pid_t running = 0;
+  return posix_spawn(&running, path.c_str(), nullptr, nullptr, argv, environ) == 0 ? running : 0;
+}
+
+void EndInUse(pid_t running) {
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
 }
 
 using setuptest::MachineTest;
@@ -964,9 +981,6 @@ TEST_F(EngineTest, OneFolderIsRecognisedHoweverItIsReached) {
 
 }  // namespace
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -1016,13 +1030,10 @@ TEST_F(EngineTest, ReadOnlyFilesAreReplacedAndRemovedAndLeaveNoTemporaryCopies) 
          std::filesystem::remove(Host("C:\\pkg\\quorvex.xll"));
          std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\quorvex.xll"));
          RunInstall(folder, nullptr);
-         const std::string program = Host(xll);
-         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-         pid_t running = 0;
-         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         const pid_t running = StartInUse(Host(xll));
+         ASSERT_NE(running, 0);
          EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
-         kill(running, SIGKILL);
-         waitpid(running, nullptr, 0);
+         EndInUse(running);
          auto boxes = qvwin::MessageBoxes();
          ASSERT_EQ(boxes.size(), 1u);
          EXPECT_NE(boxes[0].text.find("\n" + xll), std::string::npos) << boxes[0].text;
@@ -1277,14 +1288,11 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
                                     std::filesystem::copy_options::overwrite_existing);
          WritePackageList();
          RunInstall(folder, nullptr);
-         const std::string program = Host(book);
-         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-         pid_t running = 0;
-         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         const pid_t running = StartInUse(Host(book));
+         ASSERT_NE(running, 0);
          qvwin::ClearMessageBoxes();
          EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
-         kill(running, SIGKILL);
-         waitpid(running, nullptr, 0);
+         EndInUse(running);
          ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
          EXPECT_NE(qvwin::MessageBoxes()[0].text.find("nothing was removed"), std::string::npos)
              << qvwin::MessageBoxes()[0].text;
@@ -1435,17 +1443,14 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
                                     std::filesystem::copy_options::overwrite_existing);
          WritePackageList();
          RunInstall(folder, nullptr);
-         const std::string program = Host(book);
-         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-         pid_t running = 0;
-         ASSERT_EQ(posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+         const pid_t running = StartInUse(Host(book));
+         ASSERT_NE(running, 0);
          theProgressWindow = TemporaryFolderCleaner();
          qvwin::ClearMessageBoxes();
          EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
          DestroyWindow(theProgressWindow);
          theProgressWindow = nullptr;
-         kill(running, SIGKILL);
-         waitpid(running, nullptr, 0);
+         EndInUse(running);
          ASSERT_EQ(qvwin::MessageBoxes().size(), 1u);
          const std::string text = qvwin::MessageBoxes()[0].text;
          EXPECT_EQ(text.find("nothing was removed"), std::string::npos) << text;
