@@ -1158,6 +1158,15 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
           std::string("SOFTWARE\\Quorvex\\Quorvex for Excel"), std::string("SOFTWARE\\Quorvex")})
       ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()), ERROR_SUCCESS) << key;
   };
+  // The package's book made a program and installed, then run, so that it is in use; its
+  // process, or 0 when it did not start.
+  auto installWithTheBookInUse = [&] {
+    std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
+                               std::filesystem::copy_options::overwrite_existing);
+    WritePackageList();
+    RunInstall(folder, nullptr);
+    return StartInUse(Host(book));
+  };
   const std::string moved = "C:\\Apps\\Quorvex", movedBook = moved + "\\Data\\book.xls";
   const std::string copy = "C:\\Backup\\Quorvex", copyBook = copy + "\\Data\\book.xls";
   auto writeFolders = [&](const std::vector<std::string>& folders) {
@@ -1283,12 +1292,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
        {}},
       {"a file late in the list in use: the uninstall removes nothing",
        [&] {
-         // The book is a program here, so that it can run and be in use.
-         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
-                                    std::filesystem::copy_options::overwrite_existing);
-         WritePackageList();
-         RunInstall(folder, nullptr);
-         const pid_t running = StartInUse(Host(book));
+         const pid_t running = installWithTheBookInUse();
          ASSERT_NE(running, 0);
          qvwin::ClearMessageBoxes();
          EXPECT_TRUE(Fails([&] { RunUninstall(folder, nullptr); }));
@@ -1439,11 +1443,7 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
        {setup}},
       {"the temporary copies gone while an uninstall fails: the files not put back are named",
        [&] {
-         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\Data\\book.xls"),
-                                    std::filesystem::copy_options::overwrite_existing);
-         WritePackageList();
-         RunInstall(folder, nullptr);
-         const pid_t running = StartInUse(Host(book));
+         const pid_t running = installWithTheBookInUse();
          ASSERT_NE(running, 0);
          theProgressWindow = TemporaryFolderCleaner();
          qvwin::ClearMessageBoxes();
