@@ -37,6 +37,15 @@ void SetStage(int stage) {
   ThrowUserException();
 }
 
+// A watched run failed: the watch takes back what it may before the error is shown, and
+// what it adds (the files it could not put back) joins the error's one message.
+[[noreturn]] void ReportRunFailure(QueueWatch* watch) {
+  const DWORD error = GetLastError();
+  const std::string more = watch != nullptr ? watch->RunFailed() : std::string();
+  SetLastError(error);
+  ReportLastError(more);
+}
+
 // An INF field the installer reads holds at most this many characters.
 constexpr size_t kMaxFieldLength = MAX_PATH;
 
@@ -347,11 +356,16 @@ void RemoveEmptiedFolders(std::vector<std::string> folders) {
   for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());
 }
 
-// One message naming files: the text, then one file a line.
-void NameFiles(std::string text, const std::vector<std::string>& files, UINT icon) {
+// A text, then one file a line.
+std::string WithFiles(std::string text, const std::vector<std::string>& files) {
   for (const std::string& file : files) text += "\n" + file;
-  MessageBoxA(GetActiveWindow(), text.c_str(), theInf.GetString(theDialogSection.c_str(), "Caption").c_str(),
-              MB_OK | icon);
+  return text;
+}
+
+// One message naming files: the text, then one file a line.
+void NameFiles(const std::string& text, const std::vector<std::string>& files, UINT icon) {
+  MessageBoxA(GetActiveWindow(), WithFiles(text, files).c_str(),
+              theInf.GetString(theDialogSection.c_str(), "Caption").c_str(), MB_OK | icon);
 }
 
 std::string RunningProgram() {
@@ -400,6 +414,12 @@ class InstallWatch : public QueueWatch {
     return answer;
   }
   void AfterCommit() override { m_journal.Settle(); }
+  // The copy goes before the error is shown, so that the message can name what stayed.
+  std::string RunFailed() override {
+    const std::vector<std::string> notPutBack = m_journal.TakeBack();
+    if (notPutBack.empty()) return {};
+    return WithFiles("Setup had copied these files and could not put them back as they were:", notPutBack);
+  }
   std::vector<std::string> kept;
 
  private:
@@ -648,7 +668,7 @@ void FileQueue::Commit(HWND owner, QueueWatch* watch) {
   if (!ok) {
     if (watch != nullptr) watch->CommitFailed();
     SetLastError(error);
-    ReportLastError();
+    ReportRunFailure(watch);
   }
 }
 
@@ -675,7 +695,7 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
   return SetupDefaultQueueCallbackA(context, notification, param1, param2);
 }
 
-void InstallInfSection(HWND owner, const char* section, UINT flags) {
+void InstallInfSection(HWND owner, const char* section, UINT flags, QueueWatch* watch) {
   if (flags == 0xF0000000u || (flags & 0x1F) == 0x1F) {
     const std::string addSection = theInf.GetKeyField(section, "AddExcel", 1);
     if (!RegisterExcelAddIns(addSection, true)) {
@@ -692,7 +712,7 @@ void InstallInfSection(HWND owner, const char* section, UINT flags) {
   if ((flags & 0x1F) == 0) return;
   if (!SetupInstallFromInfSectionA(owner, theInf.Handle(), section, flags, nullptr, nullptr, 0, nullptr, nullptr,
                                    nullptr, nullptr))
-    ReportLastError();
+    ReportRunFailure(watch);
   if (flags & SPINST_INIFILES) {
     WinExec("grpconv -o", SW_HIDE);
     SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATH, "C:\\os\\start menu\\Programs", nullptr);
@@ -718,11 +738,11 @@ void RunInfSection(const char* section, const std::string& installFolder, HWND o
     theInf.SetDirectoryId(kDirInstallFolderShort, got > 0 && got < sizeof shortPath ? shortPath : installFolder);
   }
   SetStage(3);
-  InstallInfSection(owner, section, SPINST_INIFILES);
+  InstallInfSection(owner, section, SPINST_INIFILES, watch);
   SetStage(4);
-  InstallInfSection(owner, section, SPINST_LOGCONFIG | SPINST_REGISTRY | SPINST_INI2REG);
+  InstallInfSection(owner, section, SPINST_LOGCONFIG | SPINST_REGISTRY | SPINST_INI2REG, watch);
   SetStage(5);
-  InstallInfSection(owner, section, 0xF0000000u);
+  InstallInfSection(owner, section, 0xF0000000u, watch);
 }
 
 void RunInstall(const std::string& installFolder, HWND owner) {
@@ -739,6 +759,8 @@ void RunInstall(const std::string& installFolder, HWND owner) {
   try {
     RunInfSection("InstallFull", installFolder, owner, &watch);
   } catch (CException*) {
+    // The watch took the copy back before the failure was shown; this is for a failure
+    // that came another way.
     copies.TakeBack();
     throw;
   }
@@ -936,23 +958,35 @@ void CopyJournal::Settle() {
   }
 }
 
-void CopyJournal::TakeBack() {
+std::vector<std::string> CopyJournal::TakeBack() {
+  if (m_takenBack) return {};
+  m_takenBack = true;
   if (!m_settled) {
     // The queue put back the files; the attributes cleared for the copy come back too.
     for (const Target& target : m_targets)
       if (target.released) SetFileAttributesA(target.path.c_str(), target.attributes);
-    return;
+  } else {
+    // In the reverse order of the copy, so that a target copied twice ends as it was first.
+    for (auto target = m_targets.rbegin(); target != m_targets.rend(); ++target) {
+      if (!target->written) continue;
+      SetFileAttributesA(target->path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (target->existed)
+        CopyFileA(target->backup.c_str(), target->path.c_str(), FALSE);
+      else
+        DeleteFileA(target->path.c_str());
+    }
+    for (auto folder = m_madeFolders.rbegin(); folder != m_madeFolders.rend(); ++folder)
+      RemoveDirectoryA(folder->c_str());
   }
-  // In the reverse order of the copy, so that a target copied twice ends as it was first.
-  for (auto target = m_targets.rbegin(); target != m_targets.rend(); ++target) {
-    if (!target->written) continue;
-    SetFileAttributesA(target->path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (target->existed)
-      CopyFileA(target->backup.c_str(), target->path.c_str(), FALSE);
-    else
-      DeleteFileA(target->path.c_str());
+  // Whoever put them back, the disk tells which files are not as they were before their
+  // first copy.
+  std::vector<std::string> notPutBack;
+  std::set<std::string> seen;
+  for (const Target& target : m_targets) {
+    if (!seen.insert(PathKey(target.path)).second) continue;
+    FileStamp now;
+    const bool exists = StampOf(target.path, &now);
+    if (exists != target.existed || (exists && !(now == target.before))) notPutBack.push_back(target.path);
   }
-  for (auto folder = m_madeFolders.rbegin(); folder != m_madeFolders.rend(); ++folder)
-    RemoveDirectoryA(folder->c_str());
-  m_settled = false;
+  return notPutBack;
 }

@@ -67,6 +67,9 @@ class QueueWatch {
   // After a commit that failed, before the system's error is shown: may tell the user
   // itself and end the operation (a framework exception).
   virtual void CommitFailed() {}
+  // The run failed (its commit, or a step after it), before the system's error is shown:
+  // may take back its work, and answers what the error's message adds (empty: nothing).
+  virtual std::string RunFailed() { return {}; }
 };
 
 class FileQueue {
@@ -116,8 +119,10 @@ class CopyJournal : public QueueWatch {
   void AfterCommit() override { Settle(); }
   // Deletes the files made, restores the files replaced, removes the folders made when
   // they are empty. After a commit that did not succeed (the queue took its own work
-  // back) only the attributes this journal cleared come back.
-  void TakeBack();
+  // back) only the attributes this journal cleared come back. Answers the files that are
+  // not as they were before the copy, as found on the disk afterwards (a temporary copy
+  // deleted meanwhile, a file made that is in use), in the order of the copy. Once only.
+  std::vector<std::string> TakeBack();
 
   struct Target {
     std::string path, source;
@@ -139,6 +144,7 @@ class CopyJournal : public QueueWatch {
   std::vector<Target> m_targets;
   std::vector<std::string> m_madeFolders;
   bool m_settled = false;
+  bool m_takenBack = false;
 };
 
 UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2);
@@ -148,7 +154,8 @@ UINT CALLBACK QueueProgressCallback(PVOID context, UINT notification, UINT_PTR p
 // file's target. Sets the folder as the install folder id when it can.
 bool InstallPathsFit(const char* section, const std::string& installFolder);
 
-// `watch`, when given, sees the file queue's commit and is told when it succeeded.
+// `watch`, when given, sees the file queue's commit and is told when it succeeded, and when
+// the run failed, before the error is shown.
 void RunInfSection(const char* section, const std::string& installFolder, HWND owner, QueueWatch* watch = nullptr);
 // Installs into the folder and records the files it put there with their sizes, times and
 // checksums, and the folders it made (the install record, beside the recorded "Path"). A
@@ -168,7 +175,8 @@ void RunInstall(const std::string& installFolder, HWND owner);
 // nothing is removed and it can be run again; a file that could not be put back is named. Sets `theProgramToRemove`
 // and `theCleanupFolder` when the running program is one of the install's files.
 void RunUninstall(const std::string& installFolder, HWND owner);
-void InstallInfSection(HWND owner, const char* section, UINT flags);
+// A failure is shown, with what `watch` (when given) adds to it, and ends the run.
+void InstallInfSection(HWND owner, const char* section, UINT flags, QueueWatch* watch = nullptr);
 // Removes the emptied folders of the "DestinationDirs" lines (a custom id and a subfolder)
 // that are among `removable`, the folders the install made.
 void RemoveDestinationDirs(const std::vector<std::string>& removable);

@@ -20,6 +20,6 @@ extern HWND theProgressWindow;        // the progress page while it exists, else
 extern std::string theProgramToRemove;
 extern std::string theCleanupFolder;
 
-// Shows the system's text for the last error (stop icon) and throws the framework's user
-// exception, which ends the operation that failed.
-[[noreturn]] void ReportLastError();
+// Shows the system's text for the last error (stop icon), with `more` on the lines after it
+// when given, and throws the framework's user exception, which ends the operation that failed.
+[[noreturn]] void ReportLastError(const std::string& more = {});

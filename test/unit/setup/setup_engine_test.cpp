@@ -1100,23 +1100,39 @@ namespace {
 // own; any other file is the user's: it stays as it is and one message names it. Only the
 // folders the install made, at or below its folder, go.
 // A cleaner of the temporary folder, run while the file queue works: as the progress page
-// it hears of every file done, and deletes the queue's temporary copies ("qsb....TMP").
+// it hears of every file done, and deletes the queue's temporary copies ("qsb....TMP") and
+// the install's ("qsr....TMP").
 LRESULT CALLBACK CleanTemporaryFolder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::string temporary;
   if (message == kProgressMessage && qvwin::HostPath("C:\\WINDOWS\\TEMP", &temporary))
     for (const auto& entry : std::filesystem::directory_iterator(temporary))
-      if (entry.path().filename().string().rfind("qsb", 0) == 0) std::filesystem::remove(entry.path());
+      if (entry.path().filename().string().rfind("qs", 0) == 0) std::filesystem::remove(entry.path());
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND TemporaryFolderCleaner() {
+// A stand-in progress page whose procedure hears of every file the queue has done.
+HWND StandInProgressPage(WNDPROC procedure, const char* className) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = CleanTemporaryFolder;
-  wc.lpszClassName = "QvTemporaryCleaner";
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = className;
   UnregisterClassA(wc.lpszClassName, nullptr);
   RegisterClassA(&wc);
   return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                          nullptr);
+}
+
+HWND TemporaryFolderCleaner() { return StandInProgressPage(CleanTemporaryFolder, "QvTemporaryCleaner"); }
+
+// Starts the installed book, a program, as soon as the copy has made it, so that it is in
+// use from then on; its process is theRunningBook.
+const char* const kInstalledBook = "C:\\Program Files\\Quorvex\\Data\\book.xls";
+pid_t theRunningBook = 0;
+LRESULT CALLBACK RunTheCopiedBook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::string book;
+  if (message == kProgressMessage && theRunningBook == 0 && qvwin::HostPath(kInstalledBook, &book) &&
+      std::filesystem::exists(book))
+    theRunningBook = StartInUse(book);
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
@@ -1489,6 +1505,122 @@ TEST_F(EngineTest, OnEveryRoadTheUsersFilesAndFoldersStayAndAreNamed) {
     EXPECT_TRUE(NamesKeptFiles(c.named));
     for (const std::string& kept : c.folders) EXPECT_TRUE(Exists(kept)) << kept;
     for (const std::string& gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+  }
+}
+
+// An install that fails after its copy takes the copy back before its error is shown, and
+// names in that one message, after the error's text, every file it could not put back as it
+// was: its temporary copy deleted meanwhile, a file it made in use, a file the queue left
+// when its own commit failed. Where every file is put back the message is the error alone.
+TEST_F(EngineTest, AFailedInstallNamesTheFilesItCouldNotPutBack) {
+  const std::string folder = "C:\\Program Files\\Quorvex";
+  const std::string setup = folder + "\\setup", xll = folder + "\\quorvex.xll", book = kInstalledBook;
+  // The registry refuses a key name of more than 255 characters: the install fails after
+  // its copy.
+  std::string registryFails = std::string(kInf) + "[BadReg]\nHKLM,\"SOFTWARE\\" + std::string(300, 'k') +
+                              "\",Path,,x\n";
+  registryFails.replace(registryFails.find("AddReg=Reg"), 10, "AddReg=BadReg");
+  auto installedThenNextRelease = [&] {
+    RunInstall(folder, nullptr);
+    for (const char* file : {"setup", "quorvex.xll", "book.xls"})
+      Write(std::string("C:\\pkg\\") + file, std::string("new ") + file);
+  };
+  auto failingInstall = [&](HWND progress) {
+    theProgressWindow = progress;
+    qvwin::ClearMessageBoxes();
+    EXPECT_TRUE(Fails([&] { RunInstall(folder, nullptr); }));
+    if (progress != nullptr) DestroyWindow(progress);
+    theProgressWindow = nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> road;
+    DWORD error;                                             // the failure's, whose text begins its message
+    size_t messages;                                         // the failure's message is the last
+    std::vector<std::pair<std::string, std::string>> files;  // as they are after the failure
+    std::vector<std::string> gone, named;
+  } const cases[] = {
+      {"the next release fails at the registry: every file put back, the error alone",
+       [&] {
+         installedThenNextRelease();
+         OpenInf(registryFails);
+         failingInstall(nullptr);
+       },
+       ERROR_BAD_PATHNAME,
+       1,
+       {{setup, "setup program"}, {xll, "add-in"}, {book, "book"}},
+       {},
+       {}},
+      {"the same with the temporary copies deleted meanwhile: the files it replaced are named",
+       [&] {
+         installedThenNextRelease();
+         OpenInf(registryFails);
+         failingInstall(TemporaryFolderCleaner());
+       },
+       ERROR_BAD_PATHNAME,
+       1,
+       {{setup, "new setup"}, {xll, "new quorvex.xll"}, {book, "new book.xls"}},
+       {},
+       {setup, xll, book}},
+      {"a first install fails at the registry while the book it made runs: the book is named",
+       [&] {
+         std::filesystem::copy_file("/bin/sleep", Host("C:\\pkg\\book.xls"),
+                                    std::filesystem::copy_options::overwrite_existing);
+         OpenInf(registryFails);
+         theRunningBook = 0;
+         failingInstall(StandInProgressPage(RunTheCopiedBook, "QvBookRunner"));
+         ASSERT_NE(theRunningBook, 0);
+         EndInUse(theRunningBook);
+       },
+       ERROR_BAD_PATHNAME,
+       1,
+       {},
+       {setup, xll},
+       {book}},
+      {"the next release's copy fails (a file of it missing): the queue puts back every file, the error alone",
+       [&] {
+         installedThenNextRelease();
+         std::filesystem::remove(Host("C:\\pkg\\book.xls"));
+         failingInstall(nullptr);
+       },
+       ERROR_FILE_NOT_FOUND,
+       2,
+       {{setup, "setup program"}, {xll, "add-in"}, {book, "book"}},
+       {},
+       {}},
+      {"the same with the temporary copies deleted meanwhile: the files the queue left new are named",
+       [&] {
+         installedThenNextRelease();
+         std::filesystem::remove(Host("C:\\pkg\\book.xls"));
+         failingInstall(TemporaryFolderCleaner());
+       },
+       ERROR_FILE_NOT_FOUND,
+       2,
+       {{setup, "new setup"}, {xll, "new quorvex.xll"}, {book, "book"}},
+       {},
+       {setup, xll}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMachine(kInf);
+    c.road();
+    char reason[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.error, 0, reason,
+                   sizeof reason, nullptr);
+    std::string expected = reason;
+    if (!c.named.empty()) {
+      expected.erase(expected.find_last_not_of("\r\n") + 1);
+      expected += "\nSetup had copied these files and could not put them back as they were:";
+      for (const std::string& file : c.named) expected += "\n" + file;
+    }
+    const auto boxes = qvwin::MessageBoxes();
+    EXPECT_EQ(boxes.size(), c.messages);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes.back().text, expected);
+    }
+    for (const auto& [file, content] : c.files) EXPECT_EQ(Read(file), content) << file;
+    for (const std::string& file : c.gone) EXPECT_FALSE(Exists(file)) << file;
+    for (const std::string& file : c.named) EXPECT_TRUE(Exists(file)) << file;
   }
 }
 
