@@ -542,8 +542,9 @@ void ReportExcel::DeleteMarkerNames() {
 namespace {
 
 // Walks a number format's codes, skipping quoted texts, escaped characters, the characters
-// after "_" and "*", and bracketed parts; each visit sees the code and whether a skipped
-// literal or currency came before it. Bracketed parts are visited whole (their text).
+// after "_" and "*", and bracketed parts; each visit sees the code, whether a skipped
+// literal or currency came before it, and where the code stands in the format. Bracketed
+// parts are visited whole (their text).
 template <typename Visit>
 void WalkFormatCodes(const CStr& format, Visit visit) {
   const int32_t length = format.GetLength();
@@ -551,19 +552,19 @@ void WalkFormatCodes(const CStr& format, Visit visit) {
     const char c = format[k];
     if (c == '"') {
       const int32_t end = format.Find('"', k + 1);
-      visit('"', CStr());
+      visit('"', CStr(), k);
       if (end < 0) return;
       k = end;
     } else if (c == '\\' || c == '_' || c == '*') {
-      visit(c, CStr());
+      visit(c, CStr(), k);
       ++k;
     } else if (c == '[') {
       const int32_t end = format.Find(']', k + 1);
       if (end < 0) return;
-      visit('[', format.Mid(k + 1, end - k - 1));
+      visit('[', format.Mid(k + 1, end - k - 1), k);
       k = end;
     } else {
-      visit(c, CStr());
+      visit(c, CStr(), k);
     }
   }
 }
@@ -572,7 +573,7 @@ void WalkFormatCodes(const CStr& format, Visit visit) {
 bool IsDateTimeFormat(const CStr& format) {
   if (strcasecmp(format.c_str(), "General") == 0) return false;
   bool dateTime = false;
-  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+  WalkFormatCodes(format, [&](char c, const CStr& bracket, int32_t) {
     if (c == '[') {
       // Elapsed hours, minutes and seconds: [h], [mm], [ss].
       const char first = bracket.GetLength() > 0 ? static_cast<char>(std::tolower(bracket[0])) : 0;
@@ -591,7 +592,7 @@ bool IsDateTimeFormat(const CStr& format) {
 bool IsOrdinaryNumberFormat(const CStr& format) {
   if (strcasecmp(format.c_str(), "General") == 0) return true;
   bool ordinary = true;
-  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+  WalkFormatCodes(format, [&](char c, const CStr& bracket, int32_t) {
     if (c == '[') {
       if (bracket.GetLength() > 0 && bracket[0] == '$') ordinary = false;  // a currency
       return;
@@ -650,7 +651,7 @@ bool FormatHidesFigure(const CStr& format, double x) {
   // The codes of each section, quoted texts and escaped characters left out.
   std::vector<std::string> sections(1);
   bool condition = false;
-  WalkFormatCodes(format, [&](char c, const CStr& bracket) {
+  WalkFormatCodes(format, [&](char c, const CStr& bracket, int32_t) {
     if (c == ';') {
       sections.emplace_back();
     } else if (c == '[') {
@@ -691,22 +692,11 @@ bool FigureWithinRounding(double x, double magnitude) {
 
 CStr RoundingFormat(const CStr& format, double x) {
   if (x >= 0) return format;
-  // The first section ends at the first ";" outside quotes and brackets.
-  int32_t end = 0;
-  bool quoted = false, bracket = false;
-  for (; end < format.GetLength(); ++end) {
-    const char c = format[end];
-    if (!quoted && !bracket && c == ';') break;
-    if (!quoted && c == '\\') {
-      ++end;
-    } else if (!bracket && c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && c == '[') {
-      bracket = true;
-    } else if (bracket && c == ']') {
-      bracket = false;
-    }
-  }
+  // The first section ends at the first ";" that is a code (not quoted, escaped or bracketed).
+  int32_t end = format.GetLength();
+  WalkFormatCodes(format, [&](char c, const CStr&, int32_t at) {
+    if (c == ';' && at < end) end = at;
+  });
   const CStr first = format.Left(end);
   return first + ";" + first;
 }

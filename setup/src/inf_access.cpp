@@ -115,6 +115,13 @@ bool ReadTexts(const std::string& name, std::vector<std::string>* texts) {
   return true;
 }
 
+// Whether the file with this stamp holds the bytes of that size and checksum: its size
+// first, its content read only when that agrees.
+bool HoldsBytes(const std::string& path, const FileStamp& stamp, unsigned long long size, uint32_t checksum) {
+  uint32_t actual = 0;
+  return stamp.Size() == size && ChecksumOf(path, &actual) && actual == checksum;
+}
+
 // The record looked up for the files of an install folder that is the recorded one
 // reached another way (through another drive, say): a path is taken in the recorded
 // spelling first.
@@ -133,9 +140,7 @@ class RecordView {
     if (found == m_files.end() || !StampOf(path, &stamp)) return false;
     const RecordedFile& recorded = found->second;
     if (!recorded.hasChecksum) return stamp == recorded.stamp;
-    uint32_t checksum = 0;
-    return stamp.sizeHigh == recorded.stamp.sizeHigh && stamp.sizeLow == recorded.stamp.sizeLow &&
-           ChecksumOf(path, &checksum) && checksum == recorded.checksum;
+    return HoldsBytes(path, stamp, recorded.stamp.Size(), recorded.checksum);
   }
 
  private:
@@ -202,10 +207,8 @@ class PackageList {
     if (SamePath(source, m_path)) return true;
     auto found = m_files.find(PathKey(source));
     FileStamp stamp;
-    uint32_t checksum = 0;
     return found != m_files.end() && StampOf(source, &stamp) &&
-           ((static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow) == found->second.size &&
-           ChecksumOf(source, &checksum) && checksum == found->second.checksum;
+           HoldsBytes(source, stamp, found->second.size, found->second.checksum);
   }
 
  private:
@@ -329,7 +332,7 @@ void WriteInstallRecord(const CopyJournal& copies, const EarlierInstall& earlier
     uint32_t checksum = 0;
     if (!StampOf(target.path, &stamp)) continue;
     if (!target.sourcePackaged || (!target.written && !target.asPackaged && !record.Vouches(target.path))) continue;
-    unsigned long long size = (static_cast<unsigned long long>(stamp.sizeHigh) << 32) | stamp.sizeLow;
+    unsigned long long size = stamp.Size();
     unsigned long long time = (static_cast<unsigned long long>(stamp.written.dwHighDateTime) << 32) |
                               stamp.written.dwLowDateTime;
     char line[MAX_PATH + 64];
@@ -819,11 +822,11 @@ class UninstallWatch : public RecordedFilesWatch {
                     m_folder + ". Close the programs that use them, then run the uninstall again:",
                 failed, MB_ICONSTOP);
     } else {
-      std::string text = "Quorvex was not removed: Setup could not remove these files from " + m_folder +
-                         ". Close the programs that use them, then run the uninstall again:";
-      for (const std::string& file : failed) text += "\n" + file;
-      text += "\nSetup had removed these files and could not put them back:";
-      NameFiles(text, lost, MB_ICONSTOP);
+      NameFiles(WithFiles("Quorvex was not removed: Setup could not remove these files from " + m_folder +
+                              ". Close the programs that use them, then run the uninstall again:",
+                          failed) +
+                    "\nSetup had removed these files and could not put them back:",
+                lost, MB_ICONSTOP);
     }
     ThrowUserException();
   }

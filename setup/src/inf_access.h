@@ -88,6 +88,7 @@ struct FileStamp {
   DWORD sizeHigh = 0, sizeLow = 0;
   FILETIME written{};
   bool operator==(const FileStamp& other) const;
+  unsigned long long Size() const { return (static_cast<unsigned long long>(sizeHigh) << 32) | sizeLow; }
 };
 // False when there is no such file.
 bool StampOf(const std::string& path, FileStamp* stamp);
